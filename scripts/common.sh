@@ -1,0 +1,22 @@
+# Shared by the scripts of this folder. PRESET chooses the build: release (the default), debug, asan or tsan.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+preset=${PRESET:-release}
+build=$root/build/$preset
+
+# Installs whatever scripts/packages.txt lists and the machine lacks.
+install_packages() {
+    local wanted missing as_root=()
+    wanted=$(grep -v '^#' "$root/scripts/packages.txt" | sort -u)
+    missing=$(comm -23 <(echo "$wanted") <(dpkg-query -W -f '${db:Status-Status} ${Package}\n' $wanted 2>/dev/null |
+        sed -n 's/^installed //p' | sort -u))
+    [ -n "$missing" ] || return 0
+    echo "Installing missing packages:" $missing >&2
+    [ "$(id -u)" = 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq >&2
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2
+}
+
+configure() {
+    [ -f "$build/build.ninja" ] || cmake -S "$root" --preset "$preset" >&2
+}
