@@ -1,0 +1,5 @@
+#pragma once
+
+/// Compares two version texts such as "14.00Icb": the major numbers as numbers, then what follows the point
+/// as text (nothing, without a point). Positive when `pszA` is newer, negative when `pszB` is.
+int nCompareVersionModule(const char* pszA, const char* pszB);
