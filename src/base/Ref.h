@@ -56,5 +56,5 @@ private:
 /// Makes an object and holds its first reference.
 template <class T, class... Args>
 CRef<T> MakeRef(Args&&... args) {
-    return CRef<T>::Adopt(new T(std::forward<Args>(args)...));
+    return CRef<T>::Share(new T(std::forward<Args>(args)...));
 }
