@@ -268,6 +268,8 @@ int32_t STR_nMapStringEx(uint32_t dwMode, char* pszOut, size_t nSize, const char
 int32_t STR_nGetMapStringLenEx(uint32_t dwMode, const char* pIn, int32_t nLength);
 /// Maps the whole text into a new one and returns its length; null and 0 when memory is exhausted.
 int32_t STR_nCreateMapString(uint32_t dwMode, char** ppszOut, const char* pszIn);
+/// Maps exactly `nCount` bytes, zeros included, and returns how many it wrote; adds no terminator.
+size_t STR_nMapBytes(uint32_t dwMode, char* pOut, const char* pIn, size_t nCount, bool bUpper);
 /// Returns 0 for a byte that the mode drops, else 1.
 int STR_nMapCharEx(uint32_t dwMode, char* pcOut, char c, bool bUpper);
 /// Returns 1.
