@@ -35,7 +35,7 @@ public:
     /// Move only onto an element, and return its bytes; otherwise null.
     void* pVaSuivant();
     void* pVaPrecedent();
-    /// `n` must be the number of an element.
+    /// Null, without moving, when there is no element `n`.
     void* pVaSurNumero(int n);
 
     void* pCourant() const { return pGetElem(m_pclCourant); }

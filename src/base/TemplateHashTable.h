@@ -24,8 +24,20 @@ int nFirstPrimeIndex(uint32_t nPoolSize);
 int xnGrownPrimeIndex(int nIndex, uint32_t nPoolSize);
 /// The smaller index that suits that many elements.
 int nReducedPrimeIndex(int nIndex, uint32_t nElements);
-/// The sum of the signed bytes of a text.
+
+constexpr char cAsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// The sum of the signed bytes of a text, each mapped by `fold`; 0 for null.
+template <class Fold>
+uint32_t dwSumOfBytes(const char* pszText, Fold fold) {
+    uint32_t dwSum = 0;
+    for (; pszText && *pszText; ++pszText) dwSum += static_cast<signed char>(fold(*pszText));
+    return dwSum;
+}
 uint32_t dwSumOfBytes(const char* pszText);
+uint32_t dwSumOfUpperBytes(const char* pszText);
 
 }  // namespace hashtable
 
