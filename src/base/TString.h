@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/MessageFormat.h"
+
 /// The owned 8-bit text. Positions and lengths count bytes from 0, and the text ends at its first zero byte.
 ///
 /// A null text argument is the empty text, an argument may point into the string itself, and a position
@@ -220,5 +222,11 @@ public:
 /// A string formatted from a message text; empty when formatting fails.
 class CTStringFormatMessage : public CTString {
 public:
-    explicit CTStringFormatMessage(const char* pszFormat, ...);
+    template <MessageArgument... Args>
+    explicit CTStringFormatMessage(const char* pszFormat, const Args&... args) {
+        __Format(pszFormat, MakeMessageArgs(args...));
+    }
+
+private:
+    void __Format(const char* pszFormat, MessageArgs args);
 };
