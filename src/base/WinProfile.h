@@ -9,6 +9,9 @@
 /// the sections, a null or empty key the keys of the section, each followed by CR LF.
 unsigned GetPrivateProfileString(const char* pszSection, const char* pszKey, const char* pszDefault, char* pszOut,
                                  unsigned nSize, const char* pszFile);
+/// The same, except that an empty name stands for the section "[]", as it does for the two functions below.
+unsigned nReadProfileSection(const char* pszSection, const char* pszKey, const char* pszDefault, char* pszOut,
+                             unsigned nSize, const char* pszFile);
 /// 0 for a value that does not begin with a number.
 int GetPrivateProfileInt(const char* pszSection, const char* pszKey, int nDefault, const char* pszFile);
 /// A null value removes the key, a null key the section. False when the file cannot be created or written.
