@@ -302,7 +302,8 @@ private:
     /// Starts the stream's error with the system's error and the descriptor.
     CXError& clBeginError(int nSystemError) const;
     /// Completes it with the file's name, and throws it with `errno` set to its system error.
-    [[noreturn]] void xThrowError() const;
+    [[noreturn]] void xRaiseError(const char* pszName = nullptr) const;
+    [[noreturn]] void xThrowLockFailure(int nSystemError, uint64_t llStart, uint64_t llLength) const;
     [[noreturn]] void xThrowSeekFailure(int nSystemError) const;
 
     char m_szPath[PathBufferSize] = {};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <vector>
 
 #include "base/RZFile.h"
@@ -112,7 +111,10 @@ private:
     stBlock xstLocate(uint32_t nPartie, int nLangue, int* pnLangueLue);
     std::vector<stBlock> xastReadLangues(uint32_t nPartie);
     void xReadBlock(uint32_t nPartie, const stBlock& stWhere, void* pBuffer);
-    void xReadHeaderBytes(int64_t oOffset, std::span<uint8_t> abyBytes);
+    std::vector<uint8_t> xabyReadHeaderBytes(int64_t oOffset, uint64_t llSize);
+    uint32_t xnAvailable(int64_t oOffset, uint64_t llWanted);
+    uint32_t xnReadAvailable(int64_t oOffset, void* pBuffer, uint32_t nSize);
+    void xWriteCounter(int64_t oOffset);
     int64_t xoPlaceBlock(uint32_t nPartie, uint32_t dwSize, int nLangue);
     void xWriteTableEntry(uint32_t nPartie);
     void xWriteLink(int64_t oVersion, int64_t oLink);
