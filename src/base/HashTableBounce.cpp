@@ -113,8 +113,7 @@ uint32_t CHashTableBounce::dwStringIHashVal(const void* pKey) {
 int CHashTableBounce::nStringICompare(const void* pFirst, const void* pSecond) {
     // strcasecmp would follow the host's locale, and could then disagree with the hash.
     for (const char *pA = pszKey(pFirst), *pB = pszKey(pSecond);; ++pA, ++pB) {
-        const int nDifference =
-            static_cast<uint8_t>(hashtable::cAsciiUpper(*pA)) - static_cast<uint8_t>(hashtable::cAsciiUpper(*pB));
+        const int nDifference = static_cast<uint8_t>(cAsciiUpper(*pA)) - static_cast<uint8_t>(cAsciiUpper(*pB));
         if (nDifference != 0 || *pA == '\0') return nDifference;
     }
 }

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/StringFunctions.h"
+
 namespace {
 
 void ToUpper(std::string& sText) {
-    for (char& c : sText)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : sText) c = cAsciiUpper(c);
 }
 
 std::string_view svSign(const stConversion& stHow, bool bNegative) {

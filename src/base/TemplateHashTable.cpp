@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/StringFunctions.h"
+
 namespace hashtable {
 
 constexpr int LastIndex = std::size(Primes) - 1;

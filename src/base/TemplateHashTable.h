@@ -25,10 +25,6 @@ int xnGrownPrimeIndex(int nIndex, uint32_t nPoolSize);
 /// The smaller index that suits that many elements.
 int nReducedPrimeIndex(int nIndex, uint32_t nElements);
 
-constexpr char cAsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 /// The sum of the signed bytes of a text, each mapped by `fold`; 0 for null.
 template <class Fold>
 uint32_t dwSumOfBytes(const char* pszText, Fold fold) {

@@ -10,13 +10,12 @@
 #include "base/Ansi.h"
 #include "base/TString.h"
 #include "base/XMalloc.h"
+#include "base/XStream.h"
 
 namespace {
 
 constexpr char szNewLine[] = "\r\n";
 constexpr uint32_t NoMessageId = 0xFFFFFFFF;
-/// Not an errno: the system error of a lock that another process holds.
-constexpr uint32_t LockedByAnotherProcess = 0x80000000;
 
 bool bIsEmpty(const char* pszText) {
     return !pszText || !*pszText;
@@ -259,7 +258,7 @@ void CXError::SetSystemError(uint32_t dwCode) {
     if (dwCode == 0) return __vDeleteString(&m_pszSystemErrorMessage);
     // Unlike strerror, this is never translated into the encoding of the host's locale.
     const char* pszText =
-        dwCode == LockedByAnotherProcess ? "Locked by another process" : strerrordesc_np(static_cast<int>(dwCode));
+        dwCode == syserr::LockedByOther ? "Locked by another process" : strerrordesc_np(static_cast<int>(dwCode));
     if (pszText)
         bSetText(&m_pszSystemErrorMessage, pszText);
     else
