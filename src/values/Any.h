@@ -170,7 +170,7 @@ private:
     }
     void __ChangeType(uint16_t wType, bool bGarde);
     int __nCopyContents(const CAny& clSource);
-    int __nCopyElements(const CAny& clSource);
+    int __nCopyElements(stCountedPointer stElements);
     int __nConvert(uint16_t wType);
     int __nRetypeBinary(uint16_t wType);
 

@@ -57,6 +57,8 @@ public:
     virtual int nIncremente();
     virtual int nDecremente();
 
+    /// Only a type of 8-bit characters converts wide text. Every other case is SetValue: without the length, but for a
+    /// boolean, a binary, a buffer and an array.
     virtual void SetValueFromANSI(const void* pText);
     virtual void SetValueFromANSI(const void* pText, uint32_t dwLength);
     /// A type of 8-bit characters takes "?" for each character that the code page (1252 by default) lacks.

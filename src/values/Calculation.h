@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "values/MachineEntries.h"
 
 class CAny;
@@ -54,6 +56,11 @@ int nNot(const CAny& clA, CAny* pResult);
 constexpr bool EGALITE_R4(float fA, float fB) {
     const long double ldDifference = static_cast<long double>(fA) - fB;
     return ldDifference >= -1e-6 && ldDifference <= 1e-6;
+}
+
+/// Whether the character is one that ends the format of a number.
+constexpr bool IsType(char c) {
+    return std::string_view("DEFOXdefox").find(c) != std::string_view::npos;
 }
 
 // The machine's entries. Bound once at load, and read without a lock.

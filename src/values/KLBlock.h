@@ -75,6 +75,7 @@ protected:
     ~CKLBlock() { s_ReleaseStrMem(m_pbyData); }
 
     stStrMemHeader& _stHeader() const { return stStrMemHeader::s_stOf(m_pbyData); }
+    int32_t _nFind(std::string_view svPattern, uint32_t dwStart) const;
 
     uint8_t* m_pbyData = nullptr;
 
@@ -110,8 +111,10 @@ public:
     /// The result has the marker when what is appended has it.
     int nConcat(const CKLBlockOf& clOther);
     int nConcat(const void* pBytes, uint32_t dwLength);
-    /// Becomes A + B. Bit 0 of `nTake` allows A's block to be used, which leaves A empty unless it was shared.
-    int nConcatInit(const CKLBlockOf& clA, const CKLBlockOf& clB, int nTake = 0);
+    /// Becomes A + B.
+    int nConcatInit(const CKLBlockOf& clA, const CKLBlockOf& clB);
+    /// Bit 0 of `nTake` allows A's block to be used, which leaves A empty unless it was shared.
+    int nConcatInit(CKLBlockOf& clA, const CKLBlockOf& clB, int nTake);
     /// Appends the separator, unless one side already has it there or the other value is empty, then the other value.
     int nConcatSeparateur(const CKLBlockOf& clSeparator, const CKLBlockOf& clOther, bool bSkipWhenEmpty);
 
@@ -136,7 +139,7 @@ protected:
     int _nNew(uint64_t ullSize, const void* pBytes, uint32_t dwLength);
     /// Makes the block this value's alone, with room for `ullSize` bytes. A block that cannot be copied is dropped.
     int __nPrepareModification(uint64_t ullSize);
-    /// Gives a block room for `ullSize` bytes, shared or not.
+    /// Makes room for `ullSize` bytes. A block that has it stays as it is, even a shared one.
     int _nGrow(uint64_t ullSize);
     void _SetLength(uint32_t dwLength);
     /// Replaces the value by a block of the kind `dwKind` with `ullRoom` bytes, of which `fnFill(data)` fills as many

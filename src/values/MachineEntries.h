@@ -57,5 +57,9 @@ protected:
 /// The version of these entries, which a machine declares when it binds them.
 constexpr int gnMachineEntriesVersion = 2;
 
+constexpr bool bServesMachineEntries(int nVersion, int nVersionCompat) {
+    return nVersionCompat <= gnMachineEntriesVersion && gnMachineEntriesVersion <= nVersion;
+}
+
 /// "bInitKLConvFromVM" and "bInitKLCalcFromVM", which the machine calls with its own dlopen handle.
 using FnBindMachine = bool(void* hVM, int nVersion, int nVersionCompat);
