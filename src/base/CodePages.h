@@ -25,6 +25,7 @@ inline constexpr uint32_t Utf8 = 65001;
 /// Windows character-set numbers.
 namespace charset {
 inline constexpr int Western = 0;
+inline constexpr int Default = 1;
 inline constexpr int Unspecified = 127;
 inline constexpr int Japanese = 128;
 inline constexpr int Korean = 129;

@@ -86,6 +86,7 @@ public:
 
     // Bytes.
 
+    /// The bytes may lie inside this buffer only when the write does not grow it.
     uint32_t Set(const void* pData, uint32_t dwSize);
     /// Copies from the cursor of `pclSource`. When it has fewer bytes left, this cursor advances over nothing new.
     uint32_t Set(CRZBuffer* pclSource, uint32_t dwSize);
@@ -281,6 +282,9 @@ private:
     uint32_t __dwTailSize() const;
     uint64_t __llSeekTarget(int64_t oOffset, eBUFFER_SEEK eOrigin);
     void __DeclareCoded(bool bCoded);
+    void __Redeclare();
+    void __TakeTailFromWorkArea(uint32_t dwSize);
+    const char* __pszTakeString(uint32_t dwEnd);
     void __InstallCipher(eBUFFER_CRYPTMETHOD eMethod, const char* pszPassword, const CryptKey* pKey);
     void __InstallCompressor(eBUFFER_PACKMETHOD eMethod);
     void __TakeKey(const char* pszPassword, const CryptKey* pKey);
