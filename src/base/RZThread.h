@@ -27,7 +27,7 @@ public:
     static constexpr int EventEnded = 4;
     using EventHook = void (*)(int nEvent);
 
-    /// Names the function that every thread calls, on itself, before and after its routine. The engine manager
+    /// Names the function that every thread calls, on itself, before and after its routine. The engine
     /// installs one that tells its IVMData; the launcher has none. Null removes it.
     static void s_SetEventHook(EventHook pfHook);
 

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-struct HWND__;
+#include "host/Window.h"
+
 struct HINSTANCE__;
 struct HDC__;
-using HWND = HWND__*;
 using HINSTANCE = HINSTANCE__*;
 using HDC = HDC__*;
 using HGDIOBJ = void*;

@@ -1,0 +1,32 @@
+#include "component/TransactionUtils.h"
+
+#include "access/DataAccessParameters.h"
+#include "base/StringFunctions.h"
+#include "base/XError.h"
+#include "context/Context.h"
+#include "tablemanager/TableManager.h"
+
+IVXTransactionUtils* CTransactionUtils::ExternalAddRef() {
+    ++m_nExternalRefs;
+    return this;
+}
+
+int32_t CTransactionUtils::nExternalRelease() {
+    const int32_t nLeft = --m_nExternalRefs;
+    if (nLeft == 0) delete this;
+    return nLeft;
+}
+
+const char* CTransactionUtils::pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) {
+    if (llCallerGuard != llGuard) return nullptr;
+    try {
+        CTableManager* pclManager = static_cast<CContext*>(piContext)->pclGetTableManager();
+        if (STR_nCmpLogiqueAnsiFast(pszName, "JournalIdentification") == 0)
+            return pclManager->pszGetPwdJnlIdentification();
+        if (STR_nCmpLogiqueAnsiFast(pszName, "JournalOperation") == 0) return pclManager->pszGetPwdJnlOperation();
+        const CDataAccessParameters* pclParameters = pclManager->xpclGetDataAccessParameters(pszName, nullptr, 0, 1);
+        return pclParameters ? pclParameters->pszGetPassword() : nullptr;
+    } catch (const CXError&) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/StdVersion.h"
+
+class IVXContext;
+
+/// What the engine offers the transaction library. An object is used by one thread at a time.
+class IVXTransactionUtils : public IStdVersion {
+public:
+    /// Keeps a caller that mistakes the interface from being handed a password. It is no secret.
+    static constexpr int64_t llGuard = 0x5658'5452'5355'5449;
+
+    virtual IVXTransactionUtils* ExternalAddRef() = 0;
+    /// Answers the references left; the last one destroys the object.
+    virtual int32_t nExternalRelease() = 0;
+    /// The password that the context holds for a data file or a journal, to be copied at once. Null when there is
+    /// none, and for a wrong guard.
+    virtual const char* pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) = 0;
+
+protected:
+    ~IVXTransactionUtils() = default;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+/// The description of an item or a key. The machine holds it through its first base.
+class CItem {
+public:
+    CItem();
+};
