@@ -1,6 +1,11 @@
 #include "base/XMalloc.h"
 
+#include <cstdint>
+
 namespace {
+
+// Above this lie the sizes that came from a negative number.
+constexpr size_t nLargestBlock = PTRDIFF_MAX;
 
 // With a size of 0, realloc would free the block and answer null, which callers would take for a failure.
 size_t nAtLeastOne(size_t nSize) {
@@ -15,11 +20,11 @@ void* xpChecked(void* pBlock) {
 }  // namespace
 
 void* XMALLOC_pNew_(size_t nSize) noexcept {
-    return std::malloc(nAtLeastOne(nSize));
+    return nSize <= nLargestBlock ? std::malloc(nAtLeastOne(nSize)) : nullptr;
 }
 
 void* XMALLOC_pResize_(void* pBlock, size_t nSize) noexcept {
-    return std::realloc(pBlock, nAtLeastOne(nSize));
+    return nSize <= nLargestBlock ? std::realloc(pBlock, nAtLeastOne(nSize)) : nullptr;
 }
 
 void* XXMALLOC_pNew_(size_t nSize) {
