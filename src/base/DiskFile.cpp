@@ -353,6 +353,10 @@ void CDiskFile::xExtract(IXStream* piTarget, int64_t oCount) {
 
 void CDiskFile::xExtract(const char* pszTarget, int64_t oStart, int64_t oCount) {
     xSeek(oStart);
+    if (bSameFile(pszTarget, m_szPath)) {
+        clBeginError(EINVAL).AddUserMessageFirst(err::CreateFailed, pszTarget);
+        xRaiseError(pszTarget);
+    }
     CDiskFile clTarget;
     clTarget.xOpen(pszTarget, eACCESS::Write, eSHARE::NoLock, eCREATE::CreateAlways);
     xExtract(&clTarget, oCount);

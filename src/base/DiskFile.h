@@ -121,7 +121,7 @@ public:
 
     /// Sets the size and, when the file grew, allocates its last byte.
     virtual void xExtendFile(int64_t oSize);
-    /// Copies a range into a file that is created or emptied.
+    /// Copies a range into another file, which is created or emptied.
     virtual void xExtract(const char* pszTarget, int64_t oStart, int64_t oCount);
     /// Appends a range of another file.
     virtual void xExtractFromFile(const char* pszSource, int64_t oStart, int64_t oCount);
