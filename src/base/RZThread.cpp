@@ -165,7 +165,7 @@ void CRZThread::AwaitEnd() {
     // Another thread may start the object again meanwhile: that routine is asked to stop as well.
     while (bHasState(state::Starting | state::Running)) {
         if (!bMustStop()) Stop(false);
-        AwaitState([&] { return !bThreadRunning() || !bMustStop(); });
+        AwaitState([&] { return !bHasState(state::Starting | state::Running) || !bMustStop(); });
     }
     if (const std::shared_ptr<CRun> pclRun = m_pclRun) {
         const CCriticalRelease clRelease(m_clSection);
