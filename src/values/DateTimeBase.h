@@ -6,13 +6,9 @@ class CDureeBase;
 class CKLBINBase;
 class CKLDSTRBase;
 class CTString;
-struct _SYSTEMTIME;
+struct SYSTEMTIME;
 
 namespace calendar {
-// Result codes, in the code space of the dynamic value.
-inline constexpr int InvalidDate = 110;
-inline constexpr int NegativeTime = 111;
-inline constexpr int DurationTooShort = 112;
 
 // Characters of the digit forms, terminator excluded.
 inline constexpr int DateLength = 8;       ///< YYYYMMDD
@@ -45,7 +41,7 @@ public:
 
     /// The empty date-time: every field 0.
     void InitDate() { *this = CDateTimeBase(); }
-    void InitDate(const _SYSTEMTIME* pstTime);
+    void InitDate(const SYSTEMTIME* pstTime);
     void InitDateCourante();
     /// Stores the fields without any check.
     void Set(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond, int nMilli);
@@ -82,7 +78,7 @@ public:
 
     int nVersEntier(int32_t* pnDayNumber) const;
     /// Leaves the record's day of the week as it was.
-    int nVersSysteme(_SYSTEMTIME* pstTime) const;
+    int nVersSysteme(SYSTEMTIME* pstTime) const;
     int nVersChaine(CKLDSTRBase& clText) const;
     int nVersBinaire(CKLBINBase& clBinary) const;
     void VersChaine(char* pszBuffer, int nLength) const;
@@ -119,7 +115,7 @@ public:
     // Text dates.
     static int nDateVersEntier(const char* pszDate, int32_t* pnDayNumber);
     static int nEntierVersDate(char* pszBuffer, int32_t nDayNumber, int nLength);
-    static int nDateVersSysteme(const char* pszDate, _SYSTEMTIME* pstTime);
+    static int nDateVersSysteme(const char* pszDate, SYSTEMTIME* pstTime);
     /// Fills the rest of the target with zero bytes.
     static int nChaineVersDate(char* pszTarget, const char* pszText, int nLength);
     static int nCompareDate(const char* pszA, const char* pszB);
@@ -134,7 +130,7 @@ public:
     // Text times.
     static int nHeureVersEntier(const char* pszTime, int32_t* pnHundredths);
     static int nEntierVersHeure(char* pszBuffer, int32_t nHundredths, int nLength);
-    static int nHeureVersSysteme(const char* pszTime, _SYSTEMTIME* pstTime);
+    static int nHeureVersSysteme(const char* pszTime, SYSTEMTIME* pstTime);
     /// Pads with "0".
     static int nChaineVersHeure(char* pszTarget, const char* pszText, int nLength);
     static int nCompareHeure(const char* pszA, const char* pszB) { return nCompareDate(pszA, pszB); }
@@ -159,7 +155,7 @@ private:
     bool __bSetTimeField(int nValue, int nLimit, int nUnit);
     bool __bSetDayNumber(int64_t llDayNumber);
     void __nRectifieFinMois();
-    void __ShiftByZone(int nSign, int nHours, int nMinutes);
+    bool __bCheckDateField(int nValue, int nMax);
 };
 
 /// The name under which the date-time travels as a value.
@@ -187,7 +183,7 @@ public:
     /// The caller frees the text with STR_Delete.
     char* pszCreeChaine() const;
 
-    // calendar::DurationTooShort, and the value is unchanged, when the text does not reach the days.
+    // result::DurationTooShort, and the value is unchanged, when the text does not reach the days.
     int nDepuisChaine(const char* pszText);
     int nDepuisChaineCentieme(const char* pszText);
     int nDepuisBinaire(const CKLBINBase& clBinary);

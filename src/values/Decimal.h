@@ -209,7 +209,7 @@ public:
     int nIncrement();
     int nDecrement();
 
-    // Arithmetic on the unscaled value.
+    // Arithmetic on the unscaled value. Adding or subtracting an unsigned number reports any change of sign.
     int nMul2(unsigned nBits);
     int nDiv2(unsigned nBits);
     int nMul10(unsigned nDigits);
