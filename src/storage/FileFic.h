@@ -1,0 +1,286 @@
+#pragma once
+
+#include <memory>
+
+#include "storage/VXFile.h"
+
+class CFileMmo;
+class CItemData;
+class CRecord;
+class CRecordVX;
+class CRZThread;
+class IGaugeControl;
+
+/// A data file (docs/formats/data-file.md). Give its CLocks the table's critical section.
+///
+/// A change goes: xPrepareFor..., memos, index pass, record, end of the index pass, xEnd... The prepare step takes the
+/// header lock and refuses what others have locked; when it throws, nothing is held. The end step writes the header,
+/// and does nothing when its bracket is not the innermost one open, so it may follow a failed prepare step or run
+/// twice. A record operation that fails for lack of room leaves the file as it was.
+///
+/// A record number outside the file throws CXException_EOF. The operations go by the state that a record has in the
+/// file, not by the state of the object that they are given. While a protected file has the wrong key, all that touches
+/// the data of a record throws err::WrongPassword.
+class CFileFic : public CVXFile {
+public:
+    /// Without a description the object takes the one that it reads.
+    explicit CFileFic(CTableDesc* pclDesc = nullptr);
+    ~CFileFic() override;
+    void Close() override;
+
+    // Description and header. The setters without an `x` take effect when the file is created or upgraded.
+
+    /// Holds a reference. An opening hands the description the file's binary identifier and paths.
+    void SetTableDesc(CTableDesc* pclDesc);
+    CTableDesc* pclGetTableDesc() const;
+    /// The description as the open file stores it, read anew.
+    CRef<CTableDesc> xpclReadStoredTableDesc();
+    /// The most bytes that a stored description of this file can take.
+    uint32_t nGetDescriptionRoom() const;
+
+    bool bPasswordProtected() const { return m_bProtected; }
+    void SetPasswordProtected(bool bProtected) { m_bProtected = bProtected; }
+    /// The opening leaves in force, for pGetCryptKey, the key that a file that is not secured holds; else zeros.
+    bool bGoodCryptKey(const CryptKey* pKey) const;
+    uint32_t dwGetCharset() const { return m_dwCharset; }
+    void SetCharset(uint32_t dwCharset) { m_dwCharset = dwCharset; }
+    void xSetCharset(const CFileUser& clUser, uint32_t dwCharset);
+    uint32_t dwGetNdxGenerationVersion() const { return m_dwNdxGeneration; }
+    uint32_t dwGetMmoGenerationVersion() const { return m_dwMmoGeneration; }
+    void SetNdxVersion(uint32_t dwVersion) { m_dwNdxGeneration = dwVersion; }
+    void SetMmoVersion(uint32_t dwVersion) { m_dwMmoGeneration = dwVersion; }
+    void SetNdxCompatibleVersion() { m_dwNdxGeneration = dwGetGenerationVersion(); }
+    void SetMmoCompatibleVersion() { m_dwMmoGeneration = dwGetGenerationVersion(); }
+    /// A null path stays as it is.
+    void xChangeLogOperationPath(const CFileUser& clUser, const char* pszSave, const char* pszOperation,
+                                 const char* pszBackup);
+    void xChangeReplicationPath(const CFileUser& clUser, const char* pszPath);
+
+    // Geometry and counts. On a local file system none of these makes a system call.
+
+    int64_t oGetFirstRecordOffset() const { return _oGetContentOffset() + RedoHeaderSize + m_nPlaceSize; }
+    uint32_t nGetRecordSize() const { return m_nPlaceSize; }
+    int64_t _oRecordNumber2RecordOffset(int64_t llRecord) const;
+    void SetRecordOffset(CRecord* pclRecord) const;
+    int64_t xoGetSize() override;
+    /// The number of places, whatever they hold.
+    int64_t xllGetLastRecNum();
+    void xValidRecordNumber(int64_t llRecord);
+    int64_t xllGetNumActiveRecord(const CFileUser& clUser, uint32_t nContext, bool bRefresh);
+    int64_t xllGetNumCrossedRecord(const CFileUser& clUser, uint32_t nContext, bool bRefresh);
+    int64_t xllGetNumDeletedRecord(const CFileUser& clUser, uint32_t nContext, bool bRefresh);
+    int32_t xnVVersion(const CFileUser& clUser, uint32_t nContext);
+
+    // Brackets and record locks.
+
+    void xPrepareForAdding(const CFileUser& clUser);
+    void xEndAdding(const CFileUser& clUser);
+    /// Accepts a number past the end, unlike the next two.
+    void xPrepareForModifying(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eType);
+    void xPrepareForDeleting(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eType);
+    void xPrepareForCrossing(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eType);
+    /// Leave the asked type on the record, or the type held before when none was asked.
+    void xEndModifying(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eAsked, eLOCKTYPE ePrepared,
+                       eLOCKTYPE eTransaction);
+    void xEndDeleting(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eAsked, eLOCKTYPE ePrepared,
+                      eLOCKTYPE eTransaction);
+    void xEndCrossing(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eAsked, eLOCKTYPE ePrepared,
+                      eLOCKTYPE eTransaction);
+    /// Keeps writers out until xEndReading, which never throws and follows only a prepare step that succeeded.
+    void xPrepareForReading(const CFileUser& clUser, int64_t llRecord);
+    void xEndReading(const CFileUser& clUser, int64_t llRecord);
+
+    eLOCKTYPE xeLockRecord(const CFileUser& clUser, int64_t llRecord, eLOCKTYPE eType, eLOCKTYPE eTransaction);
+    void xUnlockRecord(const CFileUser& clUser, int64_t llRecord, eDELETE_LOCKS_MODE eMode);
+    void xUnlockRecordTRSOnFileLocked(const CFileUser& clUser, int64_t llRecord);
+    eLOCKTYPE eGetLockTypeOnRecord(const CFileUser& clUser, int64_t llRecord, int nUnused = 0) const;
+    bool bVInterditModifActive(const CFileUser& clUser) const { return m_clLocks.bZoneHeldBy(clUser); }
+    bool bZoneLockedByReindexation(uint32_t nContext) const { return m_clLocks.bZoneLockedByOther(nContext); }
+
+    // Reading.
+
+    enum : int { ForChange = 0, ForReading = 1 };
+    /// A record in any state, bound to this file. Without opt::AsStored it refuses an invalid header, and the mark of a
+    /// transaction that nobody holds any more. Past the end, ForChange sets `*pbNew` and gives a deleted record for
+    /// xModify to overwrite; or, given `pclToStore`, stores that there and gives it, its identifier set as by an add.
+    CRef<CRecordVX> xpclGetRecord(const CFileUser& clUser, int64_t llRecord, int nMode = ForReading,
+                                  bool* pbNew = nullptr, const CItemData* pclIdAuto = nullptr,
+                                  CRecord* pclToStore = nullptr, uint32_t dwOptions = 0, int64_t oFileSize = -1);
+    /// Into a record of the table's sizes, whose memo objects are left alone.
+    void xGetRecord(const CFileUser& clUser, CRecord* pclRecord, int64_t llRecord, uint32_t dwOptions);
+    /// Says whether a context has a transaction open or ending: it is never refused a marked record.
+    static void s_SetTransactionTest(bool (*pfnInTransaction)(uint32_t nContext));
+    CRef<CRecordVX> xpclCreateDefaultRecord();
+    /// `pclRecord`, if given, is record `llRecord` as just read, and answers in place of the file.
+    bool xbIsActiveRecord(int64_t llRecord, const CRecord* pclRecord = nullptr);
+    _eVRECORDSTATE xeGetRecordState(int64_t llRecord, const CRecord* pclRecord = nullptr);
+    /// The first active one from `llRecord` on, else the last before it, else recnum::None.
+    int64_t xllGetClosestActiveRecNum(int64_t llRecord);
+    /// Either output may be null.
+    void xVRecordInfo(int64_t llRecord, uint16_t* pwVersion, int32_t* plTime, bool bUnused = false);
+    void PreLoadRecords(const CFileUser& clUser);
+
+    // Changing. Each stamps the record object with its new state, version and time, and leaves its data alone.
+
+    int64_t xllGetRecNumUsedForNextAdd();
+    /// These two store the record as active, with its indexed and transaction bits as given.
+    void xAdd(const CFileUser& clUser, CRecord* pclRecord);
+    void xModify(const CFileUser& clUser, const CRecord* pclOld, CRecord* pclNew);
+    /// With the transaction mark, the place is not used again before xFreeTransactionRecord.
+    void xDelete(const CFileUser& clUser, CRecord* pclRecord, bool bHasMemoFile = false);
+    void xCross(const CFileUser& clUser, CRecord* pclRecord);
+    void xUncross(const CFileUser& clUser, CRecord* pclRecord);
+    /// Stores the record at its number, even past the end, in the state that it has.
+    void xReplaceRecord(const CFileUser& clUser, CRecord* pclRecord);
+    /// Deletes those that no transaction or other context holds. Given the memo file, frees their memos too.
+    void xFreeAllCrossedRecord(const CFileUser& clUser, CFileMmo* pclMemoFile = nullptr);
+    void xFreeTransactionRecord(const CFileUser& clUser, CRecord* pclRecord);
+    void xFreeAllTransactionRecord(const CFileUser& clUser);
+    using CVXFile::xRead;
+    using CVXFile::xWrite;
+    /// The way of a record that reads or writes itself, which must not change its state between active, crossed and
+    /// deleted.
+    void xRead(int64_t oOffset, void* pBuffer, uint32_t nSize, uint32_t* pnRead = nullptr) override;
+    void xWrite(int64_t oOffset, const void* pData, uint32_t nSize, uint32_t* pnWritten = nullptr) override;
+
+    // The automatic identifier.
+
+    /// Throws err::AutoIdExhausted past the upper bound.
+    int64_t xllGetNextIdAuto();
+    void SetMaxIdAuto(const CItemData* pclIdAuto, const CRecord* pclRecord);
+    void xSetIdAutoBounds(const CFileUser& clUser, int64_t llMin, int64_t llMax, int nUnused = 0);
+    void xGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax);
+    /// Reserves the next `llCount` identifiers.
+    void xGetNextIdAutoBounds(const CFileUser& clUser, int64_t llCount, int64_t* pllFirst, int64_t* pllLast);
+
+    // Maintenance. The gauge and the memo file may be null. The file has its own read-ahead, so a CDiskFileCache is
+    // accepted as its stream but not needed.
+
+    /// Throws err::IndexOutOfStep when the chain or the counts disagree with the records.
+    void xCheckDeletedRecordLinks(const CFileUser& clUser);
+    /// Mends record headers, counts the records again and rebuilds the chain. An invalid header becomes a deleted
+    /// record under reindex::Delete. Takes reindex::Compact out of the mode when a transaction holds a record.
+    void xUpdateFile(const CFileUser& clUser, CRecord* pclBuffer, IGaugeControl* piGauge, _eVNDXMODE* peMode,
+                     CFileMmo* pclMemoFile, double dStep);
+    /// One step of a compaction, for `llRecord` = 1, 2, ...: brings the next active record down to that number and
+    /// reads it; false when none is left. Crossed records are dropped. `*pllSource` receives the number that it had.
+    /// With `*pbMoved`, the caller renumbers its memos before the next step. `pllBound` may be null.
+    bool xbGetActiveRecord(const CFileUser& clUser, CRecord* pclBuffer, int64_t llRecord, int64_t* pllSource,
+                           int64_t* pllBound, bool* pbMoved);
+    /// Cuts the file before that number, or after the last record that is active or in a transaction.
+    void xEndCompact(int64_t llAfterLast);
+    void xCompact(const CFileUser& clUser, CRecord* pclBuffer, IGaugeControl* piGauge, _eVNDXMODE eMode,
+                  CFileMmo* pclMemoFile, double dStep);
+
+    // Upgrades.
+
+    /// Stores the object's own description, which is the new one. Refuses one that does not fit.
+    void xUpgradeHeader(const CFileUser& clUser, const CUpgrade* pclPlan, const CTableDesc* pclOldDesc);
+    /// Writes the record at its number, with its header and chain link as they are.
+    void xUpgradeWriteRecord(CRecord* pclRecord);
+    /// Writes, and may throw.
+    void UpgradeGeneralHeaderInfo(CFileFic* pclOld, const CUpgrade* pclPlan);
+
+protected:
+    std::vector<uint8_t> _vxabyMakeKindHeader() override;
+    void _vxReadKindHeader(std::span<const uint8_t> abyHeader) override;
+    uint32_t _vnKindHeaderRoom(uint32_t nSize) const override;
+    void _vxBeginCreation() override;
+    void _vResetState() override;
+    bool _vbAcceptState() override;
+    void _vxRecover(bool bRepair) override;
+    void _vKeyChanged() override;
+
+private:
+    friend class CFileNdx;
+
+    static constexpr uint32_t RedoHeaderSize = 24;
+    /// The values of the state.
+    enum : std::size_t { Active, Crossed, Deleted, ChainHead, LastId, MinId, MaxId, MovedFrom, MovedTo, ValueCount };
+    enum : std::size_t { SavePath, OperationPath, BackupPath, ReplicationPath, PathCount };
+    using KeyCheck = std::array<uint8_t, 20>;
+
+    struct stBracket {
+        eOPERATION eOperation;
+        int64_t llRecord;
+        eLOCKTYPE ePrevious;
+    };
+
+    int64_t& __llValue(std::size_t nIndex) { return m_stState.allValues[nIndex]; }
+    int64_t __llLast() const { return m_llPlaces; }
+    void __SetPlaces(int64_t llPlaces);
+    void __xRequireRecord(int64_t llRecord) const;
+    void __xRequireKey() const;
+    void __xRefreshCounts(const CFileUser& clUser);
+    void __xPrepare(const CFileUser& clUser, eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eType);
+    void __xEnd(const CFileUser& clUser, eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eAsked,
+                eLOCKTYPE eTransaction);
+
+    void __xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize);
+    void __xReadImage(int64_t llRecord, uint8_t* pbyImage);
+    uint8_t __xbyState(int64_t llRecord);
+    void __xCheckReadable(const CFileUser& clUser, int64_t llRecord, uint8_t byState);
+    void __xWriteImage(int64_t llRecord, const uint8_t* pbyImage, int64_t llMovedFrom = 0);
+    void __xAppend(const uint8_t* pbyStored, uint32_t nPlaces);
+    void __xFillGap(int64_t llLast);
+    void __xStore(int64_t llRecord, uint8_t* pbyImage, uint8_t byState);
+    void __xSetState(int64_t llRecord, uint8_t byState, CRecord* pclStamped);
+    void __xUnchain(int64_t llRecord);
+    int64_t __xllLinkOf(int64_t llRecord);
+    int64_t& __llCountOf(uint8_t byState);
+    void __xStoreRecord(const CFileUser& clUser, int64_t llRecord, CRecord* pclRecord, uint8_t byState);
+    void __Bind(CRecord* pclRecord, int64_t llRecord);
+    uint8_t* __xpbyImageOf(const CRecord* pclRecord) const;
+    CRef<CRecordVX> __xpclNewRecord();
+    CRef<CRecordVX> __xpclRecordPastEnd(const CFileUser& clUser, int64_t llRecord, bool bHasIdAuto, CRecord* pclToStore,
+                                        uint32_t dwOptions);
+    int64_t __xllReserveIds(int64_t llCount);
+    void __RaiseLastId(int64_t llId);
+
+    void __xReplayRedo(bool bRepair);
+    void __xRecount(bool bRechain);
+    void __xMendHeaders(bool bDeleteInvalid, IGaugeControl* piGauge, bool& bInTransaction);
+    void __xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord);
+    void __xFreeMemos(const CFileUser& clUser, CFileMmo* pclMemoFile, const uint8_t* pbyImage);
+    [[noreturn]] void __xThrowRecordError(const CFileUser& clUser, uint32_t nCode, int64_t llRecord) const;
+
+    KeyCheck __abyKeyCheck(const CryptKey& abyKey) const;
+    void __xStoreDescription();
+    void __xTakeItemPlaces();
+    void __xExchangeWithDescription();
+
+    CRef<CTableDesc> m_pclDesc;
+    bool m_bOwnDescription = false;
+    std::vector<uint8_t> m_abyDescription;
+    std::array<std::string, PathCount> m_asPaths;
+    std::array<uint8_t, 16> m_abyBinaryId{};
+    KeyCheck m_abyKeyCheck{};
+    CryptKey m_abyStoredKey{};
+    bool m_bKeyStored = false;
+    bool m_bProtected = false;
+    bool m_bKeyGood = true;
+    uint32_t m_dwCharset = 0;
+    uint32_t m_dwNdxGeneration = 0;
+    uint32_t m_dwMmoGeneration = 0;
+
+    uint32_t m_nItems = 0;
+    uint32_t m_nKeys = 0;
+    uint32_t m_nHeaderSize = 0;  ///< of a record, bitmap included
+    uint32_t m_nPlaceSize = 0;
+    bool m_bNullSupported = false;
+    uint32_t m_nIdOffset = 0;  ///< in the image, like the next ones
+    uint32_t m_nIdSize = 0;    ///< 0 without an automatic identifier
+    std::vector<uint32_t> m_anMemoOffsets;
+
+    int64_t m_llPlaces = 0;
+    std::vector<stBracket> m_astBrackets;
+    std::vector<uint8_t> m_abyImage;   ///< a record being changed
+    std::vector<uint8_t> m_abyLinked;  ///< a record of the chain
+    std::vector<uint8_t> m_abyRedo;    ///< the redo area being written, or found by a reader
+    int64_t m_llRedoRecord = 0;        ///< for a reader of a file that was cut short: the record that it holds
+    int64_t m_llRedoSource = 0;
+    int64_t m_llNextToCompact = 0;
+    CFileMmo* m_pclCompactedMemos = nullptr;
+    std::vector<CRef<CRecordVX>> m_apclSpareRecords;
+    std::unique_ptr<CRZThread> m_pclPreload;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/Ref.h"
+
+class CDiskFile;
+class IXStream;
+
+/// Transfers bytes to and from a file with the fewest system calls that are safe on its file system.
+///
+/// A local file is read through a shared mapping. It is written through it only where no block can be missing or be
+/// copied on write, so that a full disk cannot turn into a signal; it always grows by a real write. Either way the
+/// bytes are the system's when the call returns, and survive the process.
+class CMappedFile {
+public:
+    CMappedFile();
+    ~CMappedFile();
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    /// `pclDisk` is the stream itself, or null when that is not a disk file.
+    void xAttach(IXStream* piStream, CDiskFile* pclDisk);
+    void Detach();
+
+    /// Asks the system for the size, and makes it the extent.
+    int64_t xoMeasure();
+    /// The bytes below the extent exist. The caller keeps others from shortening the file while it uses them.
+    void SetExtent(int64_t oExtent);
+    int64_t oGetExtent() const { return m_oExtent; }
+
+    /// The address of a range inside the extent, good until Detach; null when it is not mapped.
+    uint8_t* pbyMapped(int64_t oOffset, uint32_t nSize) const {
+        return oOffset >= 0 && oOffset <= m_oMappedExtent - nSize ? m_pbyMapping + oOffset : nullptr;
+    }
+    bool bWritesInPlace() const { return m_bWritesInPlace; }
+
+    /// Returns the number of bytes that were there.
+    uint32_t xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize);
+    void xWrite(int64_t oOffset, const void* pData, uint32_t nSize);
+    /// Whether a killed process leaves that write either done or not begun.
+    bool bWriteIsAtomic(int64_t oOffset, uint32_t nSize) const;
+    /// Writes zeros from the extent up to `oSize`.
+    void xGrow(int64_t oSize);
+    void xTruncate(int64_t oSize);
+
+private:
+    CRef<IXStream> m_piStream;
+    int m_hDescriptor = -1;  ///< -1 when the file is not to be mapped
+    bool m_bWritesInPlace = false;
+    uint8_t* m_pbyMapping = nullptr;
+    int64_t m_oExtent = 0;
+    int64_t m_oMappedExtent = 0;
+    std::vector<std::span<uint8_t>> m_aMappings;  ///< the last is the one in use
+};

@@ -1,0 +1,240 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/RZBuffer.h"
+#include "base/RZFile.h"
+#include "storage/Locks.h"
+#include "storage/MappedFile.h"
+
+class CDataAccessParameters;
+class CFileFic;
+class CTableDesc;
+class CUpgrade;
+class IVM;
+
+/// What the data, index, full-text and memo files share: their headers, their locks, and the brackets that make a
+/// change safe against other processes and against the death of this one (docs/formats/engine-file.md).
+///
+/// The data file leads its set: hand it to each of the other files with SetDataFile. Its header lock then covers them
+/// all, and its header says when a change of any of them was cut short. Every operation takes the bracket that it
+/// needs, and brackets nest, so a caller opens one only to make several operations a whole or to save system calls.
+/// Nothing is kept back in the process: once the outermost bracket has ended, the change is in the files.
+///
+/// One thread at a time: the table's critical section sees to it.
+class CVXFile : public CRZFile {
+public:
+    static constexpr uint32_t IdentificationSize = 33;
+
+    ~CVXFile() override;
+
+    /// The identifiers, the huge flag, the methods and the format matter only when headers are written. Sharing 1 is
+    /// refused with err::FileLockedForReading while another process has the file open. A failure leaves the object
+    /// closed, with the library stream that it was given.
+    void xOpen(const char* pszName, const char* pszAnalysisGUID, const char* pszTableGUID, bool bHuge,
+               eBUFFER_CRYPTMETHOD eCrypt, eBUFFER_PACKMETHOD ePack, eFORMAT eFormat, eACCESS eAccess,
+               eSHARE eShare = eSHARE::NoLock, eCREATE eCreate = eCREATE::OpenExisting, eFLAG eFlag = eFLAG::None);
+    /// Keeps every lock. `nFlush` 1 also pushes the file to the disk. A failure leaves the file as it was.
+    void xReopen(uint32_t nContext, int nFlush, eACCESS eAccess, eSHARE eShare, eCREATE eCreate = eCREATE::OpenExisting,
+                 eFLAG eFlag = eFLAG::None);
+    /// As xReopen, but never takes write access away from the other users of the object.
+    void xReopenSharedFile(uint32_t nContext, eACCESS eAccess, eSHARE eShare, eCREATE eCreate);
+    /// Drops the locks, and a library stream.
+    void Close() override;
+    bool bIsOpen() const override { return m_bOpen; }
+    bool bIsOpenForWriting() const { return m_bOpen && m_bWritable; }
+    /// The last name opened, never null.
+    const char* pszGetName() const override { return m_sName.c_str(); }
+
+    /// The stream of a file that lies in an application library, or null. `pdwLocation` may be null.
+    static CRef<IXStream> xpiGetRZLElement(CDataAccessParameters* pclParameters, const char* pszName, uint32_t dwKind,
+                                           IVM* piVM, uint32_t* pdwLocation, bool bIdentification);
+
+    /// For an index, full-text or memo file. The data file need not be open, and outlives this file's use.
+    void SetDataFile(CFileFic* pclDataFile) { m_pclDataFile = pclDataFile; }
+    CLocks& clGetLocks() { return m_clLocks; }
+    /// Stored only: what is safe to skip follows from the locks held.
+    void SetMode(_eVMODE eMode, _eVLOCKMETHOD eMethod);
+    _eVMODE eGetMode() const { return m_eMode; }
+    uint16_t wGetModeChangeCount() const { return m_wModeChanges; }
+
+    /// Null is the key of zeros. It may be set before or after the opening.
+    void SetCryptKey(const CryptKey* pKey);
+    const CryptKey* pGetCryptKey() const { return &m_abyKey; }
+    /// Has the file's methods and key; the same object for the life of this one.
+    CRZBuffer* pclGetBuffer() { return &m_clBuffer; }
+    bool bIsEnciphered() const { return m_eCrypt != eBUFFER_CRYPTMETHOD::None; }
+    /// With the file's cipher and key, in place; nothing when it has none.
+    void Encipher(uint8_t* pbyData, uint32_t nSize);
+    void Decipher(uint8_t* pbyData, uint32_t nSize);
+
+    /// Empty until the file has been opened.
+    const char* pszGetAnalysisGUID() const { return m_szAnalysisGUID; }
+    const char* pszGetTableGUID() const { return m_szTableGUID; }
+    bool bSameFileSet(const CVXFile& clOther) const;
+    /// Null leaves an identifier as it is.
+    void xChangeGUID(const char* pszAnalysisGUID, const char* pszTableGUID);
+    /// Takes from the description the identifiers that the plan forces.
+    void xUpgradeVXFileHeader(const CUpgrade* pclPlan, const CTableDesc* pclDesc);
+    /// A file that is not huge stays below 2 GiB: a change that needs more fails with EFBIG.
+    bool bIsHugeFile() const { return m_bHuge; }
+    /// Written with the next headers.
+    void SetGenerationVersion(uint32_t dwVersion) { m_dwGeneration = dwVersion; }
+    uint32_t dwGetGenerationVersion() const { return m_dwGeneration; }
+    void xSetTypeOfReplicat(_eVREPLICAT eType);
+    _eVREPLICAT eGetTypeOfReplicat() const { return m_eReplica; }
+
+    /// 0 to 100, where 0 is no reindexation. Always read from the file.
+    virtual void vxSetReindexationInProgress(int nProgress, bool bWrite = true);
+    virtual int vxnGetReindexationInProgress();
+
+    /// Empties the file, and keeps its headers and locks.
+    void xVDeleteAll();
+    void xFlush() override;
+    /// Flushes if anything was written since the last flush: the end of a change at security levels 1 and 2.
+    void xFlushChanges();
+
+    /// The caller's own bracket around several reads, or around several changes.
+    void xEnterRead(const CFileUser& clUser = nullptr);
+    void LeaveRead();
+    void xEnterChange(const CFileUser& clUser = nullptr);
+    void xLeaveChange();
+    template <class Work>
+    void xInChange(const CFileUser& clUser, Work fnWork) {
+        xEnterChange(clUser);
+        try {
+            fnWork();
+        } catch (...) {
+            LeaveFailedChange();
+            throw;
+        }
+        xLeaveChange();
+    }
+    /// Inside a change that could be neither finished nor undone: leaves the set as a killed process would.
+    void SetCutShort();
+
+    class [[nodiscard]] CReadScope {
+    public:
+        explicit CReadScope(CVXFile& clFile, const CFileUser& clUser = nullptr) : m_clFile(clFile) {
+            clFile.xEnterRead(clUser);
+        }
+        ~CReadScope() { m_clFile.LeaveRead(); }
+        CReadScope(const CReadScope&) = delete;
+        CReadScope& operator=(const CReadScope&) = delete;
+
+    private:
+        CVXFile& m_clFile;
+    };
+
+protected:
+    static constexpr std::size_t MaxStateValues = 26;
+
+    /// The part of the header that every change rewrites.
+    struct stState {
+        uint64_t llSequence = 0;
+        uint32_t dwFlags = 0;
+        uint32_t dwLayout = 0;  ///< moves when the rest of the headers does
+        int64_t oSize = 0;      ///< the file has at least this many bytes
+        uint64_t llVersion = 0;
+        std::array<int64_t, MaxStateValues> allValues{};  ///< each kind of file has its own
+    };
+    enum : uint32_t { Changing = 1, IndexDamaged = 2, FullTextDamaged = 4 };
+
+    CVXFile(uint32_t dwType, uint32_t nStateValues);
+
+    void xReadHeader(int64_t* poOffset) override;
+    void xWriteHeader(int64_t* poOffset) override;
+
+    /// The header of this kind of file, and the room to keep for it in a new file.
+    virtual std::vector<uint8_t> _vxabyMakeKindHeader() { return {}; }
+    virtual void _vxReadKindHeader(std::span<const uint8_t> /*abyHeader*/) {}
+    virtual uint32_t _vnKindHeaderRoom(uint32_t nSize) const { return nSize; }
+    /// Before the headers of a new file are made.
+    virtual void _vxBeginCreation() {}
+    /// Sets the state of a file without content.
+    virtual void _vResetState() = 0;
+    /// After the state was read because another wrote it; false when it makes no sense.
+    virtual bool _vbAcceptState() = 0;
+    /// The state says that a change was cut short. Without `bRepair` nothing may be written.
+    virtual void _vxRecover(bool bRepair) = 0;
+    virtual void _vKeyChanged() {}
+    [[noreturn]] virtual void _vxThrowDamaged() const;
+
+    /// Reads the state again if another wrote it. Takes no lock.
+    void _xRefresh();
+    /// Inside a bracket: catches up after the header lock was given up for a wait.
+    void _xKeepUp();
+    /// Before each write of a change: the first marks the file, and the data file, as changing.
+    void _xBeginWrite();
+    /// A failure leaves the file marked.
+    void _xWriteInPlace(int64_t oOffset, const void* pData, uint32_t nSize);
+    void _xCommitState();
+    /// Inside a change.
+    void _xRewriteHeaders();
+    void _xCheckSizeLimit(int64_t oSize) const;
+    void _xOpenAndRewrite(const char* pszName);
+    void _AddFileInfo(CXError& clError, const CFileUser& clUser) const;
+    /// Where the headers end.
+    int64_t _oGetContentOffset() const;
+    bool _bInChange() const { return m_nChangeDepth > 0; }
+    void LeaveFailedChange();
+
+    CMappedFile m_clBytes;
+    stState m_stState;
+    bool m_bStateChanged = false;  ///< the end of the change has to write it
+    bool m_bUnflushed = false;
+    CFileFic* m_pclDataFile = nullptr;
+    CLocks m_clLocks;
+    uint32_t m_nKindHeaderRoom = 0;
+    eBUFFER_CRYPTMETHOD m_eCrypt = eBUFFER_CRYPTMETHOD::None;
+    eBUFFER_PACKMETHOD m_ePack = eBUFFER_PACKMETHOD::None;
+    eFORMAT m_eFormat = eFORMAT::Ansi;
+    bool m_bHuge = false;
+    _eVREPLICAT m_eReplica = _eVREPLICAT::NotReplicated;
+    char m_szAnalysisGUID[IdentificationSize] = {};
+    char m_szTableGUID[IdentificationSize] = {};
+
+private:
+    using CRZFile::xOpen;
+    using CRZFile::xReopen;
+
+    void __xOpen(const char* pszName, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, eFLAG eFlag);
+    void __xUseStream(IXStream* piStream, CDiskFile* pclDisk, eSHARE eShare);
+    void __xCreate();
+    void __xLoadHeaders();
+    bool __xbLoadHeaders();
+    void __xWriteFixedHeader(std::span<const uint8_t> abyKindHeader, uint8_t byProgress);
+    bool __xbLoadState(stState& stLoaded);
+    bool __bStateIsCurrent() const;
+    void __xEnter(const CFileUser& clUser, bool bChange);
+    void __Leave(bool bChange);
+    void __xCatchUp(bool bChange);
+    void __xEndChange();
+    void __InstallCoding();
+    void __xCheckOpen(bool bForWriting) const;
+
+    const uint32_t m_nStateValues;
+    std::string m_sName;
+    CRef<CDiskFile> m_pclDisk;  ///< null for a library element
+    bool m_bOpen = false;
+    bool m_bWritable = false;
+    _eVMODE m_eMode = _eVMODE::MultiUser;
+    uint16_t m_wModeChanges = 0;
+    uint32_t m_dwGeneration = 0;
+    uint8_t m_byKindHeaderCopy = 0;
+    CryptKey m_abyKey{};
+    CRZBuffer m_clBuffer;
+    CRef<CCrypt> m_pclCipher;
+
+    CVXFile* m_pclLeader = nullptr;  ///< whose header lock the open brackets hold
+    int m_nReadDepth = 0;
+    int m_nChangeDepth = 0;
+    uint64_t m_llTurn = 0;
+    bool m_bStateKnown = false;
+    bool m_bRecovered = false;  ///< in memory only
+    bool m_bMarked = false;     ///< by the change under way
+    bool m_bCutShort = false;
+};
