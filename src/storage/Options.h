@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "host/ItemTypes.h"
+
 /// Options of the record commands. A bit may mean one thing to a read and another to a change. A browse takes 64 bits:
 /// widen a program's options without sign.
 namespace opt {
@@ -132,7 +134,6 @@ enum class ePROVIDER : int32_t {
 
 enum class _eVACCESS : int32_t { Read = 1, Automatic = 2, ReadWrite = 3 };
 enum class _eVMEMO : int32_t { No = 1000, Yes = 1001, Automatic = 1002 };
-enum class _eVORDER : int32_t { Ascending = 1010, Descending = 1011, NotSorted = 1012 };
 enum class _eVLOCKMETHOD : int32_t { Direct = 1020, Reservation = 1021 };
 enum class _eVMODE : int32_t { SingleUser = 1030, MultiUser = 1031 };
 enum class _eVPRECISION : int32_t { Low = 1040, Medium = 1041, High = 1042 };

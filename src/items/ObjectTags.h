@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+/// The first byte of a serialised object. The reader that builds the object consumes it.
+namespace objecttag {
+inline constexpr uint8_t Record = 3;
+inline constexpr uint8_t GenericRecord = 4;
+inline constexpr uint8_t Link = 22;
+inline constexpr uint8_t Item = 23;
+inline constexpr uint8_t ItemCS = 34;
+inline constexpr uint8_t RecordCS = 37;
+inline constexpr uint8_t GenericRecordCS = 38;
+}  // namespace objecttag
