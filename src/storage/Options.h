@@ -106,7 +106,8 @@ enum class eDATATYPE : int32_t {
     Journal = 2,
     Memory = 4,
     LocalVariant = 6,  ///< in a description; its table is of kind Local
-    ResultSet = 10,    ///< in memory
+    Query = 9,
+    ResultSet = 10,  ///< in memory
     Native = 13,
     ServerMemory = 17,
     ServerLocal = 18,  ///< a local file set reached through a server connection
