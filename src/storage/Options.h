@@ -111,6 +111,7 @@ enum class eDATATYPE : int32_t {
     Native = 13,
     ServerMemory = 17,
     ServerLocal = 18,  ///< a local file set reached through a server connection
+    XBase = 53,        ///< only what CTableDesc::eGetDataType answers
 };
 
 enum class ePROVIDER : int32_t {
