@@ -234,6 +234,8 @@ protected:
     virtual void __vFreePackObject();
     virtual void __vAllocCryptObject();
     virtual void __vFreeCryptObject();
+    /// Raises the error of an access that cannot be made.
+    [[noreturn]] virtual void __xFail(const char* pszReason) const;
 
     void __CodeBuffer();
     bool __UncodeBuffer();
@@ -296,5 +298,4 @@ private:
     void __xReadFile(uint32_t dwSize, const uint32_t* pdwRead, Reader fnRead);
     template <class Reader>
     void __xReadWholeFile(uint32_t dwSize, const uint32_t* pdwRead, Reader fnRead);
-    [[noreturn]] void __xFail(const char* pszReason) const;
 };

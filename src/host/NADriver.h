@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/NAVersion.h"
+
+class CAny;
+class CXError;
+class INAConnectionDescription;
+class INAContext;
+class INADataSourceDescription;
+class INAQueryExecution;
+class INAQueryParametersValue;
+class INATable;
+
+/// The last failure of a driver, which owns it.
+class INAError : public INAVersion {
+public:
+    /// Reaches the program as it is, and so never holds a password.
+    virtual const char* pszGetMessage() = 0;
+    /// 0 for no error.
+    virtual int32_t nGetCode() = 0;
+    virtual int32_t nGetCategory() = 0;
+    virtual const char* pszGetTableName(const char* pszItemName) = 0;
+    virtual const char* pszGetItemName() = 0;
+    /// An error of the engine that the driver has already built, or null.
+    virtual CXError* pclGetXError() = 0;
+    /// An eERRORLEVEL.
+    virtual int32_t nGetLevel() = 0;
+
+protected:
+    ~INAError() = default;
+};
+
+/// The versions of INADriver from which an operation may be called.
+namespace driverversion {
+inline constexpr int32_t ConnectCopies = 7;  ///< one connection for each copy of a context
+inline constexpr int32_t QueryParameters = 8;
+inline constexpr int32_t AccessName = 12;
+inline constexpr int32_t ExecuteQueryEx = 13;
+inline constexpr int32_t ConnectionTest = 15;
+}  // namespace driverversion
+
+/// A native-access driver: the way to one other database engine. After a false or null result, piGetLastError tells
+/// why. The numbered slots keep the place of each operation.
+class INADriver : public INAVersion {
+public:
+    using Connection = INAConnectionDescription;
+
+    virtual void EmptySlot5() {}
+    virtual void EmptySlot6() {}
+    /// 1 gives the INASQLFunctions, 2 the XML provider's own interface.
+    virtual void* piGetSQLFunctions(int32_t nInterface) = 0;
+    virtual bool bConnect(Connection* piConnection) = 0;
+    virtual bool bDisconnect(Connection* piConnection) = 0;
+    virtual void EmptySlot10() {}
+    virtual INAError* piGetLastError(Connection* piConnection) = 0;
+    virtual void EmptySlot12() {}
+    virtual INATable* piNewTable(Connection* piConnection, INADataSourceDescription* piDescription) = 0;
+    virtual void EmptySlot14() {}
+    virtual void EmptySlot15() {}
+    /// The table is null for a query that gives no rows.
+    virtual bool bExecuteQuery(INATable** ppiResult, INAContext* piContext, const char* pszQuery,
+                               Connection* piConnection, void* pParserInformation, uint32_t dwOptions) = 0;
+    virtual void EmptySlot17() {}
+    virtual bool bTransactionBegin(Connection* piConnection, const char* pszName) = 0;
+    virtual bool bTransactionCommit(Connection* piConnection, const char* pszName) = 0;
+    virtual bool bTransactionRollBack(Connection* piConnection, const char* pszName) = 0;
+    virtual void EmptySlot21() {}
+    virtual void EmptySlot22() {}
+    virtual void EmptySlot23() {}
+    virtual bool bConnexionDiagnostic(CAny* pclResult, Connection* piConnection, const char* pszRequest,
+                                      uint32_t dwFlags) = 0;
+    virtual void EmptySlot25() {}
+    virtual void EmptySlot26() {}
+    virtual void EmptySlot27() {}
+    virtual void EmptySlot28() {}
+    virtual bool bSetQueryParameters(INAContext* piContext, Connection* piConnection,
+                                     INAQueryParametersValue* piValues) = 0;
+    virtual void EmptySlot30() {}
+    virtual void EmptySlot31() {}
+    virtual void EmptySlot32() {}
+    virtual bool bSetAccessName(INAContext* piContext, const char* pszName) = 0;
+    virtual bool bExecuteQueryEx(INATable** ppiResult, INAContext* piContext, const char* pszQuery,
+                                 Connection* piConnection, void* pParserInformation, uint32_t dwOptions,
+                                 INAQueryExecution* piExecution) = 0;
+    virtual void EmptySlot35() {}
+    virtual bool bIsConnectionValid(Connection* piConnection) = 0;
+
+protected:
+    ~INADriver() = default;
+};
