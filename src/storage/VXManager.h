@@ -85,6 +85,10 @@ public:
     uint32_t dwGetModeSQLServer() const;
     void CorrectModeSQLServer() { m_dwSQLServerMode = dwGetModeSQLServer(); }
 
+    /// Gives a table manager the connections and file settings of the execution parameters. It calls this whenever it
+    /// has opened an analysis.
+    void xApplyExecutionParameters(CTableManager* pclManager) const;
+
     /// Passes the character set on to the drivers and to every context.
     void ChangeCharset(int32_t nCharset, _stCHARTAB* pstTable);
 
@@ -221,13 +225,13 @@ private:
     struct stCrypto;
     struct stSQLConnections;
 
-    std::unique_ptr<CContext> __xpclNewContext();
     CContext* __xpclCopyContext(CContext* pclSource);
     void __xCopyOfContextServeur(CContext* pclSource, CContext* pclCopy, CCopyContextInfo* pclInfo);
     static void __DeSerialiseAnswerCopyContext(const CVXClient* pclServer, CHashInfoCpyCtx* pclNewReferences,
                                                CRZBuffer* pclAnswer);
+    CContext* __xpclRegister(std::unique_ptr<CContext> pclContext);
     void __DestroyAllContexts();
-    void __ChangeContextsCharset(int32_t nCharset, _stCHARTAB* pstTable);
+    void __DiscardActions();
     void __SetRetries(std::atomic<int32_t>& nSetting, int32_t nKind, int32_t nRetries);
 
     bool m_bInitialised = false;
@@ -257,10 +261,9 @@ private:
     std::unique_ptr<stSQLConnections> m_pstSQLConnections;
     std::atomic<int32_t> m_nLastSQLQuery = 0;
 
-    /// Guards the two objects below, and a whole reconnection. Neither a receive thread nor a worker needs it.
+    /// Guards the pool, gpclCacheManager and a whole reconnection. Neither a receive thread nor a worker needs it.
     CCriticalSection m_clConnectionLock;
     CComThreadPool* m_pclComThreadPool = nullptr;
-    uint32_t m_nComThreadPoolUsers = 0;
     uint32_t m_nCacheManagerUsers = 0;
 
     CCriticalSection m_clCipherLock;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "storage/Options.h"
+
 class CDataAccessParameters;
+class CTable;
 
 /// A context's descriptions, open accesses, connections and aliases.
 class CTableManager {
@@ -11,4 +14,9 @@ public:
 
     CDataAccessParameters* xpclGetDataAccessParameters(const char* pszName, const char* pszAbbreviation, bool bCreate,
                                                        bool bKeep);
+
+    /// The name that an alias stands for; any other name as it is.
+    const char* pszGetOriginalName(const char* pszName);
+    /// Sets the mode of a table that one of this manager's accesses has open, and gives the former one.
+    _eVMODE xeSetTableMode(uint32_t nContext, CTable* pclTable, _eVMODE eMode, _eVLOCKMETHOD eMethod);
 };

@@ -1,0 +1,14 @@
+// What the location file learns from the layers above it.
+#include "analysis/Analysis.h"
+#include "analysis/TableDesc.h"
+#include "storage/REP.h"
+#include "tables/TableVX.h"
+
+void CREP::xInit(CAnalysis* pclAnalysis) {
+    Bind(pclAnalysis->pszGetPath(), pclAnalysis->pszGetGUIDAnalyse());
+}
+
+void CREP::xAdd(CTableVX* pclTable) {
+    const CTableDesc* pclDesc = pclTable->pclGetTableDesc();
+    xAdd(pclDesc->pszGetTableGUID(), pclDesc->pszGetLogicalName(), pclTable->pszGetName());
+}
