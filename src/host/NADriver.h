@@ -12,6 +12,7 @@ class INADataSourceDescription;
 class INAQueryExecution;
 class INAQueryParametersValue;
 class INATable;
+struct _stCHARTAB;
 
 /// The last failure of a driver, which owns it.
 class INAError : public INAVersion {
@@ -34,6 +35,7 @@ protected:
 
 /// The versions of INADriver from which an operation may be called.
 namespace driverversion {
+inline constexpr int32_t Charset = 9;        ///< ChangeCharset
 inline constexpr int32_t ConnectCopies = 7;  ///< one connection for each copy of a context
 inline constexpr int32_t QueryParameters = 8;
 inline constexpr int32_t AccessName = 12;
@@ -78,8 +80,9 @@ public:
     virtual bool bSetQueryParameters(INAContext* piContext, Connection* piConnection,
                                      INAQueryParametersValue* piValues) = 0;
     virtual void EmptySlot30() {}
-    virtual void EmptySlot31() {}
-    virtual void EmptySlot32() {}
+    /// The context has ended. Called from any thread, for every context, whether it used the driver or not.
+    virtual void NotifyContextClose(uint32_t nContext) = 0;
+    virtual void ChangeCharset(int32_t nCharset, _stCHARTAB* pstTable) = 0;
     virtual bool bSetAccessName(INAContext* piContext, const char* pszName) = 0;
     virtual bool bExecuteQueryEx(INATable** ppiResult, INAContext* piContext, const char* pszQuery,
                                  Connection* piConnection, void* pParserInformation, uint32_t dwOptions,

@@ -15,6 +15,7 @@
 #include "base/WinDrawing.h"
 #include "component/BaseExecutionDLL.h"
 #include "host/LibShop.h"
+#include "host/NADriver.h"
 #include "host/ParametreExecution.h"
 #include "host/UnicodeManager.h"
 #include "host/VMData.h"
@@ -216,6 +217,10 @@ bool CVXManager::bDLLNAPresente(int32_t nDriver, const char* pszLibrary) {
     } catch (...) {
         return false;
     }
+}
+
+void CVXManager::NotifyDriversForContextClose(uint32_t nContext) {
+    m_pclDrivers->ForEach([&](INADriver& iDriver) { iDriver.NotifyContextClose(nContext); });
 }
 
 int32_t CVXManager::xnAddSQLConnexionRef(int32_t nConnection) {

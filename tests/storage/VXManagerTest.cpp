@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <future>
 
+#include "client/BufferCom.h"
 #include "component/InformationDLL.h"
 #include "storage/ContextRegistry.h"
 #include "storage/VXManager.h"
@@ -88,6 +89,27 @@ TEST_F(VXManager, AnSQLConnectionKeepsItsIdentifierWhileItHasAReference) {
     EXPECT_EQ(m_pclManager->xnAddSQLConnexionRef(-1), 2);
     m_pclManager->ReleaseSQLConnexionRef(1);
     EXPECT_EQ(m_pclManager->xnAddSQLConnexionRef(-1), 1);
+}
+
+TEST_F(VXManager, AFrameKeepsItsHeaderAndGetsItsBodyBackUnlessItIsDamaged) {
+    const std::string sHeader(19, 'h');
+    for (const std::string& sBody : {std::string(), std::string("x"), std::string(5000, 'b')}) {
+        CBufferCom clSent, clReceived;
+        auto nLength = static_cast<uint32_t>(sHeader.size() + sBody.size());
+        clSent.VerifieTailleBuffer(nLength);
+        std::ranges::copy(sHeader + sBody, clSent.pbyGetBuffer());
+        m_pclManager->Compress(&clSent, &nLength, 19);
+        EXPECT_EQ(std::string(clSent.pbyGetBufferZ(), clSent.pbyGetBufferZ() + 19), sHeader);
+        EXPECT_LT(nLength, 400u);
+
+        nLength -= 19;
+        clReceived.VerifieTailleBufferZ(nLength);
+        std::copy_n(clSent.pbyGetBufferZ() + 19, nLength, clReceived.pbyGetBufferZ());
+        uint32_t nCut = nLength - 1;
+        EXPECT_FALSE(m_pclManager->UnCompress(&clReceived, &nCut));
+        ASSERT_TRUE(m_pclManager->UnCompress(&clReceived, &nLength));
+        EXPECT_EQ(std::string(clReceived.pbyGetBuffer(), clReceived.pbyGetBuffer() + nLength), sBody);
+    }
 }
 
 TEST(ContextRegistry, ARemovalWaitsForTheLastHolder) {
