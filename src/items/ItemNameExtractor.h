@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "base/SimpleArray.h"
 #include "host/ItemTypes.h"
 
@@ -32,7 +30,7 @@ public:
 
 private:
     void __xMakeItemNameList(const char* pszList);
-    void __xKeepItemName(std::string_view svName);
+    void __xKeepItemName(const char* pszName);
     void __xCheckDuplicatesItemName(const char* pszName) const;
     void __xExpandItemNameList();
     void __xSetItemAndOrderList(CTSimpleArray<_stITEMNAMEORDERED>* ptabOrdered, bool bCheck) const;

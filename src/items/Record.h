@@ -186,7 +186,7 @@ public:
     void SetUserDataDefined(uint32_t i);
     void UnsetFileDataRead(uint32_t i);
     void UnsetUserDataDefined(uint32_t i);
-    /// The entry no longer counts as set by the program, nor with `bClearRead` as read.
+    /// Releases the memo. The state stays, but for the read mark with `bClearRead`.
     void DestroyMemo(uint32_t i, bool bClearRead);
     void DestroyMemo(const CItemData* pclItemData);
     void DestroyAllMemo(bool bClearRead);

@@ -1,0 +1,36 @@
+#include "items/RecordGeneric.h"
+
+#include <memory>
+
+CRecordGeneric::~CRecordGeneric() = default;
+
+void CRecordGeneric::__CopyOrigin(const CRecord* pclSource) {
+    if (const auto* pclGeneric = dynamic_cast<const CRecordGeneric*>(pclSource)) {
+        m_llOriginalRecNum = pclGeneric->m_llOriginalRecNum;
+        m_dwFlags = pclGeneric->m_dwFlags;
+    }
+}
+
+void CRecordGeneric::vxClone(const CRecord* pclSource, uint32_t dwOptions) {
+    __CopyOrigin(pclSource);
+    CRecordVX::vxClone(pclSource, dwOptions);
+}
+
+CRecordGeneric* CRecordGeneric::vxpclGetClone(uint32_t dwOptions) const {
+    auto pclClone = std::make_unique<CRecordGeneric>();
+    pclClone->_xInitClone(*this, dwOptions);
+    return pclClone.release();
+}
+
+void CRecordGeneric::vxCopyContext(CContext* pclContext, const CRecord* pclSource, CHashTableBounce* pclMap,
+                                   ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    __CopyOrigin(pclSource);
+    CRecordVX::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+}
+
+CRecordGeneric* CRecordGeneric::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
+                                                 ICopyContextInfo* piInfo, uint32_t dwOptions) const {
+    auto pclCopy = std::make_unique<CRecordGeneric>();
+    pclCopy->vxCopyContext(pclContext, this, pclMap, piInfo, dwOptions);
+    return pclCopy.release();
+}
