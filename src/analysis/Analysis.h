@@ -84,8 +84,8 @@ private:
     [[noreturn]] void __xThrowUnknown(uint32_t nSite, const char* pszName) const;
     void __xGetLibrary(const char* pszName, bool bQuery, CRZDInfoLibrary* pclLibrary) const;
     CTableDesc* __xpclGetCached(CTableManager* pclManager, const CRZDInfoFichier& clFile);
-    CTableDesc* __xpclBuild(CTableManager* pclManager, const CRZDInfoFichier& clFile, bool bKeepLinks) const;
-    void __xAttachLinks(CTableDesc& clTable, CTableManager* pclManager, bool bKeepLinks) const;
+    CTableDesc* __xpclBuild(CTableManager* pclManager, const CRZDInfoFichier& clFile) const;
+    void __xAttachLinks(CTableDesc& clTable, CTableManager* pclManager) const;
 
     CTString m_sOrigin;
     CCriticalSection m_clCacheSection;

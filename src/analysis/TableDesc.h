@@ -271,7 +271,7 @@ public:
     void xCopyDescription(const CTableDesc* pclSource);
     /// Makes this empty description a deep copy of another, which is left as it is.
     void xTransferDescription(const CTableDesc* pclSource, int nUnused = 0);
-    /// A deep copy without reference. The arguments are those of CItem::xpclGetClone.
+    /// A deep copy without reference. The arguments are those of CItem::xpclGetClone; a copy without keys has no composite keys.
     CTableDesc* xpclGetClone(uint32_t dwOptions = 0, bool bKeepReadOnly = false) const;
     /// A new description, without reference, of a driver's table or result. A null name takes the driver's.
     static CTableDesc* xpclGetTableDesc(INADataSourceDescription* piSource, CNAVXConnectionDescription* pclConnection,
@@ -296,7 +296,7 @@ public:
     bool bHasSameDescriptionAs(const CTableDesc* pclOther, uint32_t dwOptions = 0, CXError* pclError = nullptr) const;
     /// True when every item of the other has a compatible item of the same name here.
     bool bHasCompatibleDescription(const CTableDesc* pclOther, CXError* pclError = nullptr) const;
-    /// Marks in the plan what must be rewritten to bring a file of the old description to this one.
+    /// Marks in the plan what must be rewritten to bring a file of the old description to this one. An item that takes the locale of its creation gets its old one.
     void xBuildUpgrade(CUpgrade* pclPlan, const CTableDesc* pclOld, const char* pszFileName = nullptr) const;
 
     /// Gives the context's creation locale to the Unicode items that are described as taking it.
@@ -333,7 +333,6 @@ public:
 private:
     friend class CAnalysis;
     friend class CTableDescForm;
-    friend class CTableDescProperties;
 
     struct stItemSlot {
         CItem* pclItem = nullptr;  ///< With a reference; null for a hidden item.
@@ -350,16 +349,19 @@ private:
     stTableSettings __stGetSettings() const;
     void __SetSettings(const stTableSettings& stSettings);
     void __ResolveDefaultDirectory();
+    void __CompleteNames();
+    bool __xbWriteText(int32_t nProperty, const char* pszText);
 
     void __xAddItem(CItem* pclItem, bool bReadOnly, bool bKeepGap);
     void __xAppendAsItIs(CItem* pclItem);
     uint32_t __xnReserveBytes(uint64_t llOffset, uint64_t llSize);
     uint32_t __xnInsertSlot(CItem* pclItem);
-    void __Renumber(uint32_t nFrom);
+    void __Renumber();
     void __ListKeysAndMemos();
-    void __xCopyContent(const CTableDesc& clSource, uint32_t dwOptions, bool bKeepReadOnly);
-    void __xCopyAllButItems(const CTableDesc& clSource);
-    void __ApplyCreationLocale(const CTableDesc* pclOld, CContext* pclContext);
+    CRef<CRecordVX> __xpclNewRecord() const;
+    template <class ItemCopier>
+    void __xCopyContent(const CTableDesc& clSource, ItemCopier fnCopy);
+    void __ApplyCreationLocale(const CTableDesc* pclOld, CContext* pclContext) const;
     bool __bHasSameSettingsAs(const CTableDesc& clOther) const;
     bool __bHasSameFullTextAs(const CTableDesc& clOther) const;
 

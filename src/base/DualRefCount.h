@@ -18,6 +18,9 @@ public:
     stRelease stReleaseInternal() noexcept { return stLower(0); }
     stRelease stReleaseExternal() noexcept { return stLower(ExternalShift); }
     uint32_t dwGetRef() const noexcept { return static_cast<uint32_t>(m_ullCounts.load(std::memory_order_acquire)); }
+    uint32_t dwGetExternalRef() const noexcept {
+        return static_cast<uint32_t>(m_ullCounts.load(std::memory_order_acquire) >> ExternalShift);
+    }
 
 private:
     static constexpr int ExternalShift = 32;

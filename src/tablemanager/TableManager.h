@@ -3,11 +3,19 @@
 #include "storage/Options.h"
 
 class CDataAccessParameters;
+class CLink;
+class CNAVXConnection;
+class CRZDInfoLiaison;
 class CTable;
 
 /// A context's descriptions, open accesses, connections and aliases.
 class CTableManager {
 public:
+    /// With `bKeep`, the held link of that name, made if need be. Adds no reference for the caller.
+    CLink* xpclGetLink(const CRZDInfoLiaison* pclRelation, bool bKeep);
+    /// Null for a table that is not on a server.
+    CNAVXConnection* xpclGetVXServer(const char* pszName, bool bOpen);
+
     // The passwords of the two journals; null when they have none.
     const char* pszGetPwdJnlIdentification();
     const char* pszGetPwdJnlOperation();

@@ -1,0 +1,78 @@
+#include "storage/Checksum.h"
+
+#include <array>
+
+#include "base/LittleEndian.h"
+
+#ifdef __x86_64__
+#include <nmmintrin.h>
+#endif
+
+namespace {
+
+using ByteTable = std::array<uint32_t, 256>;
+
+constexpr ByteTable adwTable = [] {
+    constexpr uint32_t Polynomial = 0x82F63B78;
+    ByteTable adwMade{};
+    for (uint32_t i = 0; i < adwMade.size(); ++i) {
+        uint32_t dwValue = i;
+        for (int nBit = 0; nBit < 8; ++nBit) dwValue = (dwValue >> 1) ^ (dwValue & 1 ? Polynomial : 0);
+        adwMade[i] = dwValue;
+    }
+    return adwMade;
+}();
+
+uint32_t dwByTable(const uint8_t* pby, std::size_t nSize, uint32_t dwCrc) {
+    for (; nSize > 0; --nSize) dwCrc = (dwCrc >> 8) ^ adwTable[(dwCrc ^ *pby++) & 0xFF];
+    return dwCrc;
+}
+
+#ifdef __x86_64__
+
+// The instruction takes three cycles but starts one a cycle, so three stripes are summed side by side.
+constexpr std::size_t Stripe = 168;
+
+/// What a stripe of zeros makes of each byte of a running sum.
+constexpr std::array<ByteTable, 4> aadwShift = [] {
+    std::array<ByteTable, 4> aadwMade{};
+    for (int nBit = 0; nBit < 32; ++nBit) {
+        uint32_t dwValue = 1U << nBit;
+        for (std::size_t i = 0; i < Stripe; ++i) dwValue = (dwValue >> 8) ^ adwTable[dwValue & 0xFF];
+        for (uint32_t i = 0; i < 256; ++i)
+            if (i >> (nBit % 8) & 1) aadwMade[nBit / 8][i] ^= dwValue;
+    }
+    return aadwMade;
+}();
+
+uint32_t dwPastStripe(uint64_t llCrc) {
+    return aadwShift[0][llCrc & 0xFF] ^ aadwShift[1][llCrc >> 8 & 0xFF] ^ aadwShift[2][llCrc >> 16 & 0xFF] ^
+           aadwShift[3][llCrc >> 24 & 0xFF];
+}
+
+__attribute__((target("sse4.2"))) uint32_t dwByInstruction(const uint8_t* pby, std::size_t nSize, uint64_t llCrc) {
+    for (; nSize >= 3 * Stripe; nSize -= 3 * Stripe, pby += 3 * Stripe) {
+        uint64_t llSecond = 0;
+        uint64_t llThird = 0;
+        for (std::size_t i = 0; i < Stripe; i += 8) {
+            llCrc = _mm_crc32_u64(llCrc, LoadLE<uint64_t>(pby + i));
+            llSecond = _mm_crc32_u64(llSecond, LoadLE<uint64_t>(pby + Stripe + i));
+            llThird = _mm_crc32_u64(llThird, LoadLE<uint64_t>(pby + 2 * Stripe + i));
+        }
+        llCrc = dwPastStripe(dwPastStripe(llCrc) ^ llSecond) ^ llThird;
+    }
+    for (; nSize >= 8; nSize -= 8, pby += 8) llCrc = _mm_crc32_u64(llCrc, LoadLE<uint64_t>(pby));
+    return dwByTable(pby, nSize, static_cast<uint32_t>(llCrc));
+}
+
+#endif
+
+}  // namespace
+
+uint32_t dwChecksum(const void* pData, std::size_t nSize, uint32_t dwSoFar) {
+    const auto* pby = static_cast<const uint8_t*>(pData);
+#ifdef __x86_64__
+    if (__builtin_cpu_supports("sse4.2")) return ~dwByInstruction(pby, nSize, ~dwSoFar);
+#endif
+    return ~dwByTable(pby, nSize, ~dwSoFar);
+}
