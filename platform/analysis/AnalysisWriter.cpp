@@ -69,8 +69,8 @@ void WriteFullTextIndex(CRZBuffer& clOut, const stAnalysisFullTextIndex& st) {
 void WriteFile(CRZBuffer& clOut, const stAnalysisFile& st, const std::string& sAnalysisGUID) {
     WriteTexts(clOut, st.sName, st.sAbbreviation, st.sPhysicalName, st.sExtension, st.sDirectory, st.sSubstDirectory,
                st.sDBTableName, st.sExtendedInfo, st.sAnalysisGUID.value_or(sAnalysisGUID), st.sGUID);
-    for (const std::string* psPath :
-         {&st.sJournalDirectory, &st.sOperationJournalDirectory, &st.sJournalBackupDirectory, &st.sReplicationDirectory})
+    for (const std::string* psPath : {&st.sJournalDirectory, &st.sOperationJournalDirectory,
+                                      &st.sJournalBackupDirectory, &st.sReplicationDirectory})
         WriteTexts(clOut, *psPath, *psPath);
     clOut << st.nGeneration << static_cast<int32_t>(st.eKind) << st.nSubKind << st.dwFlags << st.dwLogMethod
           << static_cast<uint16_t>(st.eReplicat) << static_cast<uint8_t>(st.eFormat);
@@ -101,7 +101,8 @@ void WriteContent(CRZBuffer& clOut, rzd::ePART ePart, const stAnalysis& stAll) {
         });
     case rzd::Connections:
         return WriteList(clOut, stAll.astConnections, [&](const stAnalysisConnection& st) {
-            WriteTexts(clOut, st.sName, st.sUser, st.sPassword, st.sSource, st.sDatabase, st.sProvider, st.sExtendedInfo);
+            WriteTexts(clOut, st.sName, st.sUser, st.sPassword, st.sSource, st.sDatabase, st.sProvider,
+                       st.sExtendedInfo);
             clOut << static_cast<int32_t>(st.eAccess) << st.dwCursorOptions;
         });
     case rzd::Groups:

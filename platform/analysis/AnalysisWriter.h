@@ -27,7 +27,7 @@ struct stAnalysisItem {
     uint32_t nKeySize = 0;  ///< Of a memo that is a key, in characters.
     int32_t nIntegerPart = -1;
     int32_t nDecimalPart = -1;
-    uint8_t byFlags = 0;                   ///< The item flags of rzd::.
+    uint8_t byFlags = 0;                     ///< The item flags of rzd::.
     std::optional<uint32_t> nLogicalRank{};  ///< From 0; by default the item's place in the list.
     std::string sCaption{};
     std::string sGUID{};

@@ -54,7 +54,8 @@ CTString sIdentifierOf(const char* pszName) {
 const char* pszScalarTypeOf(const CItem& clItem, eDATATYPE eKind) {
     using enum eDATATYPE;
     if (clItem.bMemo()) {
-        const bool bWide = eKind == Local || eKind == Journal || eKind == Memory || eKind == Native || eKind == ServerLocal;
+        const bool bWide =
+            eKind == Local || eKind == Journal || eKind == Memory || eKind == Native || eKind == ServerLocal;
         return bWide ? "int64_t" : "int32_t";
     }
     switch (clItem.eGetType()) {

@@ -96,7 +96,8 @@ void CRZDInfoRubrique::__xSetDefaultValues(CItem& clItem) const {
             clValue.SetBinary(sValue->data(), static_cast<uint32_t>(sValue->size()));
         } else if (clItem.bUnicode_()) {
             clValue.__SetType(type::UnicodeString);
-            xRequireWellFormed(!result::bFailed(clValue.clGetDSTR().nAffecteToUNICODE(sValue->c_str(), -1, codepage::Utf8)));
+            xRequireWellFormed(
+                !result::bFailed(clValue.clGetDSTR().nAffecteToUNICODE(sValue->c_str(), -1, codepage::Utf8)));
         } else {
             clValue.SetText(sValue->c_str());
         }

@@ -271,7 +271,8 @@ public:
     void xCopyDescription(const CTableDesc* pclSource);
     /// Makes this empty description a deep copy of another, which is left as it is.
     void xTransferDescription(const CTableDesc* pclSource, int nUnused = 0);
-    /// A deep copy without reference. The arguments are those of CItem::xpclGetClone; a copy without keys has no composite keys.
+    /// A deep copy without reference. The arguments are those of CItem::xpclGetClone; a copy without keys has no
+    /// composite keys.
     CTableDesc* xpclGetClone(uint32_t dwOptions = 0, bool bKeepReadOnly = false) const;
     /// A new description, without reference, of a driver's table or result. A null name takes the driver's.
     static CTableDesc* xpclGetTableDesc(INADataSourceDescription* piSource, CNAVXConnectionDescription* pclConnection,
@@ -296,7 +297,8 @@ public:
     bool bHasSameDescriptionAs(const CTableDesc* pclOther, uint32_t dwOptions = 0, CXError* pclError = nullptr) const;
     /// True when every item of the other has a compatible item of the same name here.
     bool bHasCompatibleDescription(const CTableDesc* pclOther, CXError* pclError = nullptr) const;
-    /// Marks in the plan what must be rewritten to bring a file of the old description to this one. An item that takes the locale of its creation gets its old one.
+    /// Marks in the plan what must be rewritten to bring a file of the old description to this one. An item that takes
+    /// the locale of its creation gets its old one.
     void xBuildUpgrade(CUpgrade* pclPlan, const CTableDesc* pclOld, const char* pszFileName = nullptr) const;
 
     /// Gives the context's creation locale to the Unicode items that are described as taking it.

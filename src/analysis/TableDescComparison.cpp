@@ -58,10 +58,10 @@ void MarkItemChanges(CUpgrade& clPlan, const CItem& clNew, const CItem& clOld) {
     const bool bLocaleDiffers =
         clNew.bUnicode_() && !bSameLocale(clNew.pszGetUnicodeLocale(), clOld.pszGetUnicodeLocale());
     if (bLocaleDiffers) clPlan.UpgradeHeader();
-    if (clNew.bIsKey() && (bLocaleDiffers || clNew.nGetKeyIndice() != clOld.nGetKeyIndice() ||
-                           clNew.nGetKeySize() != clOld.nGetKeySize() ||
-                           clNew.eGetAnalysisType() != clOld.eGetAnalysisType() ||
-                           (clNew.nGetScale() != clOld.nGetScale() && clNew.eGetType() == eITEMTYPE::Decimal)))
+    if (clNew.bIsKey() &&
+        (bLocaleDiffers || clNew.nGetKeyIndice() != clOld.nGetKeyIndice() ||
+         clNew.nGetKeySize() != clOld.nGetKeySize() || clNew.eGetAnalysisType() != clOld.eGetAnalysisType() ||
+         (clNew.nGetScale() != clOld.nGetScale() && clNew.eGetType() == eITEMTYPE::Decimal)))
         clPlan.UpgradeIndex();
 }
 

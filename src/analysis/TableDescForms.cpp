@@ -155,7 +155,8 @@ void CTableDescForm::__xReadBody(CTableDesc& clTable, CRZBuffer& clBody, bool bW
 
     const auto nRecordSize = clBody.Read<uint32_t>();
     const auto nStoredItems = clBody.Read<uint32_t>();
-    for (auto nLeft = clBody.Read<uint32_t>(); nLeft > 0; --nLeft) clTable.__xAppendAsItIs(__xpclReadItem(clBody).get());
+    for (auto nLeft = clBody.Read<uint32_t>(); nLeft > 0; --nLeft)
+        clTable.__xAppendAsItIs(__xpclReadItem(clBody).get());
     // Appending has measured the bytes and the null bits that the items reach.
     xRequireWellFormed(clTable.m_nRecordSize <= nRecordSize && clTable.m_nStoredItems <= nStoredItems);
     clTable.m_nRecordSize = nRecordSize;

@@ -20,7 +20,8 @@ constexpr uint64_t MaxRecordSize = 0x7F000000;
 CItem* CTableDesc::pclGetItem(const char* pszName) const {
     if (!pszName) return nullptr;
     for (const stItemSlot& stSlot : m_astItems)
-        if (stSlot.pclItem && STR_nCmpLogiqueAnsiFast(stSlot.pclItem->pszGetName(), pszName) == 0) return stSlot.pclItem;
+        if (stSlot.pclItem && STR_nCmpLogiqueAnsiFast(stSlot.pclItem->pszGetName(), pszName) == 0)
+            return stSlot.pclItem;
     for (const stAlias& stOther : m_astAliases)
         if (STR_nCmpLogiqueAnsiFast(stOther.sAlias.pszGet(), pszName) == 0) return stOther.pclItem;
     return nullptr;

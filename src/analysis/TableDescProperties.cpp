@@ -130,11 +130,11 @@ bool xbWriteInteger(CTableDesc& cl, int32_t nProperty, int32_t nValue) {
 /// that a program writes starts from a connection to local files.
 bool xbWriteConnection(CTableDesc& cl, int32_t nProperty, const CAny* pValue, CXError* pclError) {
     using Connection = CNAVXConnectionDescription;
-    const auto pclConnection = CRef<Connection>::Share(
-        cl.pclGetConnection() ? cl.pclGetConnection()->xpclGetClone()
-                              : Connection::xgpclNewNAConnectionDesc(nullptr, nullptr, nullptr, nullptr,
-                                                                     Connection::LocalProviderName, eACCESS::None,
-                                                                     nullptr, 0));
+    const auto pclConnection =
+        CRef<Connection>::Share(cl.pclGetConnection() ? cl.pclGetConnection()->xpclGetClone()
+                                                      : Connection::xgpclNewNAConnectionDesc(
+                                                            nullptr, nullptr, nullptr, nullptr,
+                                                            Connection::LocalProviderName, eACCESS::None, nullptr, 0));
     if (!pclConnection->bSetProperty(-1, nProperty, pValue, pclError)) return false;
     cl.SetConnection(pclConnection.get());
     return true;

@@ -1,5 +1,4 @@
 #include "analysis/Analysis.h"
-
 #include "analysis/Described.h"
 #include "base/DiskFile.h"
 #include "base/TStringArray.h"
@@ -24,10 +23,13 @@ stAnalysis stShop() {
         .dwFlags = tableflag::NullSupported,
         .eMmoCryptMethod = eBUFFER_CRYPTMETHOD::RC5Rounds16,
         .astItems = {{"Id", AutoId8},
-                     {.sName = "Name", .nSize = 20, .wKeyWord = keyword::Duplicates | keyword::IgnoreCase,
+                     {.sName = "Name",
+                      .nSize = 20,
+                      .wKeyWord = keyword::Duplicates | keyword::IgnoreCase,
                       .asDefaultValues = {"nobody"}},
                      {.sName = "Rank", .eType = I2, .byFlags = rzd::Journaled, .asDefaultValues = {"258"}},
-                     {.sName = "ByRank", .wKeyWord = keyword::Unique,
+                     {.sName = "ByRank",
+                      .wKeyWord = keyword::Unique,
                       .astComponents = {{"Rank", keyword::Descending}, {"Name"}}},
                      {.sName = "Notes", .eType = TextMemo, .wKeyWord = keyword::Duplicates, .nKeySize = 30},
                      {.sName = "Town", .eType = UnicodeText, .nSize = 3, .sLocale = "fr_FR", .asDefaultValues = {"Ax"}},
@@ -45,18 +47,19 @@ stAnalysis stShop() {
                      {"Parent", I4, 0, keyword::Duplicates},
                      {.sName = "2 lines", .eType = UnicodeText, .nDimension = 2, .asDefaultValues = {{}, "é€"}},
                      {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}};
-    return {.sName = "Shop",
-            .sGUID = AnalysisGUID,
-            .sPassword = "sesame",
-            .sJournalPassword = "diary",
-            .astFiles = {stCustomer, stOrder},
-            .astLinks = {{"Tree", "Customer", "Id", "Order", "Number", linkrule::Hierarchical},
-                         {"Buys", "Customer", "Id", "Order", "Buyer", linkrule::DeleteCascade},
-                         {"Splits", "Order", "Number", "Order", "Parent"}},
-            .astConnections = {{"Office", "TavrinClientServeurVX", "host:4901", "sales", "ann", "pw", "COMPRESSION=TRUE"}},
-            .astGroups = {{"All", {"Order", "Customer"}}},
-            .astLibraries = {{"Best", 6, 1, 1, "procedures"}, {"Best", 5, 1ull << 40, 7, "SELECT\0*"s}},
-            .astTriggers = {{"Audit", "Log.Write", 77, 2, 1, {3, 16}, {"Order"}}}};
+    return {
+        .sName = "Shop",
+        .sGUID = AnalysisGUID,
+        .sPassword = "sesame",
+        .sJournalPassword = "diary",
+        .astFiles = {stCustomer, stOrder},
+        .astLinks = {{"Tree", "Customer", "Id", "Order", "Number", linkrule::Hierarchical},
+                     {"Buys", "Customer", "Id", "Order", "Buyer", linkrule::DeleteCascade},
+                     {"Splits", "Order", "Number", "Order", "Parent"}},
+        .astConnections = {{"Office", "TavrinClientServeurVX", "host:4901", "sales", "ann", "pw", "COMPRESSION=TRUE"}},
+        .astGroups = {{"All", {"Order", "Customer"}}},
+        .astLibraries = {{"Best", 6, 1, 1, "procedures"}, {"Best", 5, 1ull << 40, 7, "SELECT\0*"s}},
+        .astTriggers = {{"Audit", "Log.Write", 77, 2, 1, {3, 16}, {"Order"}}}};
 }
 
 struct Analysis : testing::Test {
@@ -150,8 +153,9 @@ TEST_F(Analysis, FindsItsRecords) {
     const CHeapPtr<_stTABLEDESCRIPTION> pstList(astList);
     std::string sList;
     for (uint32_t n = 0; n < nCount; ++n) sList += CHeapPtr<char>(astList[n].pszText).get() + "|"s;
-    EXPECT_EQ(sList, "Order\t\t\tOrder|Customer\tCU\tOur customers\tCustomer|"
-                     "Office\tann\tsales\tTavrinClientServeurVX\tCOMPRESSION=TRUE|");
+    EXPECT_EQ(sList,
+              "Order\t\t\tOrder|Customer\tCU\tOur customers\tCustomer|"
+              "Office\tann\tsales\tTavrinClientServeurVX\tCOMPRESSION=TRUE|");
 }
 
 TEST_F(Analysis, DeclaresStructures) {
@@ -162,7 +166,8 @@ TEST_F(Analysis, DeclaresStructures) {
     const std::string sText = clFolder.sRead("shop.h");
     EXPECT_NE(sText.find("    int32_t Debt;\n} Customer;\n\ntypedef struct {\n    int32_t Number;\n    int64_t Buyer;\n"
                          "    int32_t Parent;\n    uint16_t _2_lines[2][51];\n    int64_t Photo;\n} Order;\n"),
-              std::string::npos) << sText;
+              std::string::npos)
+        << sText;
 }
 
 TEST_F(Analysis, EmptyingTheCacheSparesWhatOthersMayUse) {

@@ -30,9 +30,12 @@ TEST(TableDesc, LaysOutItemsWithCompositeKeysLast) {
     for (uint32_t n = 0; n < pclTable->nGetNumItems(); ++n) {
         const CItem& cl = *pclTable->pclGetItem(n);
         EXPECT_EQ(cl.nGetPhysicalIndice(), n);
-        sLayout += CTStringFormat("%s:%u/%d/%u ", cl.pszGetName(), cl.nGetOffset(), cl.nGetKeyIndice(),
-                                  cl.nGetLogicalIndice()).pszGet();
-        if (cl.bIsKey()) { EXPECT_EQ(pclTable->pclGetKey(cl.nGetKeyIndice()), &cl); }
+        sLayout +=
+            CTStringFormat("%s:%u/%d/%u ", cl.pszGetName(), cl.nGetOffset(), cl.nGetKeyIndice(), cl.nGetLogicalIndice())
+                .pszGet();
+        if (cl.bIsKey()) {
+            EXPECT_EQ(pclTable->pclGetKey(cl.nGetKeyIndice()), &cl);
+        }
     }
     EXPECT_EQ(sLayout, "Id:0/0/0 Name:8/1/1 Rank:29/-1/2 Notes:31/2/4 Town:39/-1/5 Debt:47/-1/6 ByRank:0/3/3 ");
     EXPECT_EQ(pclTable->nGetDiskRecordSize(), 51u);
@@ -90,11 +93,11 @@ TEST(TableDesc, RefusesWhatCannotBeDescribed) {
 }
 
 TEST(TableDesc, ServesExactlyItsProperties) {
-    const std::set<int32_t> anBoth{0,  1,  2,  3,  4,  5,  6,  12, 13, 14, 15, 16, 17, 18, 19, 21, 50, 51, 52, 53,
-                                   55, 56, 57, 58, 59, 60, 61, 62, 63, 70, 82, 83, 84, 85, 89, 91, 96, 121};
+    const std::set<int32_t> anBoth{0,  1,  2,  3,  4,  5,  6,  12, 13, 14, 15, 16, 17, 18, 19, 21, 50, 51, 52,
+                                   53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 70, 82, 83, 84, 85, 89, 91, 96, 121};
     const std::set<int32_t> anReadOnly{8, 9, 10, 11, 20, 38, 65, 86, 87, 88, 93};
-    const std::map<int32_t, int32_t> anConstants{{12, 52}, {13, 101}, {14, 92}, {16, 31}, {17, 32},
-                                                 {18, 33}, {19, 41},  {21, 2052}};
+    const std::map<int32_t, int32_t> anConstants{{12, 52}, {13, 101}, {14, 92}, {16, 31},
+                                                 {17, 32}, {18, 33},  {19, 41}, {21, 2052}};
     for (int32_t n = -1; n <= 133; ++n) {
         CTableDesc clTable;
         CAny clValue, clRead;
@@ -138,7 +141,8 @@ TEST(TableDesc, TakesKeysAndLayoutFromADriver) {
     pclDriver->pclGetItem("Debt")->SetOffset(64);
     const auto pclConnection = MakeRef<CNAVXConnectionDescription>();
     pclConnection->xSetConnectionProvider("TavrinPostgreSQL");
-    const auto pclTable = CRef<CTableDesc>::Share(CTableDesc::xpclGetTableDesc(pclDriver.get(), pclConnection.get(), "C"));
+    const auto pclTable =
+        CRef<CTableDesc>::Share(CTableDesc::xpclGetTableDesc(pclDriver.get(), pclConnection.get(), "C"));
 
     EXPECT_EQ(pclTable->eGetType(), eDATATYPE::Native);
     EXPECT_EQ(pclTable->nGetDiskRecordSize(), 68u);
@@ -157,10 +161,16 @@ TEST(TableDescUpgrade, MarksWhatEachChangeNeeds) {
         uint32_t nMinimalLength = 3;
     } astCases[] = {
         {""},
-        {"HR", [](Items& a) { a.erase(a.begin() + 6), a.push_back({"Debt", I8}); }},
+        {"HR",
+         [](Items& a) {
+             a.erase(a.begin() + 6), a.push_back({"Debt", I8});
+         }},
         {"HRI", [](Items& a) { a.pop_back(); }},
         {"HI", [](Items& a) { a[6].wKeyWord = keyword::Duplicates; }},
-        {"HI", [](Items& a) { a.push_back({"Pair", Text, 0, 0, "Id+Debt"}); }},
+        {"HI",
+         [](Items& a) {
+             a.push_back({"Pair", Text, 0, 0, "Id+Debt"});
+         }},
         {"HI", [](Items& a) { a.erase(a.begin() + 3); }},
         {"HI", [](Items& a) { a[4].fnMore = [](CItem& cl) { cl.SetKeySize(31); }; }},
         {"HRIF", [](Items& a) { a[1].nSize = 21; }},
@@ -199,7 +209,7 @@ TEST(TableDescForms, TheStoredFormIsPinned) {
     clTable.xInitDefaultDescription("T");
     clTable.xnAddHiddenItem(2);
     const Bytes abyBody = abyFromHex(
-        "5400 00 5400 2e66696300 000000000000 0000000000000000"       // texts
+        "5400 00 5400 2e66696300 000000000000 0000000000000000"         // texts
         "00000000 01000000 ffffffff 00000000 00000000 0208 0000000000"  // numbers
         "00 3030303030303030303030303030303030303030303030303030303030303030 00"
         "02000000 01000000 01000000 00 00000000 00000000 ff 0000 00");

@@ -12,9 +12,14 @@ using Connection = CNAVXConnectionDescription;
 using enum eBUFFER_CRYPTMETHOD;
 
 TEST(ConnectionDescription, KnowsProvidersByTheStartOfTheirName) {
-    const std::pair<const char*, int> astCases[] = {
-        {"tavrinoraclelite 2", 14},    {"TavrinOracle", 3}, {"TavrinSQLServerMobile", 15}, {"TavrinVX7", 1},
-        {"TavrinClientServeurVX", 12}, {" TavrinVX7", 2},   {"SQLOLEDB", 2},               {nullptr, 2}};
+    const std::pair<const char*, int> astCases[] = {{"tavrinoraclelite 2", 14},
+                                                    {"TavrinOracle", 3},
+                                                    {"TavrinSQLServerMobile", 15},
+                                                    {"TavrinVX7", 1},
+                                                    {"TavrinClientServeurVX", 12},
+                                                    {" TavrinVX7", 2},
+                                                    {"SQLOLEDB", 2},
+                                                    {nullptr, 2}};
     for (const auto& [pszName, nProvider] : astCases)
         EXPECT_EQ(static_cast<int>(Connection::eGetMatchingProvider(pszName)), nProvider);
 }
@@ -30,7 +35,8 @@ TEST(ConnectionDescription, ReadsTheKeywordsOfTheExtendedInformation) {
         Connection cl;
         cl.xSetConnectionExtendedInfo(pszInfo);
         EXPECT_EQ(std::tuple(cl.eGetCryptMethode(), cl.bGetCompression(), cl.bDatabaseMustExist()),
-                  std::tuple(eMethod, bCompression, bMustExist)) << pszInfo;
+                  std::tuple(eMethod, bCompression, bMustExist))
+            << pszInfo;
         EXPECT_STREQ(cl.pszGetConnectionDefaultDataBase(), pszDatabase);
     }
 }
@@ -52,10 +58,10 @@ TEST(ConnectionDescription, ChangingTheCipherKeepsTheOtherKeywords) {
 
 TEST(ConnectionDescription, RefusesInvalidSettings) {
     Connection cl;
-    const int32_t aanCases[][3] = {{prop::Access, 2, 0},          {prop::CtAccess, 4, 72302},
-                                   {prop::CryptMethod, 33, 0},    {prop::CryptMethod, 32, 72302},
-                                   {prop::CursorOptions, 0x125, 72302}, {prop::CursorOptions, 0x121, 0},
-                                   {prop::Name, 0, 72903}};
+    const int32_t aanCases[][3] = {
+        {prop::Access, 2, 0},           {prop::CtAccess, 4, 72302},          {prop::CryptMethod, 33, 0},
+        {prop::CryptMethod, 32, 72302}, {prop::CursorOptions, 0x125, 72302}, {prop::CursorOptions, 0x121, 0},
+        {prop::Name, 0, 72903}};
     for (const auto& [nProperty, nValue, nCode] : aanCases) {
         CAny clValue;
         CXError clError;
@@ -79,9 +85,10 @@ TEST(ConnectionDescription, TravelsInItsWireForm) {
     pclSent->xSetConnectionName(3, "C");
     CRZBuffer clWire;
     pclSent->bSerialize(&clWire);
-    EXPECT_EQ(strHex({clWire.pbyGetUncodedBuffer(), clWire.dwGetSizeDirect()}),
-              strHex(abyFromHex("19 02000000 017500 00 017300 00 00 0144425f455849535400 0100 02000000 ffffffff ffffffff"
-                                "04000000 feffffffffffffff 02000000 017000 00 03000000 014300 00000000")));
+    EXPECT_EQ(
+        strHex({clWire.pbyGetUncodedBuffer(), clWire.dwGetSizeDirect()}),
+        strHex(abyFromHex("19 02000000 017500 00 017300 00 00 0144425f455849535400 0100 02000000 ffffffff ffffffff"
+                          "04000000 feffffffffffffff 02000000 017000 00 03000000 014300 00000000")));
 
     clWire.Seek(1);
     const auto pclReceived = CRef<Connection>::Share(Connection::pDeserialize(&clWire));
