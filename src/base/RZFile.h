@@ -67,6 +67,9 @@ protected:
     using CXFile::xOpen;
     using CXFile::xReopen;
 
+    /// For the next xWriteHeader.
+    void SetFormat(eFORMAT eFormat) { m_wFormat = static_cast<uint16_t>(eFormat); }
+
     /// The stream's error, emptied and started at level 3.
     CXError& clBeginFileError() const;
     /// Adds the file's name to that error and throws it.

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "storage/VXFile.h"
 
+class CFileFicPreload;
 class CFileMmo;
 class CItemData;
 class CRecord;
 class CRecordVX;
-class CRZThread;
 class IGaugeControl;
 
 /// A data file (docs/formats/data-file.md). Give its CLocks the table's critical section.
@@ -176,9 +177,9 @@ public:
 
     /// Stores the object's own description, which is the new one. Refuses one that does not fit.
     void xUpgradeHeader(const CFileUser& clUser, const CUpgrade* pclPlan, const CTableDesc* pclOldDesc);
-    /// Writes the record at its number, with its header and chain link as they are.
+    /// Writes the record at its number, with its header as it is.
     void xUpgradeWriteRecord(CRecord* pclRecord);
-    /// Writes, and may throw.
+    /// Takes the old file's identification and identifier counter, and counts and chains the records. May throw.
     void UpgradeGeneralHeaderInfo(CFileFic* pclOld, const CUpgrade* pclPlan);
 
 protected:
@@ -196,60 +197,76 @@ private:
 
     static constexpr uint32_t RedoHeaderSize = 24;
     /// The values of the state.
-    enum : std::size_t { Active, Crossed, Deleted, ChainHead, LastId, MinId, MaxId, MovedFrom, MovedTo, ValueCount };
+    enum : std::size_t { Active, Crossed, Deleted, ChainHead, LastId, MinId, MaxId, MovedTo, ValueCount };
     enum : std::size_t { SavePath, OperationPath, BackupPath, ReplicationPath, PathCount };
     using KeyCheck = std::array<uint8_t, 20>;
 
     struct stBracket {
         eOPERATION eOperation;
         int64_t llRecord;
-        eLOCKTYPE ePrevious;
+        std::optional<eLOCKTYPE> ePrevious;  ///< when the prepare step changed the record's lock
     };
 
+    static bool s_bActive(uint8_t byState);
     int64_t& __llValue(std::size_t nIndex) { return m_stState.allValues[nIndex]; }
-    int64_t __llLast() const { return m_llPlaces; }
-    void __SetPlaces(int64_t llPlaces);
+    int64_t& __llCountOf(uint8_t byState);
+    int64_t __oPlace(int64_t llRecord) const { return oGetFirstRecordOffset() + (llRecord - 1) * m_nPlaceSize; }
     void __xRequireRecord(int64_t llRecord) const;
     void __xRequireKey() const;
+    void __xRequireLayout(uint32_t nItems, uint32_t nValuesSize) const;
+    [[noreturn]] void __xThrowRecordError(const CFileUser& clUser, uint32_t nCode, int64_t llRecord) const;
+    [[noreturn]] void __xThrowOutOfStep(const CFileUser& clUser) const;
+
+    // Records.
     void __xRefreshCounts(const CFileUser& clUser);
+    int64_t __xllCount(const CFileUser& clUser, std::size_t nValue, bool bRefresh);
     void __xPrepare(const CFileUser& clUser, eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eType);
     void __xEnd(const CFileUser& clUser, eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eAsked,
                 eLOCKTYPE eTransaction);
-
-    void __xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize);
-    void __xReadImage(int64_t llRecord, uint8_t* pbyImage);
-    uint8_t __xbyState(int64_t llRecord);
     void __xCheckReadable(const CFileUser& clUser, int64_t llRecord, uint8_t byState);
-    void __xWriteImage(int64_t llRecord, const uint8_t* pbyImage, int64_t llMovedFrom = 0);
-    void __xAppend(const uint8_t* pbyStored, uint32_t nPlaces);
-    void __xFillGap(int64_t llLast);
-    void __xStore(int64_t llRecord, uint8_t* pbyImage, uint8_t byState);
-    void __xSetState(int64_t llRecord, uint8_t byState, CRecord* pclStamped);
-    void __xUnchain(int64_t llRecord);
-    int64_t __xllLinkOf(int64_t llRecord);
-    int64_t& __llCountOf(uint8_t byState);
     void __xStoreRecord(const CFileUser& clUser, int64_t llRecord, CRecord* pclRecord, uint8_t byState);
+    void __xChangeState(const CFileUser& clUser, CRecord* pclRecord, uint8_t byKept, uint8_t bySet);
     void __Bind(CRecord* pclRecord, int64_t llRecord);
     uint8_t* __xpbyImageOf(const CRecord* pclRecord) const;
     CRef<CRecordVX> __xpclNewRecord();
     CRef<CRecordVX> __xpclRecordPastEnd(const CFileUser& clUser, int64_t llRecord, bool bHasIdAuto, CRecord* pclToStore,
                                         uint32_t dwOptions);
-    int64_t __xllReserveIds(int64_t llCount);
-    void __RaiseLastId(int64_t llId);
+    int64_t __xllReserveIds(const CFileUser& clUser, int64_t llCount);
 
-    void __xReplayRedo(bool bRepair);
+    // Places. An image is plain; what is stored or encoded is as the file has it. All run inside a bracket.
+    void __SetPlaces(int64_t llPlaces);
+    int64_t __llRecordAt(int64_t oOffset, uint32_t nSize) const;
+    void __xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize);
+    void __xReadImage(int64_t llRecord, uint8_t* pbyImage);
+    uint8_t __xbyState(int64_t llRecord);
+    const uint8_t* __xpbyEncoded(const uint8_t* pbyImage);
+    void __xBeginRecordWrite();
+    void __xWriteEncoded(int64_t llRecord, int64_t llMovedFrom);
+    void __xWriteImage(int64_t llRecord, const uint8_t* pbyImage, int64_t llMovedFrom = 0);
+    void __xAppend(int64_t llRecord, uint8_t* pbyImage, bool bLink);
+    void __MakeDeletedImage(std::vector<uint8_t>& abyImage) const;
+    void __ClearMemoReferences(uint8_t* pbyImage) const;
+    void __xStore(const CFileUser& clUser, int64_t llRecord, uint8_t* pbyImage, uint8_t byState);
+    void __xSetState(const CFileUser& clUser, int64_t llRecord, uint8_t byState);
+    void __xUnchain(const CFileUser& clUser, int64_t llRecord);
+    int64_t __xllLinkOf(const CFileUser& clUser, int64_t llRecord);
     void __xRecount(bool bRechain);
-    void __xMendHeaders(bool bDeleteInvalid, IGaugeControl* piGauge, bool& bInTransaction);
-    void __xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord);
-    void __xFreeMemos(const CFileUser& clUser, CFileMmo* pclMemoFile, const uint8_t* pbyImage);
-    [[noreturn]] void __xThrowRecordError(const CFileUser& clUser, uint32_t nCode, int64_t llRecord) const;
 
+    // Maintenance.
+    bool __xbMendHeaders(bool bDeleteInvalid);
+    void __xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord);
+    void __xBeginCompaction(const CFileUser& clUser);
+
+    // The header.
     KeyCheck __abyKeyCheck(const CryptKey& abyKey) const;
-    void __xStoreDescription();
-    void __xTakeItemPlaces();
-    void __xExchangeWithDescription();
+    std::vector<uint8_t> __xabyDescription() const;
+    uint32_t __nRoomBesideDescription() const;
+    void __TakeSettings();
+    void __CompleteDescription(CTableDesc& clDesc) const;
+    void __xChangePaths(const CFileUser& clUser, const std::array<const char*, PathCount>& apszPaths);
 
     CRef<CTableDesc> m_pclDesc;
+    bool m_bHeaderKnown = false;  ///< since the opening
     bool m_bOwnDescription = false;
     std::vector<uint8_t> m_abyDescription;
     std::array<std::string, PathCount> m_asPaths;
@@ -264,7 +281,6 @@ private:
     uint32_t m_dwMmoGeneration = 0;
 
     uint32_t m_nItems = 0;
-    uint32_t m_nKeys = 0;
     uint32_t m_nHeaderSize = 0;  ///< of a record, bitmap included
     uint32_t m_nPlaceSize = 0;
     bool m_bNullSupported = false;
@@ -280,7 +296,6 @@ private:
     int64_t m_llRedoRecord = 0;        ///< for a reader of a file that was cut short: the record that it holds
     int64_t m_llRedoSource = 0;
     int64_t m_llNextToCompact = 0;
-    CFileMmo* m_pclCompactedMemos = nullptr;
     std::vector<CRef<CRecordVX>> m_apclSpareRecords;
-    std::unique_ptr<CRZThread> m_pclPreload;
+    std::unique_ptr<CFileFicPreload> m_pclPreload;
 };

@@ -49,12 +49,11 @@ private:
     struct stBlock;
 
     bool __xbReadBlock(int64_t oOffset, stBlock& stRead);
+    bool __xbReadFirstBlock(int64_t oOffset, stBlock& stRead);
     bool __xbReadNextBlock(stBlock& stCurrent);
-    bool __xbAppendContent(const stBlock& stRead, std::vector<uint8_t>& abyContent);
-    bool __xbReadContent(stBlock stFirst, std::vector<uint8_t>& abyContent);
-    void __xWriteBlockHeader(const stBlock& stWritten);
-    int64_t __xoWriteBlock(stBlock& stNew, std::span<const uint8_t> abyPlain);
-    void __xFreeBlocks(stBlock stFirst);
-
-    std::vector<uint8_t> m_abyBlock;
+    bool __xbAppendContent(const stBlock& stRead, uint32_t dwTotal, std::vector<uint8_t>& abyContent);
+    std::optional<stBlock> __xstReadContent(stBlock stCurrent, std::vector<uint8_t>& abyContent);
+    int64_t __xoTakeFreeBlock(uint8_t nClass);
+    void __xWriteChain(std::vector<stBlock>& astBlocks, std::vector<std::vector<uint8_t>>& aabyImages);
+    void __xRewriteBlockHeader(const stBlock& stWritten);
 };

@@ -17,6 +17,7 @@ public:
     static constexpr uint32_t MaxBlockSize = 16 << 20;
 
     explicit CFileNdx(uint32_t nTrees) : CFileNdx(nTrees, filetype::Index) {}
+    void Close() override;
 
     // Passes.
 
@@ -76,7 +77,7 @@ protected:
 
     std::vector<uint8_t> _vxabyMakeKindHeader() override;
     void _vxReadKindHeader(std::span<const uint8_t> abyHeader) override;
-    uint32_t _vnKindHeaderRoom(uint32_t nSize) const override;
+    void _vxEmptied() override;
     void _vxBeginCreation() override;
     void _vResetState() override;
     bool _vbAcceptState() override;
@@ -85,6 +86,7 @@ protected:
 
 private:
     void __xCheckSound(const CFileUser& clUser);
+    void __xBeginWrite();
     void __xMakeRoom(int64_t oEnd);
     uint32_t __dwDamageFlag() const;
 

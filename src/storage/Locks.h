@@ -10,8 +10,8 @@
 class CCriticalSection;
 class CDiskFile;
 class CLockTable;
-class CXError;
 enum class eLOCKCONFLICT;
+enum class eHEADERLOCK;
 
 enum class eDELETE_LOCKS_MODE : int32_t {
     User = 1,          ///< of a record, the user's layer; of an access, all its user locks
@@ -72,6 +72,9 @@ public:
     /// Throw when the lock of another stands in the way. recnum::None asks about the file alone.
     void xCheckMayRead(const CFileUser& clUser, int64_t llRecord);
     void xCheckMayChange(const CFileUser& clUser, int64_t llRecord);
+    /// The same questions, asked once. Those about a change are asked under the exclusive header lock.
+    bool xbMayRead(const CFileUser& clUser, int64_t llRecord);
+    bool xbMayChange(const CFileUser& clUser, int64_t llRecord);
 
     /// Every lock taken through this object, the process's included.
     void xDeleteAllLocks();
@@ -93,6 +96,8 @@ public:
     uint64_t llGetHeaderTurn() const { return m_llTurn; }
     /// True while no other process and no other object can change the file.
     bool bAlone() const;
+    /// Moves whenever that may have changed.
+    uint64_t llGetAloneCount() const;
     /// The word of the file's header through which a waiting writer holds new readers back; null for none.
     void SetWaitingWord(uint64_t* pllWord, bool bWritable);
 
@@ -101,6 +106,7 @@ private:
     void xRetry(const CFileUser& clUser, int64_t llRecord, bool bReading, Attempt fnAttempt);
     bool xbWaitBeforeRetry(const CFileUser& clUser, bool bInProcess);
     void xTakeHeader(const CFileUser& clUser, bool bExclusive);
+    void LowerHeader(eHEADERLOCK eWanted);
     void YieldToWaitingWriter() const;
     [[noreturn]] void xThrowConflict(const CFileUser& clUser, eLOCKCONFLICT eConflict, int64_t llRecord) const;
     CLockTable& xclTable() const;
@@ -109,6 +115,7 @@ private:
     std::string m_sName;
     CCriticalSection* m_pclSection = nullptr;
     _eVLOCKMETHOD m_eMethod = _eVLOCKMETHOD::Direct;
+    eHEADERLOCK m_eHeader{};  ///< what is held, which a wait makes less than the counts
     int m_nShared = 0;
     int m_nExclusive = 0;
     uint64_t m_llTurn = 0;

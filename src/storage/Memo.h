@@ -166,14 +166,15 @@ private:
 
     void __xWrite(CFileMmo& clFile);
     void __xReadChain(bool bWithContent);
+    void __BeginNewValue();
     void __xLoadContent();
     void __xLoadAttachedFile();
     void __SetContent(std::vector<uint8_t> abyContent);
     std::span<const uint8_t> __xabyContent();
     void __WriteInfo(CRZBuffer& clBuffer, bool bThumbnails) const;
-    void __xReadInfo(CRZBuffer& clBuffer, bool bThumbnails);
+    static stInfo s_xstReadInfo(CRZBuffer& clBuffer, bool bThumbnails);
     void __xWriteForm(CRZBuffer& clBuffer, uint8_t byKind, bool bContent);
-    bool __bReadForm(CRZBuffer& clBuffer, bool bContent);
+    bool __bReadForm(CRZBuffer& clBuffer);
 
     CFileMmo* m_pclFile = nullptr;
     int64_t m_oOffset = NoOffset;
@@ -187,7 +188,8 @@ private:
     int64_t m_oUnread = NoOffset;
     uint32_t m_dwSerial = 0;
     int64_t m_oInfo = NoOffset;
-    bool m_bInfoUnread = false;
+    int64_t m_oInfoUnread = NoOffset;  ///< likewise, the chain that leads to the information
+    std::string m_sAttachedPath;
     bool m_bInfoLoaded = false;
     bool m_bAttached = false;
     bool m_bAttachedLoaded = false;
@@ -230,6 +232,8 @@ protected:
     void _vxMakeThumbnails() override;
 
 private:
+    void __TakeWanted(const CItem* pclItem);
+
     /// Without images.
     std::vector<stThumbnail> m_astWanted;
 };

@@ -91,7 +91,8 @@ public:
     virtual void vxSetReindexationInProgress(int nProgress, bool bWrite = true);
     virtual int vxnGetReindexationInProgress();
 
-    /// Empties the file, and keeps its headers and locks.
+    /// Empties the file, and keeps its headers and locks. Empty a whole set inside one xInChange of its data file, so
+    /// that a process that dies between two files is noticed.
     void xVDeleteAll();
     void xFlush() override;
     /// Flushes if anything was written since the last flush: the end of a change at security levels 1 and 2.
@@ -145,9 +146,6 @@ protected:
 
     CVXFile(uint32_t dwType, uint32_t nStateValues);
 
-    void xReadHeader(int64_t* poOffset) override;
-    void xWriteHeader(int64_t* poOffset) override;
-
     /// The header of this kind of file, and the room to keep for it in a new file.
     virtual std::vector<uint8_t> _vxabyMakeKindHeader() { return {}; }
     virtual void _vxReadKindHeader(std::span<const uint8_t> /*abyHeader*/) {}
@@ -161,6 +159,8 @@ protected:
     /// The state says that a change was cut short. Without `bRepair` nothing may be written.
     virtual void _vxRecover(bool bRepair) = 0;
     virtual void _vKeyChanged() {}
+    /// The end of xVDeleteAll.
+    virtual void _vxEmptied() {}
     [[noreturn]] virtual void _vxThrowDamaged() const;
 
     /// Reads the state again if another wrote it. Takes no lock.
@@ -174,12 +174,17 @@ protected:
     void _xCommitState();
     /// Inside a change.
     void _xRewriteHeaders();
+    void _xCheckOpen(bool bForWriting) const;
     void _xCheckSizeLimit(int64_t oSize) const;
-    void _xOpenAndRewrite(const char* pszName);
     void _AddFileInfo(CXError& clError, const CFileUser& clUser) const;
     /// Where the headers end.
     int64_t _oGetContentOffset() const;
+    /// Null for a library element.
+    CDiskFile* _pclGetDiskFile() const { return m_pclDisk.get(); }
     bool _bInChange() const { return m_nChangeDepth > 0; }
+    bool _bInBracket() const { return m_pclLeader != nullptr; }
+    /// The state as read cannot be trusted before a bracket has been entered.
+    bool _bNeedsRecovery() const;
     void LeaveFailedChange();
 
     CMappedFile m_clBytes;
@@ -204,6 +209,8 @@ private:
     void __xOpen(const char* pszName, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, eFLAG eFlag);
     void __xUseStream(IXStream* piStream, CDiskFile* pclDisk, eSHARE eShare);
     void __xCreate();
+    void __WatchHeader();
+    CVXFile& __clLeader();
     void __xLoadHeaders();
     bool __xbLoadHeaders();
     void __xWriteFixedHeader(std::span<const uint8_t> abyKindHeader, uint8_t byProgress);
@@ -214,7 +221,6 @@ private:
     void __xCatchUp(bool bChange);
     void __xEndChange();
     void __InstallCoding();
-    void __xCheckOpen(bool bForWriting) const;
 
     const uint32_t m_nStateValues;
     std::string m_sName;
@@ -233,7 +239,9 @@ private:
     int m_nReadDepth = 0;
     int m_nChangeDepth = 0;
     uint64_t m_llTurn = 0;
+    uint64_t m_llAloneSince = 0;
     bool m_bStateKnown = false;
+    bool m_bBothCopiesWhole = false;
     bool m_bRecovered = false;  ///< in memory only
     bool m_bMarked = false;     ///< by the change under way
     bool m_bCutShort = false;

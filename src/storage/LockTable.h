@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "base/Ref.h"
+#include "storage/Options.h"
+
+class CDiskFile;
+class CLocks;
+
+enum class eLOCKCONFLICT { None, Record, NoChanges, NoReads, Header };
+enum class eHEADERLOCK { Free, Shared, Exclusive };
+
+/// The locks that the process holds on one file, however many objects have it open, and their image in the system's
+/// record locks (docs/formats/locks.md). Nothing here waits: a request that meets a conflict changes nothing.
+/// Any thread may call it.
+class CLockTable {
+public:
+    struct stHolder {
+        const CLocks* pclObject = nullptr;
+        uint32_t nContext = 0;
+        const void* pAccess = nullptr;
+    };
+    struct stConflict {
+        eLOCKCONFLICT eKind = eLOCKCONFLICT::None;
+        bool bInProcess = false;
+
+        explicit operator bool() const { return eKind != eLOCKCONFLICT::None; }
+    };
+    struct stLayers {
+        eLOCKTYPE eUser = eLOCKTYPE::NoLock;
+        bool bTransaction = false;
+
+        bool bHeld() const { return eUser != eLOCKTYPE::NoLock || bTransaction; }
+    };
+    /// Which locks Remove takes away: those that match every field that is set.
+    struct stSelection {
+        const CLocks* pclObject = nullptr;
+        std::optional<uint32_t> nContext = std::nullopt;
+        const void* pAccess = nullptr;
+        bool bRecords = false;
+        bool bTransactions = false;
+        bool bFile = false;
+        bool bZone = false;
+    };
+
+    ~CLockTable();
+    /// The table of that file; a private one without system locks for null.
+    static std::shared_ptr<CLockTable> pclOf(const CDiskFile* pclFile);
+
+    stConflict xstJoin(const CLocks* pclObject, CDiskFile* pclFile, bool bExcludeOthers);
+    void Leave(const CLocks* pclObject);
+    bool bAlone() const { return m_bAlone.load(std::memory_order_acquire); }
+    uint64_t llGetAloneCount() const { return m_llAloneCount.load(std::memory_order_acquire); }
+
+    stConflict xstSetHeader(eHEADERLOCK eFrom, eHEADERLOCK eTo);
+    stConflict xstLockForProcess(const CLocks* pclObject);
+    void UnlockForProcess(const CLocks* pclObject);
+    stConflict xstLockFile(const stHolder& stWho, eLOCKTYPE eType);
+    stConflict xstLockZone(const stHolder& stWho);
+    stConflict xstSetRecord(const stHolder& stWho, int64_t llRecord, stLayers stWanted);
+    void Remove(const stSelection& stWhich);
+
+    stConflict xstMayRead(uint32_t nContext, int64_t llRecord);
+    stConflict xstMayChange(uint32_t nContext, int64_t llRecord);
+    eLOCKTYPE eFileLockOf(uint32_t nContext);
+    stLayers stLayersOf(uint32_t nContext, int64_t llRecord);
+    bool bZoneHeldBy(const void* pAccess);
+    bool xbFrozenByOther(uint32_t nContext);
+    bool xbHeldByTransaction(int64_t llRecord);
+    bool bHasLocks(const CLocks* pclObject);
+
+private:
+    struct stRecordLock {
+        stHolder stWho;
+        stLayers stHeld;
+    };
+
+    bool bUsesSystemLocks() const { return m_pclFile && m_apclProcessHolders.empty(); }
+    bool bFrozen() const { return m_eFileType != eLOCKTYPE::NotAsked || !m_astZones.empty(); }
+    bool xbTake(uint64_t llStart, uint64_t llLength = 1);
+    bool xbTakeShared(uint64_t llByte);
+    bool xbTakenByOther(uint64_t llStart, uint64_t llLength = 1) const;
+    void Free(uint64_t llStart, uint64_t llLength = 1);
+    void FreeAllButHeld(uint64_t llStart, uint64_t llEnd);
+    void FreeRecordBytes(int64_t llRecord, stLayers stBefore, stLayers stAfter);
+    eHEADERLOCK eHeaderWanted() const;
+    bool xbApplyHeader();
+    void SettleFileBytes();
+    void Changed();
+    stConflict xstFileConflict(eLOCKCONFLICT eOtherwise) const;
+    stConflict stFileLockInTheWay(uint32_t nContext) const;
+
+    std::mutex m_clMutex;
+    CRef<CDiskFile> m_pclFile;     ///< the descriptor that takes the locks: a writable one once there has been one
+    CRef<CDiskFile> m_pclEarlier;  ///< keeps those taken before
+    bool m_bWritable = false;
+    std::vector<const CLocks*> m_apclObjects;
+    std::vector<const CLocks*> m_apclExcluding;
+    std::vector<const CLocks*> m_apclProcessHolders;
+    std::atomic<bool> m_bAlone = false;
+    std::atomic<uint64_t> m_llAloneCount = 0;
+
+    int m_nReaders = 0;
+    bool m_bWriter = false;
+    eHEADERLOCK m_eSystemHeader = eHEADERLOCK::Free;
+    eLOCKTYPE m_eFileType = eLOCKTYPE::NotAsked;
+    stHolder m_stFileHolder;
+    std::vector<stHolder> m_astZones;
+    std::map<int64_t, stRecordLock> m_mapRecords;
+};

@@ -1,0 +1,248 @@
+// The state of a file, and the brackets around reads and changes.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "base/Scope.h"
+#include "storage/Checksum.h"
+#include "storage/FileFic.h"
+#include "storage/FileLayout.h"
+
+using namespace filelayout;
+
+namespace {
+
+constexpr uint32_t SequenceOffset = 8;
+constexpr uint32_t ValuesOffset = 40;
+
+/// The two copies of the state are written in turn, so that one is always whole.
+uint32_t nCopyOffset(uint64_t llSequence) {
+    return llSequence % 2 * StateRoom;
+}
+
+}  // namespace
+
+bool CVXFile::__xbLoadState(stState& stLoaded) {
+    std::array<uint8_t, 2 * StateRoom> abyCopies{};
+    m_clBytes.xnRead(StateOffset, abyCopies.data(), abyCopies.size());
+    const uint32_t nSize = ValuesOffset + m_nStateValues * 8;
+    const uint8_t* pbyNewest = nullptr;
+    int nWhole = 0;
+    for (const uint8_t* pbyCopy : {&abyCopies[0], &abyCopies[StateRoom]}) {
+        if (LoadLE<uint32_t>(pbyCopy) != dwChecksum(pbyCopy + 4, nSize - 4)) continue;
+        ++nWhole;
+        if (!pbyNewest || LoadLE<uint64_t>(pbyCopy + SequenceOffset) > LoadLE<uint64_t>(pbyNewest + SequenceOffset))
+            pbyNewest = pbyCopy;
+    }
+    if (!pbyNewest) return false;
+
+    CByteReader clReader({pbyNewest + 4, nSize - 4});
+    stLoaded.dwFlags = clReader.Read<uint32_t>();
+    stLoaded.llSequence = clReader.Read<uint64_t>();
+    stLoaded.oSize = clReader.Read<int64_t>();
+    stLoaded.llVersion = clReader.Read<uint64_t>();
+    stLoaded.dwLayout = clReader.Read<uint32_t>();
+    clReader.Skip(4);
+    for (uint32_t i = 0; i < m_nStateValues; ++i) stLoaded.allValues[i] = clReader.Read<int64_t>();
+    m_bBothCopiesWhole = nWhole == 2;
+    return true;
+}
+
+void CVXFile::_xCommitState() {
+    const ScopeFail clForget([&] { m_bCutShort = true; });
+    std::array<uint8_t, StateRoom> abyCopy;
+    const uint64_t llSequence = m_stState.llSequence + 1;
+    CByteWriter clWriter{std::span(abyCopy).subspan(4)};
+    clWriter.Write<uint32_t>(m_stState.dwFlags);
+    clWriter.Write<uint64_t>(llSequence);
+    clWriter.Write<int64_t>(m_stState.oSize);
+    clWriter.Write<uint64_t>(m_stState.llVersion);
+    clWriter.Write<uint32_t>(m_stState.dwLayout);
+    clWriter.Write<uint32_t>(0);
+    clWriter.WriteBytes(m_stState.allValues.data(), m_nStateValues * 8);
+    const auto nSize = static_cast<uint32_t>(clWriter.nPosition());
+    StoreLE<uint32_t>(abyCopy.data(), dwChecksum(&abyCopy[4], nSize));
+    m_bUnflushed = true;
+    m_clBytes.xWrite(StateOffset + nCopyOffset(llSequence), abyCopy.data(), 4 + nSize);
+    m_stState.llSequence = llSequence;
+    m_bBothCopiesWhole = true;
+    m_bStateChanged = false;
+}
+
+bool CVXFile::__bStateIsCurrent() const {
+    if (!m_bStateKnown) return false;
+    const uint8_t* pbyCopies = m_clBytes.pbyMapped(StateOffset, 2 * StateRoom);
+    if (!pbyCopies) return m_clLocks.bAlone() && m_llAloneSince == m_clLocks.llGetAloneCount();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const auto bHolds = [&](uint64_t llSequence) {
+        return LoadLE<uint64_t>(pbyCopies + nCopyOffset(llSequence) + SequenceOffset) == llSequence;
+    };
+    return bHolds(m_stState.llSequence) && bHolds(m_stState.llSequence - 1);
+}
+
+void CVXFile::_xRefresh() {
+    if (_bInChange() || m_bMarked || __bStateIsCurrent()) return;
+    _xCheckOpen(false);
+    const uint64_t llAloneCount = m_clLocks.llGetAloneCount();
+    // Without the header lock the reading may meet two writes, or a file that is being shortened.
+    constexpr int Attempts = 100;
+    for (int i = 0; i < Attempts; ++i) {
+        if (i > 0) std::this_thread::yield();
+        stState stLoaded;
+        if (!__xbLoadState(stLoaded)) continue;
+        if (!m_bStateKnown || stLoaded.llSequence != m_stState.llSequence) {
+            m_bStateKnown = m_bRecovered = false;
+            if (stLoaded.dwLayout != m_stState.dwLayout &&
+                (!__xbLoadHeaders() || stLoaded.dwLayout != m_stState.dwLayout))
+                continue;
+            if (stLoaded.oSize > m_clBytes.oGetExtent()) m_clBytes.xoMeasure();
+            // A file that has lost its end, as after a power loss, is recovered like one whose change was cut short.
+            if (stLoaded.oSize > m_clBytes.oGetExtent()) stLoaded.dwFlags |= Changing;
+            m_stState = stLoaded;
+            if (!_vbAcceptState()) continue;
+            m_clBytes.SetExtent(std::min(m_clBytes.oGetExtent(), m_stState.oSize));
+            m_bStateKnown = true;
+        }
+        m_llAloneSince = llAloneCount;
+        return;
+    }
+    _vxThrowDamaged();
+}
+
+bool CVXFile::_bNeedsRecovery() const {
+    return !m_bRecovered && !m_bMarked && ((m_stState.dwFlags & Changing) || !m_bBothCopiesWhole);
+}
+
+// Under the header lock, a file that is marked as changing was left so by a writer that is gone.
+void CVXFile::__xCatchUp(bool bChange) {
+    const uint64_t llTurn = m_pclLeader->m_clLocks.llGetHeaderTurn();
+    if (m_llTurn != llTurn || !m_bStateKnown) _xRefresh();
+    m_llTurn = llTurn;
+    if (bChange && m_bRecovered) {
+        m_bStateKnown = false;
+        _xRefresh();
+    }
+    if (!_bNeedsRecovery()) return;
+    ScopeExit clForget([&] { m_bStateKnown = m_bMarked = m_bCutShort = false; });
+    m_clBytes.xoMeasure();
+    _vxRecover(bChange);
+    m_stState.dwFlags &= ~Changing;
+    m_bRecovered = !bChange;
+    m_bMarked = false;
+    if (bChange) _xCommitState();
+    clForget.Dismiss();
+}
+
+void CVXFile::_xKeepUp() {
+    if (m_pclLeader && !_bInChange() && m_llTurn != m_pclLeader->m_clLocks.llGetHeaderTurn()) __xCatchUp(false);
+}
+
+CVXFile& CVXFile::__clLeader() {
+    if (m_pclLeader) return *m_pclLeader;
+    return m_pclDataFile && m_pclDataFile->bIsOpen() ? *m_pclDataFile : *this;
+}
+
+void CVXFile::__xEnter(const CFileUser& clUser, bool bChange) {
+    if (!m_bOpen || (bChange && !m_bWritable)) _xCheckOpen(bChange);
+    CVXFile& clLeader = __clLeader();
+    if (&clLeader != this)
+        clLeader.__xEnter(clUser, bChange);
+    else
+        m_clLocks.xLockHeader(clUser, bChange);
+    m_pclLeader = &clLeader;
+    try {
+        if (!_bInChange()) __xCatchUp(bChange);
+    } catch (...) {
+        __Leave(bChange);
+        throw;
+    }
+    ++(bChange ? m_nChangeDepth : m_nReadDepth);
+}
+
+// The depth has been lowered already.
+void CVXFile::__Leave(bool bChange) {
+    CVXFile* pclLeader = m_pclLeader;
+    if (m_nReadDepth + m_nChangeDepth == 0) m_pclLeader = nullptr;
+    if (pclLeader == this)
+        m_clLocks.UnlockHeader(bChange);
+    else if (bChange)
+        pclLeader->LeaveFailedChange();
+    else
+        pclLeader->LeaveRead();
+}
+
+void CVXFile::xEnterRead(const CFileUser& clUser) {
+    __xEnter(clUser, false);
+}
+
+void CVXFile::LeaveRead() {
+    if (m_nReadDepth == 0) return;
+    --m_nReadDepth;
+    __Leave(false);
+}
+
+void CVXFile::xEnterChange(const CFileUser& clUser) {
+    __xEnter(clUser, true);
+}
+
+void CVXFile::__xEndChange() {
+    const ScopeExit clReset([&] {
+        if (m_bCutShort) m_bStateKnown = false;
+        m_bMarked = m_bCutShort = m_bStateChanged = false;
+    });
+    if (m_bCutShort || !(m_bMarked || m_bStateChanged)) return;
+    m_stState.dwFlags &= ~Changing;
+    _xCommitState();
+}
+
+void CVXFile::xLeaveChange() {
+    if (m_nChangeDepth == 0) return;
+    if (--m_nChangeDepth == 0) {
+        const ScopeFail clLeave([&] { __Leave(true); });
+        __xEndChange();
+    }
+    if (m_pclLeader == this) return __Leave(true);
+    CVXFile* pclLeader = m_nReadDepth + m_nChangeDepth == 0 ? std::exchange(m_pclLeader, nullptr) : m_pclLeader;
+    pclLeader->xLeaveChange();
+}
+
+void CVXFile::LeaveFailedChange() {
+    try {
+        xLeaveChange();
+    } catch (...) {
+        // The file stays marked, and the caller hears of the first failure.
+    }
+}
+
+void CVXFile::_xBeginWrite() {
+    if (m_bMarked) return;
+    if (m_pclLeader != this) m_pclLeader->_xBeginWrite();
+    m_stState.dwFlags |= Changing;
+    ++m_stState.llVersion;
+    _xCommitState();
+    m_bMarked = true;
+}
+
+void CVXFile::_xWriteInPlace(int64_t oOffset, const void* pData, uint32_t nSize) {
+    const ScopeFail clLeaveMarked([&] { m_bCutShort = true; });
+    m_bUnflushed = true;
+    m_clBytes.xWrite(oOffset, pData, nSize);
+}
+
+void CVXFile::SetCutShort() {
+    if (!_bInChange()) return;
+    m_bCutShort = true;
+    if (m_pclLeader != this) m_pclLeader->SetCutShort();
+}
+
+void CVXFile::xVDeleteAll() {
+    xInChange(nullptr, [&] {
+        _xBeginWrite();
+        const ScopeFail clLeaveMarked([&] { SetCutShort(); });
+        _vResetState();
+        _xCommitState();
+        m_clBytes.xTruncate(m_stState.oSize);
+        _vxEmptied();
+    });
+}
