@@ -239,6 +239,23 @@ TEST(TableDescForms, CarryAJournalsSourceAndNoPassword) {
     EXPECT_TRUE(std::ranges::search(abyForm, abyOf("secret")).empty());
 }
 
+TEST(TableDescForms, TheServersFormDelimitsItself) {
+    const auto pclSent = pclDescribeCustomer();
+    CRZBuffer clWire;
+    pclSent->bSerializeCS(&clWire, nullptr);
+    clWire << uint32_t{42};
+    clWire.Seek(0);
+    EXPECT_EQ(clWire.Read<uint8_t>(), 33);
+    CTableDesc clReceived;
+    clReceived.bDeserializeCS(&clWire, nullptr);
+    ExpectSame(clReceived, *pclSent);
+    EXPECT_EQ(clWire.Read<uint32_t>(), 42u);
+
+    clWire.SetUsedSize(100);
+    clWire.Seek(1);
+    EXPECT_EQ(nCodeThrownBy([&] { CTableDesc().bDeserializeCS(&clWire, nullptr); }), 73253u);
+}
+
 TEST(TableDescForms, DamageGivesAnErrorAndNoCrash) {
     const Bytes abyForm = abyStored(*pclDescribeCustomer());
     for (std::size_t i = 0; i < abyForm.size(); ++i) {
