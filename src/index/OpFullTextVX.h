@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/RZUnknown.h"
+#include "host/OpFullTextVX.h"
+
+class CContext;
+class CFTIndex;
+class CFileUser;
+class CHashTableBounce;
+class ICopyContextInfo;
+enum class ePARSEDIRECTION : int32_t;
+
+/// A full-text search and a cursor on its results. It owns them and keeps no pointer to the index, which its table
+/// may free at any time.
+class COpFullTextVX final : public CRZUnknown, public IOpFullTextVX {
+public:
+    /// Has no result until it is evaluated.
+    COpFullTextVX(const char* pszIndex, const char* pszQuery, int32_t nOption);
+
+    void AddRef() override { dwAddRef(); }
+    uint32_t dwRelease() override { return CRZUnknown::dwRelease(); }
+    /// The index's name, "#" and a number that no other search of the process has.
+    const char* pszGetName() const override { return m_sName.c_str(); }
+    bool bContains(int64_t llRecord) const override;
+    bool bSame(const char* pszIndex, const char* pszQuery, int32_t nOption) const;
+
+    /// The caller holds the table's section.
+    void xEvalue(const CFileUser& clUser, CFTIndex& clIndex);
+    /// Takes the results of a later evaluation of the same search. The cursor stays on its record if that is still one.
+    void TakeResults(const COpFullTextVX& clLater);
+    int64_t llGetNumResults() const { return static_cast<int64_t>(m_pstResults->allRanked.size()); }
+
+    /// First and Last count from before the first and after the last result, so that 1 reaches them. Throws
+    /// CXException_EOF on leaving the list, and then stands just outside it.
+    void xSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection);
+    /// Throws CXException_EOF outside the list.
+    int64_t llGetCurentRecord() const;
+
+    /// The copy has the same name and results, a cursor of its own, and no reference yet.
+    COpFullTextVX* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                    uint32_t dwOptions);
+
+private:
+    struct stResults {
+        std::vector<int64_t> allRanked;
+        std::vector<int64_t> allByNumber;
+    };
+
+    std::string m_sIndex;
+    std::string m_sQuery;
+    int32_t m_nOption;
+    std::string m_sName;
+    std::shared_ptr<const stResults> m_pstResults = std::make_shared<stResults>();
+    int64_t m_llCursor = -1;
+};
