@@ -1,16 +1,442 @@
 #pragma once
 
-#include "host/StdVersion.h"
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
 
+#include "base/AUString.h"
+#include "base/CriticalSection.h"
+#include "base/FunctionRef.h"
+#include "base/OptionalText.h"
+#include "base/XError.h"
+#include "client/Reconnectable.h"
+#include "clientcache/ActionClient.h"
+#include "context/Command.h"
+#include "context/StateVariables.h"
+#include "host/VXContext.h"
+#include "storage/HashTrigger.h"
+
+class CComposanteVardex;
+class CDataAccessParameters;
+class CHashInfoCpyCtx;
+class CNAVXConnection;
+class CSQLManager;
+class CSQLRequete;
+class CTableDesc;
 class CTableManager;
+class IAppelMethode;
+class IVXTransaction;
+enum class eSTATUS : int32_t;
+template <class T>
+class CTSimpleArray;
 
-class IVXContext : public IStdVersion {};
-
-/// The database state of one program thread.
-class CContext : public IVXContext {
+/// The database state of one program thread, and every command that runs on it. The engine manager makes and destroys
+/// it. Each command holds the command lock, which is recursive: triggers and the error assistance run commands of their
+/// own in the middle of another. Nothing else here locks.
+class CContext final : public IVXContextExtended, public IReconnectable, private CStateVariables {
 public:
-    uint32_t nGetContextID() const;
-    /// The locale that new files give to their Unicode items; may be null.
-    const char* pszGetCreateLocale() const;
-    CTableManager* pclGetTableManager();
+    /// With one outside reference.
+    explicit CContext(uint32_t nContextID);
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+    virtual ~CContext();
+
+    // The low half is IVXContext's, the high half IVXContextExtended's.
+    int32_t nGetVersion() override { return 116 << 16 | 94; }
+    int32_t nGetCompatSince() override { return 48 << 16 | 69; }
+    int32_t nGetDllNum() override { return nVardexLibrary; }
+
+#define VX_OPERATION(...) __VA_ARGS__ override;
+#define VX_RETIRED(number)
+#include "host/VXContext.def"
+#include "host/VXContextExtended.def"
+#undef VX_OPERATION
+#undef VX_RETIRED
+
+    // ---- Copy for a new thread (storage/CopyContext.h), and reconnection
+
+    /// Fills a new context. The caller holds the source's command lock, and destroys this one on failure.
+    virtual void vxCopyContext(CContext* pclContext, CContext* pclSource, CHashTableBounce* pclMap,
+                               ICopyContextInfo* piInfo, uint32_t dwOptions);
+    /// Null: only the engine manager makes a context.
+    virtual CContext* vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) {
+        return nullptr;
+    }
+    virtual void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered);
+
+    void xReconnectSession(CReconnectInfo* pclInfo);
+    void vxReconnect(CReconnectInfo* pclInfo) override;
+    void vxReconnectPatch(CReconnectInfo*, CRZBuffer*) override {}
+    uint32_t veGetReconnectID() override {
+        return reconnect::Context;
+    }
+
+    // ---- Identity and parts
+
+    /// The command lock: `const CCriticalScope clCommand(*pclContext);`.
+    void EnterCritical() {
+        m_mutexCommand.EnterCritical();
+    }
+    void LeaveCritical() {
+        m_mutexCommand.LeaveCritical();
+    }
+
+    uint32_t nGetContextID() const {
+        return m_nContextID;
+    }
+    const uint32_t* __pnGetContextID() const {
+        return &m_nContextID;
+    }
+    int32_t nGetExternalRef() const {
+        return m_nExternalRef;
+    }
+    CTableManager* pclGetTableManager() const {
+        return &m_clTableManager;
+    }
+    /// Made at first need.
+    CSQLManager* pclGetSQLManager();
+    /// Null when none is bound.
+    CComposanteVardex* pclGetComposanteVardex() const {
+        return m_pclComposante;
+    }
+    CSQLRequete* pclGetRequeteFromIdTimer(uintptr_t nTimer);
+
+    // ---- Settings
+
+    bool bAutoCreate() const {
+        return m_nAutoCreate != 0;
+    }
+    bool bJournal() const {
+        return m_bJournal;
+    }
+    bool bGereTrigger() const {
+        return m_bGereTrigger;
+    }
+    // The table manager's.
+    bool bGeneralCheckCardinality() const;
+    bool bGeneralOnDeleteRule() const;
+    bool bGeneralOnUpdateRule() const;
+    bool bTableNameExists(Text pszName) const;
+    bool xbItemInTable(Text pszFile, Text pszItem) const;
+    Text pszGetPathJnlOperation() const;
+    Text pszGetPwdJnlOperation() const;
+    Text pszGetPwdJnlIdentification() const;
+    /// Both give the former value.
+    int32_t __xnSetStatus(Text pszFile, Text pszItem, eSTATUS eStatus, int32_t nValue);
+    int32_t __xnSetStatus(Text pszFile, eSTATUS eStatus, int32_t nValue);
+    bool _xbVGereJournal(int32_t bActive, Text pszFile);
+
+    // ---- Transaction
+
+    /// Null outside a transaction.
+    IVXTransaction* piGetTransaction() const {
+        return m_piTransaction;
+    }
+    bool bIsTransactionInProgress() const {
+        return m_bTransactionInProgress;
+    }
+    /// The transaction library is ending or cancelling the transaction.
+    bool bUnvalidateOrValidateTransactionInProgress() const {
+        return m_bUnvalidateOrValidateTransactionInProgress;
+    }
+    /// Null for every file.
+    Text pszGetTRSFileList() const {
+        return m_pszTRSFileList.pszGet();
+    }
+    Text pszGetVPoste() const {
+        return m_sPoste.pszGetString();
+    }
+
+    // ---- State variables. No text is null, and a null one is set as empty.
+
+    stUTILISATEUR* pstGetUtilisateur() {
+        return &m_stUtilisateur;
+    }
+    stGROUPE* pstGetGroupe() {
+        return &m_stGroupe;
+    }
+    CClientInfo* pclGetClientInfo() {
+        return &m_clClientInfo;
+    }
+    stTASK* pstGetTask() {
+        return &m_stTask;
+    }
+    _STVARSQLXX_55* pstGetVariableSQL55() {
+        return &m_stVariableSQL55;
+    }
+    _stCONFIGURATIONRPCEX* pstGetConfigRPC() {
+        return &m_stConfigRPC;
+    }
+    bool bVRAZTache();
+
+    Text pszGetReindexTempDirectory() const {
+        return m_sReindexTempDirectory.pszGetString();
+    }
+    void SetReindexTempDirectory(Text pszDirectory) {
+        m_sReindexTempDirectory = CKLDSTR(pszDirectory);
+    }
+    Text pszGetCreateLocale() const {
+        return m_sCreateLocale.pszGetString();
+    }
+    void SetCreateLocale(Text pszLocale) {
+        m_sCreateLocale = CKLDSTR(pszLocale);
+    }
+    void SetVRep(Text pszDirectory) {
+        m_sVRep = CKLDSTR(pszDirectory);
+    }
+    void SetVExt(Text pszExtension) {
+        m_sVExt = CKLDSTR(pszExtension);
+    }
+    void SetVLEnr(int32_t nSize) {
+        m_nVLenr = nSize;
+    }
+    void SetVGen(int64_t llGeneration) {
+        m_llVGen = llGeneration;
+    }
+    /// Any thread may read it, through nGetNbModifiedRecord.
+    void SetNbModifiedRecord(int32_t nRecords) {
+        m_nNbModifiedRecord = nRecords;
+    }
+    /// Null for a command that failed before it found its access.
+    void SetVX55RecordVar(CDataAccess* pclAccess);
+    void SetVX55Var(CDataAccess* pclAccess);
+
+    // ---- Triggers
+
+    void xSetVNomFichier(Text pszFile) {
+        m_sVNomFichier = CKLDSTR(pszFile);
+    }
+    void xSetVFonctionTrigger(Text pszCommand) {
+        m_sVFonctionTrigger = CKLDSTR(pszCommand);
+    }
+    void SetVAction(char cAction) {
+        m_cVAction = cAction;
+    }
+    char cGetVAfaire() const {
+        return m_cVAFaire;
+    }
+    void ResetAfaire() {
+        m_cVAFaire = 0;
+    }
+    /// Runs a write between the triggers of `nFunction` (a vxfunction::), and obeys V.AFaire. A crossing-out runs its
+    /// triggers whatever the settings, and is never stopped.
+    void xRunWithTriggers(CDataAccess& clAccess, uint32_t nFunction, CFunctionRef<void()> fnWrite);
+
+    // ---- Accesses. A null or empty name is the access last used, and throws when there is none.
+
+    /// Never null. The four middle values go to the table manager. With `bFillingError`, throws the error that the
+    /// filling of a result set has met.
+    CDataAccess* xpclGetUserDataAccess(Text pszFile, eOPENTIME eOpen, bool bCheck = true, Text pszPassword = nullptr,
+                                       bool bOwnDescription = true, uint32_t dwFlags = 0, bool bFillingError = true);
+    CDataAccess* xpclGetUserDataAccessIfOpened(Text pszFile, bool bFillingError = true);
+    /// An access of the caller's own, which nobody holds yet. Bit 0 of the flags: the file is about to be created.
+    CDataAccess* __xpclGetNewDataAccess(Text pszFile, Text pszPath, uint32_t dwFlags);
+    /// The access of a view. With `bNoError`, null instead of any failure.
+    CDataAccess* __xpclGetSnapShot(Text pszView, bool bNoError);
+    /// Opens a file at its first use: to write, failing that to read.
+    void __xAutoOpen(CDataAccess* pclAccess, eACCESS eAccess);
+
+    // ---- Errors met outside a command
+
+    /// Records the error as a non-fatal one of a command, assistance included.
+    bool bSetExternalError(CXError* pclError);
+    /// Offers a lost connection to the assistance; true when that asks for another try.
+    bool bCatchCnxError(CXError* pclError);
+    /// Shows an assistance window, on the main thread. `bFromLibrary`: it is one of the standard ones.
+    void OpenWindowGUI(Text pszWindow, bool bFromLibrary, IVM* piVM);
+
+private:
+    // ---- The frame (ContextFrame.cpp)
+    //
+    // It takes the command lock, runs the body, records whatever that throws as the context's error, offers it to the
+    // recovery and the assistance, and runs the body again for as long as they ask. `pszFile` is the file that an error
+    // is about; "" for a command without one. A body answers nothing, or the truth value of a command that succeeded.
+    // What a failed pass must undo belongs in a ScopeFail of the body.
+
+    /// For `fnBody()` or `fnBody(CCommand&)`.
+    template <class TBody>
+    bool __bRunCommand(Text pszFile, uint32_t dwShape, const TBody& fnBody) {
+        return __bRunFrame(pszFile, dwShape, [&](CCommand& clCommand) {
+            if constexpr (std::is_invocable_v<const TBody&, CCommand&>)
+                return __bAnswerOf(fnBody, clCommand);
+            else
+                return __bAnswerOf(fnBody);
+        });
+    }
+    /// The full frame of a command without a file.
+    template <class TBody>
+    bool __bRunCommand(const TBody& fnBody) {
+        return __bRunCommand("", shape::Full, fnBody);
+    }
+    /// For `fnBody(CDataAccess&)`, when nothing is checked before the file is looked up.
+    template <class TBody>
+    bool __bRunOnAccess(Text pszFile, eOPENTIME eOpen, uint32_t dwShape, const TBody& fnBody) {
+        return __bRunCommand(pszFile, dwShape, [&](CCommand& clCommand) { return fnBody(clCommand.xclAccess(eOpen)); });
+    }
+    /// For a body that fills `*ppszResult`, which is null at the start of each pass.
+    template <class TBody>
+    bool __bRunForText(char** ppszResult, Text pszFile, uint32_t dwShape, const TBody& fnBody) {
+        *ppszResult = nullptr;
+        const bool bSuccess = __bRunCommand(pszFile, dwShape, [&](CCommand& clCommand) {
+            __FreeText(ppszResult);
+            if constexpr (std::is_invocable_v<const TBody&, CCommand&>)
+                return fnBody(clCommand);
+            else
+                return fnBody();
+        });
+        if (!bSuccess && (dwShape & shape::EmptyOnFailure)) __SetEmptyText(ppszResult);
+        return bSuccess;
+    }
+
+    template <class TBody, class... Args>
+    static bool __bAnswerOf(const TBody& fnBody, Args&... args) {
+        if constexpr (std::is_void_v<decltype(fnBody(args...))>) {
+            fnBody(args...);
+            return true;
+        } else {
+            return fnBody(args...);
+        }
+    }
+    bool __bRunFrame(Text pszFile, uint32_t dwShape, CFunctionRef<bool(CCommand&)> fnBody);
+    void __RecordFailure(CCommand& clCommand, uint32_t dwShape, uint8_t* pbyState);
+    static void __FreeText(char** ppszText);
+    static void __SetEmptyText(char** ppszText);
+
+    void __xOnContextTry();
+    void __xCheckTestedError();
+    bool __bBeginCatch(uint8_t* pbyState);
+    void __EndUnassistedCatch(uint8_t* pbyState, Text pszTable);
+    void __CtxCatchMemory(uint8_t* pbyState, bool bNonFatal, Text pszTable);
+    void __CtxCatchXError(CXError* pclError, uint8_t* pbyState, bool bNonFatal, Text pszTable);
+    void __CtxCatchAll(uint8_t* pbyState, Text pszTable);
+    bool __bResendPassword();
+    static Text __pszTableOnError(Text pszFile, const CDataAccess* pclAccess);
+    void __SetError_LogicalTableName(CXError* pclError, Text pszTable);
+    /// The transaction file never becomes the current access. Null leaves the context without one.
+    void __SetCurrentAccess(CDataAccess* pclAccess);
+    static void __xCheckRecNum(int64_t llRecord);
+
+    // ---- The error (ContextErrors.cpp)
+
+    void __ClearError();
+    void __SelectMainError();
+    void __ShouldErrorBeTested(uint32_t nUserCode);
+    void __InitLastErrorCall();
+    void __xErrorNotTested(uint32_t nCode);
+    bool __bSetCurrentError(_eVERRORPARSE eMode);
+    bool __bTestError(int32_t* pbResult, bool bOfThatKind, bool* pbTested);
+
+    // ---- Assistance and recovery (ContextAssistance.cpp, ContextRecovery.cpp)
+
+    static _eVERRORASSISTED __eGetErrorAssisted(uint32_t nUserCode);
+    void __CallAssistance(uint8_t byState);
+    void __xAssist(uint8_t byState);
+    void __CallUserAssistance(const _stONERRORDEF* pstHandler);
+    void __CallDefaultAssistance(_eVERRORASSISTED eKind, uint8_t byState);
+    void __OpenWindow(Text pszWindow, bool bFromLibrary);
+    void __OpenPage(Text pszPage, bool bFromLibrary);
+    void __CallProcedure(Text pszProcedure, IAppelMethode* piCall);
+    void __RunElement(Text pszElement, IVM* piVM, CFunctionRef<bool(CXError*)> fnRun);
+    void __ReadAnswer(Text pszElement, CAny* pclAnswer);
+    void __SetErrorLevel(uint32_t dwAnswer);
+
+    bool __bRetryIndexError(uint8_t* pbyState, Text pszTable);
+    bool __bAutoIndexingCurrentError();
+    bool __bReinitPositionAferReindexByOther(uint8_t* pbyState, Text pszTable);
+
+    // ---- Trigger commands (ContextTriggers.cpp)
+
+    enum class eTRIGGEROPERATION { Add = 1, Activate, Deactivate, Delete };
+
+    void __xVDecritTrigger(Text pszFiles, Text pszCommands, Text pszProcedure, int32_t nPosition);
+    bool __bChangeTriggers(eTRIGGEROPERATION eOperation, Text pszFiles, Text pszCommands, int32_t nPosition);
+    void FOR_EVERY_FILE_AND_FUNCTION(eTRIGGEROPERATION eOperation, Text pszFiles, Text pszCommands, Text pszProcedure,
+                                     int32_t nPosition);
+    void FOR_EVERY_FUNCTION(const CTSimpleArray<char*>& clCommands, CDataAccessParameters* pclParameters,
+                            int32_t nPosition, Text pszProcedure, eTRIGGEROPERATION eOperation);
+    void FOR_EVERY_TYPE(CDataAccessParameters* pclParameters, uint32_t nFunction, int32_t nPosition, Text pszProcedure,
+                        eTRIGGEROPERATION eOperation);
+    void xDoOperation(CDataAccessParameters* pclParameters, uint32_t nFunction, CTriggerE::ePOSITION ePosition,
+                      Text pszProcedure, eTRIGGEROPERATION eOperation);
+
+    // ---- Variables, counts and services (ContextVariables.cpp, ContextCounts.cpp, ContextServices.cpp)
+
+    void* __pGetVariable(int32_t nVariable);
+    static bool bCopystVarSQL55(const _STVARSQLXX_55& stSource, _STVARSQLXX_55* pstTarget);
+    bool _bVNbEnr(int64_t* pllCount, Text pszFile, uint32_t dwOptions, uint32_t dwFlags);
+    bool __bInitTable(Text pszQuery, bool bForce, const IQueryExecution* piExecution);
+    void __CloseOnServers();
+
+    // ---- Files, connections and declarations
+
+    // ---- Reads, searches, writes and positions
+
+    // ---- Maintenance, transactions and journals
+
+    // ---- Queries, filters, views and SQL
+
+    // ---- Servers
+
+    // ---- State
+
+    friend class CCommand;
+
+    /// Whether the program has looked at the last error of each kind that it must test.
+    struct stTESTED {
+        bool bDuplicates = true;
+        bool bIntegrity = true;
+        bool bLock = true;
+        bool bPassword = true;
+    };
+    struct stERRORCONTEXT;
+
+    const uint32_t m_nContextID;
+    int32_t m_nExternalRef = 1;
+    CCriticalSection m_mutexCommand;
+    CCriticalSection m_mutexVariables;
+    CComposanteVardex* m_pclComposante = nullptr;
+
+    CXError m_clError;
+    /// The error itself, one of its sub-errors, or null. Look a sub-error up again by its index before using it.
+    CXError* m_pclCurrentError = &m_clError;
+    int32_t m_nCurrentErrorIndex = -1;
+    stTESTED m_stTested;
+    // Where the error that must be tested was made.
+    CKLDSTR m_sUntestedErrorFunction;
+    CKLDSTR m_sUntestedErrorProcess;
+    int32_t m_nUntestedErrorLine = 0;
+    bool m_bErrorsFrozen = false;
+    bool m_bSkipListChecks = false;
+    CDataAccess* m_pclAutoReindexedAccess = nullptr;  ///< in the running command; only ever compared
+
+    IVM* m_piAssistanceVM = nullptr;
+    HWND m_hAssistanceParent = nullptr;
+    int32_t m_nAssistanceInit = 0;
+    bool m_bAssistanceRunning = false;
+    Text m_pszAssistanceWindow = nullptr;
+
+    int32_t m_nAutoCreate = 0;
+    bool m_bJournal = true;
+    bool m_bGereTrigger = true;
+    bool m_bLockBlock = false;  ///< between VDebutVerrou and VFinVerrou
+    std::atomic<int32_t> m_nNbModifiedRecord = 0;
+
+    IVXTransaction* m_piTransaction = nullptr;
+    bool m_bUnvalidateOrValidateTransactionInProgress = false;
+    bool m_bTransactionInProgress = false;
+    COptionalText m_pszTRSFileList;
+
+    stUTILISATEUR m_stUtilisateur;
+    stGROUPE m_stGroupe;
+    CClientInfo m_clClientInfo;
+    stTASK m_stTask;
+    _STVARSQLXX_55 m_stVariableSQL55;
+    CKLDSTR m_sReindexTempDirectory;
+    CKLDSTR m_sCreateLocale;
+
+    // Last, since they use the rest from their first moment to their last. Held apart to keep this header light.
+    std::unique_ptr<CSQLManager> m_pclSQLManager;
+    std::unique_ptr<CTableManager> m_pclTableManager;
+    CTableManager& m_clTableManager;
 };
