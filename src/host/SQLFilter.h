@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/RZUnknown.h"
+#include "host/Services.h"
 
 class CAny;
 class CAUStringManip;
@@ -12,6 +13,7 @@ class CHashTableBounce;
 class CKLDSTR;
 class ICopyContextInfo;
 class IDataAccess;
+class ITableManager;
 enum class _eVORDER : int32_t;
 
 /// One range of the browse item, owned by its filter. The values are in key form, and null on an open side. The
@@ -102,4 +104,14 @@ public:
     virtual void xGetCondition(CKLDSTR* pclCondition) const = 0;
     /// Whether the condition reads that access.
     virtual bool bUsesDataAccess(const IDataAccess* piAccess) const = 0;
+};
+
+/// service::SQLFilterManager.
+class ISQLFilterManager : public ILentService {
+public:
+    /// An empty filter, without a reference.
+    virtual ISQLFilter* xpiCreateFilter(ITableManager* piManager, IDataAccess* piAccess) = 0;
+
+protected:
+    ~ISQLFilterManager() = default;
 };

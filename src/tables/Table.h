@@ -39,8 +39,8 @@ enum class eDELETE_LOCKS_MODE : int32_t;
 namespace openopt {
 /// A creation records the current character set in the data file.
 inline constexpr uint32_t RecordCharset = 0x80;
-/// A creation leaves the Unicode language of the description as it is.
-inline constexpr uint32_t KeepUnicodeLanguage = 0x800000;
+/// A creation leaves the description's Unicode language and the data file's character set as its caller set them.
+inline constexpr uint32_t ForUpgrade = 0x800000;
 }  // namespace openopt
 
 /// The states that CTable::xllVNbEnr counts.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/FunctionRef.h"
+#include "base/Scope.h"
 #include "storage/Options.h"
 #include "storage/VXConvertKey.h"
 
@@ -98,9 +99,26 @@ protected:
         return false;
     }
     virtual int64_t _xllGetLastRecNum() { return 0; }
+    /// Throws, before anything is written, when the keys in which the two records differ cannot be changed. A null
+    /// `pclOther` asks about all of them.
+    virtual void _xCheckKeysWritable(CTableAccess*, CRecord* /*pclRecord*/, CRecord* /*pclOther*/) {}
+    /// A change could be neither finished nor undone.
+    virtual void _vUndoFailed() {}
 
-    // The changes. A failure of any step undoes the earlier ones. `fnConfirm`, when given, is the last step: the
-    // caller's chance to refuse the finished change by throwing.
+    /// A scoped object that runs one step of an undo when an exception leaves the scope.
+    template <class Step>
+    auto _clUndoStep(Step fnStep) {
+        return ScopeFail([this, fnStep] {
+            try {
+                fnStep();
+            } catch (...) {
+                _vUndoFailed();
+            }
+        });
+    }
+
+    // The changes. A failure of any step undoes the earlier ones. `fnConfirm`, when given, runs once every check
+    // has passed: it is the caller's chance to refuse the change by throwing.
 
     using Confirmation = CFunctionRef<void()>;
 
@@ -117,6 +135,9 @@ protected:
     void _xCross(CTableAccess* pclAccess, CRecord* pclRecord, CLinkedRecord* pclLinked, uint32_t dwOptions,
                  Confirmation fnConfirm = {});
 
+    /// Undoes a store in place: `pclFormer` is stored again, in the state that it has.
+    void _xPutBack(CTableAccess* pclAccess, CRecord* pclStored, CRecord* pclFormer);
+
     /// Pads the text items with blanks.
     static void _SetSpace(CTableAccess* pclAccess, CRecord* pclRecord);
 
@@ -124,8 +145,18 @@ protected:
     /// as it is when there is no further interval.
     bool _xbContinueParsingOnNextBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData** ppclItem,
                                        ePARSEDIRECTION eDirection, uint64_t ullOptions);
+    /// Moves the position to the first entry from its minimum on, or back from its maximum, and ends its search.
+    void _xGoToBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, bool bForward);
     /// Moves the item's position in the order of the record numbers. Gives -1 past either end.
     void _SequentialFollowingRecNum(int64_t* pllRecord, CItemData* pclItem, ePARSEDIRECTION eDirection);
+    /// Whether a browse over several ranges has returned that record already, and must pass over it.
+    static bool _bAlreadyReturned(const CTableAccess* pclAccess, int64_t llRecord, ePARSEDIRECTION eDirection);
+
+private:
+    void __xTakeOut(CTableAccess* pclAccess, CRecord* pclRecord, CLinkedRecord* pclLinked, uint32_t dwOptions,
+                    bool bCheckIntegrity, CFunctionRef<void()> fnStore);
+    void __xIndexAndCheck(CTableAccess* pclAccess, CRecord* pclRecord, uint32_t dwOptions, bool bCheckIntegrity,
+                          Confirmation fnConfirm);
 };
 
 /// The direction in which a browse goes on after a step.

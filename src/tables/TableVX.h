@@ -11,11 +11,13 @@
 class CBTree;
 class CContext;
 class CFTIndex;
+class CFTIndexValues;
 class CFileFTX;
 class CFileFic;
 class CFileMmo;
 class CFileNdx;
 class CVXFile;
+class IVXTransaction;
 
 /// The table of a local file set: the data file, and the index, memo and full-text files that its description calls
 /// for. The files are opened once for all the accesses, and stay open until the table is destroyed.
@@ -165,6 +167,8 @@ public:
 
     // Keys, properties and settings
 
+    /// The texts of a record that an index covers. Reads the memos that the record does not hold yet.
+    static CFTIndexValues xclGetFTValues(CDataAccess* pclAccess, CFTIndex& clIndex, CRecord* pclRecord);
     int64_t xVMigreCleComposeeReliee(CTableAccess* pclAccess, CItem* pclKey, const char* pszLinkingItem,
                                      IGaugeControl* piGauge) override;
     void vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey, const void* pValue,
@@ -225,15 +229,203 @@ protected:
                           uint32_t nSize, bool bExact, bool bConvert, bool bForward, bool bExcludeValue,
                           int32_t nConversion) override;
     int64_t _xllGetLastRecNum() override;
-    /// Reads the records in turn until one has the value. Gives -1 when there is no record at all.
+    void _xCheckKeysWritable(CTableAccess* pclAccess, CRecord* pclRecord, CRecord* pclOther) override;
+    /// Leaves the set marked as a killed process would, so that its indexes are not trusted.
+    void _vUndoFailed() override;
+    /// Reads the records in turn until one has the value. A miss ends on the last one read; -1 without any.
     virtual bool _xbSequentialSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem,
                                      const void* pValue, uint32_t nSize, bool bExact, bool bForward);
 
 private:
+    class CChange;
+
+    /// What __xOpenFilesBeforeOperation has done, for __xOpenFilesAfterOperation to undo.
+    struct stOpenedForOperation {
+        bool bWasOpen = false;
+        bool bZoneLocked = false;
+    };
+
+    // The files
+
+    bool __bIndexFile() const;
+    bool __bFTIndexFile() const;
+    bool __bMemoFile() const;
+    bool __bMemoFileAllocated() const { return m_pclMmo != nullptr; }
+    bool __bMemoFileOpen() const;
+    bool __bFICExist() const;
+    bool __bInLibrary() const { return m_piFicStream.get() != nullptr; }
+    /// Whether the set has memos and this access has not switched them all off.
+    bool __bMemosOn(const CDataAccess* pclAccess) const;
+    static CTString s_sGetPathWithExtension(const char* pszPath, const CTableDesc* pclDesc);
+    void __xInitLocation(CDataAccessParameters* pclParameters, IVM* piVM);
+    CRef<IXStream> __xpiFindBesideFic(CDataAccessParameters* pclParameters, const CTString& sName, uint32_t dwKind,
+                                      IVM* piVM) const;
+    void __xAllocFiles();
+    void __SetMode(_eVMODE eMode, _eVLOCKMETHOD eMethod);
+    void __SetAccess(eACCESS eAccess);
+    /// What the files are opened with when that access is asked.
+    eACCESS __eFileAccess(eACCESS eAccess) const;
+    static void __SetAllRecordFile(const CTableAccess* pclAccess, CFileFic* pclFile);
+    static void __SetRecordFile(CRecord* pclRecord, CFileFic* pclFile);
+
+    void __xOpenSet(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, bool bPasswordGiven);
+    /// Opens a data file object under this table's name and settings, and nothing more.
+    void __xOpenFicAlone(CFileFic& clFile, eACCESS eAccess, eSHARE eShare = eSHARE::NoLock,
+                         eCREATE eCreate = eCREATE::OpenExisting) const;
+    /// Without a key the data file's own stays in force. The other three files then take the data file's.
+    void __xOpenFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, const CryptKey* pKey,
+                    uint32_t dwOptions = 0);
+    void __xOpenClosedFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate);
+    // Each does nothing when the set has no such file. A file of another set is refused, unless `bAnySet` is on.
+    void __xOpenNdx(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate);
+    void __xOpenFTX(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate);
+    void __xOpenMmo(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, bool bAnySet = false);
+    void __xOpenSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTString& sName, uint32_t nMissingCode,
+                        eACCESS eAccess, eSHARE eShare, eCREATE eCreate, bool bAnySet = false);
+    void __xCheckPassword(const CDataAccess* pclAccess, const CryptKey& key, uint32_t nSite) const;
+    /// Throws err::ReindexInProgress while somebody else rebuilds the indexes.
+    void __xCheckNoReindexation(const CDataAccess* pclAccess) const;
+    void __xVerifyVersion(const CVXFile& clFile) const;
+    void __xInitBTrees(CDataAccess* pclAccess, bool bCreate);
+    void __xCheckBTreeValidity(CDataAccess* pclAccess, const CItem* pclKey, const CBTree& clTree) const;
+    void __xInitFTIndex(CDataAccess* pclAccess, bool bCreate);
+
+    void __xCreate(CTableAccess* pclAccess, eACCESS eAccess, const CryptKey& key, uint32_t dwOptions);
+    void __xUpdateJnlPath(CTableAccess* pclAccess);
+    void _xChangePath(CTableAccess* pclAccess, const char* pszSavePath, const char* pszOperationPath,
+                      const char* pszReplicationPath, const char* pszBackupPath);
+    void __RegisterLocation(CTableAccess* pclAccess);
+    void __xEmptyFiles(CTableAccess* pclAccess);
+    /// Has the data file open for writing, and closed to the changes of others.
+    stOpenedForOperation __xOpenFilesBeforeOperation(CTableAccess* pclAccess, _eVNDXMODE eMode = 0);
+    void __xOpenFilesAfterOperation(CTableAccess* pclAccess, const stOpenedForOperation& stOpened);
+    /// The objects stay, ready to be opened again: records and memos point to them.
+    void __CloseFiles();
+    void __FreeBTree();
+    void __FreeFTIndex();
+    void __FreeRZLElement();
+    uint32_t __xdwGetCharset(CTableAccess* pclAccess);
+
+    // Locks
+
+    /// The open ones of the data, index and memo files. The full-text file takes no lock.
+    void __xForEachLockedFile(CFunctionRef<void(CVXFile&)> fnWork);
+    /// The lock of single-user mode.
+    void __xLockAllFile(uint32_t nContext);
+    void __xUnlockAllFile(uint32_t nContext);
+    void __xDeleteAllLocks();
+    eLOCKTYPE __xeLockFiles(CTableAccess* pclAccess, eLOCKTYPE eLock);
+    /// Goes back to the lock that xeVBloqueFichier returned.
+    void __xRestoreFileLock(CTableAccess* pclAccess, eLOCKTYPE ePrevious);
+    eLOCKTYPE __xeLockRecord(CTableAccess* pclAccess, int64_t llRecord, eLOCKTYPE eLock);
+    /// Gives a record that was read with `eAsked` its former lock back.
+    void __xChangeLockRecNum(CTableAccess* pclAccess, int64_t llRecord, eLOCKTYPE eAsked, eLOCKTYPE ePrevious);
+
+    // Indexes
+
+    /// Throws for an item that is no key, and for a tree that a failed reindexation left out.
+    CBTree* __pclGetIndex(CDataAccess* pclAccess, const CItem* pclKey) const;
+    static void __xRequireKey(const CItemData* pclItem, const char* pszTable, uint32_t nSite);
+    void __xDeleteKey(CTableAccess* pclAccess, const CItemData* pclKey, CRecord* pclRecord, CRecord* pclOther);
+    [[noreturn]] void __xThrowDuplicate(const CDataAccess* pclAccess, const CItem* pclKey) const;
+    /// Does the work for each of the first `nCount` ranks; a failure undoes it for those before.
+    template <class Work, class Undo>
+    void __xForEachOrNone(uint32_t nCount, Work fnWork, Undo fnUndo);
+    void __xForEachFTIndex(CDataAccess* pclAccess, CFunctionRef<void(CFTIndex&)> fnWork,
+                           CFunctionRef<void(CFTIndex&)> fnUndo);
+    bool __xbScanForValue(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
+                          uint32_t nSize, bool bExact, bool bForward);
+
+    // Changes
+
+    /// Runs a change under its journal, transaction and locks, and again while it meets the locks of others.
+    void __xRunChange(CTableAccess* pclAccess, uint32_t nFunction, int64_t llRecord, CLinkedRecord* pclLinked,
+                      uint32_t dwOptions, CFunctionRef<void(CChange&)> fnWork);
+    void __WaitBeforeRetry();
+    /// The running transaction, when this table takes part in it; else null.
+    IVXTransaction* __piGetTransaction(const CTableAccess* pclAccess) const;
+    void __xFlushForSecurity(const CTableAccess* pclAccess);
+    /// The bracket of a change of the index file.
+    void __xInIndexChange(CTableAccess* pclAccess, eOPERATION eOperation, uint32_t dwOptions,
+                          CFunctionRef<void()> fnWork);
+    CRecordVX* __pclGetRecordToStore(CTableAccess* pclAccess);
+    void __xAdd(CChange& clChange, CRecordVX* pclRecord);
+    void __xModifyCurrentRecord(CChange& clChange, CRecordVX* pclCurrent, CLinkedRecord* pclLinked);
+    void __xModifyRecNum(CChange& clChange, const CRecordVX* pclCurrent, CLinkedRecord* pclLinked);
+    void __xModifyStored(CChange& clChange, CRecordVX* pclDisk, CRecordVX* pclRecord, CLinkedRecord* pclLinked);
+    /// Gives a record its mark, its memos, its number and its identifier in the place of a stored one.
+    void __xPrepareReplacement(CChange& clChange, CRecordVX* pclDisk, CRecordVX* pclRecord);
+    /// For an upgrade: stores the current record as it is, header and memo references included.
+    void __xWrite(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions);
+    void __xWriteExistingRecord(CChange& clChange, CRecordVX* pclRecord);
+    void __xWriteNewRecord(CChange& clChange, CRecordVX* pclRecord);
+    CRef<CRecordVX> __xpclGetRecordToRemove(CChange& clChange, uint32_t nFunction);
+    /// Past the end of the file, a deleted record.
+    CRef<CRecordVX> __xpclGetRecordToReplace(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions,
+                                             bool* pbNew = nullptr);
+    /// The same for the record that the access has read; throws the conflict when it has changed since.
+    CRef<CRecordVX> __xpclGetAndVerifyRecord(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions);
+    void __xSetIdAuto(CTableAccess* pclAccess, CRecord* pclRecord, uint32_t dwOptions);
+    void __xVModifeVEcrit_SetIdAuto(CTableAccess* pclAccess, const CRecord* pclDisk, CRecord* pclRecord,
+                                    uint32_t dwOptions);
+
+    // Reads
+
+    void __xGoToRecord(CTableAccess* pclAccess, int64_t llRecord, bool bRead, eLOCKTYPE eLock, eLOCKTYPE* pePrevious,
+                       uint32_t dwOptions = 0);
+    /// Makes the record, with its memos, the access's next current one.
+    void __xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions);
+    /// Inside a pass on the index file.
+    void __xParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                              uint64_t ullOptions, eLOCKTYPE* pePrevious);
+    void __xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
+                                 uint64_t ullOptions, eLOCKTYPE* pePrevious);
+    bool __xbPassesPosition(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, CRecord* pclRead);
+    void __xSkipFiltered(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, int64_t llCount,
+                         uint32_t dwOptions, int64_t& llSkipped);
+    void __xSkipRecordSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
+                                 int64_t llCount, int64_t& llSkipped);
+    bool __xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, bool bForward, uint64_t ullOptions,
+                                eLOCKTYPE* pePrevious);
+    bool __xbSearchOnce(int64_t* pllRecord, CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData* pclItem,
+                        const void* pValue, uint32_t nSize, uint32_t dwOptions, int32_t nConversion);
+
+    // Memos
+
+    void __xReadMemo(CDataAccess* pclAccess, CRecord* pclRecord);
+    void __xReadItemMemo(CDataAccess* pclAccess, CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly,
+                         bool bThumbnails = false);
+    /// Null when the record refers to no memo.
+    CMemo* __xpclGetMemo(CDataAccess* pclAccess, CRecord* pclRecord, uint32_t nMemo);
+    bool __xbRefreshMemoOffsets(CDataAccess* pclAccess, CRecord* pclRecord);
+    CRef<CRecord> __xpclGetRecordForMemo(CDataAccess* pclAccess, int64_t llRecord);
+    // These say whether the record has memos to write. The record still has the number that it was read under.
+    bool __bInitMemoForAdd(CDataAccess* pclAccess, CRecord* pclRecord, int64_t llRecord);
+    /// With `bKeep`, the references that the record holds stay. `pclOld` may then be null.
+    bool __bInitMemoForModify(CDataAccess* pclAccess, const CRecord* pclOld, CRecord* pclRecord, int64_t llRecord,
+                              bool bKeep);
+    /// Appends the offset of each memo as it is written, for the undo.
+    void __xSetMemo(CDataAccess* pclAccess, CRecord* pclRecord, std::vector<int64_t>& aoWritten);
+    /// The memos of a record that `pclNew`, which may be null, does not refer to.
+    std::vector<int64_t> __aoGetReplacedMemos(CDataAccess* pclAccess, const CRecord* pclOld,
+                                              const CRecord* pclNew) const;
+    /// No record refers to them, so a failure only wastes their room, and is not reported.
+    void __DeleteMemos(CDataAccess* pclAccess, const std::vector<int64_t>& aoMemos);
+
+    // The other files refer to the data file, and the trees to their files: each ends before what it refers to.
     std::unique_ptr<CFileFic> m_pclFic;
     std::unique_ptr<CFileNdx> m_pclNdx;
     std::unique_ptr<CFileMmo> m_pclMmo;
     std::unique_ptr<CFileFTX> m_pclFtx;
+    // Null unless that file lies in a component library.
+    CRef<IXStream> m_piFicStream;
+    CRef<IXStream> m_piNdxStream;
+    CRef<IXStream> m_piMmoStream;
+    CRef<IXStream> m_piFtxStream;
+    uint32_t m_dwLocation = 0;  ///< The number of that library; 0 for none.
+    // By the ranks of the description; empty while the file is closed.
+    std::vector<std::unique_ptr<CBTree>> m_apclBTrees;
+    std::vector<std::unique_ptr<CFTIndex>> m_apclFTIndexes;
 };
 
 /// A local table opened on a journal file.
