@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/GaugeControl.h"
 #include "base/ManipAUB.h"
 #include "commands/KLLibrary.h"
 #include "values/Any.h"
@@ -18,6 +19,7 @@ class CFTDesc;
 class CKLMemoImage;
 class CKLTask;
 class IVXDescription;
+enum class _eVFILTERMODE : int32_t;
 
 /// The engine's component object. Each command method runs one context operation on the context of the calling
 /// thread; overloads that differ only by arguments left out at the end share a method with default arguments. A null
@@ -694,12 +696,72 @@ private:
         CKLDSTR sResult;
         __bRun([&](CContext& clContext) {
             char* pszText = nullptr;
-            if (!fnOperation(clContext, &pszText)) return false;
-            sResult = __sTakeText(clContext, pszText);
-            return true;
+            const bool bSuccess = fnOperation(clContext, &pszText);
+            CKLDSTR sText = __sTakeText(clContext, pszText);
+            if (bSuccess) sResult = std::move(sText);
+            return bSuccess;
         });
         return sResult;
     }
+
+    // The same three for an operation that has no overloads, and its result first. Each argument is cast to the type of
+    // its parameter: a number to an enumeration, a description to its kind.
+    template <class... Params, class... Args>
+    bool __bCall(bool (CContext::*pfnOperation)(Params...), Args&&... args) {
+        return __bRun([&](CContext& clContext) { return (clContext.*pfnOperation)(static_cast<Params>(args)...); });
+    }
+    template <class TInitial, class TValue, class... Params, class... Args>
+    TValue __CallForValue(TInitial initial, bool (CContext::*pfnOperation)(TValue*, Params...), Args&&... args) {
+        auto value = static_cast<TValue>(initial);
+        __bCall(pfnOperation, &value, args...);
+        return value;
+    }
+    template <class... Params, class... Args>
+    CKLDSTR __sCallForText(bool (CContext::*pfnOperation)(char**, Params...), Args&&... args) {
+        return __sRunForText([&](CContext& clContext, char** ppszText) {
+            return (clContext.*pfnOperation)(ppszText, static_cast<Params>(args)...);
+        });
+    }
+
+    /// For `fnOperation(context, &value)`: the value, or the empty one on failure.
+    template <class TOperation>
+    CAny __clRunForAny(TOperation fnOperation) {
+        CAny clResult;
+        if (!__bRun([&](CContext& clContext) { return fnOperation(clContext, &clResult); })) clResult.Vide();
+        return clResult;
+    }
+
+    /// For `fnOperation(context, count, &values)`, with the arguments from number `nFirst` on.
+    template <class TOperation>
+    bool __bRunWithArguments(int32_t nFirst, TOperation fnOperation) {
+        if (!__pclGetContext()) return false;
+        std::optional<std::vector<CAny>> aclValues = __ReadArguments(nFirst);
+        if (!aclValues) return false;
+        CAny* pclValues = aclValues->data();
+        const auto nValues = static_cast<uint32_t>(aclValues->size());
+        return __bRun([&](CContext& clContext) { return fnOperation(clContext, nValues, &pclValues); });
+    }
+
+    /// The gauge of an overload, for the time of the call that it is an argument of.
+    class CGauge {
+    public:
+        explicit CGauge(Window hWindow) {
+            if (hWindow) m_clGauge.emplace(*hWindow, 0, 100, 1.0);
+        }
+        operator IGaugeControl*() { return m_clGauge ? &*m_clGauge : nullptr; }
+
+    private:
+        std::optional<CGaugeControl> m_clGauge;
+    };
+
+    /// Builds the value of a key from those of its components.
+    bool __bBuildKey(CAny* pclKey, Text pszFile, Text pszItem, STTabAny stValues);
+    CKLBIN __klbinVConstruitValCle(Text pszFile, Text pszItem, int32_t nFlags);
+    template <class TValue, class TArgument>
+    bool __bConvert(CKLDSTR* psResult, uint32_t dwSize, bool (CContext::*pfnConvert)(void*, TValue), TArgument value);
+    bool __bVExecuteRequete(Text pszQuery, Text pszConnection, int32_t nOptions, int32_t nFirstParameter);
+    CKLDSTR __kldstrVFiltreXXX(Text pszFile, Text pszItem, _eVFILTERMODE eMode);
+    bool __bActOnClients(Text pszConnection, uint32_t dwAction, Text pszMessage, int32_t nValue);
 
     /// `pszText`, or null when the program passed Null as that argument.
     Text __pszUnlessNull(int32_t nArgument, Text pszText) {
@@ -708,4 +770,7 @@ private:
 
     /// The arguments from number `nFirst` on; nothing when the machine fails to give one, and has set the error.
     std::optional<std::vector<CAny>> __ReadArguments(int32_t nFirst);
+    /// The same as variables, each with a reference. With `bOrValues`, an argument need not be a variable.
+    std::optional<std::vector<IKLVariable*>> __ReadVariables(int32_t nFirst, bool bOrValues);
+    static void __ReleaseVariables(const std::vector<IKLVariable*>& apiVariables);
 };

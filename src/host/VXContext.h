@@ -94,6 +94,12 @@ inline constexpr uint32_t FreeNativeCache = 0x8;     ///< of one file
 inline constexpr uint32_t SkipListChecks = 0x10;
 }  // namespace special
 
+/// The types of the elements that a server stores.
+namespace storedelement {
+inline constexpr uint32_t Query = 5;
+inline constexpr uint32_t Collection = 7;
+}  // namespace storedelement
+
 /// What a server says of one of its triggers.
 struct stTRIGGER_CHECK {
     char* pszName;
