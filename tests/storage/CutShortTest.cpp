@@ -1,0 +1,125 @@
+// What a killed process and a full disk leave behind.
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <set>
+
+#include "base/DiskFile.h"
+#include "storage/FileSet.h"
+#include "support/ForkedProcess.h"
+
+namespace {
+
+TEST(CutShort, OnlyADeathInsideAChangeAsksForAReindexation) {
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways);
+    const auto DieAfter = [&](const std::function<void(CFileSet&)>& fnWork) {
+        CForkedProcess([&] {
+            auto* pclOwn = new CFileSet(clFolder, eCREATE::OpenExisting);
+            pclOwn->LockForProcess();
+            fnWork(*pclOwn);
+            return 0;
+        }).nResult();
+    };
+    DieAfter([](CFileSet& clOwn) { clOwn.llAdd("whole", "notes"); });
+    EXPECT_EQ(clSet.nBrowse(), 0u);
+
+    // The record without its keys, then keys without their record.
+    DieAfter([](CFileSet& clOwn) {
+        clOwn.m_clData.xEnterChange();
+        clOwn.llAdd("half");
+    });
+    EXPECT_EQ(clSet.nBrowse(), 71502u);
+    EXPECT_EQ(clSet.llId(*clSet.pclRead(clSet.llAdd("later"))), 3);
+    EXPECT_EQ(CFileSet(clFolder, eCREATE::OpenExisting).nBrowse(), 71502u);
+    clSet.Reindex();
+    EXPECT_EQ(clSet.nBrowse(), 0u);
+
+    DieAfter([](CFileSet& clOwn) {
+        clOwn.m_clIndex.xStartParsing(nullptr, eOPERATION::Delete);
+        clOwn.m_clIndex.xWriteBlock(clOwn.m_clIndex.xoAllocateBlock(64), "key", 3);
+    });
+    EXPECT_EQ(clSet.nBrowse(), 71502u);
+    DieAfter([](CFileSet& clOwn) {
+        clOwn.m_clIndex.xStartReindex((clOwn.m_sPath + ".ndx").c_str(), clOwn.m_pclDesc.get(), &clOwn.m_clData);
+    });
+    EXPECT_EQ(clSet.nBrowse(), 71507u);
+    clSet.Reindex();
+    EXPECT_EQ(clSet.nBrowse(), 0u);
+    EXPECT_EQ(clSet.sNotes(*clSet.pclRead(1)), "notes");
+}
+
+// Records of many pages keep the writer inside its writes for most of its life.
+TEST(CutShort, AWriterKilledAtAnyMomentLosesAndTearsNothing) {
+    const stSetOptions stOptions{.nNameSize = 60000};
+    constexpr int64_t Records = 4;
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways, stOptions);
+    const auto sFilled = [&](int64_t llStep) {
+        return std::string(stOptions.nNameSize, static_cast<char>('a' + llStep % 26));
+    };
+    for (int64_t i = 0; i < Records; ++i) clSet.llAdd(sFilled(i), std::to_string(i));
+    void* pShared = mmap(nullptr, sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    const ScopeExit clUnmap([&] { munmap(pShared, sizeof(int64_t)); });
+    auto& llDone = *new (pShared) std::atomic<int64_t>(Records);
+
+    int nCutShort = 0;
+    for (int nRound = 0; nRound < 60; ++nRound) {
+        const int64_t llBefore = llDone;
+        CForkedProcess clWriter([&]() -> int {
+            CFileSet clOwn(clFolder, eCREATE::OpenExisting, stOptions);
+            if (nRound % 2) clOwn.LockForProcess();
+            for (;; ++llDone) {
+                clOwn.Modify(1 + llDone % Records, sFilled(llDone), std::to_string(llDone));
+                clOwn.Delete(clOwn.llAdd("passing", "notes"));
+            }
+        });
+        while (llDone < llBefore + 2) ASSERT_FALSE(clWriter.bEndsWithin(1));
+        clWriter.Kill();
+
+        nCutShort += clSet.nBrowse() != 0;
+        // First as a reader finds it, then as it is after the repair.
+        for (int nLook = 0; nLook < 2; ++nLook) {
+            std::set<int64_t> setIds;
+            for (int64_t llRecord = 1; llRecord <= clSet.m_clData.xllGetLastRecNum(); ++llRecord) {
+                const auto pclRecord = clSet.pclRead(llRecord);
+                if (llRecord > Records && pclRecord->bIsDeleted()) continue;
+                ASSERT_TRUE(setIds.insert(clSet.llId(*pclRecord)).second);
+                if (llRecord > Records) continue;
+                const int64_t llStep = std::stoll(clSet.sNotes(*pclRecord));
+                ASSERT_GE(llStep, llDone - Records);
+                ASSERT_TRUE(clSet.sName(*pclRecord) == sFilled(llStep));
+            }
+            EXPECT_EQ(clSet.m_clData.xllGetNumActiveRecord(nullptr, 1, true), std::ssize(setIds));
+            if (nLook == 0 && clSet.nBrowse() != 0) clSet.Reindex();
+        }
+        clSet.m_clData.xCheckDeletedRecordLinks(nullptr);
+    }
+    EXPECT_GT(nCutShort, 0);
+}
+
+TEST(CutShort, AFullDiskFailsTheChangeAndLeavesTheSetAsItWas) {
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways);
+    clSet.llAdd("one", "notes");
+    const int64_t oSize = clSet.m_clData.xoGetSize();
+    CForkedProcess clWriter([&] {
+        CFileSet clOwn(clFolder, eCREATE::OpenExisting);
+        const rlimit stLimit{rlim_t(oSize + 10), rlim_t(oSize + 10)};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &stLimit);
+        const auto bFails = [](auto fnWork) { return clThrownBy(fnWork).dwGetSystemErrorCode() == EFBIG; };
+        return bFails([&] { clOwn.llAdd("two"); }) + bFails([&] { clOwn.Modify(9, "nine"); }) +
+               bFails([&] { clOwn.Modify(1, "other", std::string(100000, 'n')); }) +
+               bFails([&] { clOwn.m_clIndex.xoAllocateBlock(1 << 16); });
+    });
+    EXPECT_EQ(clWriter.nResult(), 4);
+    EXPECT_EQ(clSet.nBrowse(), 0u);
+    EXPECT_EQ(CDiskFile::oGetSize(clSet.m_clData.pszGetName()), oSize);
+    EXPECT_EQ(clSet.sName(*clSet.pclRead(1)) + clSet.sNotes(*clSet.pclRead(1)), "onenotes");
+    EXPECT_EQ(clSet.llAdd("two", "more"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include <future>
+#include <thread>
+
+#include "base/CriticalSection.h"
+#include "base/DiskFile.h"
+#include "storage/FileSet.h"
+#include "storage/VXManager.h"
+#include "support/ForkedProcess.h"
+
+namespace {
+
+using enum eLOCKTYPE;
+using Action = std::function<void(CFileSet&)>;
+
+constexpr uint32_t Record = 71311;
+constexpr uint32_t NoChanges = 71305;
+constexpr uint32_t NoReads = 71304;
+
+Action LockRecord(int64_t llRecord, eLOCKTYPE eType, eLOCKTYPE eTransaction = NotAsked) {
+    return [=](CFileSet& cl) { cl.m_clData.xeLockRecord(&cl.m_stAccess, llRecord, eType, eTransaction); };
+}
+Action LockFile(eLOCKTYPE eType) {
+    return [=](CFileSet& cl) { cl.m_clData.clGetLocks().xeLockFile(&cl.m_stAccess, cl.m_stAccess.nContext, eType); };
+}
+void LockZone(CFileSet& cl) {
+    cl.m_clData.clGetLocks().xUserLockFileZoneW(&cl.m_stAccess, cl.m_stAccess.nContext);
+}
+Action Both(const Action& fnFirst, const Action& fnSecond) {
+    return [=](CFileSet& cl) { fnFirst(cl), fnSecond(cl); };
+}
+
+using Codes = std::array<uint32_t, 9>;
+
+Codes anProbe(CFileSet& clSet) {
+    const Action afnProbes[] = {[](CFileSet& cl) { cl.pclRead(1); },
+                                [](CFileSet& cl) { cl.pclRead(2); },
+                                [](CFileSet& cl) { cl.Modify(1, "changed"); },
+                                [](CFileSet& cl) { cl.Modify(2, "changed"); },
+                                [](CFileSet& cl) { cl.llAdd("added"); },
+                                LockRecord(1, Write),
+                                LockRecord(2, ReadWrite),
+                                LockFile(Write),
+                                LockZone};
+    Codes anCodes;
+    for (std::size_t i = 0; i < anCodes.size(); ++i) {
+        anCodes[i] = nCodeThrownBy([&] { afnProbes[i](clSet); });
+        clSet.m_clData.clGetLocks().xDeleteAllLocksSetByContext(clSet.m_stAccess.nContext);
+    }
+    return anCodes;
+}
+
+constexpr Codes RecordWriteCodes = {0, 0, Record, 0, 0, Record, 0, NoChanges, 0};
+constexpr Codes FileWriteCodes = {0, 0, NoChanges, NoChanges, NoChanges, NoChanges, NoChanges, NoChanges, NoChanges};
+constexpr Codes ClosedCodes = {NoReads, NoReads, NoReads, NoReads, NoReads, NoReads, NoReads, NoReads, NoReads};
+
+const struct stCase {
+    const char* pszName;
+    Action fnHold;
+    Codes anExpected;
+} gastCases[] = {
+    {"record, write", LockRecord(1, Write), RecordWriteCodes},
+    {"record, read and write", LockRecord(1, ReadWrite), {Record, 0, Record, 0, 0, Record, 0, NoChanges, 0}},
+    {"record, lowered", Both(LockRecord(1, ReadWrite), LockRecord(1, Write)), RecordWriteCodes},
+    {"record, freed", Both(LockRecord(1, ReadWrite), LockRecord(1, NoLock)), {}},
+    {"record, transaction alone", Both(LockRecord(1, ReadWrite, Write), LockRecord(1, NoLock)), RecordWriteCodes},
+    {"record, after a change", Both(LockRecord(1, Write), [](CFileSet& cl) { cl.Modify(1, "mine"); }),
+     RecordWriteCodes},
+    {"record, after a file lock",
+     Both(LockRecord(1, ReadWrite), Both(LockFile(ReadWrite), LockFile(NoLock))),
+     {Record, 0, Record, 0, 0, Record, 0, NoChanges, 0}},
+    {"file, write", LockFile(Write), FileWriteCodes},
+    {"file, read and write", LockFile(ReadWrite), ClosedCodes},
+    {"file, lowered", Both(LockFile(ReadWrite), LockFile(Write)), FileWriteCodes},
+    {"zone", LockZone, {0, 0, NoChanges, NoChanges, NoChanges, 0, 0, NoChanges, 0}},
+};
+
+/// All that would drop the locks of a bare descriptor.
+void OpenAndCloseAgain(const CTempFolder& clFolder, CFileSet& clSet) {
+    CFileSet(clFolder, eCREATE::OpenExisting, {}, eACCESS::Read);
+    CDiskFile::bCopy(clFolder.sPath("copy").c_str(), clSet.m_clData.pszGetName());
+    clSet.m_clData.xReopen(1, 0, eACCESS::Read, eSHARE::NoLock);
+    clSet.m_clData.xReopenSharedFile(1, eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::OpenExisting);
+}
+
+class Locks : public testing::Test {
+protected:
+    Locks() {
+        m_clSet.llAdd("one");
+        m_clSet.llAdd("two");
+    }
+
+    /// Another process, which keeps the set open.
+    std::unique_ptr<CForkedProcess> pclHolder(const Action& fnHold, eACCESS eAccess = eACCESS::ReadWrite) {
+        auto pclProcess = std::make_unique<CForkedProcess>([&] {
+            fnHold(*new CFileSet(m_clFolder, eCREATE::OpenExisting, {}, eAccess));
+            return 0;
+        });
+        pclProcess->nResult();
+        return pclProcess;
+    }
+
+    const CTempFolder m_clFolder;
+    CFileSet m_clSet{m_clFolder, eCREATE::CreateAlways};
+};
+
+TEST_F(Locks, ExcludeAnotherProcessUntilTheHolderIsKilled) {
+    for (const stCase& stHeld : gastCases) {
+        // Also when they were taken in single-user mode, which the holder then left.
+        for (const bool bSingleUserFirst : {false, true}) {
+            SCOPED_TRACE(std::string(stHeld.pszName) + (bSingleUserFirst ? ", from single-user mode" : ""));
+            const auto pclProcess = pclHolder([&](CFileSet& clOwn) {
+                if (bSingleUserFirst) LockFile(Header)(clOwn);
+                stHeld.fnHold(clOwn);
+                clOwn.m_clData.clGetLocks().xUnlockFile(1, Header);
+                OpenAndCloseAgain(m_clFolder, clOwn);
+            });
+            EXPECT_EQ(anProbe(m_clSet), stHeld.anExpected);
+            EXPECT_EQ(nCodeThrownBy([&] { LockFile(Header)(m_clSet); }) != 0, stHeld.anExpected != Codes{});
+            m_clSet.m_clData.clGetLocks().xDeleteAllLocks();
+            pclProcess->Kill();
+            EXPECT_EQ(anProbe(m_clSet), Codes{});
+        }
+    }
+}
+
+TEST_F(Locks, ExcludeAnotherContextInBothModes) {
+    CFileSet clOther(m_clFolder, eCREATE::OpenExisting);
+    clOther.m_stAccess.nContext = 2;
+    for (const bool bSingleUser : {false, true}) {
+        if (bSingleUser) m_clSet.LockForProcess();
+        for (const stCase& stHeld : gastCases) {
+            SCOPED_TRACE(stHeld.pszName);
+            stHeld.fnHold(m_clSet);
+            EXPECT_EQ(anProbe(clOther), stHeld.anExpected);
+            EXPECT_EQ(anProbe(m_clSet)[2], 0u);
+            EXPECT_EQ(anProbe(clOther), Codes{});
+        }
+    }
+}
+
+TEST_F(Locks, SingleUserModeClosesTheSetToOtherProcesses) {
+    const auto pclProcess = pclHolder([&](CFileSet& clOwn) {
+        clOwn.LockForProcess();
+        clOwn.m_clData.clGetLocks().xDeleteAllLocksSetByContext(1);
+        OpenAndCloseAgain(m_clFolder, clOwn);
+    });
+    EXPECT_EQ(anProbe(m_clSet), ClosedCodes);
+    EXPECT_EQ(m_clSet.nBrowse(), NoReads);
+    EXPECT_EQ(nCodeThrownBy([&] { m_clSet.LockForProcess(); }), NoReads);
+    EXPECT_TRUE(m_clSet.m_clData.bZoneLockedByReindexation(1));
+    pclProcess->Kill();
+    m_clSet.LockForProcess();
+    EXPECT_FALSE(m_clSet.m_clData.bZoneLockedByReindexation(1));
+}
+
+TEST_F(Locks, AReadOnlyHolderKeepsWritersOut) {
+    for (const eLOCKTYPE eType : {ReadWrite, Header}) {
+        const auto pclProcess = pclHolder(LockFile(eType), eACCESS::Read);
+        EXPECT_EQ(anProbe(m_clSet), FileWriteCodes);
+    }
+}
+
+TEST_F(Locks, ARefusedCreationLeavesTheSetAlone) {
+    const auto pclProcess = pclHolder([](CFileSet&) {});
+    EXPECT_EQ(nCodeThrownBy([&] { CFileSet(m_clFolder, eCREATE::CreateAlways); }), NoReads);
+    EXPECT_EQ(m_clSet.sName(*m_clSet.pclRead(2)), "two");
+    pclProcess->Kill();
+    m_clSet.m_clData.xReopenSharedFile(1, eACCESS::ReadWrite, eSHARE::WriteLock, eCREATE::CreateAlways);
+    EXPECT_EQ(m_clSet.llAdd("anew"), 1);
+}
+
+TEST_F(Locks, AReadUnderWayHoldsBackChangesButNotReads) {
+    const auto pclProcess = pclHolder([](CFileSet& clOwn) { clOwn.m_clData.xPrepareForReading(&clOwn.m_stAccess, 1); });
+    m_clSet.pclRead(1);
+    EXPECT_EQ(nCodeThrownBy([&] { m_clSet.Modify(1, "changed"); }), 71301u);
+    const std::jthread clKiller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pclProcess->Kill();
+    });
+    m_clSet.Modify(1, "changed");
+}
+
+TEST_F(Locks, WritersOfSeveralProcessesLoseNoRecord) {
+    constexpr int Writers = 3;
+    constexpr int Adds = 300;
+    std::vector<std::unique_ptr<CForkedProcess>> apclWriters;
+    for (int i = 0; i < Writers; ++i) {
+        apclWriters.push_back(std::make_unique<CForkedProcess>([&] {
+            CFileSet clOwn(m_clFolder, eCREATE::OpenExisting);
+            for (int n = 0; n < Adds; ++n) clOwn.pclRead(clOwn.llAdd(std::to_string(n), std::to_string(n)));
+            return 0;
+        }));
+    }
+    for (const auto& pclWriter : apclWriters) pclWriter->nResult();
+    ASSERT_EQ(m_clSet.m_clData.xllGetNumActiveRecord(nullptr, 1, true), 2 + Writers * Adds);
+    for (int64_t llRecord = 3; llRecord <= 2 + Writers * Adds; ++llRecord) {
+        const auto pclRecord = m_clSet.pclRead(llRecord);
+        ASSERT_EQ(m_clSet.llId(*pclRecord), llRecord);
+        ASSERT_EQ(m_clSet.sNotes(*pclRecord), m_clSet.sName(*pclRecord));
+    }
+    EXPECT_EQ(m_clSet.nBrowse(), 0u);
+}
+
+TEST_F(Locks, AWaitLeavesTheTableToTheContextThatCanUnlock) {
+    CVXManager clManager;
+    gpclVXManager = &clManager;
+    const ScopeExit clForget([] { gpclVXManager = nullptr; });
+    CCriticalSection clSection;
+    CFileFic& clData = m_clSet.m_clData;
+    clData.clGetLocks().SetCriticalSection(&clSection);
+    const stAccess stHolder{2};
+    clData.xeLockRecord(&stHolder, 1, ReadWrite, NotAsked);
+
+    const CCriticalScope clInside(clSection);
+    auto clUnlocked = std::async(std::launch::async, [&] {
+        const CCriticalScope clItsTurn(clSection);
+        clData.xUnlockRecord(&stHolder, 1, eDELETE_LOCKS_MODE::User);
+    });
+    EXPECT_EQ(nCodeThrownBy([&] { m_clSet.pclRead(1); }), 0u);
+    const CCriticalRelease clLeft(clSection);
+    clUnlocked.get();
+}
+
+}  // namespace
