@@ -9,6 +9,7 @@
 #include <utility>
 
 class CDataAccess;
+class CItemData;
 class CLogDownLoad;
 class CMemo;
 class CNAVXConnection;
@@ -36,6 +37,7 @@ inline constexpr stHandleKind<CMemo> ResultSetMemo{6};
 inline constexpr stHandleKind<const CSimpleBuffer> Library{7};
 inline constexpr stHandleKind<CLogDownLoad> LogDownload{8};
 inline constexpr stHandleKind<CDataAccess> DataAccess{9};
+inline constexpr stHandleKind<CItemData> ItemData{10};  ///< lent to no connection: a position names its item value
 }  // namespace handle
 
 /// Lends one object to one connection, until Reset or its own end. Numbers come from one counter for the process.

@@ -105,12 +105,12 @@ public:
 
     /// A place in a leaf, for a reader that needs no position. It must not be kept across a change or a pass.
     struct stCursor {
-        CRef<CNode> pclLeaf;
+        CRef<CNode> pclNode;
         uint32_t nEntry = 0;
 
-        const uint8_t* pbyGetKey() const { return pclLeaf->pbyGetKey(nEntry); }
-        int64_t llGetRecord() const { return pclLeaf->__oGetKeyOffset(nEntry); }
-        int64_t llGetWeight() const { return pclLeaf->llGetWeight(nEntry); }
+        const uint8_t* pbyGetKey() const { return pclNode->pbyGetKey(nEntry); }
+        int64_t llGetRecord() const { return pclNode->__oGetKeyOffset(nEntry); }
+        int64_t llGetWeight() const { return pclNode->llGetWeight(nEntry); }
     };
     /// Puts the cursor on the first entry after the probe, or on the next entry; false when there is none.
     bool xbSeek(const CFileUser& clUser, stCursor* pstCursor, const stKeyProbe& stProbe);
@@ -164,7 +164,12 @@ private:
 
     void Attach(CFileNdx* pclFile, bool bDescending);
 
-    // A gap is a cursor that stands before its entry, which may be one past the leaf's last.
+    int64_t xoCreateEmpty(const CFileUser& clUser, uint32_t nKeySize, int32_t nRank);
+
+    // A gap is a cursor that stands before its entry, which may be one past the leaf's last. xbFindPair and xbLocate
+    // give the gap before a pair and say whether the pair is there; xbSettle turns a gap into the entry that follows.
+    bool xbFindPair(const void* pKey, int64_t llRecord, stCursor& stGap, std::vector<stPathStep>* pastPath = nullptr);
+    int nComparePairs(const CNode& clFirst, uint32_t nFirst, const CNode& clSecond, uint32_t nSecond) const;
     stCursor xstDescend(const stKeyProbe& stProbe, std::vector<stPathStep>* pastPath = nullptr);
     bool xbLocate(const CLastItemKeyBTree& clPosition, stCursor& stGap);
     bool bIsPair(const CNode& clLeaf, uint32_t nEntry, const void* pKey, int64_t llRecord) const;
@@ -187,6 +192,10 @@ private:
     int64_t xllCountRange(const stKeyProbe& stFrom, const stKeyProbe& stTo);
 
     void xCloseBuildNode(stReindexInfo& stInfo, size_t nLevel, bool bLast);
+
+    struct stSurvey;
+    stSurvey xstSurvey(const CFileUser& clUser);
+    void xCheckSubtree(const CRef<CNode>& pclNode, const stCursor& stLower, const stCursor& stUpper, stSurvey& stSeen);
 
     CKeyOrder m_clOrder;
     bool m_bWeighted;

@@ -41,6 +41,7 @@ public:
 
 private:
     CBlockCache();
+    ~CBlockCache();
 
     static size_t s_nCost(const CNode& clNode);
     CNode** ppclFindLink(uint64_t llOwner, int64_t oOffset);

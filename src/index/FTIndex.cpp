@@ -47,8 +47,8 @@ std::vector<stMatch> xastIntersect(CBTree& clTree, const CFileUser& clUser, cons
         const int64_t llWanted = stCandidate.llRecord;
         for (auto itCursor = astCursors.begin(); const auto& [abyWord, llCount] : mapWords) {
             CBTree::stCursor& stEntry = *itCursor++;
-            const auto bIsBehind = [&] { return !stEntry.pclLeaf || stEntry.llGetRecord() < stCandidate.llRecord; };
-            if (stEntry.pclLeaf && bIsBehind() && !(clTree.xbStep(clUser, &stEntry) && bHolds(stEntry, abyWord)))
+            const auto bIsBehind = [&] { return !stEntry.pclNode || stEntry.llGetRecord() < stCandidate.llRecord; };
+            if (stEntry.pclNode && bIsBehind() && !(clTree.xbStep(clUser, &stEntry) && bHolds(stEntry, abyWord)))
                 return astMatches;
             if (bIsBehind() && !xbSeekRecord(clTree, clUser, stEntry, abyWord, stCandidate.llRecord)) return astMatches;
             stCandidate.llRecord = stEntry.llGetRecord();

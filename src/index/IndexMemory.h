@@ -88,12 +88,13 @@ public:
 
 private:
     const uint8_t* xpbyGetKey(CDataAccess* pclAccess, int64_t llRecord) const;
-    std::vector<uint8_t> xabyCopyKey(CDataAccess* pclAccess, CRecord* pclRecord) const;
+    std::vector<uint8_t> xabyCopyKey(CDataAccess* pclAccess, int64_t llRecord) const;
     int nCompare(const void* pFirst, const void* pSecond, uint32_t nSize) const;
     int64_t xllBound(CDataAccess* pclAccess, const void* pKey, uint32_t nSize, bool bAfterEquals) const;
     int64_t xllStep(CDataAccess* pclAccess, const CLastItemKeyMemory& clPosition, ePARSEDIRECTION eDirection,
                     int64_t llCount, bool bDistinct) const;
     int64_t llLand(CLastItemKeyMemory* pclPosition, int64_t llRank) const;
+    void xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRank, bool bInserted);
     CLastItemKeyMemory* pclGetOwnPosition(CDataAccess* pclAccess) const;
 
     IIndexedTable* m_piTable;

@@ -19,6 +19,7 @@ public:
     }
 
     bool bIsCollated() const { return m_piCollator != nullptr; }
+    bool bIsDescending() const { return m_bDescending; }
     void SetDescending(bool bDescending) { m_bDescending = bDescending; }
 
 private:

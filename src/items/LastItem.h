@@ -4,11 +4,25 @@
 #include <memory>
 #include <vector>
 
+#include "base/Scope.h"
 #include "items/RecordedPosition.h"
 
 class CCachePage;
 class CItem;
 class CLastItemKeyMemory;
+
+/// The vxpclCopyContext of every position and light copy.
+template <class TPosition>
+TPosition* xpclNewPositionCopy(TPosition* pclSource, CContext* pclContext, CHashTableBounce* pclMap,
+                               ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    auto* pclCopy = new TPosition;
+    // The copy of its item value may have found it in the map, and then holds it.
+    const ScopeFail clDiscard([&] {
+        if (pclCopy->dwGetRefCount() == 0) delete pclCopy;
+    });
+    pclCopy->vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    return pclCopy;
+}
 
 /// The light saved copy of a browse position: only where it stands.
 class CLastItemLight : public CRZUnknown {
@@ -203,6 +217,7 @@ private:
     int xnCompare(const void* pFirst, const void* pSecond, uint32_t nSize) const;
     int xnCompareToBound(const void* pKey, uint32_t nSize, const stVALUE& stBound, bool bInclusive) const;
     void WriteValues(CRZBuffer& clBuffer) const;
+    bool bReadSearchMode(CRZBuffer& clBuffer);
     bool bReadValues(CRZBuffer& clBuffer);
 
     bool m_bSearchEvaluated = false;

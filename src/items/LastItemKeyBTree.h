@@ -50,6 +50,7 @@ public:
     void RewindPosition() override;
     void RecordPosition(CLastItemLight* pclLight) override;
     void RewindPosition(const CLastItemLight* pclLight) override;
+    bool bDeserialize(CRZBuffer* pclBuffer, uint32_t dwOptions) override;
     bool _xbEquals(const void* pKey, uint32_t nSize, bool bGivenKey) const override;
     bool _xbInRange(const void* pKey, uint32_t nSize, bool bGivenKey) const override;
     using CLastItem::vxCopyContext;
@@ -76,6 +77,8 @@ public:
 
 private:
     void xAllocateKeys();
+    void xFitKeys();
+    uint32_t nGetOwnKeySize() const;
     void xTakePlace(const stBTreePlace& stSource);
 
     // Either both have a key, of the value size, or neither has.

@@ -13,6 +13,7 @@ public:
                                ICopyContextInfo* piInfo, uint32_t dwOptions);
 
     int64_t m_oIndexPosition = -1;
+    bool m_bValidIndexPosition = false;
 };
 
 /// The browse position on an item of a memory table: a rank in the item's memory index, which the index corrects at
@@ -25,6 +26,7 @@ public:
     void vSetVEndehors() override;
     CLastItemKeyMemory* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                          uint32_t dwOptions) override;
+    CLastItemKeyMemory* vxpclGetCopyServer(const CVXClient* pclServer, CHashInfoCpyCtx* pclNewReferences) override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions,
                         void* pExtra = nullptr) override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
@@ -53,9 +55,11 @@ public:
 
 private:
     /// What the tests compare in the record that the position stands on.
-    const void* xpGetOwnValue(uint32_t* pnSize) const;
+    bool xbGetOwnValue(const void** ppValue, uint32_t* pnSize) const;
+    void CopyRanks(const CLastItemKeyMemory& clSource);
 
     int64_t m_oIndexPosition = -1;
     int64_t m_oRecordedIndexPosition = -1;
     bool m_bValidIndexPosition = false;
+    bool m_bRecordedValidIndexPosition = false;  ///< not serialised
 };

@@ -3,6 +3,7 @@
 #include "storage/Options.h"
 
 class CDataAccessParameters;
+class CIndexMemory;
 class CLink;
 class CNAVXConnection;
 class CRZDInfoLiaison;
@@ -27,4 +28,6 @@ public:
     const char* pszGetOriginalName(const char* pszName);
     /// Sets the mode of a table that one of this manager's accesses has open, and gives the former one.
     _eVMODE xeSetTableMode(uint32_t nContext, CTable* pclTable, _eVMODE eMode, _eVLOCKMETHOD eMethod);
+    /// Corrects the saved positions on that index after an entry came or went at a rank.
+    void UpdatePositionMemory(CIndexMemory* pclIndex, int64_t oRank, bool bInserted);
 };

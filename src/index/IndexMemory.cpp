@@ -1,0 +1,282 @@
+#include "index/IndexMemory.h"
+
+#include <algorithm>
+
+#include "access/DataAccess.h"
+#include "index/ReindexArray.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/LastItemKeyMemory.h"
+#include "items/Record.h"
+#include "storage/VXError.h"
+#include "tablemanager/TableManager.h"
+#include "tables/TableGeneric.h"
+
+namespace {
+
+using eFILL = IIndexedTable::eFILL;
+
+constexpr int64_t NoRank = -1;
+constexpr int32_t Whole = 1000;
+
+/// The longest time of each wait for a fill, in milliseconds.
+class CFillDelays {
+public:
+    uint32_t nNext() {
+        if (++m_nWaits > ShortWaits && m_nDelay < LongestDelay) m_nDelay += DelayStep;
+        return m_nDelay;
+    }
+
+private:
+    static constexpr uint32_t ShortWaits = 101;
+    static constexpr uint32_t DelayStep = 4;
+    static constexpr uint32_t LongestDelay = 501;
+
+    uint32_t m_nWaits = 0;
+    uint32_t m_nDelay = 1;
+};
+
+}  // namespace
+
+CIndexMemory::CIndexMemory(IIndexedTable* piTable, CItem* pclItem, _eVORDER eOrder)
+    : m_piTable(piTable),
+      m_pclItem(pclItem),
+      m_eOrder(eOrder),
+      m_clOrder(pclItem->xpiGetCollator(), pclItem->wGetKeyType() & keyword::Descending),
+      m_nKeySize(pclItem->nGetKeySize()) {}
+
+void CIndexMemory::SetOrder(_eVORDER eOrder) {
+    if ((eOrder == _eVORDER::Descending) != (m_eOrder == _eVORDER::Descending)) {
+        std::vector<int64_t> allRecords = m_clRecords.allGetAll();
+        std::reverse(allRecords.begin(), allRecords.end());
+        m_clRecords.Assign(allRecords);
+    }
+    m_eOrder = eOrder;
+}
+
+bool CIndexMemory::bNextInsertWillGrowSize(int64_t llCount) const {
+    return nSizeOf(llGetCount() + llCount, m_nGrowingStep) > nSizeOf(llGetCount(), m_nGrowingStep);
+}
+
+int64_t CIndexMemory::nSizeOf(int64_t llCount, uint32_t nStep) {
+    constexpr int64_t EntryCost = 8;
+    constexpr int64_t FixedCost = 44;
+    return (llCount + nStep - 1) / nStep * nStep * EntryCost + FixedCost;
+}
+
+const uint8_t* CIndexMemory::xpbyGetKey(CDataAccess* pclAccess, int64_t llRecord) const {
+    const CRecord* pclRecord = m_piTable->pclGetRecord(llRecord);
+    if (!pclRecord) throw clMakeInternalError(family::BTree, 3);
+    return pclRecord->vxpGetKeyValue(pclAccess, m_pclItem);
+}
+
+std::vector<uint8_t> CIndexMemory::xabyCopyKey(CDataAccess* pclAccess, int64_t llRecord) const {
+    const uint8_t* pbyKey = xpbyGetKey(pclAccess, llRecord);
+    return {pbyKey, pbyKey + m_nKeySize};
+}
+
+int CIndexMemory::nCompare(const void* pFirst, const void* pSecond, uint32_t nSize) const {
+    if (m_eOrder == _eVORDER::Descending) std::swap(pFirst, pSecond);
+    return m_clOrder.nCompare(pFirst, pSecond, nSize);
+}
+
+/// The rank of the first entry that is not before the key, or of the first that is after it.
+int64_t CIndexMemory::xllBound(CDataAccess* pclAccess, const void* pKey, uint32_t nSize, bool bAfterEquals) const {
+    int64_t llFrom = 0;
+    int64_t llTo = llGetCount();
+    while (llFrom < llTo) {
+        const int64_t llMiddle = (llFrom + llTo) / 2;
+        const int nOrder = nCompare(xpbyGetKey(pclAccess, m_clRecords[llMiddle]), pKey, nSize);
+        if (nOrder < 0 || (nOrder == 0 && bAfterEquals))
+            llFrom = llMiddle + 1;
+        else
+            llTo = llMiddle;
+    }
+    return llFrom;
+}
+
+void CIndexMemory::Empty() {
+    m_clRecords.Assign({});
+}
+
+void CIndexMemory::xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCount) {
+    // A descending index is the ascending one read backwards: negated numbers keep its equal keys in record order.
+    const bool bDescending = m_eOrder == _eVORDER::Descending;
+    CReindexArray clSorted(true, m_nKeySize, m_clOrder);
+    clSorted.xBeginInsert(llRecordCount, nullptr);
+    for (int64_t llRecord = 1; llRecord <= llRecordCount; ++llRecord)
+        if (m_piTable->pclGetRecord(llRecord)->bIsActive())
+            clSorted.xInsert(xpbyGetKey(pclAccess, llRecord), bDescending ? -llRecord : llRecord);
+    clSorted.xEndInsert();
+
+    std::vector<int64_t> allRecords;
+    allRecords.reserve(static_cast<size_t>(clSorted.llGetCount()));
+    const void* pKey;
+    int64_t llRecord;
+    for (bool bMore = clSorted.bGetFirst(&pKey, &llRecord); bMore; bMore = clSorted.bGetNext(&pKey, &llRecord))
+        allRecords.push_back(std::abs(llRecord));
+    if (bDescending) std::reverse(allRecords.begin(), allRecords.end());
+    m_clRecords.Assign(allRecords);
+}
+
+int64_t CIndexMemory::xoInsert(CDataAccess* pclAccess, CRecord* pclRecord) {
+    const int64_t llRank = xllBound(pclAccess, pclRecord->vxpGetKeyValue(pclAccess, m_pclItem), m_nKeySize, true);
+    m_clRecords.Insert(llRank, pclRecord->llGetRecNum());
+    return llRank;
+}
+
+CLastItemKeyMemory* CIndexMemory::pclGetOwnPosition(CDataAccess* pclAccess) const {
+    const CItemData* pclItemData = pclAccess ? pclAccess->pclGetItemData(m_pclItem->pszGetName()) : nullptr;
+    if (!pclItemData || pclItemData->pclGetItem() != m_pclItem) return nullptr;
+    return dynamic_cast<CLastItemKeyMemory*>(pclItemData->pclGetLastItem());
+}
+
+void CIndexMemory::xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRank, bool bInserted) {
+    if (CTableManager* pclManager = pclAccess ? pclAccess->pclGetTableManager() : nullptr)
+        pclManager->UpdatePositionMemory(this, llRank, bInserted);
+}
+
+void CIndexMemory::xInsertRecord(CDataAccess* pclAccess, CRecord* pclRecord, uint32_t dwOptions) {
+    const int64_t llRank = xoInsert(pclAccess, pclRecord);
+    if (CLastItemKeyMemory* pclPosition = pclGetOwnPosition(pclAccess)) {
+        xUpdateSavedPositionAfterInsertion(pclPosition, llRank, dwOptions);
+        if (dwOptions & opt::AffectBrowse) pclPosition->SetRecNum(pclRecord->llGetRecNum());
+    }
+    xUpdateManagerPositions(pclAccess, llRank, true);
+}
+
+void CIndexMemory::xDeleteRecord(CDataAccess* pclAccess, CRecord* pclRecord) {
+    const int64_t llRecord = pclRecord->llGetRecNum();
+    const std::vector<uint8_t> abyKey = xabyCopyKey(pclAccess, llRecord);
+    int64_t llRank = m_clRecords.llFind(llRecord, xllBound(pclAccess, abyKey.data(), m_nKeySize, false),
+                                        xllBound(pclAccess, abyKey.data(), m_nKeySize, true));
+    if (llRank == NoRank) llRank = m_clRecords.llFind(llRecord, 0, llGetCount());
+    if (llRank == NoRank) return;
+
+    m_clRecords.Remove(llRank);
+    if (CLastItemKeyMemory* pclPosition = pclGetOwnPosition(pclAccess))
+        xUpdateSavedPositionAfterDeletion(pclPosition, llRank);
+    xUpdateManagerPositions(pclAccess, llRank, false);
+}
+
+void CIndexMemory::xUpdateSavedPositionAfterInsertion(CLastItemKeyMemory* pclPosition, int64_t oRank,
+                                                      uint32_t dwOptions) {
+    const int64_t oPosition = pclPosition->oGetIndexMemoryPosition();
+    const bool bValid = pclPosition->bValidIndexPosition();
+    if ((dwOptions & opt::AffectBrowse) || (oPosition == oRank && !bValid))
+        pclPosition->SetIndexMemoryPosition(oRank, true);
+    else if (oPosition >= oRank)
+        pclPosition->SetIndexMemoryPosition(oPosition + 1, bValid);
+}
+
+void CIndexMemory::xUpdateSavedPositionAfterDeletion(CLastItemKeyMemory* pclPosition, int64_t oRank) {
+    const int64_t oPosition = pclPosition->oGetIndexMemoryPosition();
+    if (oPosition > oRank)
+        pclPosition->SetIndexMemoryPosition(oPosition - 1, pclPosition->bValidIndexPosition());
+    else if (oPosition == oRank)
+        pclPosition->SetInvalidIndexPosition();
+}
+
+int64_t CIndexMemory::llLand(CLastItemKeyMemory* pclPosition, int64_t llRank) const {
+    if (llRank < 0 || llRank >= llGetCount()) return recnum::None;
+    const int64_t llRecord = m_clRecords[llRank];
+    if (pclPosition) {
+        pclPosition->SetIndexMemoryPosition(llRank, true);
+        pclPosition->SetRecNum(llRecord);
+    }
+    return llRecord;
+}
+
+bool CIndexMemory::xbSearch(CDataAccess* pclAccess, int64_t* pllRecord, CLastItemKeyMemory* pclPosition,
+                            const void* pValue, uint32_t nSize, bool bExact, bool bConvert, bool bForward,
+                            bool bNeighbour, bool bExcludeValue, int32_t nConversion) {
+    std::vector<uint8_t> abyKey(std::max(m_nKeySize, 1u));
+    if (bConvert) {
+        void* pKey = abyKey.data();
+        CTableGeneric::xCalculateGenericKeyValue(m_pclItem, &pKey, pValue, &nSize, m_pclItem->wGetKeyType(), 0,
+                                                 pclAccess ? pclAccess->vxdwGetCharset() : 0, nConversion);
+        if (bExact) nSize = m_nKeySize;
+    }
+    nSize = std::min(nSize, m_nKeySize);
+    if (!bConvert) std::copy_n(static_cast<const uint8_t*>(pValue), nSize, abyKey.begin());
+    // An excluded Unicode text is a whole text, not the beginning of others.
+    const uint32_t nCompared = bExcludeValue && m_clOrder.bIsCollated() ? m_nKeySize : nSize;
+
+    int64_t llRank;
+    bool bFound;
+    for (CFillDelays clDelays;; m_piTable->xWaitForFill(pclAccess, clDelays.nNext())) {
+        llRank = xllBound(pclAccess, abyKey.data(), nCompared, bForward == bExcludeValue) - (bForward ? 0 : 1);
+        if (bNeighbour) llRank += bForward ? 1 : -1;
+        bFound = llRank >= 0 && llRank < llGetCount() &&
+                 (bExcludeValue || nCompare(xpbyGetKey(pclAccess, m_clRecords[llRank]), abyKey.data(), nSize) == 0);
+
+        // What is found now is the first or last match only if no record to come can sort on that side of it.
+        const eFILL eFill = m_piTable->eGetFill(pclAccess);
+        const bool bWholeKey = nSize == m_nKeySize && !bExcludeValue;
+        if (eFill == eFILL::None || (bFound && bForward && (bWholeKey || eFill == eFILL::InIndexOrder))) break;
+    }
+
+    if (pclPosition) pclPosition->xInitParsing(abyKey.data(), nSize, bExact);
+    const int64_t llRecord = llLand(pclPosition, llRank);
+    if (pllRecord) *pllRecord = llRecord;
+    return bFound;
+}
+
+/// The rank that a move reaches, which may lie outside the index.
+int64_t CIndexMemory::xllStep(CDataAccess* pclAccess, const CLastItemKeyMemory& clPosition, ePARSEDIRECTION eDirection,
+                              int64_t llCount, bool bDistinct) const {
+    if (eDirection == ePARSEDIRECTION::First) return 0;
+    if (eDirection == ePARSEDIRECTION::Last) return llGetCount() - 1;
+    int64_t llRank = clPosition.oGetIndexMemoryPosition();
+    if (llRank < 0 || eDirection == ePARSEDIRECTION::Current) return llRank;
+    if (eDirection != ePARSEDIRECTION::Next && eDirection != ePARSEDIRECTION::Previous) return NoRank;
+
+    const bool bForward = eDirection == ePARSEDIRECTION::Next;
+    const bool bOnEntry = clPosition.bValidIndexPosition() && llRank < llGetCount();
+    llCount = std::min(llCount, llGetCount() + 1);
+    if (!bDistinct) return bForward ? llRank + llCount - (bOnEntry ? 0 : 1) : llRank - llCount;
+
+    // A deleted record still tells which key the position has left.
+    int64_t llRecord = bOnEntry ? m_clRecords[llRank] : clPosition.llGetRecNum();
+    if (!bOnEntry) {
+        const CRecord* pclLeft = m_piTable->pclGetRecord(llRecord);
+        if (!pclLeft || pclLeft->bIsActive()) {
+            if (!bForward) --llRank;
+            if (--llCount == 0 || llRank < 0 || llRank >= llGetCount()) return llRank;
+            llRecord = m_clRecords[llRank];
+        }
+    }
+    for (;; llRecord = m_clRecords[llRank]) {
+        llRank =
+            xllBound(pclAccess, xabyCopyKey(pclAccess, llRecord).data(), m_nKeySize, bForward) - (bForward ? 0 : 1);
+        if (--llCount == 0 || llRank < 0 || llRank >= llGetCount()) return llRank;
+    }
+}
+
+int64_t CIndexMemory::xllParse(CDataAccess* pclAccess, CLastItemKeyMemory* pclPosition, ePARSEDIRECTION eDirection,
+                               int64_t llCount, uint32_t dwOptions) {
+    const bool bToLimit = eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last;
+    if (bToLimit) pclPosition->InitParsing();
+    if (llCount <= 0 && !bToLimit && eDirection != ePARSEDIRECTION::Current)
+        return pclPosition->oGetIndexMemoryPosition() < 0 ? recnum::None : pclPosition->llGetRecNum();
+
+    for (CFillDelays clDelays;; m_piTable->xWaitForFill(pclAccess, clDelays.nNext())) {
+        const eFILL eFill = m_piTable->eGetFill(pclAccess);
+        if (eFill == eFILL::InAnyOrder || (eFill != eFILL::None && eDirection == ePARSEDIRECTION::Last)) continue;
+        const int64_t llRank = xllStep(pclAccess, *pclPosition, eDirection, llCount, dwOptions & opt::Distinct);
+        if (eFill == eFILL::None || llRank < llGetCount()) return llLand(pclPosition, llRank);
+    }
+}
+
+int32_t CIndexMemory::xnGetPosition(const CLastItemKeyMemory* pclPosition, _eVPRECISION) const {
+    const int64_t llTotal = llGetCount();
+    if (llTotal == 0) return -1;
+    const int64_t llOrdinal = std::min(pclPosition->oGetIndexMemoryPosition(), llTotal - 1) + 1;
+    return static_cast<int32_t>((Whole * std::max<int64_t>(llOrdinal, 0) + llTotal - 1) / llTotal);
+}
+
+void CIndexMemory::xSetPosition(int64_t* pllRecord, CLastItemKeyMemory* pclPosition, int32_t nThousandths,
+                                _eVPRECISION) const {
+    pclPosition->SetInvalidIndexPosition();
+    *pllRecord = llLand(pclPosition, llGetCount() * (std::clamp(nThousandths, 1, Whole) - 1) / Whole);
+}

@@ -1,0 +1,152 @@
+#include <deque>
+#include <random>
+
+#include "index/IndexMemory.h"
+#include "index/TestTree.h"
+#include "items/Item.h"
+#include "items/LastItemKeyMemory.h"
+#include "items/RecordVX.h"
+
+namespace {
+
+using Direction = ePARSEDIRECTION;
+
+class CKeyedRecord : public CRecordVX {
+public:
+    CKeyedRecord(int64_t llNumber, uint32_t nValue) : CRecordVX(4, 1, 1), m_sKey(sKeyOf(nValue)) {
+        SetRecNum(llNumber);
+        SetAsActive();
+    }
+    const uint8_t* vxpGetKeyValue(const CDataAccess*, const CItem*) const override {
+        return reinterpret_cast<const uint8_t*>(m_sKey.data());
+    }
+
+private:
+    std::string m_sKey;
+};
+
+class IndexMemory : public testing::Test, public IIndexedTable {
+protected:
+    IndexMemory() { m_clItem.SetKeySize(4); }
+
+    CRecord* pclGetRecord(int64_t llRecord) const override {
+        return llRecord < 1 || llRecord > std::ssize(m_aRecords) ? nullptr : &m_aRecords[llRecord - 1];
+    }
+    eFILL eGetFill(CDataAccess*) const override { return m_anToFill.empty() ? eFILL::None : m_eFill; }
+    void xWaitForFill(CDataAccess*, uint32_t) override {
+        m_pclFilled->xInsertRecord(nullptr, pclAdd(m_anToFill.front()), 0);
+        m_anToFill.pop_front();
+    }
+
+    CRecord* pclAdd(uint32_t nValue) { return &m_aRecords.emplace_back(std::ssize(m_aRecords) + 1, nValue); }
+    int64_t llParse(CIndexMemory& clIndex, Direction eDirection, int64_t llCount = 1, uint32_t dwOptions = 0) {
+        return clIndex.xllParse(nullptr, &m_clPosition, eDirection, llCount, dwOptions);
+    }
+    static std::vector<int64_t> allOf(const CIndexMemory& clIndex) {
+        std::vector<int64_t> allRecords;
+        for (int64_t n = 0; n < clIndex.llGetCount(); ++n) allRecords.push_back(clIndex.llGetRecordAt(n));
+        return allRecords;
+    }
+
+    CItem m_clItem;
+    mutable std::deque<CKeyedRecord> m_aRecords;
+    CLastItemKeyMemory m_clPosition{4};
+    CIndexMemory* m_pclFilled = nullptr;
+    std::deque<uint32_t> m_anToFill;
+    eFILL m_eFill = eFILL::None;
+};
+
+TEST_F(IndexMemory, SortingAndSingleChangesAgreeWithAStableSort) {
+    const uint32_t nCount = std::getenv("VX_LONG_TESTS") ? 1000000 : 6000;
+    for (const _eVORDER eOrder : {_eVORDER::Ascending, _eVORDER::Descending}) {
+        m_aRecords.clear();
+        CIndexMemory clSingle(this, &m_clItem, eOrder), clSorted(this, &m_clItem, eOrder);
+        std::mt19937 clRandom(1);
+        std::vector<std::pair<int64_t, int64_t>> aModel;
+        for (uint32_t n = 1; n <= nCount; ++n) {
+            const auto nValue = static_cast<uint32_t>(clRandom() % (nCount / 10));
+            clSingle.xInsertRecord(nullptr, pclAdd(nValue), 0);
+            if (nValue > nCount / 20) aModel.emplace_back(eOrder == _eVORDER::Ascending ? nValue : -int64_t{nValue}, n);
+        }
+        std::vector<bool> abKept(nCount + 1);
+        for (const auto& entry : aModel) abKept[entry.second] = true;
+        for (uint32_t n = 1; n <= nCount; ++n) {
+            if (abKept[n]) continue;
+            clSingle.xDeleteRecord(nullptr, pclGetRecord(n));
+            pclGetRecord(n)->SetAsDeleted();
+        }
+        clSorted.xInsertTabRecord(nullptr, nCount);
+
+        std::ranges::sort(aModel);
+        std::vector<int64_t> allExpected;
+        for (const auto& entry : aModel) allExpected.push_back(entry.second);
+        EXPECT_TRUE(allOf(clSingle) == allExpected);
+        EXPECT_TRUE(allOf(clSorted) == allExpected);
+        clSorted.SetOrder(eOrder == _eVORDER::Ascending ? _eVORDER::Descending : _eVORDER::Ascending);
+        std::ranges::reverse(allExpected);
+        EXPECT_TRUE(allOf(clSorted) == allExpected);
+    }
+}
+
+TEST_F(IndexMemory, SearchesAndSteps) {
+    for (const uint32_t nValue : {20, 10, 20, 30, 20}) pclAdd(nValue);
+    CIndexMemory clIndex(this, &m_clItem, _eVORDER::Ascending);
+    clIndex.xInsertTabRecord(nullptr, 5);
+
+    const struct {
+        uint32_t nValue;
+        bool bForward, bNeighbour, bExclude, bFound;
+        int64_t llRecord;
+    } Cases[] = {{20, true, false, false, true, 1},   {20, false, false, false, true, 5},
+                 {20, true, true, false, true, 3},    {10, true, true, false, false, 1},
+                 {25, true, false, false, false, 4},  {25, false, false, false, false, 5},
+                 {31, true, false, false, false, -1}, {20, true, false, true, true, 4}};
+    for (const auto& stCase : Cases) {
+        int64_t llRecord;
+        EXPECT_EQ(clIndex.xbSearch(nullptr, &llRecord, &m_clPosition, sKeyOf(stCase.nValue).data(), 4, true, false,
+                                   stCase.bForward, stCase.bNeighbour, stCase.bExclude),
+                  stCase.bFound);
+        EXPECT_EQ(llRecord, stCase.llRecord) << &stCase - Cases;
+    }
+
+    EXPECT_EQ(llParse(clIndex, Direction::First), 2);
+    EXPECT_FALSE(m_clPosition.bActiveSearch());
+    EXPECT_EQ(llParse(clIndex, Direction::Next, 2, opt::Distinct), 4);
+    EXPECT_EQ(llParse(clIndex, Direction::Next), -1);
+    EXPECT_EQ(llParse(clIndex, Direction::Previous, 2), 3);
+    EXPECT_EQ(clIndex.xnGetPosition(&m_clPosition, _eVPRECISION::Low), 600);
+
+    // The position's own entry goes, and a step from the gap is cancelled.
+    clIndex.xDeleteRecord(nullptr, pclGetRecord(3));
+    pclGetRecord(3)->SetAsDeleted();
+    CIndexMemory::xUpdateSavedPositionAfterDeletion(&m_clPosition, 2);
+    m_clPosition.RecordPosition();
+    EXPECT_EQ(llParse(clIndex, Direction::Next, 1, opt::Distinct), 4);
+    m_clPosition.RewindPosition();
+    EXPECT_EQ(llParse(clIndex, Direction::Next), 5);
+    CIndexMemory::xUpdateSavedPositionAfterInsertion(&m_clPosition, clIndex.xoInsert(nullptr, pclAdd(1)), 0);
+    EXPECT_EQ(llParse(clIndex, Direction::Current), 5);
+
+    int64_t llRecord;
+    clIndex.xSetPosition(&llRecord, &m_clPosition, 0, _eVPRECISION::Low);
+    EXPECT_EQ(llRecord, 6);
+}
+
+TEST_F(IndexMemory, AStepWaitsOnlyForWhatTheFillMayStillChange) {
+    CIndexMemory clIndex(this, &m_clItem, _eVORDER::Ascending);
+    m_pclFilled = &clIndex;
+    m_eFill = eFILL::InIndexOrder;
+    m_anToFill = {10, 20, 30, 40};
+    EXPECT_EQ(llParse(clIndex, Direction::First), 1);
+    EXPECT_EQ(llParse(clIndex, Direction::Next), 2);
+    EXPECT_EQ(m_anToFill.size(), 2u);
+    EXPECT_EQ(llParse(clIndex, Direction::Last), 4);
+
+    m_eFill = eFILL::InAnyOrder;
+    m_anToFill = {25, 5, 1};
+    EXPECT_TRUE(clIndex.xbSearch(nullptr, nullptr, nullptr, sKeyOf(25).data(), 4, true, false, true));
+    EXPECT_EQ(m_anToFill.size(), 2u);
+    EXPECT_EQ(llParse(clIndex, Direction::First), 7);
+}
+
+}  // namespace
