@@ -612,6 +612,8 @@ public:
 
     /// Opens the journal for a command that makes many changes.
     virtual void vxSuperFonctionStart() {}
+    /// Closes and opens the files again in the mode that they have, when the access has files and they are open.
+    virtual void xReOpenSameMode() {}
 
     // ---- Identity and lifetime
 

@@ -51,6 +51,7 @@ enum class eFONC_CS : uint8_t {
     Terminate = 38,
     Configuration = 39,
     PerformanceInformation = Configuration,
+    ExternalDescription = 40,
     Sizes = 41,
     AuditLog = 42,
     Priority = 43,

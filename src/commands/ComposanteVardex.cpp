@@ -32,6 +32,7 @@ void CComposanteVardex::__CoordinateError() {
     CContext* pclContext = __pclGetContext();
     if (!pclContext || !pclContext->bError()) return;
     RaiseErrorCopy(pclContext->pclGetError());
+    pclGetError()->DeleteInfo(EIT_DATAACCESS);  // this error may outlive the context
     pclContext->pclGetError()->SetFunctionName(pclGetError()->pszGetFunctionName(),
                                                pclGetError()->nGetFunctionSyntax());
 }

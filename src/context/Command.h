@@ -38,7 +38,6 @@ inline constexpr uint32_t EmptyOnFailure = 0x80;
 
 /// The bits of the byte that the frame keeps through the passes of one command.
 namespace commandstate {
-inline constexpr uint8_t Caught = 0x01;
 inline constexpr uint8_t MayRecover = 0x02;  ///< until the one reopening that a command is allowed
 inline constexpr uint8_t Final = 0x04;       ///< failed, whatever the error says
 inline constexpr uint8_t ReindexInProgress = 0x08;

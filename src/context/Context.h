@@ -23,6 +23,8 @@ class CHashInfoCpyCtx;
 class CNAVXConnection;
 class CSQLManager;
 class CSQLRequete;
+class CSnapShot;
+class CTable;
 class CTableDesc;
 class CTableManager;
 class IAppelMethode;
@@ -119,6 +121,7 @@ public:
     bool bGeneralOnUpdateRule() const;
     bool bTableNameExists(Text pszName) const;
     bool xbItemInTable(Text pszFile, Text pszItem) const;
+    CTable* xpclSwapSnapShotLocalization(CSnapShot* pclResultSet) const;
     Text pszGetPathJnlOperation() const;
     Text pszGetPwdJnlOperation() const;
     Text pszGetPwdJnlIdentification() const;
@@ -306,7 +309,7 @@ private:
     void __xOnContextTry();
     void __xCheckTestedError();
     bool __bBeginCatch(uint8_t* pbyState);
-    void __EndUnassistedCatch(uint8_t* pbyState, Text pszTable);
+    void __EndWithoutRetry(uint8_t* pbyState);
     void __CtxCatchMemory(uint8_t* pbyState, bool bNonFatal, Text pszTable);
     void __CtxCatchXError(CXError* pclError, uint8_t* pbyState, bool bNonFatal, Text pszTable);
     void __CtxCatchAll(uint8_t* pbyState, Text pszTable);
@@ -315,12 +318,16 @@ private:
     void __SetError_LogicalTableName(CXError* pclError, Text pszTable);
     /// The transaction file never becomes the current access. Null leaves the context without one.
     void __SetCurrentAccess(CDataAccess* pclAccess);
+    static bool __bIsTransactionFile(const CDataAccess& clAccess);
     static void __xCheckRecNum(int64_t llRecord);
 
     // ---- The error (ContextErrors.cpp)
 
     void __ClearError();
     void __SelectMainError();
+    void __SetErrorKindVariables(uint32_t nUserCode);
+    /// Null for an error that need not be tested.
+    bool* __pbTestedFlag(uint32_t nUserCode);
     void __ShouldErrorBeTested(uint32_t nUserCode);
     void __InitLastErrorCall();
     void __xErrorNotTested(uint32_t nCode);
@@ -334,12 +341,14 @@ private:
     void __xAssist(uint8_t byState);
     void __CallUserAssistance(const _stONERRORDEF* pstHandler);
     void __CallDefaultAssistance(_eVERRORASSISTED eKind, uint8_t byState);
+    void __xCallConflictProcedure();
     void __OpenWindow(Text pszWindow, bool bFromLibrary);
     void __OpenPage(Text pszPage, bool bFromLibrary);
     void __CallProcedure(Text pszProcedure, IAppelMethode* piCall);
     void __RunElement(Text pszElement, IVM* piVM, CFunctionRef<bool(CXError*)> fnRun);
-    void __ReadAnswer(Text pszElement, CAny* pclAnswer);
-    void __SetErrorLevel(uint32_t dwAnswer);
+    void __ReadAnswer(Text pszElement, const CAny& clAnswer);
+    /// False for an answer that means nothing.
+    bool __bSetErrorLevel(uint32_t dwAnswer);
 
     bool __bRetryIndexError(uint8_t* pbyState, Text pszTable);
     bool __bAutoIndexingCurrentError();
@@ -363,8 +372,10 @@ private:
     // ---- Variables, counts and services (ContextVariables.cpp, ContextCounts.cpp, ContextServices.cpp)
 
     void* __pGetVariable(int32_t nVariable);
+    void __xCheckVariable(int32_t nVariable);
     static bool bCopystVarSQL55(const _STVARSQLXX_55& stSource, _STVARSQLXX_55* pstTarget);
     bool _bVNbEnr(int64_t* pllCount, Text pszFile, uint32_t dwOptions, uint32_t dwFlags);
+    bool __bRunProperty(CXError* pclError, CFunctionRef<bool(CXError*)> fnAccess);
     bool __bInitTable(Text pszQuery, bool bForce, const IQueryExecution* piExecution);
     void __CloseOnServers();
 

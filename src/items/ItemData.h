@@ -9,10 +9,15 @@ class CItem;
 class CLastItem;
 class CRecord;
 class ICopyContextInfo;
+class IVXItemData;
 
 /// The value of one item in one data access, with its browse position.
 class CItemData {
 public:
+    void ExternalAddRef();
+    /// Adds no reference.
+    IVXItemData* piGetVXItemData();
+
     CItem* pclGetItem() const;
     CDataAccess* pclGetDataAccess() const;
     /// The address and size of an element (-1: the whole item) in a record, the current one when none is given.

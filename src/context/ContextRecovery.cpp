@@ -1,0 +1,107 @@
+// What the context repairs by itself before it asks for assistance. A repair that fails is only a repair not made.
+#include <strings.h>
+
+#include <cstring>
+
+#include "access/DataAccess.h"
+#include "context/Context.h"
+#include "storage/VXError.h"
+#include "tables/Table.h"
+
+namespace {
+
+constexpr uint32_t nAutomaticFillRate = 80;
+constexpr uint32_t nServerDatabaseLock = 170011;
+
+bool bAsksForNewIndex(uint32_t nUserCode) {
+    switch (nUserCode) {
+    case usererr::IndexDamaged:
+    case usererr::KeySizeDiffers:
+    case usererr::IndexMissing:
+    case usererr::ReindexAbandoned:
+    case err::AssistanceAnswerRefused:
+    case err::AssistanceAnswerEmpty: return true;
+    default: return false;
+    }
+}
+
+bool bNeverReopens(uint32_t nUserCode) {
+    switch (nUserCode) {
+    case usererr::Integrity:
+    case usererr::Duplicates:
+    case usererr::Lock:
+    case usererr::Password:
+    case err::WrongAnalysisPassword:
+    case usererr::ModificationConflict:
+    case usererr::ReindexInProgress:
+    case usererr::ValueRequired:
+    case usererr::DuplicatesNotTested:
+    case usererr::IntegrityNotTested:
+    case usererr::LockNotTested:
+    case usererr::PasswordNotTested:
+    case usererr::Disconnected:
+    case nServerDatabaseLock: return true;
+    default: return false;
+    }
+}
+
+bool bIsFullTextFile(const char* pszPath) {
+    const char* pszExtension = pszPath ? std::strrchr(pszPath, '.') : nullptr;
+    return pszExtension && strcasecmp(pszExtension, ".ftx") == 0;
+}
+
+}  // namespace
+
+bool CContext::__bRetryIndexError(uint8_t* pbyState, Text pszTable) {
+    if (!(*pbyState & commandstate::MayRecover) || (*pbyState & commandstate::NoRecovery)) return false;
+    const uint32_t nCode = m_clError.nGetUserErrorCode();
+    if (!(*pbyState & commandstate::ReindexInProgress) && m_llVLimiteReindexationAutomatique > 0 &&
+        bAsksForNewIndex(nCode) && __bAutoIndexingCurrentError())
+        return true;
+    return !bNeverReopens(nCode) && __bReinitPositionAferReindexByOther(pbyState, pszTable);
+}
+
+bool CContext::__bAutoIndexingCurrentError() {
+    try {
+        // Holds the access, whatever the rebuild does to the context's error.
+        const CXError clError(m_clError);
+        auto* pclAccess = static_cast<CDataAccess*>(clError.pclGetDataAccess());
+        if (const char* pszTable = clError.pszGetInfo(EIT_INFOCS); !pclAccess && pszTable)
+            pclAccess = xpclGetUserDataAccess(pszTable, eOPENTIME::Never);
+        if (!pclAccess || pclAccess == m_pclAutoReindexedAccess) return false;
+        if (!pclAccess->vbAutoIndexing(m_llVLimiteReindexationAutomatique)) return false;
+
+        const bool bFullText = bIsFullTextFile(clError.pszGetInfo(EIT_SRCFILE));
+        pclAccess->xVReindexe(bFullText ? reindex::FullText : reindex::Silent | reindex::Delete, nullptr,
+                              nAutomaticFillRate);
+        m_pclAutoReindexedAccess = pclAccess;
+    } catch (...) {
+        return false;
+    }
+    m_clError.SetErrorLevel(eERRORLEVEL::Retry);
+    return true;
+}
+
+// A server does not say when it has reindexed a file, so any doubtful error reopens its access. A local file shows it
+// by the error that this command has met.
+bool CContext::__bReinitPositionAferReindexByOther(uint8_t* pbyState, Text pszTable) {
+    CDataAccess* pclAccess = nullptr;
+    try {
+        pclAccess = xpclGetUserDataAccessIfOpened(pszTable, false);
+        if (!pclAccess) return false;
+        if (pclAccess->eGetAccessType() != eDATAACCESSTYPE::ServerTable) {
+            const CTable* pclTable = *pbyState & commandstate::ReindexInProgress ? pclAccess->pclGetTable() : nullptr;
+            if (!pclTable || pclTable->eGetType() != eDATATYPE::Local) return false;
+        }
+        pclAccess->UnvalidateAllSavedPositions();
+    } catch (...) {
+        return false;
+    }
+    try {
+        pclAccess->xReOpenSameMode();
+    } catch (...) {
+        // The next command on the file meets this failure again.
+    }
+    *pbyState &= ~commandstate::MayRecover;
+    return true;
+}

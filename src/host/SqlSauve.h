@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/Services.h"
+
+class CAny;
+class CXError;
+class ITableManager;
+struct STElementRequest;
+
+/// service::SqlSauve: reads one compiled query. The texts and the error stay the service's.
+class ISqlSauve : public ILentService {
+public:
+    /// `pstRequest` is the request that fetched the buffer, where there was one.
+    virtual void Load(const char* pszName, CSimpleBuffer* pclCompiled,
+                      const STElementRequest* pstRequest = nullptr) = 0;
+    virtual uint32_t nGetNbParameters() = 0;
+    /// From 0.
+    virtual const char* pszGetParameterName(uint32_t nParameter) = 0;
+    /// Puts the values into the text. A value without a type is a parameter that was not given.
+    virtual bool bBuildSQLCode(ITableManager* piManager, uint32_t nValues, CAny* aclValues) = 0;
+    /// As it was built, or else as it was loaded.
+    virtual const char* pszGetSQLCode() = 0;
+    virtual CXError* pclGetError() = 0;
+
+protected:
+    ~ISqlSauve() = default;
+};

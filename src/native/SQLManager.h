@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+class CContext;
+class CHashInfoCpyCtx;
+class CHashTableBounce;
+class CSQLRequete;
+class ICopyContextInfo;
+
+/// The connections and the named queries of one context's SQL functions.
+class CSQLManager {
+public:
+    explicit CSQLManager(CContext* pclContext);
+    ~CSQLManager();
+
+    /// Closes every query and every connection.
+    void FermeSQLManager();
+    /// What SQL.HandleODBC shows: the number of the current connection when it has an ODBC handle, else -1.
+    int32_t hGetHandleODBC();
+    CSQLRequete* pclGetRequeteFromIdTimer(uintptr_t nTimer);
+
+    void vxCopyContext(CContext* pclContext, CSQLManager* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                       uint32_t dwOptions);
+    void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered);
+};
