@@ -1,116 +1,580 @@
 #pragma once
 
-#include "storage/Options.h"
+#include <cstdint>
+#include <vector>
 
-class CAny;
-class CContext;
-class CDataAccess;
-class CDataAccessParameters;
+#include "access/DataAccessParameters.h"
+#include "base/CriticalSection.h"
+#include "base/OptionalText.h"
+#include "base/Ref.h"
+#include "base/XError.h"
+#include "host/Link.h"
+#include "host/TableManager.h"
+#include "storage/HashNames.h"
+#include "storage/HashTableDesc.h"
+#include "storage/Options.h"
+#include "storage/REP.h"
+#include "tablemanager/Containers.h"
+
+class CAnalysis;
+class CBackupDesc;
+class CFTDesc;
 class CIndexMemory;
+class CItem;
+class CItemData;
+class CItemManagment;
+class CKLDSTR;
+class CKLTask;
 class CLink;
-class CNAVXConnection;
+class CQueryParametersValue;
+class CRZDInfoGroupe;
 class CRZDInfoLiaison;
-class CTable;
-class CHashInfoCpyCtx;
-class CHashTableBounce;
-class CNAVXConnectionDescription;
+class CRZGUID;
 class CReconnectInfo;
+class CSerialiseClientServeur;
 class CSimpleBuffer;
 class CSnapShot;
-class CTableDesc;
-class CXError;
-class IAppelMethode;
-class ICopyContextInfo;
-class IInfoRepCS;
-class IQueryExecution;
+class CTable;
+class CTableVX;
+class CUpgrade;
+class IGaugeControl;
+class IVM;
+class IVXLinkDescription;
+class IVXTransaction;
+struct _stQUERYBROWSETHREAD;
 struct _stTABLEDESCRIPTION;
+struct stTRIGGER_CHECK;
 enum class eACCESS : int32_t;
-enum class eONERRORTYPE : int32_t;
-enum class eSTATUS : int32_t;
+enum class eDATAACCESSTYPE : int32_t;
+enum class eOBJECTLIST : int32_t;
 enum class eVXOBJECTTYPE : int32_t;
+using _eVEXLANGTYPE = int32_t;
 
-/// A context's descriptions, open accesses, connections and aliases.
-class CTableManager {
+/// The flags of the opening of an access. Only a server's access reads them.
+namespace accessflag {
+inline constexpr uint32_t NoServerInit = 0x1;  ///< the server is not asked to open it yet
+inline constexpr uint32_t User = 0x1000000;    ///< the program holds it under its name
+}  // namespace accessflag
+
+/// Everything that one context has described or opened: descriptions, accesses, connections, aliases, parameter sets,
+/// saved positions and links.
+///
+/// It serves the thread of its context's command, and is also reached by the threads that fill result sets and preload
+/// queries: the registries are guarded by the critical section. That comes before the engine manager's table-list
+/// lock, and is left entirely around a call to a server or to the SQL library.
+///
+/// Names are matched without case and accents. For a table, "*" is every table and an empty name the one last used,
+/// where a command allows them. A text that comes back through a `char**` or as a `char*` is the caller's, to `free`.
+/// No object is returned with a reference unless its operation says so.
+class CTableManager final : public ITableManager {
 public:
+    using Text = const char*;
+    using eTABLEDESCORIGINE = CHashTableDesc::eTABLEDESCORIGINE;
+    using ConnectionDesc = CNAVXConnectionDescription;
+
     /// The context is still being built: only its number and its settings may be read yet.
     explicit CTableManager(CContext* pclContext);
-    ~CTableManager();
+    CTableManager(const CTableManager&) = delete;
+    CTableManager& operator=(const CTableManager&) = delete;
+    /// The context closes its analysis first.
+    virtual ~CTableManager();
 
-    void vxCopyContext(CContext* pclContext, CTableManager* pclSource, CHashTableBounce* pclMap,
-                       ICopyContextInfo* piInfo, uint32_t dwOptions);
-    void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered);
-    void xReconnect(CReconnectInfo* pclInfo);
+    // ---- Copy of a context (storage/CopyContext.h)
+
+    /// Fills a new manager. It shares the analysis, the descriptions and the links with the source.
+    virtual void vxCopyContext(CContext* pclContext, CTableManager* pclSource, CHashTableBounce* pclMap,
+                               ICopyContextInfo* piInfo, uint32_t dwOptions);
+    /// Null: a manager is only copied with its context.
+    virtual CTableManager* vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) {
+        return nullptr;
+    }
+    virtual void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered);
+
+    /// The name at the end of a chain of aliases; any other name as it is.
+    virtual Text pszGetOriginalName(Text pszName);
+    virtual bool vbIsTypeNative(Text pszName);
+
+    // ---- The face of the SQL library
+
+    IDataAccess* xpiCreateQueryCartesian(IEnumInfoRubrique* piItems, IDataAccess* piLeft,
+                                         IDataAccess* piRight) override;
+    IDataAccess* xpiCreateQueryJoin(IEnumInfoRubrique* piItems, IDataAccess* piLeft, IDataAccess* piRight,
+                                    int nUnused) override;
+    IDataAccess* xpiCreateQueryAccess(ICommandeSql* piCommand, Text pszName, const CAUStringManip& clText, int nOptions,
+                                      IDataAccess* piTarget, int nItemOptions) override;
+    IDataAccess* xpiGetNewDataAccess(Text pszName, Text pszPath, Text pszPassword) override;
+    IDataAccess* xpiCreateSnapShotQuery(Text pszName, IDataAccess* piSource, IEnumInfoRubrique* piItems,
+                                        eLOCALIZATION eWhere) override;
+    IDataAccess* xpiGetNewSnapShot(Text pszName, IDataAccess* piSource, Text pszItems, eLOCALIZATION eWhere) override;
+    CDataAccess* vxpclCreateQueryAccessADO(Text pszName, Text pszTable, int nMode, ISQLParserInformation* piParsed,
+                                           const IQueryExecution* piExecution) override;
+    IDataAccess* xpiCreateQueryUnion(ICommandeSql* piCommand, Text pszName) override;
+    bool xbSQL_DeclareDataAccess(IDataAccess* piAccess) override;
+    IDataAccess* xpiSQL_GetExistingDataAccess(Text pszName, bool bNew) override;
+    void SQL_EndQueryInit() override;
+    void CloseDataAccess(IDataAccess* piAccess) override;
+    ITableManager* vxpiCopyContext(CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) override;
+    bool bGetInterfaceHashReference(ITableManager** ppiCopy, CHashTableBounce* pclMap, uint32_t dwOptions) override;
+    Text pszSQL_GetOriginalName(Text pszName) override;
+    bool vbSQL_IsTypeNative(Text pszName) override;
+    ITableDesc* xpiSQL_GetTableDescWithRef(Text pszName) override;
+    ILink* xpiSQL_GetLink(Text pszTable, Text pszItem, Text pszOtherTable, Text pszOtherItem) override;
+    bool xbSQL_ItemInTable(Text pszTable, Text pszItem) override;
+    bool bSQL_TableNameExists(Text pszName) override;
+    void vxSQL_GetNativeDriverVersion(int* pnDriver, uint32_t* pdwIdentifier, Text pszName) override;
+    ConnectionDesc* xpiGetConnectionDescription(Text pszName) override;
+    IVXUtil* piGetVXUtil() const override;
+    CDataAccess* vxpclCreateQueryAccessCS(Text pszName, int nMode, const CAUStringManip& clText,
+                                          ICommandeSql* piCommand) override;
+    Text pszSQL_GetPhysicalName(Text pszName) override;
+    IVXContext* piGetContext() override;
+    bool vSQL_bExistingQueryOrSnapShot(Text pszName) override;
+    void SQL_GetCurrentPhysicalName(Text pszName, char* pszResult) override;
+    bool bFullTextIndexInTable(Text pszTable, Text pszIndex) override;
+    bool bGetFullTextName(Text pszTable, CTStringArray* ptabItems, char* pszResult, CXError* pclError) override;
+
+    // ---- The critical section: `const CCriticalScope clSection(*this);`, and CCriticalRelease around a wait
+
+    void EnterCritical() const { m_clSection.EnterCritical(); }
+    void LeaveCritical() const { m_clSection.LeaveCritical(); }
+    void __IncreaseCritical() const { EnterCritical(); }
+    void __DecreaseCritical() const { LeaveCritical(); }
+    /// 0, and nothing changes, in a thread that does not hold the section.
+    int nLeaveCritical() const { return m_clSection.nLeaveCritical(); }
+    void EnterCritical(int nLevels) const { m_clSection.EnterCritical(nLevels); }
+
+    // ---- The context and its analysis
+
+    CContext* pclGetContext() const { return m_pclContext; }
+    /// Null when none is open.
+    CAnalysis* pclGetAnalysis() const { return m_pclAnalysis; }
+    /// Closes the former one, once the new one has opened. The last two arguments may be null.
+    void xOpenAnalysis(Text pszPath, Text pszPassword, CSimpleBuffer* pclContent, Text pszExtra);
+    /// Also without an analysis: ends every access, declaration, parameter set, link and connection.
     void CloseCurrentAnalysis();
     void UpdateCreateLocale();
 
-    // Accesses
-    CDataAccess* xpclGetUserDataAccess(const char* pszName, bool bCheck, const char* pszPassword, bool bOwnDescription,
-                                       uint32_t dwFlags);
-    CDataAccess* pclGetUserDataAccessIfOpened(const char* pszName);
+    // ---- Opening accesses
+    //
+    // `bCheck` compares the file's description with the program's. With `bOwnDescription` an existing local file opens
+    // on the description in its own header. A path that is not empty replaces the computed one. The password is for
+    // the connection of an xBase or XML table. The flags are accessflag:: bits.
+
+    /// The program's access of that name, made and kept at its first use. Its files are not opened yet.
+    CDataAccess* xpclGetUserDataAccess(Text pszName, bool bCheck = true, Text pszPassword = nullptr,
+                                       bool bOwnDescription = true, uint32_t dwFlags = 0);
+    /// Allocates nothing.
+    CDataAccess* pclGetUserDataAccessIfOpened(Text pszName);
+    CDataAccess* pclGetOpenedDataAccessByID(uint32_t dwNativeAccessId);
+    /// Gives each kept access once, from the cursor 0; null at the end. The walk may be left at any point, but must not
+    /// close accesses: take apclGetOpenedDataAccesses for that.
+    CDataAccess* pclParseOpenedDataAccess(uint32_t* pnCursor);
+    /// The kept accesses at this moment, once each, without references.
+    std::vector<CDataAccess*> apclGetOpenedDataAccesses() const;
+
     CDataAccess* xpclGetLastUsedDataAccess();
     CDataAccess* pclGetLastUsedDataAccess();
+    bool bIsLastUsedDataAccessDefined() { return pclGetLastUsedDataAccess() != nullptr; }
     /// Ignores the access of a transaction file.
     void SetLastUsedDataAccess(CDataAccess* pclAccess);
-    CDataAccess* xpclGetNewDataAccess(const char* pszName, bool bCheck, const char* pszPath, const char* pszPassword,
-                                      bool bOwnDescription, uint32_t dwFlags);
-    void SetVEnDehorsToAllOpenedDataAccess(bool bOut);
-    void SetVTrouveToAllOpenedDataAccess(bool bFound);
-    CTable* xpclSwapSnapShotLocalization(CSnapShot* pclResultSet);
+    /// While a trigger runs on it, the access answers to its file's name.
+    void SetTriggerDataAccess(CDataAccess* pclAccess);
+    CDataAccess* pclGetTriggerDataAccess() const;
+    Text pszpszGetTriggerFileName() const;
 
-    // Descriptions and names
-    /// Adds no reference.
-    CTableDesc* xpclGetTableDesc(const char* pszName);
-    /// With one reference.
-    CTableDesc* xpclGetExternalTableDesc(CDataAccessParameters* pclParameters, const char* pszPath,
-                                         const char* pszPassword, bool bCheckPassword);
+    // A new access is not kept, and has one reference of the manager's: close it with CloseDataAccess, or hold and
+    // release it.
+    CDataAccess* xpclGetNewDataAccess(Text pszName, bool bCheck, Text pszPath, Text pszPassword, bool bOwnDescription,
+                                      uint32_t dwFlags);
+    /// On the same source.
+    CDataAccess* xpclGetNewDataAccess(CDataAccess* pclAccess);
+    /// The caller holds `*ppclDesc`, which may be replaced, with its reference, by the table's own description.
+    CDataAccess* xpclGetNewDataAccess(CTableDesc** ppclDesc, Text pszPath, Text pszPassword, eACCESS eAccess,
+                                      eDATAACCESSTYPE eKind);
+    CDataAccess* xpclGetNewJnlTableAccess(Text pszName, Text pszPath, Text pszPassword) {
+        return xpclGetNewDataAccess(pszName, true, pszPath, pszPassword, true, 0);
+    }
+    /// For the makers of result sets and queries. The two switches go to the initialisation of a server's access.
+    CDataAccess* __xpclAllocateDataAccess(Text pszName, CTable* pclTable, CTableDesc* pclDesc, CContext* pclContext,
+                                          eDATAACCESSTYPE eKind, uint32_t dwFlags = 0,
+                                          CNAVXConnection* pclServer = nullptr, bool bCheck = true,
+                                          bool bOwnDescription = true);
+    void xAddItemDatasToDataAccess(CDataAccess* pclAccess);
+
+    // ---- Shared tables
+
+    /// Both with a reference of the engine manager's for the caller.
+    CTable* xpclGetTable(Text pszName, bool bCheck, Text pszPath, Text pszPassword, eACCESS eAccess,
+                         bool bOwnDescription, uint32_t dwFlags);
+    CTable* xpclGetTable(CTableDesc** ppclDesc, Text pszPath, Text pszPassword, eACCESS eAccess);
+    /// Neither initialised nor held. Throws for a kind that has no table.
+    CTable* xpclCreateNewTable(Text pszPath, eDATATYPE eType);
+    /// Gives back a reference of the engine manager's, and the use that the name made of its description.
+    void ReleaseTableAndDescription(CTable* pclTable, Text pszName, bool bKeepDeclared);
+    // The references of this context on a table. Any thread may call these.
+    void xAddRefTableByContext(CTable* pclTable);
+    uint32_t ReleaseTableByContext(CTable* pclTable);
+    uint32_t dwGetRefTableByContext(CTable* pclTable);
+
+    // ---- Closing
+
+    /// An access that others still hold is only forgotten, and ends with their last release.
+    void CloseDataAccess(CDataAccess* pclAccess);
+    void xCloseDataAccess(Text pszName);
+    bool __bCloseDataAccess(Text pszName);
+    void __CloseAllDataAccess();
+    /// Those on the table of that name (CTable::pszGetName).
+    void __CloseAllTableAccess(Text pszTablePath);
+    /// False, and nothing is closed, for a file of the analysis.
+    bool bCloseDataSource(Text pszName);
+
+    // ---- Descriptions
+
+    /// Throws for an unknown name. The origin may be null.
+    CTableDesc* xpclGetTableDesc(Text pszName, eTABLEDESCORIGINE* peOrigin = nullptr, bool bFlag = true);
+    /// The kept description, or that of a query or a result set; else null.
+    CTableDesc* __pclGetTableDesc(Text pszName, eTABLEDESCORIGINE* peOrigin = nullptr);
+    CTableDesc* xpclGetAnalysisTableDesc(const CRZGUID& clTableGUID, bool bFlag = true);
+    /// Declares it under its logical name.
+    void xKeepTableDesc(CTableDesc* pclDesc);
+    void xVerifyDescriptionDoesNotExist(Text pszName);
+    void xCancelDescription(Text pszName);
+    bool bCancelDescription(Text pszName);
+    bool bIsFileGroupName(Text pszName, CRZDInfoGroupe* pclGroup);
+    /// Options other than 0 also take the name off a connection that is not local.
+    void xImportTableDesc(Text pszTable, Text pszAnalysis, Text pszPassword, Text pszNewName, uint32_t dwOptions);
+    /// Declares an existing data file under a name, and gives the program's access to it.
+    CDataAccess* xpclGetDataAccessFromExternalTableDesc(Text pszPath, Text pszName, Text pszPassword,
+                                                        bool bCheckPassword, int nUnused = 0);
+    /// From the header of a data file, with one reference. The parameters may be null.
+    CTableDesc* xpclGetExternalTableDesc(CDataAccessParameters* pclParameters, Text pszPath, Text pszPassword,
+                                         bool bCheckPassword);
     /// A clone that nobody holds yet.
     CTableDesc* xpclGetDataSourceDescriptionCopy(const CTableDesc* pclDesc, uint32_t dwOptions);
+    void xVExportXML(Text pszName, Text pszFile, Text pszItems, uint32_t dwOptions, IGaugeControl* piGauge);
+    void xVEnregistrementVersXML(char** ppszXML, Text pszName, Text pszItems);
+
+    // The caller keeps its own objects.
+    void xVDecritFichier(CTableDesc* pclDesc);
+    void xVDecritRubrique(CTableDesc* pclDesc, CItem* pclItem);
+    void xVDecritLiaison(CLink* pclLink);
+    CDataAccess* xpclVDeclareExterne(Text pszPath, Text pszName, Text pszConnection);
+    void xVDeclareExterneNA(Text pszPath, Text pszName, Text pszSource, Text pszUser, Text pszPassword,
+                            Text pszProvider, eACCESS eAccess);
+    void _xVDeclareExterneNA(Text pszPath, Text pszName, ConnectionDesc* pclConnection);
+    /// A new description that nobody holds yet.
+    CTableDesc* xpclGetNewTableDescFromNativeAccess(Text pszTable, ConnectionDesc* pclConnection);
+
+    // ---- Names
+
+    static bool bValidLogicalTableNameSyntax(Text pszName);
+    bool bTableNameExists(Text pszName);
+    /// Also true for a query of the project.
+    bool bTableNameExists(Text pszName, eVXOBJECTTYPE* peKind);
+    bool bItemNameExists(Text pszTable, Text pszItem);
+    bool xbItemInTable(Text pszTable, Text pszItem);
+    bool bLinkNameExists(Text pszName);
+    bool bConnectionExists(Text pszName);
+    bool xbTableExistsOnDisk(Text pszTable);
+    bool xbVFichierExisteNA(Text pszTable, ConnectionDesc* pclConnection);
+    /// The description may be null. The switches make xBase files, and a connection to local files, count as native.
+    bool _bIsTypeNative(Text pszName, CTableDesc* pclDesc, bool bXBase, bool bLocal);
+    /// A number that names no table.
+    int32_t nGetNewSnapshotId();
+    CTString strGetUnusedLogicalName(Text pszName);
+
+    eVXOBJECTTYPE eGetObjectType(Text pszName);
+    /// False, with no error, for a name that is nothing's.
+    bool bSetObjectProperty(Text pszName, int32_t nIndex, int32_t nProperty, const CAny* pclValue, CXError* pclError);
+    bool bGetObjectProperty(Text pszName, int32_t nIndex, int32_t nProperty, CAny* pclValue, CXError* pclError);
+
+    // ---- Aliases and places. An output path has PathBufferSize bytes.
+
+    /// Three lists, matched by position. Without aliases, cancels those of the tables.
+    void xVAlias(Text pszTables, Text pszAliases, Text pszAbbreviations);
+    void xVAnnuleAlias(Text pszAliases);
+    void CancelAllAliasCS();
+    void xVChangeRep(Text pszTable, Text pszDirectory);
+    /// `pclValues` is the first of `nValues` contiguous values.
+    void xVChangeLocalisation(Text pszTable, uint32_t dwKind, uint32_t nValues, const CAny* pclValues);
+    void xVChangeNom(Text pszTable, Text pszPhysicalName);
+    void VSubstRep(Text pszName, Text pszDirectory);
+
+    Text pszGetChangedDirectory(Text pszTable, Text pszDefault);
+    Text pszGetChangeName(Text pszTable, Text pszDefault);
+    Text pszGetSubstDir(Text pszDirectory);
+    void GetDirectory(Text pszTable, Text pszDirectory, Text pszMainDirectory, char* pszPath);
+    void GetSubstDirectory(Text pszTable, Text pszDirectory, Text pszMainDirectory, char* pszPath);
+    /// Where the table's data file is; for a memory or a native table, what stands for that. eDATATYPE::Unknown is the
+    /// description's kind.
+    char* __xpszMakeFullTablePath(Text pszName, CTableDesc* pclDesc, Text pszExtension,
+                                  eDATATYPE eType = eDATATYPE::Unknown);
+    void __xMakeFullTablePath(char* pszPath, uint32_t nSize, Text pszName, Text pszSubstDirectory, Text pszDirectory,
+                              Text pszPhysicalName, Text pszExtension, bool bUnused = true);
+    // Within the database of a server.
+    void GetPhysicalDirectoryCS(Text pszName, const CTableDesc* pclDesc, char* pszPath);
+    void GetPhysicalNameCS(Text pszName, const CTableDesc* pclDesc, char* pszPath);
+    void GetPhysicalNameCS(Text pszName, char* pszPath);
+
+    // ---- Parameter sets and settings. A setter returns the former value.
+
+    /// Null when there is none and `bCreate` is off. With `bCreate` and without `bKeep`, a private set that nobody
+    /// holds yet.
+    CDataAccessParameters* xpclGetDataAccessParameters(Text pszName, Text pszAbbreviation, bool bCreate, bool bKeep);
+    CDataAccessParameters* pclGetDefaultDataAccessParameters() { return &m_clDefaultParameters; }
+    void FreeDataAccessParameters(CDataAccessParameters* pclParameters);
+    /// Gives each kept set once, from the cursor 0. The walk may be left at any point.
+    bool bParseDataAccessParameter(uint32_t* pnCursor, CDataAccessParameters** ppclParameters);
+    /// The kept sets at this moment, once each, without references.
+    std::vector<CDataAccessParameters*> apclGetDataAccessParameters() const;
+    void xSetOriginalPasswordInAlias(CDataAccessParameters* pclParameters);
+
+    _eVMODE eGetMode() const { return m_clDefaultParameters.eGetLockMode(); }
+    _eVLOCKMETHOD eGetLockMode() const { return m_clDefaultParameters.eGetLockMethod(); }
+    _eVMODE xeSetVMode(Text pszTable, _eVMODE eMode, _eVLOCKMETHOD eMethod);
+    _eVMODE xeSetMode(Text pszTable, _eVMODE eMode, _eVLOCKMETHOD eMethod);
+    _eVMODE xeSetAllMode(_eVMODE eMode, _eVLOCKMETHOD eMethod);
+    /// Only for a table that one of this manager's accesses is on.
+    _eVMODE xeSetTableMode(uint32_t nContext, CTable* pclTable, _eVMODE eMode, _eVLOCKMETHOD eMethod);
+
+    void xVSurErreur(Text pszTable, eONERRORTYPE eType, uint32_t dwKinds, Text pszName, IAppelMethode* piMethod);
+    /// The modes are those of _eVDESCRIPTION.
+    int32_t xeVVerifieStructure(Text pszTable, int32_t nMode);
+    int32_t xnSetStatus(Text pszTable, Text pszItem, eSTATUS eStatus, int32_t nValue);
+    int32_t nSetStatus(Text pszTable, eSTATUS eStatus, int32_t nValue);
+    void xVPasse(Text pszTable, Text pszPassword);
+    void SetVEnDehorsToAllOpenedDataAccess(bool bOut);
+    void SetVTrouveToAllOpenedDataAccess(bool bFound);
+
+    /// The item follows the settings that all accesses of the context to its table share.
+    void xConnectToUserStatus(CItemData* pclItem);
+    /// It gets settings of its own: with `bDefaults` the table's defaults, else a copy of the shared ones.
+    void xConnectToNewStatus(CItemData* pclItem, bool bDefaults);
+    /// Destroys the settings that an item had, unless they are the shared ones.
+    void UnconnectItemManagment(Text pszTable, Text pszItem, CItemManagment* pclManagment);
+
+    // ---- Saved positions. Identifiers count from 1; a table control's have their own series.
+
+    /// Both take a reference.
+    int32_t xhRemindPosition(CRecordedPosition* pclPosition);
+    int32_t xhRemindTableFieldPosition(CRecordedPosition* pclPosition);
+    CRecordedPosition* xpclGetPosition(int32_t nPosition);
+    CRecordedPosition* xpclGetTableFieldPosition(int32_t nPosition);
+    /// Both ignore an unknown identifier.
+    void DeletePosition(int32_t nPosition);
+    void DeleteTableFieldPosition(int32_t nPosition);
+    /// Those of table controls are only deactivated.
+    void DeleteDataAccessPosition(CDataAccess* pclAccess);
+    /// These two reach the positions of every access to the same table.
+    void SetAllDataAccessPositionToEndehors(CDataAccess* pclAccess);
+    void UnvalidateAllDataAccessPosition(CDataAccess* pclAccess);
+    /// Corrects the saved positions on that index after an entry came or went at a rank.
+    void UpdatePositionMemory(CIndexMemory* pclIndex, int64_t oRank, bool bInserted);
+
+    // ---- Links and integrity
+
+    /// With `bKeep`, the held link of that name, made if need be; without, a new one that nobody holds yet.
+    CLink* xpclGetLink(const CRZDInfoLiaison* pclRelation, bool bKeep);
+    /// The held link; else one from the analysis, which nobody holds unless `bKeep` is on.
+    CLink* __xpclGetLink(Text pszName, bool bKeep);
+    /// From the cursor 0: a new link that nobody holds yet, or null at the end.
+    CLink* xpclEnumHierarchicLink(int32_t* pnCursor, Text pszTable);
+    void xAddUnexistingLink(CTableDesc* pclDesc);
+
+    /// For one link as one table sees it, for a link ("*" as table), or for everything ("*" twice).
+    bool xbSetIntegrityCheck(Text pszLink, Text pszTable, eSTATUS eStatus, bool bCheck);
+    bool xbSetIntegrityCheckCS(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink, eSTATUS eStatus,
+                               bool bCheck);
+    /// Each is off only when no link has that check on.
+    void SetCardinalityRule(bool bCardinality, bool bOnDelete, bool bOnUpdate);
+    bool bGeneralCheckCardinality() const { return m_bGeneralCheckCardinality; }
+    bool bGeneralOnDeleteRule() const { return m_bGeneralOnDeleteRule; }
+    bool bGeneralOnUpdateRule() const { return m_bGeneralOnUpdateRule; }
+
+    // ---- Connections
+
+    /// Opens a new connection, which goes when it is closed by its name.
+    void xOpenConnection(Text pszName, Text pszUser, Text pszPassword, Text pszSource, Text pszDatabase,
+                         Text pszProvider, eACCESS eAccess, Text pszExtendedInfo, uint32_t dwOptions);
+    /// Replaces a connection of that name, even one of the analysis, and opens nothing.
+    void xDescribeConnection(Text pszName, Text pszUser, Text pszPassword, Text pszSource, Text pszDatabase,
+                             Text pszProvider, eACCESS eAccess, Text pszExtendedInfo, uint32_t dwOptions);
+    void xKeepConnection(ConnectionDesc* pclDescription, bool bReplace, bool bDynamicallyDescribed);
+    /// The connection of that description's name, registered if need be. Without `bNoCheck`, one that is to be open
+    /// and is no longer valid is opened again.
+    CNAVXConnection* xpclGetConnection(ConnectionDesc* pclDescription, bool bOpen, bool bNoCheck);
+    CNAVXConnection* xpclGetConnection(Text pszName, bool bOpen, bool bNoCheck);
+    void xOpenConnection(Text pszName, bool bNoCheck) { xpclGetConnection(pszName, true, bNoCheck); }
+    void xOpenConnection(ConnectionDesc* pclDescription, bool bNoCheck) {
+        xpclGetConnection(pclDescription, true, bNoCheck);
+    }
+    void xOpenAutoDestructConnection(ConnectionDesc* pclDescription);
+    void _xReleaseConnection(ConnectionDesc* pclDescription);
+    void xCloseConnection(ConnectionDesc* pclDescription);
+    /// With its accesses.
+    void xCloseConnection(Text pszName);
+    /// The registered connection of that name, or null.
+    CNAVXConnection* pclFindConnection(Text pszName) const;
+    /// From the cursor 0: every connection, and every open one on a server. A walk may be left at any point.
+    CNAVXConnection* pclEnumConnection(uint32_t* pnCursor);
+    bool bParseConnectionCS(uint32_t* pnCursor, CNAVXConnection** ppclConnection);
+    /// The connections at this moment, held.
+    std::vector<CRef<CNAVXConnection>> apclGetConnections() const;
+    void xConnexionDiagnostic(char** ppszResult, Text pszName, Text pszRequest, uint32_t dwOptions);
+    void xReplaceDataAccessParametersDescription(Text pszName, ConnectionDesc* pclDescription);
+
+    /// That of the registered connection, else a new one from the analysis: hold it with CRef::Share. Null for an
+    /// unknown name without `bThrow`.
+    ConnectionDesc* xpclGetNewConnexionDescription(Text pszName, bool bThrow);
+    /// Of a table, with a reference for the caller; null when it has none.
+    ConnectionDesc* xpclGetNAVXConnectionDescription(Text pszName);
+    ConnectionDesc* xpclGetNAVXConnectionDescription(CDataAccess* pclAccess);
+    /// The one that the program gave the table, or null.
+    ConnectionDesc* pclGetVChangeConnectionDesc(Text pszTable);
+    /// Both give a new description that nobody holds yet.
+    static ConnectionDesc* __xpclNewNAConnectionDesc(Text pszUser, Text pszPassword, Text pszSource, Text pszDatabase,
+                                                     Text pszProvider, eACCESS eAccess, Text pszExtendedInfo,
+                                                     uint32_t dwOptions);
+    static ConnectionDesc* __xpclNewNAConnectionDesc(Text pszUser, Text pszPassword, Text pszSource, Text pszDatabase,
+                                                     Text pszProvider, eACCESS eAccess, const Text* ppszExtendedInfo,
+                                                     int32_t nExtendedInfo, uint32_t dwOptions);
+
+    /// With no part given, the table goes back to its own connection.
+    void xVConnecteNA(Text pszTable, Text pszUser, Text pszPassword, Text pszSource, Text pszProvider, eACCESS eAccess,
+                      const Text* ppszExtendedInfo, int32_t nExtendedInfo);
+    void _xVModifieConnexion(Text pszTable, Text pszUser, Text pszPassword, Text pszSource, Text pszProvider,
+                             eACCESS eAccess, const Text* ppszExtendedInfo, int32_t nExtendedInfo);
+    void xVChangeConnexion(Text pszTable, Text pszConnection);
+    void _xVChangeConnexion(Text pszTable, ConnectionDesc* pclDescription);
+    void xVFiltreAuto(bool bOn, Text pszTable1, Text pszTable2);
+
+    void xSQLBloqueTable(ConnectionDesc* pclConnection, Text pszTable);
+    void xSQLBloqueRequete(ConnectionDesc* pclConnection, uint32_t dwOptions, const CAUStringManip& clText,
+                           Text pszName);
+    /// 1 begins, 2 commits and 3 rolls back.
+    void xSQLTransaction(int32_t nOperation, Text pszConnection);
+    void xSQLTransaction(int32_t nOperation, ConnectionDesc* pclConnection);
+    void xSQLFormatColonne(char** ppszResult, Text pszConnection, uint32_t dwOptions);
+    void xSQLFormatColonne(char** ppszResult, ConnectionDesc* pclConnection, uint32_t dwOptions);
+
+    // ---- Views and result sets
+
+    CDataAccess* xpclGetNewSnapShotAndKeepIt(Text pszName, CDataAccess* pclFirst, CDataAccess* pclSecond, int nKind,
+                                             Text pszItems, eLOCALIZATION eWhere, Text pszFirstItem,
+                                             Text pszSecondItem);
+    CDataAccess* xpclGetNewSnapShot(Text pszName, CDataAccess* pclSource, Text pszItems, eLOCALIZATION eWhere);
+    CDataAccess* xpclGetNewSnapShotFusion(Text pszName, CDataAccess* pclFirst, CDataAccess* pclSecond, int nKind,
+                                          eLOCALIZATION eWhere);
+    CDataAccess* xpclGetNewSnapShotJoin(Text pszName, CDataAccess* pclFirst, CDataAccess* pclSecond, Text pszFirstItem,
+                                        Text pszSecondItem, eLOCALIZATION eWhere);
+    CDataAccess* xpclGetNewSnapShotClientServeurAndKeepIt(CNAVXConnection* pclConnection, uint32_t dwIdentifier,
+                                                          Text pszName, Text pszFirst, Text pszSecond, int nKind,
+                                                          Text pszItems, CSerialiseClientServeur* pclReply,
+                                                          Text pszFirstItem, Text pszSecondItem);
+    CDataAccess* xpclGetNewSnapShotQueryClientServeur(CNAVXConnection* pclConnection, uint32_t dwIdentifier,
+                                                      Text pszName, CSerialiseClientServeur* pclReply);
+    CDataAccess* xpclCreateSnapShotQuery(Text pszName, CDataAccess* pclSource, IEnumInfoRubrique* piItems,
+                                         eLOCALIZATION eWhere);
+    CTable* xpclSwapSnapShotLocalization(CSnapShot* pclResultSet);
+    CTable* __xpclSnapShot_GetNewTable(CTableDesc* pclDesc, eLOCALIZATION eWhere);
+
+    // ---- Queries. A statement that has no result gives null.
+
+    CDataAccess* xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode, const CAUStringManip& clText);
+    CDataAccess* xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode, CSimpleBuffer* pclCompiled,
+                                   bool bRunAgain, uint32_t nValues, CAny** ppclValues,
+                                   const IQueryExecution* piExecution);
+    // These three do not keep the access.
+    CDataAccess* xpclInitNewQuery(Text pszName, Text pszConnection, uint32_t dwMode, const CAUStringManip& clText);
+    CDataAccess* xpclInitNewQuery(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
+                                  const CAUStringManip& clText);
+    CDataAccess* xpclInitNewQuery(Text pszName, Text pszConnection, uint32_t dwMode, CSimpleBuffer* pclCompiled,
+                                  uint32_t nValues, CAny* pclValues, const IQueryExecution* piExecution);
+    void xVerifyDescriptionDoesNotExistAndCloseSameQueryName(Text pszName);
+    CDataAccess* xpclCreateQueryAccess(ICommandeSql* piCommand, Text pszName, const CAUStringManip& clText,
+                                       CDataAccess* pclParent, int nItemOptions);
+    CDataAccess* xpclCreateQueryCartesian(IEnumInfoRubrique* piItems, CDataAccess* pclLeft, CDataAccess* pclRight);
+    CDataAccess* xpclCreateQueryJoin(IEnumInfoRubrique* piItems, CDataAccess* pclLeft, CDataAccess* pclRight,
+                                     int nUnused = 0);
+    void xPreloadQuery(Text pszName, CSimpleBuffer* pclCompiled, uint32_t nValues, CAny** ppclValues);
+    void xPreloadSQLQuery(Text pszText);
+
+    // What is kept for a query's name between its runs.
+    CQueryParametersValue* xpclGetQueryParameterValue(Text pszQuery);
+    void xSetQueryParameterValue(Text pszQuery, Text pszParameter, const CAny* pclValue);
+    /// A parameter without value is null, or with `bRequired` an error.
+    void xGetQueryParameterValue(Text pszQuery, Text pszParameter, CAny* pclValue, bool bRequired, bool bMarkKnown);
+    void DeleteQueryParametersValue(Text pszQuery);
+    void ReinitQueryParametersValue(Text pszQuery);
+    void DeleteOldParam(Text pszQuery);
+    void SetAllParamToUnknown(Text pszQuery);
+    void xErrorIfUnknownParam(Text pszQuery);
+    ConnectionDesc* pclGetNativeQueryConnection(Text pszQuery);
+    uint32_t dwGetNativeQueryId(Text pszQuery);
+    bool bQueryPrepared(Text pszQuery);
+    void SetQueryPrepared(Text pszQuery, bool bPrepared);
+    bool bQueryExecuted(Text pszQuery);
+    void SetQueryExecuted(Text pszQuery, bool bExecuted);
+    bool bQueryInParametersHaveChanged(Text pszQuery, bool bDefault);
+    bool bQueryParametersExists(Text pszQuery);
+
+    // ---- Lists. Lines are separated by CR LF and fields by tabs; an empty list may be null.
+
+    void xVListeFichier(uint32_t dwOptions, char** ppszList);
+    void xVListeFichier(Text pszAnalysisOrConnection, Text pszPassword, uint32_t dwOptions, char** ppszList);
+    void xVListeFichier(CRZDInfoGroupe* pclGroup, uint32_t dwOptions, char** ppszList);
+    void xVListeFichierNA(char** ppszList, Text pszSource, Text pszUser, Text pszPassword, Text pszProvider,
+                          eACCESS eAccess, uint32_t dwOptions);
+    void xVListeFichierNA(char** ppszList, ConnectionDesc* pclConnection, uint32_t dwOptions);
+    void xVListeFichierCS(char** ppszList, ConnectionDesc* pclConnection, uint32_t dwOptions);
+    void xVListeConnexion(char** ppszList, uint32_t dwOptions);
+    void xVListeProvider(char** ppszList);
+    void xVListeAnalyse(char** ppszList, Text pszDirectory, Text pszSeparator) const;
+    void xVListeREP(char** ppszList, Text pszAnalysisOrREP, Text pszFile, Text pszText, uint32_t dwOptions);
+    void xVListeLiaison(char** ppszList, Text pszFile, Text pszAnalysisOrConnection, Text pszPassword,
+                        uint32_t dwOptions);
+    void xVListeLiaisonNA(char** ppszList, Text pszFile, ConnectionDesc* pclConnection, uint32_t dwOptions);
+    void xVListeLiaisonCS(char** ppszList, Text pszFile, ConnectionDesc* pclConnection, uint32_t dwOptions);
+    void xVListeTrigger(char** ppszList, Text pszFiles);
+    void xVListeRubrique(Text pszFile, Text pszAnalysis, Text pszPassword, uint32_t dwOptions, char** ppszList);
+    void xVListeRubrique(Text pszFile, uint32_t dwOptions, char** ppszList);
+    void xVListeCle(Text pszFile, Text pszAnalysis, Text pszPassword, uint32_t dwOptions, char** ppszList);
+    void xVListeCle(Text pszFile, uint32_t dwOptions, char** ppszList);
+    void xVListeIndexFullText(Text pszFile, Text pszAnalysis, Text pszPassword, uint32_t dwOptions, char** ppszList);
+    void xVInfoRubrique(char** ppszLine, Text pszFile, Text pszItem);
+    void xVInfoRubrique(char** ppszLine, Text pszFile, int nItem);
+
     void xMakeTableDescriptionArray(uint32_t dwOptions, uint32_t* pnCount, _stTABLEDESCRIPTION** ppstArray,
                                     bool bWithoutServers);
+    void xMakeTableOfGroupDescriptionArray(CRZDInfoGroupe* pclGroup, uint32_t* pnCount, _stTABLEDESCRIPTION** ppstArray,
+                                           uint32_t dwOptions, bool bWithoutServers);
+    void xMakeAliasDescriptionArray(uint32_t dwOptions, _stTABLEDESCRIPTION** ppstArray, uint32_t nFirst,
+                                    uint32_t* pnCount, bool bWithoutServers);
     void FreeDescriptionArray(_stTABLEDESCRIPTION* pstArray, uint32_t nCount);
-    bool bTableNameExists(const char* pszName);
-    bool bItemNameExists(const char* pszTable, const char* pszItem);
-    bool xbItemInTable(const char* pszTable, const char* pszItem);
-    bool vbIsTypeNative(const char* pszName);
-    eVXOBJECTTYPE eGetObjectType(const char* pszName);
-    bool bSetObjectProperty(const char* pszName, int32_t nIndex, int32_t nProperty, const CAny* pclValue,
-                            CXError* pclError);
-    bool bGetObjectProperty(const char* pszName, int32_t nIndex, int32_t nProperty, CAny* pclValue, CXError* pclError);
 
-    // Settings
-    CDataAccessParameters* pclGetDefaultDataAccessParameters();
-    int32_t xnSetStatus(const char* pszTable, const char* pszItem, eSTATUS eStatus, int32_t nValue);
-    int32_t nSetStatus(const char* pszTable, eSTATUS eStatus, int32_t nValue);
-    void xVSurErreur(const char* pszTable, eONERRORTYPE eType, uint32_t dwKinds, const char* pszName,
-                     IAppelMethode* piMethod);
-    void xVPasse(const char* pszTable, const char* pszPassword);
-    void xVChangeRep(const char* pszTable, const char* pszDirectory);
-    void xVChangeNom(const char* pszTable, const char* pszPhysicalName);
-    const char* pszGetChangedDirectory(const char* pszTable, const char* pszDefault);
-    const char* pszGetPathJnlOperation();
-    bool bGeneralCheckCardinality() const;
-    bool bGeneralOnDeleteRule() const;
-    bool bGeneralOnUpdateRule() const;
+    // ---- Structure upgrade
 
-    // Connections
-    void xDescribeConnection(const char* pszName, const char* pszUser, const char* pszPassword, const char* pszSource,
-                             const char* pszDatabase, const char* pszProvider, eACCESS eAccess,
-                             const char* pszExtendedInfo, uint32_t dwOptions);
-    void xKeepConnection(CNAVXConnectionDescription* pclDescription, bool bReplace, bool bFlag);
-    void xVChangeConnexion(const char* pszTable, const char* pszConnection);
-    bool bConnectionExists(const char* pszName);
-    CNAVXConnectionDescription* xpclGetNewConnexionDescription(const char* pszName, bool bThrow);
-    CNAVXConnection* xpclGetConnectionCS(const char* pszName);
-    CNAVXConnection* pclEnumConnection(uint32_t* pnCursor);
+    bool bGetUpgradeInfo(Text pszPath, IInfoRepCS* piServer, CTableDesc* pclKnown, bool* pbFailed,
+                         CTableDesc** ppclDesc, uint32_t* pdwFlags, CXError* pclError);
+    bool bCheckFICStructure(Text pszPath, IInfoRepCS* piServer, CTableDesc* pclKnown, char* pszName, uint32_t nNameSize,
+                            char* pszGUID, uint32_t nGUIDSize, uint32_t* pdwFlags, bool* pbFailed, CXError* pclError);
+    void xInitUpgradeFIC(Text pszFile, Text pszOldPath, Text pszOldPassword, Text pszNewPath, CDataAccess** ppclNew,
+                         CDataAccess** ppclOld, char* pszResultPath);
+    void TermUpgradeFIC(CDataAccess* pclOld, CDataAccess* pclNew, CUpgrade* pclPlan, Text pszUnused1, Text pszUnused2);
+    void xExLang_CreateStructures(Text pszOutput, Text pszAnalysis, Text pszPassword, _eVEXLANGTYPE eLanguage,
+                                  int nOptions);
 
-    // Queries
-    CDataAccess* xpclInitUserQuery(const char* pszName, const char* pszConnection, uint32_t dwMode,
-                                   CSimpleBuffer* pclCompiled, bool bRunAgain, uint32_t nValues, CAny** ppclValues,
-                                   const IQueryExecution* piExecution);
-    bool bQueryInParametersHaveChanged(const char* pszQuery, bool bDefault);
-    bool bQueryParametersExists(const char* pszQuery);
+    // ---- The location file
 
-    // The location file
+    CREP* pclGetREP() { return &m_clREP; }
+    uint32_t dwGetManageRep() const { return m_clREP.dwGetManagement(); }
+    /// Returns the former mode.
+    uint32_t xdwManageREP(uint32_t dwMode, Text pszDirectory, Text pszName);
+    void xAddREP(Text pszTable, Text pszPath);
+    void xAddREP(Text pszAnalysisGUID, Text pszTableGUID, Text pszLogicalName, Text pszFileName, Text pszServerName,
+                 Text pszServerIP, Text pszDataBase);
+    void xAddREP(CTableVX* pclTable);
+    char* pszGetRepList(Text pszTableGUID, Text pszLogicalFilter, Text pszFileFilter);
     bool xbGetREPFirst(void** ppHandle, char* pszGUID, uint32_t nGUIDSize, char* pszName, uint32_t nNameSize,
                        char* pszPath, uint32_t nPathSize, IInfoRepCS* piServer, uint32_t* pdwFlags, CXError* pclError);
     bool xbGetREPNext(void** ppHandle, char* pszGUID, uint32_t nGUIDSize, char* pszName, uint32_t nNameSize,
@@ -118,25 +582,206 @@ public:
     void GetREPClose(void** ppHandle) const;
     void xDelREP(void** ppHandle);
     void xCleanREP();
-    void xAddREP(const char* pszTable, const char* pszPath);
-    char* pszGetRepList(const char* pszName, const char* pszLogicalFilter, const char* pszFileFilter);
 
-    /// With `bKeep`, the held link of that name, made if need be. Adds no reference for the caller.
-    CLink* xpclGetLink(const CRZDInfoLiaison* pclRelation, bool bKeep);
+    // ---- Journals
+
+    Text pszGetPathJnlOperation();
+    Text pszGetPathJnlIdentification() { return pszGetPathJnlOperation(); }
+    /// Both null when the journal has no password.
+    Text pszGetPwdJnlOperation();
+    Text pszGetPwdJnlIdentification();
+    /// Only a local file set takes the directories.
+    void xVPathJNL(Text pszTable, Text pszJournal, Text pszOperations, Text pszBackup);
+    void xVPathJNL(CDataAccess* pclAccess, Text pszJournal, Text pszOperations, Text pszBackup);
+    void xVChangeRepJournal(Text pszTable, Text pszJournal, Text pszOperations, Text pszBackup, uint32_t dwOptions);
+    void xVJournalInfo(Text pszTable, Text pszInfo);
+    void xVJournalRecree(Text pszTable, uint32_t dwOptions);
+    static void sGetLogBackupFullPath(char* pszResult, Text pszBackupDirectory, Text pszDataFile);
+
+    // ---- Servers: their connections
+
+    /// Open. Throws for a connection that is not a server's.
+    CNAVXConnection* xpclGetConnectionCS(Text pszName);
+    ConnectionDesc* xpclGetConnectionDescriptionCSIfExist(Text pszName);
+    bool bIsClientServeur(Text pszTable);
     /// Null for a table that is not on a server.
-    CNAVXConnection* xpclGetVXServer(const char* pszName, bool bOpen);
+    CNAVXConnection* xpclGetVXServer(Text pszTable, bool bOpen);
+    /// The open access to that table of the connection's server, or null.
+    CDataAccess* pclGetDataAccessCSFromPhysicalName(CNAVXConnection* pclConnection, Text pszDatabase,
+                                                    Text pszPhysicalName);
+    /// True when another connection of the context has a transaction in progress on the same server.
+    bool bIsServerInTransaction(CNAVXConnection* pclConnection);
+    /// False when another connection of the context uses the same server.
+    bool bIsLastConnectionCSOnContext(CNAVXConnection* pclConnection);
+    void xCloseConnectionCSFromIP(Text pszAddress);
+    void xReconnect(CReconnectInfo* pclInfo);
+    void GetPasswordList(CHashTableBounce* pclPasswords);
+    void VPosteCS(Text pszStation);
+    void xChangeLocaleCS(uint32_t dwLocale, CHashTableBounce* pclClientsDone);
+    void xChangeNationCS(uint32_t dwNation, CHashTableBounce* pclClientsDone);
 
-    // The passwords of the two journals; null when they have none.
-    const char* pszGetPwdJnlIdentification();
-    const char* pszGetPwdJnlOperation();
+    void xStartTransactionCS();
+    void xCommitTransactionCS();
+    void xRollBackTransactionCS(Text pszName);
+    void xRollBackAllInterruptedTransactionCS();
+    bool xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR* psStation, CKLDSTR* psApplication,
+                                    CKLDSTR* psMachine);
 
-    CDataAccessParameters* xpclGetDataAccessParameters(const char* pszName, const char* pszAbbreviation, bool bCreate,
-                                                       bool bKeep);
+    void xVInfoFichier(CAny* pclSize, Text pszTable, uint32_t dwFiles);
+    void xVInfoFichier(CAny* pclSize, Text pszConnection, Text pszPath, uint32_t dwFiles);
+    void xVAjouteLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink);
+    void xVAjouteLiaison(Text pszConnection, Text pszOtherConnection, Text pszLink);
+    void xVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink);
+    void xVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, Text pszLink);
 
-    /// The name that an alias stands for; any other name as it is.
-    const char* pszGetOriginalName(const char* pszName);
-    /// Sets the mode of a table that one of this manager's accesses has open, and gives the former one.
-    _eVMODE xeSetTableMode(uint32_t nContext, CTable* pclTable, _eVMODE eMode, _eVLOCKMETHOD eMethod);
-    /// Corrects the saved positions on that index after an entry came or went at a rank.
-    void UpdatePositionMemory(CIndexMemory* pclIndex, int64_t oRank, bool bInserted);
+    // ---- Servers: databases, users and groups
+
+    void xVListeBaseDeDonnees(char** ppszList, Text pszConnection, uint32_t dwOptions);
+    void xVInterditAccesBaseDeDonnees(Text pszConnection, Text pszDatabase);
+    void xFinVInterditAccesBaseDeDonnees(Text pszConnection, Text pszDatabase);
+    void xVInfoServeur(Text pszConnection, uint32_t dwInformation, char** ppszResult);
+    void xVAjouteUtilisateur(Text pszConnection);
+    bool xbVInfoUtilisateur(Text pszConnection, Text pszLogin);
+    void xSupprimeUtilisateur(Text pszConnection, Text pszLogin);
+    void xVModifieUtilisateur(Text pszConnection, Text pszLogin);
+    void xVListeUtilisateur(char** ppszList, Text pszConnection);
+    void xVListeUtilisateurConnecte(Text pszConnectionOrTable, Text pszDatabase, Text pszTable, uint32_t dwOptions,
+                                    char** ppszList);
+    void xVListeGroupe(char** ppszList, Text pszConnection);
+    void xVAjouteGroupe(Text pszConnection);
+    void xVSupprimeGroupe(Text pszConnection, Text pszGroup);
+    void xVModifieGroupe(Text pszConnection, Text pszGroup);
+    bool xbVInfoGroupe(Text pszConnection, Text pszGroup);
+
+    // ---- Servers: stored elements and triggers
+
+    void xUpdateElement(Text pszConnection, Text pszElement, uint32_t dwKind, uint32_t dwOptions);
+    void xUpdateElement(Text pszConnection, Text pszPath, Text pszElement, uint32_t dwKind, uint64_t qwIdentifier,
+                        Text pszAnalysisGUID, uint32_t dwVersion);
+    uint32_t xdwCheckElement(Text pszServer, Text pszDatabase, Text pszElement, uint32_t dwKind);
+    uint32_t xdwCheckElement(Text pszServer, Text pszDatabase, uint32_t dwKind, uint64_t qwIdentifier, Text pszElement,
+                             uint32_t dwVersion, Text pszAnalysisGUID);
+    void xDeleteElement(Text pszConnection, Text pszElement, uint32_t dwKind);
+    void xVCheckTrigger(Text pszConnection, uint32_t* pnCount, stTRIGGER_CHECK** ppstResults);
+    void xVDecritTriggerServeur(Text pszConnection, Text pszTrigger);
+    void xVDecritTriggerServeur(Text pszConnection, Text pszTrigger, Text pszProcedure, int nPosition, Text pszTables,
+                                Text pszCommands);
+    void xVActiveTriggerServeur(Text pszConnection, Text pszTrigger, Text pszTables, bool bActive);
+    void xVDetruitTriggerServeur(Text pszConnection, Text pszTrigger, Text pszTables);
+    void xVListeTriggerServeur(char** ppszList, Text pszConnection, Text pszTables);
+
+    // ---- Servers: backups and scheduled tasks
+
+    void xVSauvegarde(uint32_t* pdwBackup, Text pszConnection, CBackupDesc* pclBackup);
+    void xVAnnuleSauvegarde(Text pszConnection, uint32_t dwBackup);
+    void xVSupprimeSauvegarde(Text pszConnection, uint32_t dwBackup);
+    void xVInfoSauvegarde(char** ppszResult, Text pszConnection, uint32_t dwBackup);
+    void xVRestaureSauvegarde(Text pszConnection, Text pszBackup, uint32_t dwBackup, IGaugeControl* piGauge);
+    void xVRestaureSauvegardeEx(Text pszConnection, Text pszBackup, uint32_t dwBackup, Text pszFirst, Text pszSecond,
+                                IGaugeControl* piGauge);
+    int32_t xnVAjouteTache(Text pszConnection, CKLTask* pclTask);
+    void xVModifieTache(Text pszConnection, int32_t nTask, CKLTask* pclTask);
+    void xVInfoTache(Text pszConnection, int32_t nTask, CKLTask** ppclTask);
+    void xVListeTache(char** ppszList, Text pszConnection);
+    void xVSupprimeTache(Text pszConnection, uint32_t dwTask);
+    bool xbVActiveTache(Text pszConnection, uint32_t dwTask, bool bActive, int32_t nMode);
+
+private:
+    static CHashTableBounce s_clNewLogicalTable() {
+        return CHashTableBounce(hashtable::DefaultSize, CHashTableBounce::nStringLogiqueCompare,
+                                CHashTableBounce::dwStringLogiqueHashVal);
+    }
+    uint32_t __nGetContextID() const;
+    /// Null when the context runs without a machine.
+    IVM* __piGetVM() const;
+    /// The name, or for an empty one that of the access last used.
+    Text __xpszNameOrLastUsed(Text pszName);
+
+    // ---- Opening and closing
+
+    void __xKeepDataAccess(CDataAccess* pclAccess);
+
+    // ---- Descriptions
+
+    /// The caller holds the section.
+    CTableDesc* __xpclGetTableDesc(Text pszName, eTABLEDESCORIGINE* peOrigin = nullptr, bool bFlag = true);
+    void __xKeepTableDesc(CTableDesc* pclDesc, Text pszName, eTABLEDESCORIGINE eOrigin);
+    /// A new description that nobody holds yet.
+    CTableDesc* __xpclImportTableDescFromRZD(Text pszTable, Text pszAnalysis, Text pszPassword, Text pszNewName,
+                                             bool bUseProject, uint32_t dwOptions);
+    void __xCompleteItemBetweenTableDesc(CTableDesc* pclTarget, CTableDesc* pclSource);
+
+    // ---- Connections
+
+    /// With a reference for the caller; null when the table has none.
+    ConnectionDesc* __xpclGetCorrespondingConnection(Text pszName, CTableDesc* pclDesc);
+    /// The description registered under this one's name, else this one.
+    ConnectionDesc* __xpclGetVDecritConnectionDesc(ConnectionDesc* pclConnection);
+    /// Changes `*peType` as the table's connection requires, and gives that connection.
+    void __xModifyTableType(eDATATYPE* peType, CRef<ConnectionDesc>* ppclConnection, Text pszName, CTableDesc* pclDesc,
+                            Text pszPassword, eACCESS eAccess);
+    void __xCloseConnection(CNAVXConnection* pclConnection, bool bRemove, bool bKeepParameters);
+    /// Whether the two tables of a link are on a server; throws when only one is, or they are on different ones.
+    bool __xbCheckLinkCS(ConnectionDesc* pclPrimary, ConnectionDesc* pclForeign, Text pszLink);
+    void __xInitCnx4VAjouteVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink,
+                                            CNAVXConnection** ppclFirst, CNAVXConnection** ppclSecond);
+
+    // ---- Links
+
+    void __xAddLink(CLink* pclLink);
+
+    // ---- Lists, upgrades and journals
+
+    // ---- Result sets and queries
+
+    /// Stops the preload thread and waits for it, outside the section.
+    void __TerminateQueryBrowseThread(_stQUERYBROWSETHREAD** ppstThread, bool bFree);
+
+    // ---- Servers
+
+    // ---- State. A registry's keys are texts that its values hold.
+
+    CContext* m_pclContext;
+    CDataAccess* m_pclLastUsedAccess = nullptr;
+    CDataAccess* m_pclTriggerAccess = nullptr;
+    CAnalysis* m_pclAnalysis = nullptr;
+
+    /// CDataAccess by upper-case name, and by abbreviation too. Each has one reference of each count for being here.
+    CHashTableBounce m_clAccesses{hashtable::DefaultSize, CHashTableBounce::nStringCompare,
+                                  CHashTableBounce::dwStringHashVal};
+    CHashTableBounce m_clConnections = s_clNewLogicalTable();  ///< CNAVXConnection, counted
+    CHashFileName m_clSubstDirectories{false};
+    CHashAliasName m_clAliases;
+    int32_t m_nLastSnapshotId = 0;
+    COptionalText m_sPwdJnlOperation;
+    COptionalText m_sPwdJnlIdentification;
+    CHashTableDesc m_clTableDescs{this};
+
+    CIndexedBagRecordedPosition m_clPositions{20};
+    CIndexedBagRecordedPosition m_clTableFieldPositions{20};
+    CCriticalSection m_clPositionsLock;
+
+    CHashLink m_clLinks;  ///< counted
+    bool m_bGeneralCheckCardinality = true;
+    bool m_bGeneralOnDeleteRule = true;
+    bool m_bGeneralOnUpdateRule = true;
+
+    CREP m_clREP;
+    CDataAccessParameters m_clDefaultParameters;
+    /// CDataAccessParameters by table name, and by abbreviation too; each entry is counted.
+    CHashTableBounce m_clParameters = s_clNewLogicalTable();
+
+    CHashTableBounce m_clSQLDeclaredAccesses = s_clNewLogicalTable();  ///< IDataAccess, not counted
+    uint32_t m_dwLastNativeQueryId = 0;
+    CTemplateHashTable<CTable*, uint32_t> m_clTableReferences;
+    CHashTableBounce m_clQueryParameters = s_clNewLogicalTable();  ///< CQueryParametersValue, counted
+
+    bool m_bQueryBrowseStarted = false;  ///< from the start of a preload until it is stopped; the command's thread's
+    CCriticalSection m_clQueryBrowseLock;
+    _stQUERYBROWSETHREAD* m_pstQueryBrowseThread = nullptr;
+
+    mutable CCriticalSection m_clSection;
+    CCriticalSection m_clSQLLock;  ///< around each call that has the SQL library parse, and over m_clError
+    CCriticalSection m_clTableReferencesLock;
+    CXError m_clError;
 };
