@@ -63,7 +63,7 @@ public:
 
     // Result sets that a server fills. Hold their lock for as long as one that was looked up is used.
 
-    void AddSnapShotVXClient(CSnapShotVXClient* pclResultSet);
+    void AddSnapShotVXClient(uint32_t dwId, CSnapShotVXClient* pclResultSet);
     CSnapShotVXClient* pclGetSnapShotVXClient(uint32_t dwId);
     void RemoveSnapShotVXClient(uint32_t dwId);
     void EnterCriticalSnapShot() { m_clResultSetLock.EnterCritical(); }

@@ -116,12 +116,10 @@ public:
                                    CKLDSTR* psApplication, CKLDSTR* psMachine);
 
 private:
-    using DriverEnding = bool (*)(INADriver&, CNAVXConnectionDescription*, const char*);
-
     void _xOpenCS(CTableManager* pclManager);
     void _xCloseCS();
     void __xCloseSession(CVXClient& clClient);
-    void __LeaveClient();
+    uint32_t __xdwCheckOnDatabase(uint32_t dwResult, CSerialiseClientServeur* pclBody) const;
     void __ReleaseClients();
     bool __xbOpenForTransactions(CContext* pclContext);
     void __xRestoreRecords(CContext* pclContext, CSerialiseClientServeur& clReply);
@@ -130,7 +128,7 @@ private:
     void _xOpenNative();
     INADriver& __xiDriver();
     void _xReleaseDriver();
-    void __xEndTransaction(uint32_t nSite, DriverEnding pfnEnd, const char* pszName);
+    void __xEndTransaction(bool bCommit, const char* pszName);
     [[noreturn]] void __xThrowDriverError();
     void __ReportTopology(int32_t nKind, const char* pszText) const;
 

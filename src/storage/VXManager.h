@@ -264,6 +264,7 @@ private:
     /// Guards the pool, gpclCacheManager and a whole reconnection. Neither a receive thread nor a worker needs it.
     CCriticalSection m_clConnectionLock;
     CComThreadPool* m_pclComThreadPool = nullptr;
+    uint32_t m_nComThreadPoolUsers = 0;
     uint32_t m_nCacheManagerUsers = 0;
 
     CCriticalSection m_clCipherLock;

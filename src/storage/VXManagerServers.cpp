@@ -4,6 +4,7 @@
 #include "base/Compresseur.h"
 #include "base/Scope.h"
 #include "client/BufferCom.h"
+#include "client/ComThreadPool.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheManager.h"
 #include "storage/LocationFile.h"
@@ -30,6 +31,21 @@ void CVXManager::SetVNbEssais(int32_t nRetries) {
 
 void CVXManager::SetVNbEssaisLecture(int32_t nRetries) {
     __SetRetries(m_nReadRetries, CCacheManager::ReadRetries, nRetries);
+}
+
+void CVXManager::xAddComThreadPoolRef() {
+    const CCriticalScope clSection(m_clConnectionLock);
+    if (!m_pclComThreadPool) {
+        auto pclPool = std::make_unique<CComThreadPool>();
+        pclPool->xInit();
+        m_pclComThreadPool = pclPool.release();
+    }
+    ++m_nComThreadPoolUsers;
+}
+
+void CVXManager::ReleaseComThreadPool() {
+    const CCriticalScope clSection(m_clConnectionLock);
+    if (m_nComThreadPoolUsers != 0 && --m_nComThreadPoolUsers == 0) delete std::exchange(m_pclComThreadPool, nullptr);
 }
 
 void CVXManager::InitCacheManagerWithRef() {
