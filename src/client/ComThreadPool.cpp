@@ -153,8 +153,8 @@ void CThreadInfo::__Run() {
 
 void CThreadInfo::__xServe() {
     const stClientFunction& stFunction = *pstFindFunction(m_eFunction);
-    stServerCall stCall{*m_pclClient, m_clBuffer,
-                        {{m_clBuffer.pbyGetBuffer(), m_dwBodyLength}, m_pclClient->pzGetServerAddrPort()}};
+    stServerCall stCall{
+        *m_pclClient, m_clBuffer, {{m_clBuffer.pbyGetBuffer(), m_dwBodyLength}, m_pclClient->pzGetServerAddrPort()}};
     const uint32_t dwResult = dwRunFunction(stFunction, stCall);
     if (stFunction.eShape != NoReply) __xSendReply(stFunction, stCall, dwResult);
 }

@@ -52,7 +52,8 @@ bool CSignal::WaitSignal() {
 }
 
 bool CSignal::WaitSignalAndPeekMessage() {
-    while (m_clSignalled.WaitTimeout(nSliceMilliseconds) == sem::Timeout) {}
+    while (m_clSignalled.WaitTimeout(nSliceMilliseconds) == sem::Timeout) {
+    }
     return m_pclError != nullptr;
 }
 

@@ -26,7 +26,8 @@ struct stFunction {
 stFunction stDescribe(eFUNCTION eFunction) {
     switch (eFunction) {
 #define FUNCTION(number, name, operation, wait) \
-    case eFUNCTION::name: return {operation, eWAIT::wait};
+    case eFUNCTION::name:                       \
+        return {operation, eWAIT::wait};
 #include "client/Functions.def"
 #undef FUNCTION
     }

@@ -123,7 +123,7 @@ T* CSerialiseClientServeur::pclDeserializeObjectCS(CRZBuffer* pclBuffer, CVXClie
     return stObjectReader<T>{pclBuffer, pclClient, dwFlags, pExtra}.xpclRead(pclBuffer->Read<eSERIALIZATION>());
 }
 
-#define DECODES(T)                                                   \
+#define DECODES(T)                                                            \
     template T* CSerializeRPC::pclDeserializeObject<T>(CRZBuffer*, uint32_t); \
     template T* CSerialiseClientServeur::pclDeserializeObjectCS<T>(CRZBuffer*, CVXClient*, uint32_t, void*);
 DECODES(CRecord)

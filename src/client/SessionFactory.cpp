@@ -130,8 +130,8 @@ CVXClient* CSessionFactory::_xpclSerializeInit(bool bAutoCreate, std::span<stOpe
     clRequest.InitSerialisation();
     for (stOpening& stSession : astOpenings) {
         CNAVXConnectionDescription& clDescription = *stSession.pclDescription;
-        CVXClient* pclFound = CCacheManager::xOpenVXClient(clDescription.xpszGetIPServeurVX7(),
-                                                           clDescription.pszGetConnectionDataBase());
+        CVXClient* pclFound =
+            CCacheManager::xOpenVXClient(clDescription.xpszGetIPServeurVX7(), clDescription.pszGetConnectionDataBase());
         stSession.pclSession->SetVXClient(pclFound);
         // The first session's link has been lost in the meantime.
         if (pclClient && pclFound != pclClient) throw pclClient->pclGetVXSocket()->clMakeClosedError();

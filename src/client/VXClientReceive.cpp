@@ -87,7 +87,8 @@ void CVXClient::_GetPacketAndCheckSum(stIncoming& stFrame, CBufferCom* pclBuffer
 void CVXClient::__xReceiveReply(stIncoming& stFrame) {
     CSignal* pclSignal = m_pstLink->clPendingCalls.pclGetSignal(stFrame.byCallNumber);
     if (!pclSignal) __xThrowInvalidFrame(site::CallNumber);
-    if (bIsSessionLevel(pclSignal->eGetFunction()) && !__bFindSession(stFrame.dwSessionId, &stFrame.stSession.emplace()))
+    if (bIsSessionLevel(pclSignal->eGetFunction()) &&
+        !__bFindSession(stFrame.dwSessionId, &stFrame.stSession.emplace()))
         __xThrowInvalidFrame(site::Session);
     _GetPacketAndCheckSum(stFrame, &m_pstLink->clReply);
     pclSignal->SetSignal({m_pstLink->clReply.pbyGetBuffer(), stFrame.dwBodyLength});

@@ -41,8 +41,11 @@ void CVXClient::SetNation(Session* pclSession, uint32_t dwNation) {
     CRemoteCall(this, eFUNCTION::SetNation, pclSession).Send(dwNation);
 }
 
-uint32_t CVXClient::dwStartTransaction(Session* pclSession, uint32_t nContext, const char* pszStation, const char* pszArgument, uint32_t dwOptions, Body* pclBody) {
-    return CRemoteCall(this, eFUNCTION::StartTransaction, pclSession).Send(nContext, pszStation, pszArgument, dwOptions).dwReply(pclBody);
+uint32_t CVXClient::dwStartTransaction(Session* pclSession, uint32_t nContext, const char* pszStation,
+                                       const char* pszArgument, uint32_t dwOptions, Body* pclBody) {
+    return CRemoteCall(this, eFUNCTION::StartTransaction, pclSession)
+        .Send(nContext, pszStation, pszArgument, dwOptions)
+        .dwReply(pclBody);
 }
 
 uint32_t CVXClient::dwCommitTransaction(Session* pclSession, uint32_t nContext, Body* pclBody) {
@@ -57,10 +60,17 @@ uint32_t CVXClient::dwRollBackAllInterruptedTransaction(Session* pclSession, uin
     return CRemoteCall(this, eFUNCTION::RollBackAllInterruptedTransaction, pclSession).Send(nContext).dwReply(pclBody);
 }
 
-uint32_t CVXClient::dwRollBackAllInterruptedTransactionOnDatabase(Session* pclSession, uint32_t nContext, const char* pszDatabase, Body* pclBody) {
-    return CRemoteCall(this, eFUNCTION::RollBackAllInterruptedTransactionOnDatabase, pclSession).Send(nContext, pszDatabase).dwReply(pclBody);
+uint32_t CVXClient::dwRollBackAllInterruptedTransactionOnDatabase(Session* pclSession, uint32_t nContext,
+                                                                  const char* pszDatabase, Body* pclBody) {
+    return CRemoteCall(this, eFUNCTION::RollBackAllInterruptedTransactionOnDatabase, pclSession)
+        .Send(nContext, pszDatabase)
+        .dwReply(pclBody);
 }
 
-uint32_t CVXClient::dwInterruptedTransaction(Session* pclSession, uint32_t nContext, uint32_t* pdwTransaction, char** ppszStation, char** ppszApplication, char** ppszMachine, Body* pclBody) {
-    return CRemoteCall(this, eFUNCTION::InterruptedTransaction, pclSession).Send(nContext).dwReply(pdwTransaction, ppszStation, ppszApplication, ppszMachine, pclBody);
+uint32_t CVXClient::dwInterruptedTransaction(Session* pclSession, uint32_t nContext, uint32_t* pdwTransaction,
+                                             char** ppszStation, char** ppszApplication, char** ppszMachine,
+                                             Body* pclBody) {
+    return CRemoteCall(this, eFUNCTION::InterruptedTransaction, pclSession)
+        .Send(nContext)
+        .dwReply(pdwTransaction, ppszStation, ppszApplication, ppszMachine, pclBody);
 }

@@ -24,8 +24,8 @@ constexpr uint32_t nNoSourceSite = 4;
 
 /// False for a lost link, and for what the engine cannot tell from one.
 bool bIsRefusal(const CXError& clError) {
-    const bool bOwn = std::string_view(clError.pszGetModName()) == gszModuleName ||
-                      __bErrorManagedByVX(clError.nGetUserErrorCode());
+    const bool bOwn =
+        std::string_view(clError.pszGetModName()) == gszModuleName || __bErrorManagedByVX(clError.nGetUserErrorCode());
     return bOwn && !__bDeconnectError(__nGetUserErrorCodeFromInternalUserErrorCode(&clError));
 }
 
@@ -162,7 +162,8 @@ void CNAVXConnection::TerminateCS(std::span<const uint32_t> adwAccesses, CSerial
         m_dwSessionId = handle::NoSession;
         __ReleaseClients();
     }
-    for (size_t n = adwAccesses.size(); n > 0 && dwRelease() != 0; --n) {}
+    for (size_t n = adwAccesses.size(); n > 0 && dwRelease() != 0; --n) {
+    }
 }
 
 bool CNAVXConnection::__xbFirstToTell(eFONC_CS eCapability, CHashTableBounce* pclClientsDone) {
@@ -184,10 +185,10 @@ void CNAVXConnection::xChangeNation(uint32_t dwNation, CHashTableBounce* pclClie
 void CNAVXConnection::xStartTransactionCS(CContext* pclContext) {
     if (m_bTransactionInProgress || !bIsFoncSupported(eFONC_CS::Transactions)) return;
     CSerialiseClientServeur clReply;
-    __xdwCheckOnDatabase(pclGetVXClient()->dwStartTransaction(this, pclContext->nGetContextID(),
-                                                              pclContext->pszGetVPoste(),
-                                                              pclContext->pszGetTRSFileList(), 0, &clReply),
-                         &clReply);
+    __xdwCheckOnDatabase(
+        pclGetVXClient()->dwStartTransaction(this, pclContext->nGetContextID(), pclContext->pszGetVPoste(),
+                                             pclContext->pszGetTRSFileList(), 0, &clReply),
+        &clReply);
     m_bTransactionInProgress = true;
 }
 
@@ -254,10 +255,10 @@ void CNAVXConnection::xInterruptedTransactionCS(CContext* pclContext, uint32_t* 
     const ScopeExit clFree([&] {
         for (char* pszText : apszTexts) STR_Delete(pszText);
     });
-    __xdwCheckOnDatabase(pclGetVXClient()->dwInterruptedTransaction(this, pclContext->nGetContextID(), &dwTransaction,
-                                                                    &apszTexts[0], &apszTexts[1], &apszTexts[2],
-                                                                    &clReply),
-                         &clReply);
+    __xdwCheckOnDatabase(
+        pclGetVXClient()->dwInterruptedTransaction(this, pclContext->nGetContextID(), &dwTransaction, &apszTexts[0],
+                                                   &apszTexts[1], &apszTexts[2], &clReply),
+        &clReply);
     if (dwTransaction == NoTransaction) return;
     *pdwTransaction = dwTransaction;
     *psStation = CKLDSTR(apszTexts[0]);

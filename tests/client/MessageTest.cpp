@@ -78,12 +78,14 @@ TEST(Message, TextsOfEitherWidth) {
 }
 
 TEST(Message, AnErrorKeepsEveryFieldThatTheFlagsAllow) {
-    const Bytes abyLeaf = abyFromHex("00 02000000 05000000 00000000 00000000 00 00 00 00000000 00 0000 00 00 00") + Bytes(8);
-    const Bytes abyError = abyText("RZVX") + abyText("1") + abyFromHex("03000000 d4110100 64000000 0d000000") +
-                           abyText("system") + abyText("user") + abyText("100%s") + abyWord(8) + abyText("caption") +
-                           Bytes{3, 0} + abyText("function") + Bytes{2} + abyText("object") +
-                           abyFromHex("04000000 0c000000 0100000002000000 10000000 ffffffff 06000000 7400 16000000 6300") +
-                           abyWord(2) + abyLeaf + abyLeaf;
+    const Bytes abyLeaf =
+        abyFromHex("00 02000000 05000000 00000000 00000000 00 00 00 00000000 00 0000 00 00 00") + Bytes(8);
+    const Bytes abyError =
+        abyText("RZVX") + abyText("1") + abyFromHex("03000000 d4110100 64000000 0d000000") + abyText("system") +
+        abyText("user") + abyText("100%s") + abyWord(8) + abyText("caption") + Bytes{3, 0} + abyText("function") +
+        Bytes{2} + abyText("object") +
+        abyFromHex("04000000 0c000000 0100000002000000 10000000 ffffffff 06000000 7400 16000000 6300") + abyWord(2) +
+        abyLeaf + abyLeaf;
     CXError clError;
     CSerializeRPC::bDeserializeErreur(CReceived(abyError).pclGetBuffer(), &clError, 0x3000);
     EXPECT_EQ(std::tuple(clError.nGetUserErrorCode(), clError.dwGetSystemErrorCode(), clError.wGetTraitmentLine()),
@@ -95,7 +97,8 @@ TEST(Message, AnErrorKeepsEveryFieldThatTheFlagsAllow) {
     for (auto itEnd = abyError.begin(); itEnd != abyError.end(); ++itEnd) {
         CXError clCut;
         CReceived clMessage(Bytes(abyError.begin(), itEnd));
-        EXPECT_EQ(nCodeThrownBy([&] { CSerializeRPC::bDeserializeErreur(clMessage.pclGetBuffer(), &clCut, 0x3000); }), 73253u);
+        EXPECT_EQ(nCodeThrownBy([&] { CSerializeRPC::bDeserializeErreur(clMessage.pclGetBuffer(), &clCut, 0x3000); }),
+                  73253u);
     }
 }
 
@@ -128,7 +131,8 @@ TEST(Message, AnObjectOfAnotherClassIsRefused) {
 }
 
 TEST(ActionClient, ComesWithItsSenderAndValuesButNeverAsALocalOne) {
-    CReceived clBody(abyMessage({abyFromHex("6100 6200 00 00 6500"), abyFromHex("0f 02000000 0f 0800 04000000 07000000 00")}));
+    CReceived clBody(
+        abyMessage({abyFromHex("6100 6200 00 00 6500"), abyFromHex("0f 02000000 0f 0800 04000000 07000000 00")}));
     const CActionClient clAction(action::Message, &clBody);
     EXPECT_STREQ(clAction.clGetClientInfo().Fichier.pszGetString(), "e");
     ASSERT_EQ(clAction.nGetNbValues(), 2u);

@@ -1,5 +1,5 @@
-#include "client/SessionFactory.h"
 #include "client/RemoteCall.h"
+#include "client/SessionFactory.h"
 #include "clientcache/CacheManager.h"
 #include "storage/CopyContextInfo.h"
 #include "support/PeerSession.h"

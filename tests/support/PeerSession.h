@@ -23,9 +23,8 @@ protected:
                                              const char* pszPassword = CScriptedPeer::pszPassword) {
         return MakeRef<CNAVXConnection>(
             nullptr,
-            CNAVXConnectionDescription::xgpclNewNAConnectionDesc("ann", pszPassword, pszSource, "shop",
-                                                                 "TavrinClientServeurVX", eACCESS::ReadWrite,
-                                                                 pszExtendedInfo, 0),
+            CNAVXConnectionDescription::xgpclNewNAConnectionDesc(
+                "ann", pszPassword, pszSource, "shop", "TavrinClientServeurVX", eACCESS::ReadWrite, pszExtendedInfo, 0),
             false);
     }
 

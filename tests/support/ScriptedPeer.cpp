@@ -193,8 +193,9 @@ Bytes CScriptedPeer::abyEncode(const stPeerFrame& stFrame) {
     const stSession stCoding = stSessionOf(stFrame.dwSession);
     Bytes abyBody = stCoding.dwOptions & dwCompressionBit ? abyRepack(stFrame.abyBody, true) : stFrame.abyBody;
     ApplyCipher(stCoding.dwOptions & dwCipherBits, stCoding.abyKey, true, abyBody);
-    const Bytes abyStart = Bytes{static_cast<uint8_t>(stFrame.nFunction), static_cast<uint8_t>(stFrame.nFunction >> 8)} +
-                           abyWord(19 + dwSizeOf(abyBody)) + Bytes{stFrame.byCall} + abyWord(stFrame.dwSession);
+    const Bytes abyStart =
+        Bytes{static_cast<uint8_t>(stFrame.nFunction), static_cast<uint8_t>(stFrame.nFunction >> 8)} +
+        abyWord(19 + dwSizeOf(abyBody)) + Bytes{stFrame.byCall} + abyWord(stFrame.dwSession);
     return abyStart + abyWord(dwSum(abyStart) ^ frame::HeaderMask) + abyWord(dwSum(stFrame.abyBody) ^ frame::BodyMask) +
            abyBody;
 }
@@ -300,7 +301,8 @@ void CScriptedPeer::OpenSessions(const stPeerFrame& stRequest) {
 
         const Bytes abyOwnBlock = abyNoise(8, 256, dwSession);
         stNew.abyExpectedAnswer = abyKeyedDigest(abyOwnBlock + abyUser);
-        Bytes abyAnswer = abyBlock(abyOwnBlock) + abyBlock(abyKeyedDigest(abyChallenge + abyOwnBlock)) + abyWord(dwSession);
+        Bytes abyAnswer =
+            abyBlock(abyOwnBlock) + abyBlock(abyKeyedDigest(abyChallenge + abyOwnBlock)) + abyWord(dwSession);
         if (stNew.dwOptions & dwCipherBits) {
             Bytes abyKey = abyNoise(16, 256, dwSession + 1000);
             std::ranges::copy(abyKey, stNew.abyKey.begin());

@@ -37,7 +37,8 @@ struct stPeerFrame {
 };
 
 /// Serves one connection after another. By itself it answers the version check, opens sessions and accepts the closing
-/// calls; any other frame goes to its handler, or else waits for stNext. A frame whose checksums are wrong fails the test.
+/// calls; any other frame goes to its handler, or else waits for stNext. A frame whose checksums are wrong fails the
+/// test.
 class CScriptedPeer {
 public:
     using Handler = std::function<void(const stPeerFrame&)>;
