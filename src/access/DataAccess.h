@@ -704,6 +704,8 @@ public:
     void SetItemDataAvailable(bool bAvailable);
 
     // These throw when there is no such item.
+    /// The item on which a result set is sorted; null for any other access.
+    virtual CItemData* pclGetSortedItem() const { return nullptr; }
     CItemData* xpclGetItemData(const char* pszItem) const;
     CItemData* xpclGetItemData(uint32_t nIndex) const;
     CItemData* xpclGetVisibleItemData(const char* pszItem) const;

@@ -33,6 +33,7 @@ private:
     void __xKeepItemName(const char* pszName);
     void __xCheckDuplicatesItemName(const char* pszName) const;
     void __xExpandItemNameList();
+    const char* __pszGetItemName(uint32_t nItem) const;
     void __xSetItemAndOrderList(CTSimpleArray<_stITEMNAMEORDERED>* ptabOrdered, bool bCheck) const;
 
     CTSimpleArray<char*>* m_ptabNames = nullptr;
