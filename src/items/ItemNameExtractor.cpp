@@ -114,7 +114,8 @@ void CItemNameExtractor::FreeItemNameList(CTSimpleArray<_stITEMNAMEORDERED>* pta
 }
 
 void CItemNameExtractor::__xMakeItemNameList(const char* pszList) {
-    for (CListScanner clScanner(pszList ? pszList : ""); clScanner.bFindName();) __xKeepItemName(clScanner.xstrTakeName().c_str());
+    for (CListScanner clScanner(pszList ? pszList : ""); clScanner.bFindName();)
+        __xKeepItemName(clScanner.xstrTakeName().c_str());
 }
 
 void CItemNameExtractor::__xKeepItemName(const char* pszName) {
@@ -124,25 +125,26 @@ void CItemNameExtractor::__xKeepItemName(const char* pszName) {
 
 void CItemNameExtractor::__xCheckDuplicatesItemName(const char* pszName) const {
     for (const char* pszKept : *m_ptabNames) {
-        if (m_bRefuseDuplicates && std::strcmp(pszKept, pszName) == 0) xThrowError(family::ItemList, 6, err::NameListedTwice, pszName);
+        if (m_bRefuseDuplicates && std::strcmp(pszKept, pszName) == 0)
+            xThrowError(family::ItemList, 6, err::NameListedTwice, pszName);
         if (bIsStar(pszKept) || bIsStar(pszName)) xThrowError(family::ItemList, 7, err::StarAmongNames);
     }
 }
 
-
 void CItemNameExtractor::__xExpandItemNameList() {
     if (m_ptabNames->nGetNumItems() > 0 && !bIsStar((*m_ptabNames)[0])) return;
     FreeItemNameList(m_ptabNames);
-    for (uint32_t i = 0; i < m_pclAccess->nGetNumItemData(); ++i)
-        xAppend(m_ptabNames, __pszGetItemName(i));
+    for (uint32_t i = 0; i < m_pclAccess->nGetNumItemData(); ++i) xAppend(m_ptabNames, __pszGetItemName(i));
 }
 
 void CItemNameExtractor::__xSetItemAndOrderList(CTSimpleArray<_stITEMNAMEORDERED>* ptabOrdered, bool bCheck) const {
     for (const char* pszName : *m_ptabNames) {
         const _eVORDER eOrder = *pszName == '-' ? _eVORDER::Descending : _eVORDER::Ascending;
         if (*pszName == '-' || *pszName == '+') ++pszName;
-        if (!CTableManager::bValidLogicalTableNameSyntax(pszName)) xThrowError(family::ItemList, 11, err::InvalidLogicalName, pszName);
-        if (bCheck && !m_pclAccess->pclGetItemData(pszName)) xThrowError(family::ItemList, 12, err::ListedItemUnknown, pszName);
+        if (!CTableManager::bValidLogicalTableNameSyntax(pszName))
+            xThrowError(family::ItemList, 11, err::InvalidLogicalName, pszName);
+        if (bCheck && !m_pclAccess->pclGetItemData(pszName))
+            xThrowError(family::ItemList, 12, err::ListedItemUnknown, pszName);
 
         ptabOrdered->xAdd({nullptr, eOrder});
         ptabOrdered->end()[-1].pszName = STR_xpszCreate(pszName);

@@ -15,13 +15,14 @@ CMemo* CRecord::xpclGetMemo(const CDataAccess* pclAccess, uint32_t i, bool bCrea
     return pclMemo.get();
 }
 
-
 void CRecordVX::_vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey) const {
-    CTableGeneric::xCalculateGenericKeyValue(pclAccess, pclItem, ppKey, this, const_cast<CDataAccess*>(pclAccess)->vxdwGetCharset());
+    CTableGeneric::xCalculateGenericKeyValue(pclAccess, pclItem, ppKey, this,
+                                             const_cast<CDataAccess*>(pclAccess)->vxdwGetCharset());
 }
 
 void CRecordGeneric::_vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey) const {
-    if (pclAccess->eGetAccessType() != eDATAACCESSTYPE::NativeTable) return CRecordVX::_vxCalculateKeyValue(pclAccess, pclItem, ppKey);
+    if (pclAccess->eGetAccessType() != eDATAACCESSTYPE::NativeTable)
+        return CRecordVX::_vxCalculateKeyValue(pclAccess, pclItem, ppKey);
     static_cast<CTableNative*>(pclAccess->pclGetTable())->vxCalculateKeyValue(pclAccess, pclItem, ppKey, this);
 }
 

@@ -17,7 +17,8 @@ inline CRef<CItem> pclDescribe(const char* pszName, eVXTYPES eType, uint32_t nSi
 }
 
 /// A complete simple item.
-inline CRef<CItem> pclComplete(const char* pszName, eVXTYPES eType, uint32_t nSize = 0, uint32_t nOffset = 0, uint32_t nRank = 0) {
+inline CRef<CItem> pclComplete(const char* pszName, eVXTYPES eType, uint32_t nSize = 0, uint32_t nOffset = 0,
+                               uint32_t nRank = 0) {
     auto pclItem = pclDescribe(pszName, eType, nSize);
     pclItem->xCompleteDescription(nullptr);
     pclItem->SetOffset(nOffset);

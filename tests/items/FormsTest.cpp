@@ -34,16 +34,21 @@ void ExpectObjectForm(const T& clObject, std::string_view svHex) {
     CRZBuffer clForm;
     fnWrite(clObject, &clForm);
     EXPECT_EQ(strHexOf(clForm), strTight(svHex));
-    ExpectReadsBack<T>(strTight(svHex), [](CRZBuffer* pclBuffer) { return T::pDeserialize(pclBuffer, 0); }, fnWrite);
+    ExpectReadsBack<T>(
+        strTight(svHex), [](CRZBuffer* pclBuffer) { return T::pDeserialize(pclBuffer, 0); }, fnWrite);
 }
 
 template <class T>
 void ExpectServerForm(const T& clObject, CVXClient* pclClient, std::string_view svHex) {
-    const auto fnWrite = [&](const T& clWritten, CRZBuffer* pclBuffer) { clWritten.bSerializeCS(pclBuffer, pclClient, 0); };
+    const auto fnWrite = [&](const T& clWritten, CRZBuffer* pclBuffer) {
+        clWritten.bSerializeCS(pclBuffer, pclClient, 0);
+    };
     CRZBuffer clForm;
     fnWrite(clObject, &clForm);
     EXPECT_EQ(strHexOf(clForm), strTight(svHex));
-    ExpectReadsBack<T>(strTight(svHex), [&](CRZBuffer* pclBuffer) { return T::pDeserializeCS(pclBuffer, pclClient, 0, nullptr); }, fnWrite);
+    ExpectReadsBack<T>(
+        strTight(svHex), [&](CRZBuffer* pclBuffer) { return T::pDeserializeCS(pclBuffer, pclClient, 0, nullptr); },
+        fnWrite);
 }
 
 CRef<CItem> pclSampleItem() {
@@ -92,8 +97,11 @@ TEST(Forms, OfAnItemHoldWhatTheServerKnows) {
     pclItem->SetKeySize(6);
     pclItem->SetDescribedUnicodeLocale("d");
 
-    const std::pair<uint8_t, const char*> aFields[] = {
-        {20, "000000c0 01000000 0900 0100 0200 0300 0400 0500"}, {29, "016300"}, {58, "016c00"}, {66, "06000000"}, {72, "016400"}};
+    const std::pair<uint8_t, const char*> aFields[] = {{20, "000000c0 01000000 0900 0100 0200 0300 0400 0500"},
+                                                       {29, "016300"},
+                                                       {58, "016c00"},
+                                                       {66, "06000000"},
+                                                       {72, "016400"}};
     for (uint32_t nKnown = 0; nKnown < 32; ++nKnown) {
         stCapabilities stServer;
         std::string strForm = "22" + gstrSampleFields + "4700";
@@ -124,8 +132,9 @@ TEST(Forms, OfALink) {
     clLink.bSetDeletionRule(_eVINTEGRITYRULE::Cascade, nullptr);
     clLink.bSetOnDelete(false);
     clLink.RefineCompType();
-    ExpectObjectForm(clLink, "16 016c00 014c00 02 01 01000000 00000000 01000000 03 05"
-                             "015000 017000 00000000 ffffffff  014600 00 01000000 01000000");
+    ExpectObjectForm(clLink,
+                     "16 016c00 014c00 02 01 01000000 00000000 01000000 03 05"
+                     "015000 017000 00000000 ffffffff  014600 00 01000000 01000000");
 }
 
 TEST(Forms, OfRecords) {
@@ -149,8 +158,9 @@ TEST(Forms, OfRecords) {
 }
 
 TEST(Forms, OfARecordThatLiesAboutItsSizesLeaveItUsable) {
-    for (const char* pszSizes : {"08000000 0000000000000000 09000000 09000000", "f8ffffff 0000000000000000 09000000 01000000",
-                                 "08000000 0000000000000000 ffffffff 01000000"}) {
+    for (const char* pszSizes :
+         {"08000000 0000000000000000 09000000 09000000", "f8ffffff 0000000000000000 09000000 01000000",
+          "08000000 0000000000000000 ffffffff 01000000"}) {
         CBufferOf clForm(abyFromHex(std::string(pszSizes) + "00000000" + std::string(34, '0')));
         CRecordVX clRecord(12, 1, 0);
         EXPECT_THROW(clRecord.bDeserializeCS(&clForm, nullptr, 0, nullptr), CXError);
@@ -172,7 +182,8 @@ TEST(Forms, OfARecordCarryItsMemos) {
 
     // A server's list keeps the entry of an unknown marker, and empties that of a 0.
     for (const char* pszList : {"02000000 00 01", "02000000 01 00"}) {
-        CBufferOf clReply(abyFromHex("08000000 0100000000000000" + std::string(pszList) + "09000000 01000000 00000000" + std::string(34, '0')));
+        CBufferOf clReply(abyFromHex("08000000 0100000000000000" + std::string(pszList) + "09000000 01000000 00000000" +
+                                     std::string(34, '0')));
         pclRead->bDeserializeCS(&clReply, nullptr, recordread::WithMemos, nullptr);
         EXPECT_EQ(pclRead->pclGetMemo(1) != nullptr, std::string_view(pszList).ends_with("01"));
     }

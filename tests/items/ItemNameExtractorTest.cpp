@@ -1,17 +1,22 @@
-#include "items/ItemNameExtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "items/ItemNameExtractor.h"
 #include "support/ThrownError.h"
 
 namespace {
 
 TEST(ItemNameExtractor, SplitsPlainAndQuotedNames) {
     const std::pair<const char*, const char*> aCases[] = {
-        {nullptr, ""}, {" ,\r\n\t", ""}, {"NAME, CITY", "NAME|CITY|"}, {"NAME\r\nCITY", "NAME|CITY|"},
-        {"A, ,,a", "A|a|"}, {"\r first name \r,B", "first name|B|"}, {"'O''BRIEN' ,'A,\r\nB'", "O'BRIEN|A,\r\nB|"}, {"*", "*|"},
+        {nullptr, ""},
+        {" ,\r\n\t", ""},
+        {"NAME, CITY", "NAME|CITY|"},
+        {"NAME\r\nCITY", "NAME|CITY|"},
+        {"A, ,,a", "A|a|"},
+        {"\r first name \r,B", "first name|B|"},
+        {"'O''BRIEN' ,'A,\r\nB'", "O'BRIEN|A,\r\nB|"},
+        {"*", "*|"},
     };
     for (const auto& [pszList, pszNames] : aCases) {
         CItemNameList<> tabNames;
@@ -25,8 +30,8 @@ TEST(ItemNameExtractor, SplitsPlainAndQuotedNames) {
 TEST(ItemNameExtractor, SaysWhereAListIsWrong) {
     const std::tuple<const char*, uint32_t, const char*, const char*> aCases[] = {
         {"'A' 'B'", 72315, "15001", " 5."}, {"O'B", 72315, "15002", " 2."}, {"'A' B", 72315, "15003", " 5."},
-        {"'A'B", 72315, "15004", " 4."}, {"' A", 72315, "15005", " 4."}, {"A,A", 72316, "15006", "<A>"},
-        {"*,A", 72301, "15007", ""}, {"A,*", 72301, "15007", ""}, {"' A'", 71016, "15009", "< A>"},
+        {"'A'B", 72315, "15004", " 4."},    {"' A", 72315, "15005", " 4."}, {"A,A", 72316, "15006", "<A>"},
+        {"*,A", 72301, "15007", ""},        {"A,*", 72301, "15007", ""},    {"' A'", 71016, "15009", "< A>"},
     };
     for (const auto& [pszList, nError, pszSite, pszDetail] : aCases) {
         SCOPED_TRACE(pszList);

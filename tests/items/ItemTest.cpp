@@ -22,14 +22,24 @@ TEST(Item, IsDescribedByAText) {
         uint32_t nSize = 0;
         bool bPrimary = false;
     } astCases[] = {
-        {"NAME ,t,30", 0, Text, 31}, {"N,H", 0, Time, 5}, {"N,A", 0, Date8, 9}, {"N,M", 0, TextMemo, 8},
-        {"XYCLEUNIK,L", 0, I4, 4, true}, {"XYCLEUNIK2,F", 0, Currency, 10}, {"", 71034}, {" N,L", 71016},
-        {"N", 71035}, {"N,X", 72302}, {"N,T", 71014}, {"N,T,65535", 71014},
+        {"NAME ,t,30", 0, Text, 31},
+        {"N,H", 0, Time, 5},
+        {"N,A", 0, Date8, 9},
+        {"N,M", 0, TextMemo, 8},
+        {"XYCLEUNIK,L", 0, I4, 4, true},
+        {"XYCLEUNIK2,F", 0, Currency, 10},
+        {"", 71034},
+        {" N,L", 71016},
+        {"N", 71035},
+        {"N,X", 72302},
+        {"N,T", 71014},
+        {"N,T,65535", 71014},
     };
     for (const auto& stCase : astCases) {
         SCOPED_TRACE(stCase.pszText);
         CItem clItem;
-        EXPECT_EQ(clThrownBy([&] { clItem.xSetDescription(stCase.pszText, "FILE", "XY"); }).nGetUserErrorCode(), stCase.nError);
+        EXPECT_EQ(clThrownBy([&] { clItem.xSetDescription(stCase.pszText, "FILE", "XY"); }).nGetUserErrorCode(),
+                  stCase.nError);
         if (stCase.nError) continue;
         EXPECT_EQ(clItem.eGetAnalysisType(), stCase.eType);
         EXPECT_EQ(clItem.nGetKeySize(), stCase.nSize);
@@ -69,10 +79,18 @@ TEST(Item, TheCheckRefusesWhatCannotBeStored) {
     const Change fnKey = [](CItem& cl) { cl.SetDuplicates(true); };
     const Change fnArray = [](CItem& cl) { cl.xSetDimension(2); };
     const std::tuple<eVXTYPES, uint32_t, Change, uint32_t> aCases[] = {
-        {I4, 0, [](CItem& cl) { cl.xSetName(""); }, 71034}, {None, 0, fnNothing, 71035}, {Text, 0, fnNothing, 71014},
-        {UnicodeText, 32766, fnNothing, 0}, {UnicodeText, 32767, fnNothing, 71014}, {Binary, 65534, fnNothing, 71014},
-        {I4, 0, [&](CItem& cl) { fnKey(cl), fnArray(cl); }, 71015}, {BinaryMemo, 0, fnKey, 71023}, {TextMemo, 0, fnKey, 71014},
-        {TextMemo, 0, fnArray, 71021}, {AutoId4, 0, fnKey, 71019}, {AutoId8, 0, fnArray, 71018},
+        {I4, 0, [](CItem& cl) { cl.xSetName(""); }, 71034},
+        {None, 0, fnNothing, 71035},
+        {Text, 0, fnNothing, 71014},
+        {UnicodeText, 32766, fnNothing, 0},
+        {UnicodeText, 32767, fnNothing, 71014},
+        {Binary, 65534, fnNothing, 71014},
+        {I4, 0, [&](CItem& cl) { fnKey(cl), fnArray(cl); }, 71015},
+        {BinaryMemo, 0, fnKey, 71023},
+        {TextMemo, 0, fnKey, 71014},
+        {TextMemo, 0, fnArray, 71021},
+        {AutoId4, 0, fnKey, 71019},
+        {AutoId8, 0, fnArray, 71018},
         {TextMemo, 0, [](CItem& cl) { cl.SetThumbnail(true); }, 71008},
         {None, 0, [](CItem& cl) { cl.bSetKeyExpression("A+B", nullptr); }, 0},
     };
@@ -112,7 +130,8 @@ TEST(Item, ACompositeKeyIsCompletedAndClonedAgainstItsTable) {
     const auto pclTable = MakeRef<CTableDesc>();
     const auto pclNumber = pclComplete("N", I4);
     pclNumber->SetKeyType(keyword::Unique | keyword::Descending);
-    for (const auto& pclItem : {pclComplete("T", Text, 10), pclNumber, pclComplete("U", UnicodeText, 2), pclComplete("M", TextMemo)})
+    for (const auto& pclItem :
+         {pclComplete("T", Text, 10), pclNumber, pclComplete("U", UnicodeText, 2), pclComplete("M", TextMemo)})
         pclTable->xAddItem(pclItem.get(), false);
 
     CRef<CItem> pclKey;
@@ -168,7 +187,7 @@ TEST(Item, DifferencesAreExplainedAndPlanned) {
     const struct {
         Change fnChange;
         uint32_t dwOptions;
-        uint32_t nMessage;  ///< 0: the same description.
+        uint32_t nMessage;    ///< 0: the same description.
         const char* pszPlan;  ///< Header, records, index, memos.
     } astCases[] = {
         {[](CItem& cl) { cl.xSetName("a"); }, Strict, 0, "----"},
@@ -199,7 +218,8 @@ TEST(Item, DifferencesAreExplainedAndPlanned) {
 
         CUpgrade clPlan;
         pclOther->xBuildUpgrade(&clPlan, pclItem.get());
-        const std::string strPlan{"-H"[clPlan.bUpgradeHeader()], "-R"[clPlan.bUpgradeRecord()], "-I"[clPlan.bUpgradeIndex()], "-M"[clPlan.bUpgradeMemo()]};
+        const std::string strPlan{"-H"[clPlan.bUpgradeHeader()], "-R"[clPlan.bUpgradeRecord()],
+                                  "-I"[clPlan.bUpgradeIndex()], "-M"[clPlan.bUpgradeMemo()]};
         EXPECT_EQ(strPlan, stCase.pszPlan);
     }
     EXPECT_TRUE(pclComplete("A", Text, 5)->bHasCompatibleDescription(pclComplete("A", Text, 4).get(), nullptr));

@@ -1,10 +1,9 @@
-#include "items/Link.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "DescribedItems.h"
+#include "items/Link.h"
 #include "support/ThrownError.h"
 
 namespace {
@@ -13,8 +12,11 @@ CRef<CLink> pclOrdersOfCustomer() {
     auto pclLink = MakeRef<CLink>();
     const auto nMissing = [&] { return clThrownBy([&] { pclLink->xCheckDescription(); }).nGetUserErrorCode(); };
     const std::tuple<uint32_t, bool (CLink::*)(const char*, CXError*), const char*> aSteps[] = {
-        {71215, &CLink::bSetName, "Places"}, {71218, &CLink::bSetTablePrimary, "Customer"}, {71216, &CLink::bSetItemPrimary, "Id"},
-        {71214, &CLink::bSetTableForeign, "Order"}, {71212, &CLink::bSetItemForeign, "Buyer"}};
+        {71215, &CLink::bSetName, "Places"},
+        {71218, &CLink::bSetTablePrimary, "Customer"},
+        {71216, &CLink::bSetItemPrimary, "Id"},
+        {71214, &CLink::bSetTableForeign, "Order"},
+        {71212, &CLink::bSetItemForeign, "Buyer"}};
     for (const auto& [nError, pfnSet, pszText] : aSteps) {
         EXPECT_EQ(nMissing(), nError);
         ((*pclLink).*pfnSet)(pszText, nullptr);

@@ -25,7 +25,8 @@ TEST(Record, TheImageIsHeaderBitmapAndValues) {
     clRecord.SetAsInTransaction();
     clRecord.SetVersion(0x0102);
     clRecord.SetTime(-2);
-    for (const uint32_t nRank : {1, 8}) clRecord.vItemValueDefined(pclComplete("A", eVXTYPES::I1, 0, nRank, nRank).get(), false, -1);
+    for (const uint32_t nRank : {1, 8})
+        clRecord.vItemValueDefined(pclComplete("A", eVXTYPES::I1, 0, nRank, nRank).get(), false, -1);
     EXPECT_EQ(strImage(clRecord), strTight("30 0201 feffffff 00 bf7f 110011111111111100"));
 
     pclComplete("A", eVXTYPES::I1, 0, 8, 8)->xSetValueFromString(&clRecord, "5", 0);

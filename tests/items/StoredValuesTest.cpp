@@ -100,11 +100,16 @@ TEST_F(StoredValues, EveryStorageTypeHasItsImageAndItsForm) {
 
 TEST_F(StoredValues, TextsOutOfRangeAreCutOrSaturated) {
     const stStorageCase astCases[] = {
-        {I4, 0, "", "3000000000", "ffffff7f"}, {I4, 0, "", "-3000000000", "00000080"},
-        {UI4, 0, "", "-1", "ffffffff"}, {UI4, 0, "", "5000000000", "ffffffff"},
-        {I2, 0, "", "abc", "0000"}, {R4, 0, "", "3,5", "00006040"},
-        {Currency, 0, "", "0,000002", "02000000000000000000"}, {Text, 4, "", "ABCDEFGH", "4142434400"},
-        {UnicodeText, 1, "", "AB", "41000000"}, {Binary, 2, "", "01020304", "02000102"},
+        {I4, 0, "", "3000000000", "ffffff7f"},
+        {I4, 0, "", "-3000000000", "00000080"},
+        {UI4, 0, "", "-1", "ffffffff"},
+        {UI4, 0, "", "5000000000", "ffffffff"},
+        {I2, 0, "", "abc", "0000"},
+        {R4, 0, "", "3,5", "00006040"},
+        {Currency, 0, "", "0,000002", "02000000000000000000"},
+        {Text, 4, "", "ABCDEFGH", "4142434400"},
+        {UnicodeText, 1, "", "AB", "41000000"},
+        {Binary, 2, "", "01020304", "02000102"},
     };
     for (const stStorageCase& stCase : astCases) {
         const auto pclItem = pclComplete("A", stCase.eType, stCase.nDescribedSize);
@@ -136,7 +141,8 @@ TEST_F(StoredValues, ValuesAreConvertedToTheItem) {
     EXPECT_EQ(strStored(m_clRecord, *pclDuration), "00ffffffffffffff");
 
     clValue = clText("1");
-    EXPECT_EQ(clThrownBy([&] { m_clRecord.vxSetItemValue(pclDuration.get(), &clValue, 0, -1); }).nGetUserErrorCode(), 71002u);
+    EXPECT_EQ(clThrownBy([&] { m_clRecord.vxSetItemValue(pclDuration.get(), &clValue, 0, -1); }).nGetUserErrorCode(),
+              71002u);
     EXPECT_EQ(strStored(m_clRecord, *pclDuration), "00ffffffffffffff");
 }
 
@@ -173,7 +179,8 @@ TEST_F(StoredValues, AWholeArrayIsWrittenFromNoMoreThanItsSource) {
     const auto pclTexts = pclComplete("T", Text, 2);
     pclTexts->xSetDimension(3);
     std::memset(m_clRecord[0], 0x2E, 9);
-    for (const auto& [pszSource, pszStored] : {std::pair{"610000 626300", "610000 626300 2e2e2e"}, {"780000 79", "780000 790000 2e2e2e"}}) {
+    for (const auto& [pszSource, pszStored] :
+         {std::pair{"610000 626300", "610000 626300 2e2e2e"}, {"780000 79", "780000 790000 2e2e2e"}}) {
         const Bytes abySource = abyFromHex(pszSource);
         pclTexts->xSetValue(&m_clRecord, 0, abySource.data(), static_cast<uint32_t>(abySource.size()), -1);
         EXPECT_EQ(strStored(m_clRecord, *pclTexts), strTight(pszStored));
