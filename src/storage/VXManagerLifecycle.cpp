@@ -1,0 +1,61 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "clientcache/CacheClient.h"
+#include "index/BlockCache.h"
+#include "storage/ActionQueue.h"
+#include "storage/AnalysisRegistry.h"
+#include "storage/HashNativeDriver.h"
+#include "storage/TableRegistry.h"
+#include "storage/VXManager.h"
+#include "tables/TableMemory.h"
+
+namespace {
+
+constexpr uint64_t ullMebibyte = 1 << 20;
+
+uint64_t ullGetPhysicalMemory() {
+    return static_cast<uint64_t>(std::max(sysconf(_SC_PHYS_PAGES), 0L)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+uint64_t ullClientCacheSize(uint64_t ullMemory) {
+    return ullMemory < 70 * ullMebibyte ? 2 * ullMebibyte
+                                        : std::min((ullMemory - 50 * ullMebibyte) / 10, 200 * ullMebibyte);
+}
+
+template <class T>
+void SetLimit(T& limit, uint64_t ullBytes) {
+    limit = static_cast<T>(std::min<uint64_t>(ullBytes, std::numeric_limits<T>::max()));
+}
+
+}  // namespace
+
+bool CVXManager::bInit() {
+    if (m_bInitialised) return true;
+    CBlockCache::s_clGet().Init();
+    const uint64_t ullMemory = ullGetPhysicalMemory();
+    SetLimit(CTableMemory::mg_nMaxUsedMemory, ullMemory * CTableMemory::mg_nMaxMemPercent / 100);
+    SetLimit(CCacheClient::mg_nMacCacheSize, ullClientCacheSize(ullMemory));
+    m_bInitialised = true;
+    return true;
+}
+
+void CVXManager::Init2() {
+    // A web server runs several processes on the same files.
+    m_eMode = bIsWebServer() ? _eVMODE::MultiUser : _eVMODE::SingleUser;
+    if (bIsWebServer()) CBlockCache::s_clGet().Reset();
+}
+
+void CVXManager::Term() {
+    if (!m_bInitialised) return;
+    __DestroyAllContexts();
+    __DiscardActions();
+    m_pclActions->UnbindAll();
+    m_pclTables->ReleaseAll();
+    m_pclAnalyses->ReleaseAll();
+    CBlockCache::s_clGet().Reset();
+    m_pclDrivers->UnloadAll();
+    m_bInitialised = false;
+}
