@@ -703,9 +703,10 @@ public:
     void _FreeDataAccessItemData();
     void SetItemDataAvailable(bool bAvailable);
 
-    // These throw when there is no such item.
     /// The item on which a result set is sorted; null for any other access.
     virtual CItemData* pclGetSortedItem() const { return nullptr; }
+
+    // These throw when there is no such item.
     CItemData* xpclGetItemData(const char* pszItem) const;
     CItemData* xpclGetItemData(uint32_t nIndex) const;
     CItemData* xpclGetVisibleItemData(const char* pszItem) const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CAny;
 class CContext;
 class CDataAccess;
 class CHashTableBounce;
@@ -20,6 +21,10 @@ public:
 
     CItem* pclGetItem() const;
     CDataAccess* pclGetDataAccess() const;
+    /// Whether an expression gives the value, instead of the record.
+    bool bCalculated() const;
+    int32_t nGetItemMemoIndice() const;
+    void vxGetValue(CAny* pclValue, const CRecord* pclRecord, int32_t nElement, int32_t nFlags);
     /// The address and size of an element (-1: the whole item) in a record, the current one when none is given.
     void xGetAddress(const void** ppValue, uint32_t* pnSize, int32_t nElement, CRecord* pclRecord) const;
 
