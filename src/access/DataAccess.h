@@ -411,6 +411,11 @@ public:
     /// Returns the former lock.
     virtual eLOCKTYPE xeVBloqueFichier(eLOCKTYPE eLock) = 0;
     virtual void xVDebloqueFichier() = 0;
+    /// A server does both in one request.
+    virtual void xVDebloqueFichierAndDeleteAllLocks() {
+        xVDebloqueFichier();
+        xDeleteAllLocks(eDELETE_LOCKS_MODE::UnlockFile);
+    }
     virtual void xVInterditModif() {}
     virtual void xVFinInterditModif() {}
     virtual void xVBloqueNumEnr(int64_t llRecord, eLOCKTYPE eLock) = 0;
@@ -432,6 +437,8 @@ public:
     virtual void xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOptions) = 0;
     /// Frees what the access keeps for the position, and not the position.
     virtual void xVLiberePosition(CRecordedPosition* pclPosition) = 0;
+    /// Whether two positions with the same record number are on the same record; only another database can deny it.
+    virtual bool xbCompareTablePosition(CRecordedPosition*, CRecordedPosition*) { return true; }
     /// Both in thousandths.
     virtual void xVPositionCourante(int* pnPosition, const char* pszItem, _eVPRECISION ePrecision,
                                     uint32_t dwOptions) = 0;

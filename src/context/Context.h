@@ -9,6 +9,7 @@
 #include "base/CriticalSection.h"
 #include "base/FunctionRef.h"
 #include "base/OptionalText.h"
+#include "base/Ref.h"
 #include "base/XError.h"
 #include "client/Reconnectable.h"
 #include "clientcache/ActionClient.h"
@@ -21,6 +22,7 @@ class CComposanteVardex;
 class CDataAccessParameters;
 class CHashInfoCpyCtx;
 class CNAVXConnection;
+class CRecordedPosition;
 class CSQLManager;
 class CSQLRequete;
 class CSnapShot;
@@ -382,6 +384,42 @@ private:
     // ---- Files, connections and declarations
 
     // ---- Reads, searches, writes and positions
+
+    enum class eREAD { No, Yes };
+
+    /// The options of a read, with the lock that VDebutVerrou implies.
+    uint32_t __dwReading(uint32_t dwOptions) const;
+    bool __bParseTable(Text pszFile, Text pszItem, ePARSEDIRECTION eDirection, int64_t llCount, eREAD eRead,
+                       uint32_t dwOptions);
+    /// `eEnd` is First or Last.
+    bool __bSearch(Text pszFile, Text pszItem, const CAny* pclValue, eREAD eRead, uint32_t dwOptions,
+                   ePARSEDIRECTION eEnd);
+    bool __bSearch(Text pszFile, Text pszItem, const void* pValue, int32_t nSize, eREAD eRead, uint32_t dwOptions,
+                   ePARSEDIRECTION eEnd);
+    [[noreturn]] static void __xRefuseNull(CCommand& clCommand, Text pszItem, uint32_t nSite);
+
+    /// Runs one call of a loop of the language, which ends unless the body answers true.
+    bool __bRunLoop(void** ppLoop, Text pszFile, uint32_t dwShape, CFunctionRef<bool(CCommand&)> fnBody);
+    bool __KL_bParseTable(void** ppLoop, Text pszFile, Text pszItem, ePARSEDIRECTION eDirection, uint32_t dwOptions);
+    bool __KL_bSearch(void** ppLoop, Text pszFile, Text pszItem, const CAny* pclValue, uint32_t dwOptions,
+                      ePARSEDIRECTION eEnd);
+
+    static CRef<CRecordedPosition> __xpclSavePosition(CDataAccess& clAccess, Text pszItem, uint32_t dwOptions);
+    static void __xCheckReturnOptions(uint32_t dwOptions);
+    /// Answers the access of the position, reopened if it has been closed since; null when it has none.
+    CDataAccess* __xpclReopenAccessOf(CRecordedPosition& clPosition);
+    void __xReturnTo(CCommand& clCommand, CRecordedPosition& clPosition, uint32_t dwOptions);
+    bool _bVPositionCourante(int32_t* pnPosition, Text pszFile, Text pszItem, _eVPRECISION ePrecision,
+                             uint32_t dwFlags);
+    bool _bVPositionne(Text pszFile, Text pszItem, uint32_t nPosition, _eVPRECISION ePrecision, uint32_t dwFlags);
+
+    /// `fnFilter` sets a filter on the access that it takes, and answers the name of the item to browse.
+    bool __bRunFilter(char** ppszItem, Text pszFile, CFunctionRef<char*(CCommand&)> fnFilter);
+    bool __bVFiltreAU(char** ppszResult, Text pszFile, Text pszItem, const CAny* pclMin, const CAny* pclMax,
+                      CAUStringManip clCondition);
+    bool __bVFiltreConditionAU(char** ppszResult, Text pszFile, const CAUStringManip& clCondition);
+    /// The text of a language's argument.
+    static CAUStringManip __clTextOf(const STManipAUB& stText);
 
     // ---- Maintenance, transactions and journals
 

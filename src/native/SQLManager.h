@@ -5,6 +5,7 @@
 class CContext;
 class CHashInfoCpyCtx;
 class CHashTableBounce;
+class CKLMemoImage;
 class CSQLRequete;
 class ICopyContextInfo;
 
@@ -19,6 +20,8 @@ public:
     /// What SQL.HandleODBC shows: the number of the current connection when it has an ODBC handle, else -1.
     int32_t hGetHandleODBC();
     CSQLRequete* pclGetRequeteFromIdTimer(uintptr_t nTimer);
+    /// Writes the bytes that a memo value holds into a file.
+    void xBinaireSauve(CKLMemoImage* pclMemo, const char* pszPath);
 
     void vxCopyContext(CContext* pclContext, CSQLManager* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                        uint32_t dwOptions);
