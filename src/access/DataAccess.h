@@ -445,6 +445,8 @@ public:
     virtual void xVPositionne(const char* pszItem, uint32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) = 0;
     virtual void xVPasse(const char* pszPassword) = 0;
     virtual void xVReindexe(_eVNDXMODE eMode, IGaugeControl* piGauge, uint32_t nFillRate) = 0;
+    /// Tells the access to a server's table that the server has rebuilt its indexes for that character set.
+    virtual void vNoteServerCharset(int /*nCharset*/) {}
     virtual void xVVerifieIndex(const char* pszItem, IGaugeControl* piGauge, CTString* pclReport) = 0;
     virtual void xVImporteTexte(const char* pszFile, const char* pszItems, const char* pszSeparators,
                                 uint32_t dwOptions, IGaugeControl* piGauge) = 0;

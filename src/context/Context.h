@@ -423,6 +423,15 @@ private:
 
     // ---- Maintenance, transactions and journals
 
+    /// From 0 to 100. The gauge may be null.
+    static void __StartGauge(IGaugeControl* piGauge);
+    /// Opens nothing, and does nothing without a name.
+    void __xMakeNamedFileCurrent(Text pszFile);
+    void xVReindexe(Text pszFile, Text pszDirectory, Text pszPhysicalName, uint32_t dwMode, IGaugeControl* piGauge,
+                    uint32_t nFillRate);
+    void xVVerifieIndex(int32_t* pnResult, CTString* pclReport, Text pszFile, Text pszItem, IGaugeControl* piGauge);
+    bool __bVStatTime(char** ppszResult, Text pszFile, Text pszItem, Text pszFormat);
+
     // ---- Queries, filters, views and SQL
 
     // ---- Servers

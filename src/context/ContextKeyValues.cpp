@@ -3,7 +3,6 @@
 
 #include "access/DataAccess.h"
 #include "analysis/TableDesc.h"
-#include "base/GaugeControl.h"
 #include "context/Context.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
@@ -43,11 +42,7 @@ bool CContext::bVMigreCleComposeeReliee(Text pszFile, Text pszItem, Text pszLink
         const auto pclDesc = m_clTableManager.xpclGetTableDesc(pszFile);
         CItem* const pclKey = pclDesc->pclGetItem(pszItem);
         if (!pclKey) xThrowError(family::Context, 11, err::ItemUnknown, pszItem, pszFile);
-        if (piGauge) {
-            piGauge->SetMin(0);
-            piGauge->SetMax(100);
-            piGauge->Move(0);
-        }
+        __StartGauge(piGauge);
         clLinked.xVMigreCleComposeeReliee(pclKey, pszLinkedItem, piGauge);
     });
 }
