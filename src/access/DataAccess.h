@@ -412,10 +412,7 @@ public:
     virtual eLOCKTYPE xeVBloqueFichier(eLOCKTYPE eLock) = 0;
     virtual void xVDebloqueFichier() = 0;
     /// A server does both in one request.
-    virtual void xVDebloqueFichierAndDeleteAllLocks() {
-        xVDebloqueFichier();
-        xDeleteAllLocks(eDELETE_LOCKS_MODE::UnlockFile);
-    }
+    virtual void xVDebloqueFichierAndDeleteAllLocks();
     virtual void xVInterditModif() {}
     virtual void xVFinInterditModif() {}
     virtual void xVBloqueNumEnr(int64_t llRecord, eLOCKTYPE eLock) = 0;

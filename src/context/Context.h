@@ -427,7 +427,7 @@ private:
     static void __StartGauge(IGaugeControl* piGauge);
     /// Opens nothing, and does nothing without a name.
     void __xMakeNamedFileCurrent(Text pszFile);
-    void xVReindexe(Text pszFile, Text pszDirectory, Text pszPhysicalName, uint32_t dwMode, IGaugeControl* piGauge,
+    void xVReindexe(Text pszFile, Text pszPhysicalName, Text pszDirectory, uint32_t dwMode, IGaugeControl* piGauge,
                     uint32_t nFillRate);
     void xVVerifieIndex(int32_t* pnResult, CTString* pclReport, Text pszFile, Text pszItem, IGaugeControl* piGauge);
     bool __bVStatTime(char** ppszResult, Text pszFile, Text pszItem, Text pszFormat);

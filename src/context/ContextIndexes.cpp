@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "base/XMalloc.h"
+#include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheManager.h"
 #include "context/Context.h"
@@ -81,41 +82,43 @@ void CContext::__xMakeNamedFileCurrent(Text pszFile) {
         __SetCurrentAccess(xpclGetUserDataAccess(pszFile, eOPENTIME::Never, true, nullptr, true, 0, false));
 }
 
-bool CContext::bVReindexe(Text pszFile, Text pszDirectory, Text pszPhysicalName, uint32_t dwMode,
+bool CContext::bVReindexe(Text pszFile, Text pszPhysicalName, Text pszDirectory, uint32_t dwMode,
                           IGaugeControl* piGauge) {
-    return bVReindexeEx(pszFile, pszDirectory, pszPhysicalName, dwMode, piGauge, nUsualFillRate);
+    return bVReindexeEx(pszFile, pszPhysicalName, pszDirectory, dwMode, piGauge, nUsualFillRate);
 }
 
-bool CContext::bVReindexe_55(int32_t* pnStatus, Text pszFile, Text pszDirectory, Text pszPhysicalName, uint32_t dwMode,
+bool CContext::bVReindexe_55(int32_t* pnStatus, Text pszFile, Text pszPhysicalName, Text pszDirectory, uint32_t dwMode,
                              IGaugeControl* piGauge) {
     return __bRunCommand(pszFile, shape::NonFatal, [&] {
-        xVReindexe(pszFile, pszDirectory, pszPhysicalName, dwMode, piGauge, nUsualFillRate);
+        xVReindexe(pszFile, pszPhysicalName, pszDirectory, dwMode, piGauge, nUsualFillRate);
         *pnStatus = 0;
     });
 }
 
-bool CContext::bVReindexeEx(Text pszFile, Text pszDirectory, Text pszPhysicalName, uint32_t dwMode,
+bool CContext::bVReindexeEx(Text pszFile, Text pszPhysicalName, Text pszDirectory, uint32_t dwMode,
                             IGaugeControl* piGauge, uint32_t nFillRate) {
     return __bRunCommand(pszFile, shape::Full,
-                         [&] { xVReindexe(pszFile, pszDirectory, pszPhysicalName, dwMode, piGauge, nFillRate); });
+                         [&] { xVReindexe(pszFile, pszPhysicalName, pszDirectory, dwMode, piGauge, nFillRate); });
 }
 
-void CContext::xVReindexe(Text pszFile, Text pszDirectory, Text pszPhysicalName, uint32_t dwMode,
+void CContext::xVReindexe(Text pszFile, Text pszPhysicalName, Text pszDirectory, uint32_t dwMode,
                           IGaugeControl* piGauge, uint32_t nFillRate) {
     xCheckOptions(dwMode, dwReindexModes, 3);
     if (nFillRate < 1 || nFillRate > 100) nFillRate = nFallbackFillRate;
     if (CNAVXConnection* pclServer = m_clTableManager.xpclGetVXServer(pszFile, true)) {
         xCallWithGauge(*pclServer, piGauge, [&](CVXClient& clClient, uint64_t qwGauge, auto* pclBody) {
-            return clClient.dwVReindexe(pclServer, m_nContextID, pszFile, pszDirectory, pszPhysicalName, dwMode, qwGauge,
-                                        nFillRate, pclBody);
+            return clClient.dwVReindexe(pclServer, m_nContextID, pszFile, pszPhysicalName, pszDirectory, dwMode,
+                                        qwGauge, nFillRate, pclBody);
         });
-        CDataAccess* pclOpen = dwMode & reindex::ChangeCharset ? xpclGetUserDataAccessIfOpened(pszFile, false) : nullptr;
+        CDataAccess* pclOpen =
+            dwMode & reindex::ChangeCharset ? xpclGetUserDataAccessIfOpened(pszFile, false) : nullptr;
         if (pclOpen) pclOpen->vNoteServerCharset(STR_nGetCurrentChangeCharset());
     } else {
         char szPath[PathBufferSize];
         const bool bHasPath = pszDirectory && *pszDirectory && pszPhysicalName && *pszPhysicalName;
         if (bHasPath) CDiskFile::MakePath(szPath, pszDirectory, pszPhysicalName, nullptr);
-        const auto pclAccess = CRef<CDataAccess>::Share(__xpclGetNewDataAccess(pszFile, bHasPath ? szPath : nullptr, 0));
+        const auto pclAccess =
+            CRef<CDataAccess>::Share(__xpclGetNewDataAccess(pszFile, bHasPath ? szPath : nullptr, 0));
         xnSetOwnMemoStatus(*pclAccess, _eVMEMO::Automatic);
         __StartGauge(piGauge);
         pclAccess->xVReindexe(dwMode, piGauge, nFillRate);
@@ -200,7 +203,8 @@ bool CContext::__bVStatTime(char** ppszResult, Text pszFile, Text pszItem, Text 
     return __bRunForText(ppszResult, pszFile, shape::Current | shape::EmptyOnFailure, [&](CCommand& clCommand) {
         const time_t nTime = static_cast<uint32_t>(clCommand.xclAccess(eOPENTIME::Read).vxlGetStatTime(pszItem));
         char szText[16] = "";
-        if (tm stTime; nTime != 0 && gmtime_r(&nTime, &stTime)) std::strftime(szText, sizeof szText, pszFormat, &stTime);
+        if (tm stTime; nTime != 0 && gmtime_r(&nTime, &stTime))
+            std::strftime(szText, sizeof szText, pszFormat, &stTime);
         *ppszResult = STR_xpszCreate(szText);
     });
 }

@@ -82,4 +82,3 @@ bool CContext::bVConvertP(void* pBuffer, const void* pValue) {
 bool CContext::bVConvertM(void* pBuffer, const CMoney* pclValue) {
     return _VConvert(pBuffer, pclValue, type::Currency);
 }
-

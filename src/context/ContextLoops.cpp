@@ -53,7 +53,8 @@ bool xbMoveUnlessLocked(const CDataAccess& clAccess, const TMove& fnMove) {
 /// Reads the next record that can be read, and answers whether there is one.
 bool xbReadPastLocks(CDataAccess& clAccess, const char* pszItem, ePARSEDIRECTION eDirection, uint32_t dwOptions) {
     // Under a filter only the access knows which record comes next, so it does the skipping.
-    const bool bFiltered = (clAccess.bActiveISQLFilter() || clAccess.pclGetFilteredItemData()) && !bIsOnServer(clAccess);
+    const bool bFiltered =
+        (clAccess.bActiveISQLFilter() || clAccess.pclGetFilteredItemData()) && !bIsOnServer(clAccess);
     CActiveSearchChange clSearch(clAccess, eDirection, false);
     const auto xbMove = [&](uint64_t ullHow) {
         return xbMoveUnlessLocked(
