@@ -1,0 +1,311 @@
+#include <algorithm>
+#include <vector>
+
+#include "access/TableAccess.h"
+#include "base/CodePages.h"
+#include "base/Scope.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/LastItem.h"
+#include "items/LinkedRecord.h"
+#include "items/RecordVX.h"
+#include "storage/FileFic.h"
+#include "storage/VXError.h"
+#include "tables/IndexPass.h"
+#include "tables/TableVX.h"
+
+namespace {
+
+bool bIsKey(const CItemData* pclItem) {
+    return pclItem->pclGetItem()->bIsKey();
+}
+
+/// Whether the item's value in a record, which begins with the `nSize` bytes searched for, has no more than these.
+bool xbEndsAfter(CItemData* pclItem, CRecord* pclRecord, uint32_t nSize) {
+    const CItem* pclDesc = pclItem->pclGetItem();
+    if (!pclDesc->bLiteralAll_()) {
+        const void* pStored = nullptr;
+        uint32_t nStoredSize = 0;
+        pclItem->xGetAddress(&pStored, &nStoredSize, 0, pclRecord);
+        return nStoredSize == nSize;
+    }
+    // The searched text may come with its terminator.
+    const auto* pbyText = static_cast<const uint8_t*>(pclRecord->vpGetValue(pclDesc, 0));
+    const uint32_t nWidth = pclDesc->bUnicode_() ? sizeof(uint16_t) : 1;
+    const auto bTerminatorAt = [&](uint32_t nOffset) { return pbyText[nOffset] == 0 && pbyText[nOffset + nWidth - 1] == 0; };
+    return nSize >= pclDesc->nGetUsefulSize() || bTerminatorAt(nSize) || (nSize >= nWidth && bTerminatorAt(nSize - nWidth));
+}
+
+/// A text of `nSize` bytes of wide characters, as a record holds it.
+std::vector<uint16_t> awToUTF16(const void* pText, uint32_t nSize) {
+    const int nLength = static_cast<int>(nSize / sizeof(wchar_t));
+    std::vector<uint16_t> awText(nLength + 1);
+    if (nLength > 0) WideCharToUTF16(static_cast<const wchar_t*>(pText), nLength, awText.data(), nLength);
+    return awText;
+}
+
+}  // namespace
+
+void CTableVX::xVLit(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock,
+                     eLOCKTYPE* pePrevious) {
+    const CCriticalScope clSection(*this);
+    __xGoToRecord(pclAccess, llRecord, true, eLock, pePrevious, ullOptions & opt::AsStored);
+}
+
+void CTableVX::__xGoToRecord(CTableAccess* pclAccess, int64_t llRecord, bool bRead, eLOCKTYPE eLock,
+                             eLOCKTYPE* pePrevious, uint32_t dwOptions) {
+    const CFileUser clUser(pclAccess);
+    const eLOCKTYPE ePrevious = m_pclFic->eGetLockTypeOnRecord(clUser, llRecord);
+    if (pePrevious) *pePrevious = ePrevious;
+    const auto xReach = [&] {
+        if (bRead)
+            __xReadRecord(pclAccess, llRecord, dwOptions);
+        else
+            pclAccess->pclGetCurrentRecord()->SetRecNum(llRecord);
+    };
+
+    if (eLock == eLOCKTYPE::NotAsked) {
+        m_pclFic->xPrepareForReading(clUser, llRecord);
+        const ScopeExit clEndReading([&] { m_pclFic->xEndReading(clUser, llRecord); });
+        xReach();
+    } else {
+        __xeLockRecord(pclAccess, llRecord, eLock);
+        const ScopeFail clRestoreLock([&] { __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious); });
+        xReach();
+    }
+}
+
+void CTableVX::__xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions) {
+    const CRef<CRecordVX> pclRecord =
+        m_pclFic->xpclGetRecord(pclAccess, llRecord, CFileFic::ForReading, nullptr, nullptr, nullptr, dwOptions);
+    if (m_pclMmo) __xReadMemo(pclAccess, pclRecord.get());
+    pclAccess->SetNextCurrentRecord(pclRecord.get());
+}
+
+void CTableVX::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
+                        eLOCKTYPE* pePrevious) {
+    const CCriticalScope clSection(*this);
+    if (!bIsKey(*ppclItem)) return __xParseTableSequential(pclAccess, *ppclItem, eDirection, ullOptions, pePrevious);
+    const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
+    __xParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+}
+
+void CTableVX::__xParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                                    uint64_t ullOptions, eLOCKTYPE* pePrevious) {
+    const auto dwOptions = static_cast<uint32_t>(ullOptions);
+    int64_t llRecord = recnum::None;
+    bool bFound = false;
+    for (;; eDirection = eFollowingDirection(eDirection)) {
+        _xIndexedRead(&llRecord, pclAccess, *ppclItem, eDirection, 1, dwOptions & opt::Distinct, nullptr);
+        if (eDirection != ePARSEDIRECTION::Current) eDirection = eFollowingDirection(eDirection);
+
+        bool bInBounds = false;
+        if (llRecord != recnum::None) xEvalVTrouve(pclAccess, *ppclItem, &bFound, &bInBounds, dwOptions);
+        if (!bInBounds) {
+            if (!_xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem, eDirection, ullOptions))
+                throw CXException_EOF();
+            bFound = xbVTrouve(pclAccess, *ppclItem);
+        }
+        if ((*ppclItem)->pclGetLastItem()->bActiveSearch() || !_bAlreadyReturned(pclAccess, llRecord, eDirection)) break;
+    }
+    __xGoToRecord(pclAccess, llRecord, dwOptions & opt::ReadRecord,
+                  bFound ? eLockTypeFromOptions(dwOptions) : eLOCKTYPE::NotAsked, pePrevious);
+}
+
+void CTableVX::__xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
+                                       uint64_t ullOptions, eLOCKTYPE* pePrevious) {
+    const bool bRead = ullOptions & opt::ReadRecord;
+    const eLOCKTYPE eLock = eLockTypeFromOptions(ullOptions);
+    CLastItem* pclPosition = pclItem->pclGetLastItem();
+    if (eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last) pclPosition->vForgetSearch();
+
+    // Without a read, a browse that finds nothing must leave the current record its number.
+    const ScopeFail clRestoreNumber([&, llNumber = pclAccess->pclGetCurrentRecord()->llGetRecNum()] {
+        if (!bRead) pclAccess->pclGetCurrentRecord()->SetRecNum(llNumber);
+    });
+    for (;; eDirection = eFollowingDirection(eDirection)) {
+        int64_t llRecord = recnum::None;
+        _SequentialFollowingRecNum(&llRecord, pclItem, eDirection);
+        if (llRecord == recnum::None) throw CXException_EOF();
+        if (_bAlreadyReturned(pclAccess, llRecord, eDirection)) continue;
+
+        eLOCKTYPE ePrevious = eLOCKTYPE::NoLock;
+        __xGoToRecord(pclAccess, llRecord, bRead, eLock, &ePrevious);
+        if (pePrevious) *pePrevious = ePrevious;
+        const ScopeFail clRestoreLock([&] { __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious); });
+        if (__xbPassesPosition(pclAccess, pclItem, llRecord, bRead ? pclAccess->pclGetCurrentRecord() : nullptr)) return;
+        __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious);
+    }
+}
+
+bool CTableVX::__xbPassesPosition(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, CRecord* pclRead) {
+    if (!m_pclFic->xbIsActiveRecord(llRecord, pclRead)) return false;
+    CLastItem* pclPosition = pclItem->pclGetLastItem();
+    if (!pclPosition->bNeedTestParseSuccess()) return true;
+
+    const CRef<CRecord> pclRecord =
+        pclRead ? CRef<CRecord>::Share(pclRead) : CRef<CRecord>(m_pclFic->xpclGetRecord(pclAccess, llRecord));
+    const void* pValue = nullptr;
+    uint32_t nSize = 0;
+    pclItem->xGetAddress(&pValue, &nSize, -1, pclRecord.get());
+    if (!pclPosition->xbTestParseSuccess(pValue, nSize, true)) return false;
+    // The found state would otherwise be taken from the current record, which may not be this one.
+    pclPosition->SetSearch(true);
+    pclPosition->SetFilter(true);
+    return true;
+}
+
+void CTableVX::xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, int64_t llCount,
+                           uint32_t dwOptions, int64_t* pllSkipped) {
+    const CCriticalScope clSection(*this);
+    int64_t llUnreported = 0;
+    int64_t& llSkipped = pllSkipped ? *pllSkipped : llUnreported;
+    llSkipped = 0;
+
+    const bool bKey = bIsKey(*ppclItem);
+    const CIndexPass clPass(bKey ? m_pclNdx.get() : nullptr, pclAccess, dwOptions);
+    if (pclAccess->bActiveISQLFilter())
+        return __xSkipFiltered(pclAccess, ppclItem, eDirection, llCount, dwOptions, llSkipped);
+    if (!bKey) return __xSkipRecordSequential(pclAccess, *ppclItem, eDirection, llCount, llSkipped);
+
+    int64_t llRecord = recnum::None;
+    _xIndexedRead(&llRecord, pclAccess, *ppclItem, eDirection, llCount, dwOptions & opt::Distinct, &llSkipped);
+    if (llRecord == recnum::None) throw CXException_EOF();
+}
+
+void CTableVX::__xSkipFiltered(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                               int64_t llCount, uint32_t dwOptions, int64_t& llSkipped) {
+    for (; llSkipped < llCount; eDirection = eFollowingDirection(eDirection)) {
+        xVLitxxx(pclAccess, ppclItem, eDirection, opt::ReadRecord | (dwOptions & opt::Distinct), nullptr);
+        if (bIsKey(*ppclItem) && !xbVTrouve(pclAccess, *ppclItem)) return;
+        if (pclAccess->xbCurrentRecordMatchFilter(*ppclItem)) ++llSkipped;
+    }
+}
+
+void CTableVX::__xSkipRecordSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
+                                       int64_t llCount, int64_t& llSkipped) {
+    const CVXFile::CReadScope clReading(*m_pclFic, pclAccess);
+    for (; llSkipped < llCount; eDirection = eFollowingDirection(eDirection)) {
+        int64_t llRecord = recnum::None;
+        _SequentialFollowingRecNum(&llRecord, pclItem, eDirection);
+        if (llRecord == recnum::None) throw CXException_EOF();
+        if (__xbPassesPosition(pclAccess, pclItem, llRecord, nullptr)) ++llSkipped;
+    }
+}
+
+bool CTableVX::xbBeginFilteredParse_First(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
+                                          eLOCKTYPE* pePrevious) {
+    const CCriticalScope clSection(*this);
+    return __xbBeginFilteredParse(pclAccess, ppclItem, true, ullOptions, pePrevious);
+}
+
+bool CTableVX::xbBeginFilteredParse_Last(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
+                                         eLOCKTYPE* pePrevious) {
+    const CCriticalScope clSection(*this);
+    return __xbBeginFilteredParse(pclAccess, ppclItem, false, ullOptions, pePrevious);
+}
+
+bool CTableVX::__xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, bool bForward, uint64_t ullOptions,
+                                      eLOCKTYPE* pePrevious) {
+    const bool bRead = ullOptions & opt::ReadRecord;
+    if (!bRead) __xRequireKey(*ppclItem, pclAccess->pszGetName(), 34);
+    const bool bInOrder = (*ppclItem)->pclGetLastItem()->bMinInferiorToMax();
+    if (!bIsKey(*ppclItem)) {
+        if (!bInOrder) throw CXException_EOF();
+        // The first record within the bounds need not hold the bound itself.
+        __xParseTableSequential(pclAccess, *ppclItem, bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last,
+                                ullOptions, pePrevious);
+        return true;
+    }
+
+    const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
+    int64_t llRecord = recnum::None;
+    if (bInOrder) _xGoToBound(&llRecord, pclAccess, *ppclItem, bForward);
+    const bool bFound = (llRecord != recnum::None && xbVTrouve(pclAccess, *ppclItem)) ||
+                        _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                                      bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, ullOptions);
+    if (llRecord == recnum::None) throw CXException_EOF();
+    __xGoToRecord(pclAccess, llRecord, bRead, bFound ? eLockTypeFromOptions(ullOptions) : eLOCKTYPE::NotAsked, pePrevious);
+    return bFound;
+}
+
+void CTableVX::xVRecherche(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData** ppclItem, const void* pValue,
+                           uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE* pePrevious, uint32_t dwOptions,
+                           int32_t nConversion) {
+    const CCriticalScope clSection(*this);
+    const bool bRead = dwOptions & opt::ReadRecord;
+    const bool bForward = dwOptions & opt::Forward;
+    if (!bRead) __xRequireKey(*ppclItem, pclAccess->pszGetName(), 2);
+    const bool bKey = bIsKey(*ppclItem);
+
+    std::vector<uint16_t> awStoredForm;
+    if (!bKey && (*ppclItem)->pclGetItem()->bUnicode_() && (nConversion & keyconversion::Wide)) {
+        awStoredForm = awToUTF16(pValue, nSize);
+        pValue = awStoredForm.data();
+        nSize = nSize / sizeof(wchar_t) * sizeof(uint16_t);
+    }
+
+    const CIndexPass clPass(bKey ? m_pclNdx.get() : nullptr, pclAccess, dwOptions);
+    const bool bWasSearching = pclAccess->vbSetActiveKLSearch(bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, true);
+    const ScopeExit clRestoreSearch([&] { pclAccess->vSetActiveKLSearch(bWasSearching); });
+
+    int64_t llRecord = recnum::None;
+    bool bFound = false;
+    do {
+        bFound = __xbSearchOnce(&llRecord, pclAccess, pclLinked, *ppclItem, pValue, nSize, dwOptions, nConversion);
+    } while (!bFound && bKey &&
+             _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                           bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, dwOptions));
+    if (llRecord == recnum::None) throw CXException_EOF();
+    __xGoToRecord(pclAccess, llRecord, bRead, bFound ? eLock : eLOCKTYPE::NotAsked, pePrevious);
+}
+
+bool CTableVX::__xbSearchOnce(int64_t* pllRecord, CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData* pclItem,
+                              const void* pValue, uint32_t nSize, uint32_t dwOptions, int32_t nConversion) {
+    const bool bExact = !(dwOptions & opt::Generic);
+    const bool bForward = dwOptions & opt::Forward;
+    const bool bKey = bIsKey(pclItem);
+    bool bMatch = bKey ? _xbIndexedSearch(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, true, bForward, false, nConversion)
+                       : _xbSequentialSearch(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, bForward);
+
+    while (bMatch && xbVTrouve(pclAccess, pclItem)) {
+        if (!pclLinked || !pclLinked->bAlreadyProccessed(pclAccess, *pllRecord)) return true;
+        if (bKey) {
+            _xIndexedRead(pllRecord, pclAccess, pclItem, bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, 1,
+                          false, nullptr);
+            bMatch = *pllRecord != recnum::None;
+        } else {
+            *pllRecord += bForward ? 1 : -1;
+            bMatch = __xbScanForValue(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, bForward);
+        }
+    }
+    return false;
+}
+
+bool CTableVX::_xbSequentialSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
+                                   uint32_t nSize, bool bExact, bool bForward) {
+    pclItem->pclGetLastItem()->xInitParsing(pValue, nSize, bExact);
+    const int64_t llLast = _xllGetLastRecNum();
+    *pllRecord = llLast == 0 ? recnum::None : bForward ? 1 : llLast;
+    return llLast != 0 && __xbScanForValue(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, bForward);
+}
+
+// From `*pllRecord` on. The records go by as the access's next current one.
+bool CTableVX::__xbScanForValue(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
+                                uint32_t nSize, bool bExact, bool bForward) {
+    const int64_t llStep = bForward ? 1 : -1;
+    bool bFound = false;
+    for (; *pllRecord >= 1 && *pllRecord <= _xllGetLastRecNum(); *pllRecord += llStep) {
+        __xGoToRecord(pclAccess, *pllRecord, true, eLOCKTYPE::NotAsked, nullptr);
+        CRecord* pclRecord = pclAccess->pclGetCurrentRecord();
+        bFound = pclRecord->bIsActive() && pclItem->xvbEquals(pclRecord, pValue, nSize) &&
+                 (!bExact || xbEndsAfter(pclItem, pclRecord, nSize));
+        if (bFound) break;
+    }
+    if (!bFound) *pllRecord -= llStep;
+
+    CLastItem* pclPosition = pclItem->pclGetLastItem();
+    pclPosition->SetRecNum(*pllRecord);
+    pclPosition->SetSearch(bFound);
+    return bFound;
+}
