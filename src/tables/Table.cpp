@@ -102,12 +102,19 @@ char* CTable::xpszGetTableIdCSGUID(const char* pszGUID, const char* pszDatabase,
 CRecord* CTable::xpclNewRecord(const CTableDesc* pclDesc, eDATATYPE eType) {
     // Several of these kinds have no name: only descriptions ever have them.
     switch (static_cast<int32_t>(eType == eDATATYPE::Unknown ? pclDesc->eGetType() : eType)) {
-        case 1: case 2: case 6: case 18:
-            return xpclNewRecordVX(pclDesc);
-        case 3: case 4: case 9: case 10: case 13: case 14: case 15: case 17:
-            return xpclNewRecordGeneric(pclDesc);
-        default:
-            return nullptr;
+    case 1:
+    case 2:
+    case 6:
+    case 18: return xpclNewRecordVX(pclDesc);
+    case 3:
+    case 4:
+    case 9:
+    case 10:
+    case 13:
+    case 14:
+    case 15:
+    case 17: return xpclNewRecordGeneric(pclDesc);
+    default: return nullptr;
     }
 }
 
@@ -125,17 +132,26 @@ CRecordGeneric* CTable::xpclNewRecordGeneric(uint32_t nSize, uint32_t nItems, ui
 
 CMemo* CTable::xpclNewMemo(const CDataAccess* pclAccess, const CItemDataMemo* pclItem) {
     switch (static_cast<int32_t>(pclAccess->eGetAccessType())) {
-        case 12: case 17: case 18: case 19: case 20:
-            return xpclNewMemoVX(pclItem);
-        default:
-            break;
+    case 12:
+    case 17:
+    case 18:
+    case 19:
+    case 20: return xpclNewMemoVX(pclItem);
+    default: break;
     }
     const CTableDesc* pclDesc = pclAccess->pclGetTableDesc();
     switch (static_cast<int32_t>(pclDesc ? pclDesc->eGetType() : eDATATYPE::None)) {
-        case 1: case 2: case 4: case 6: case 7: case 8: case 9: case 10: case 13: case 18:
-            return xpclNewMemoVX(pclItem);
-        default:
-            return nullptr;
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 18: return xpclNewMemoVX(pclItem);
+    default: return nullptr;
     }
 }
 

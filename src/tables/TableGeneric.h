@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/FunctionRef.h"
 #include "base/Scope.h"
@@ -14,6 +15,7 @@ class CItem;
 class CItemData;
 class CLinkedRecord;
 class CRecord;
+class CTable;
 class CTableAccess;
 enum class eVXTYPES : int32_t;
 
@@ -138,6 +140,11 @@ protected:
     /// Undoes a store in place: `pclFormer` is stored again, in the state that it has.
     void _xPutBack(CTableAccess* pclAccess, CRecord* pclStored, CRecord* pclFormer);
 
+    /// The place of a record among `llTotal`, rounded up; 0 in an empty table.
+    static int32_t _nThousandthsOf(int64_t llRecord, int64_t llTotal) {
+        return llTotal == 0 ? 0 : static_cast<int32_t>((1000 * llRecord + llTotal - 1) / llTotal);
+    }
+
     /// Pads the text items with blanks.
     static void _SetSpace(CTableAccess* pclAccess, CRecord* pclRecord);
 
@@ -145,12 +152,29 @@ protected:
     /// as it is when there is no further interval.
     bool _xbContinueParsingOnNextBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData** ppclItem,
                                        ePARSEDIRECTION eDirection, uint64_t ullOptions);
-    /// Moves the position to the first entry from its minimum on, or back from its maximum, and ends its search.
-    void _xGoToBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, bool bForward);
+    /// Moves the position to the first entry in that direction from one of its bounds, and ends its search.
+    void _xGoToBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, bool bFromMin, bool bForward);
+    /// One step of a browse through an index, within the bounds. Gives the record, or throws CXException_EOF.
+    int64_t _xllStepInIndex(CTable& clTable, CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                            uint64_t ullOptions, bool* pbFound);
     /// Moves the item's position in the order of the record numbers. Gives -1 past either end.
     void _SequentialFollowingRecNum(int64_t* pllRecord, CItemData* pclItem, ePARSEDIRECTION eDirection);
     /// Whether a browse over several ranges has returned that record already, and must pass over it.
     static bool _bAlreadyReturned(const CTableAccess* pclAccess, int64_t llRecord, ePARSEDIRECTION eDirection);
+
+    // Without an index
+
+    /// Whether the record satisfies the search and the bounds of the item's position, which then remembers it.
+    static bool _xbPassesPosition(CItemData* pclItem, CRecord* pclRecord);
+    /// Whether the record is active and its item has, or begins with, a value in the stored form.
+    static bool _xbHoldsValue(CItemData* pclItem, CRecord* pclRecord, const void* pValue, uint32_t nSize, bool bExact);
+    /// Replaces a wide text by its form in a record, which lives in the result. Any other value stays.
+    [[nodiscard]] static std::vector<uint16_t> _awToStoredForm(const CItemData* pclItem, const void** ppValue,
+                                                               uint32_t* pnSize, int32_t nConversion);
+
+    static void _xGetMemoData(CItemData* pclItem, CRecord* pclRecord, CAny* pclValue);
+    static void _xGetBestThumb(CItemData* pclItem, CRecord* pclRecord, int32_t nOption, uint32_t nWidth,
+                               uint32_t nHeight, CAny* pclValue);
 
 private:
     void __xTakeOut(CTableAccess* pclAccess, CRecord* pclRecord, CLinkedRecord* pclLinked, uint32_t dwOptions,

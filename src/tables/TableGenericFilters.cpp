@@ -40,7 +40,8 @@ stBound xstMakeBound(const CItemData* pclItem, const void* pValue, uint32_t nSiz
 
 /// A bound lets in every key that begins with it: a maximum takes its padding too, so that longer values stay out.
 uint32_t nGetMaximumSize(const CTableAccess* pclAccess, const CItem* pclItem, uint32_t nSize) {
-    if (!pclItem->bIsComposedKey()) return pclAccess->eGetVOrder() == _eVORDER::Ascending ? pclItem->nGetKeySize() : nSize;
+    if (!pclItem->bIsComposedKey())
+        return pclAccess->eGetVOrder() == _eVORDER::Ascending ? pclItem->nGetKeySize() : nSize;
 
     uint32_t nWhole = 0;
     for (const CItem::stCOMPONENT& stComponent : pclItem->tabGetComponents()) {
@@ -136,7 +137,7 @@ bool CTableGeneric::_xbContinueParsingOnNextBound(int64_t* pllRecord, CTableAcce
         CItemData* pclItem = *ppclItem;
         CLastItem* pclPosition = pclItem->pclGetLastItem();
         if (bForward ? pclPosition->bActiveFilterMin() : pclPosition->bActiveFilterMax()) {
-            _xGoToBound(pllRecord, pclAccess, pclItem, bForward);
+            _xGoToBound(pllRecord, pclAccess, pclItem, bForward, bForward);
         } else {
             _xIndexedRead(pllRecord, pclAccess, pclItem, bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, 1,
                           false, nullptr);
@@ -149,11 +150,12 @@ bool CTableGeneric::_xbContinueParsingOnNextBound(int64_t* pllRecord, CTableAcce
     return bFound;
 }
 
-void CTableGeneric::_xGoToBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, bool bForward) {
+void CTableGeneric::_xGoToBound(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, bool bFromMin,
+                                bool bForward) {
     CLastItem* pclPosition = pclItem->pclGetLastItem();
-    const void* pBound = bForward ? pclPosition->pGetMin() : pclPosition->pGetMax();
-    const uint32_t nSize = bForward ? pclPosition->nGetMin() : pclPosition->nGetMax();
-    const bool bInclude = bForward ? pclPosition->bIncludeMin() : pclPosition->bIncludeMax();
+    const void* pBound = bFromMin ? pclPosition->pGetMin() : pclPosition->pGetMax();
+    const uint32_t nSize = bFromMin ? pclPosition->nGetMin() : pclPosition->nGetMax();
+    const bool bInclude = bFromMin ? pclPosition->bIncludeMin() : pclPosition->bIncludeMax();
     _xbIndexedSearch(pllRecord, pclAccess, pclItem, pBound, nSize, false, false, bForward, !bInclude, 0);
     pclPosition->vForgetSearch();
 }
@@ -162,20 +164,13 @@ void CTableGeneric::_SequentialFollowingRecNum(int64_t* pllRecord, CItemData* pc
     CLastItem* pclPosition = pclItem->pclGetLastItem();
     const int64_t llAt = pclPosition->llGetRecNum();
     switch (eDirection) {
-        case ePARSEDIRECTION::First:
-            *pllRecord = 1;
-            break;
-        case ePARSEDIRECTION::Last:
-            *pllRecord = _xllGetLastRecNum();
-            break;
-        case ePARSEDIRECTION::Next:
-            *pllRecord = llAt != recnum::None && llAt < _xllGetLastRecNum() ? llAt + 1 : recnum::None;
-            break;
-        case ePARSEDIRECTION::Previous:
-            *pllRecord = llAt > 1 ? llAt - 1 : recnum::None;
-            break;
-        default:
-            *pllRecord = llAt;
+    case ePARSEDIRECTION::First: *pllRecord = 1; break;
+    case ePARSEDIRECTION::Last: *pllRecord = _xllGetLastRecNum(); break;
+    case ePARSEDIRECTION::Next:
+        *pllRecord = llAt != recnum::None && llAt < _xllGetLastRecNum() ? llAt + 1 : recnum::None;
+        break;
+    case ePARSEDIRECTION::Previous: *pllRecord = llAt > 1 ? llAt - 1 : recnum::None; break;
+    default: *pllRecord = llAt;
     }
     if (*pllRecord != recnum::None) pclPosition->SetRecNum(*pllRecord);
 }

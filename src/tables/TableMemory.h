@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     int64_t llNbEnrWhileFilling() const;
     /// Wakes the readers that wait. An add does it; whoever fills the table calls it when the fill ends or fails.
     void SignalFill();
+    /// Says that the fill adds its records in the order of the index, so that a search need not wait for its end.
+    void SetFilledInIndexOrder(bool bInOrder) { m_bFilledInIndexOrder = bInOrder; }
     eFILL eGetFill(CDataAccess* pclAccess) const override;
     void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds) override;
 
@@ -159,8 +162,110 @@ public:
 protected:
     CTableMemory(const char* pszName, eDATATYPE eType, CContext* pclContext);
 
-private:
-    [[noreturn]] static void __xRefuse();
+    // The caller holds the section, from here on.
 
+    void _xInsertRecord(CTableAccess* pclAccess, CRecord* pclRecord) override;
+    /// Past the end, the gap is filled with deleted records.
+    void _xInsertRecordAt(CTableAccess* pclAccess, CRecord* pclAt, CRecord* pclRecord) override;
+    void _xModifyRecord(CTableAccess* pclAccess, CRecord* pclOld, CRecord* pclNew) override;
+    void _xDeleteRecord(CTableAccess*, CRecord* pclRecord) override {
+        __ChangeState(pclRecord, _eVRECORDSTATE::Deleted);
+    }
+    void _xCrossRecord(CTableAccess*, CRecord* pclRecord) override {
+        __ChangeState(pclRecord, _eVRECORDSTATE::Crossed);
+    }
+    void _xUncrossRecord(CTableAccess*, CRecord* pclRecord) override {
+        __ChangeState(pclRecord, _eVRECORDSTATE::Active);
+    }
+    void _xInsertIndex(CTableAccess* pclAccess, CRecord* pclOld, CRecord* pclNew, uint32_t dwOptions) override;
+    void _xDeleteIndex(CTableAccess* pclAccess, CRecord* pclRecord, CRecord* pclOther) override;
+    void _xCheckDuplicates(CTableAccess* pclAccess, CRecord* pclRecord, CRecord* pclOld, uint32_t dwOptions) override;
+    void _xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
+                       int64_t llCount, bool bDistinct, int64_t* pllMoved) override;
+    bool _xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
+                          uint32_t nSize, bool bExact, bool bConvert, bool bForward, bool bExcludeValue,
+                          int32_t nConversion) override;
+    int64_t _xllGetLastRecNum() override { return _llGetCount(); }
+    void _xCheckKeysWritable(CTableAccess* pclAccess, CRecord* pclRecord, CRecord* pclOther) override;
+
+    /// A miss ends on the last record looked at; -1 without any.
+    virtual bool _xbSequentialSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem,
+                                     const void* pValue, uint32_t nSize, bool bExact, bool bForward);
+    virtual CIndexMemory* _pclGetIndex(const CItemData* pclItem);
+    virtual CIndexMemory* _pclGetIndex(const char* pszItem);
+    /// Waits for the end of the fill. An index that exists keeps its order.
+    virtual CIndexMemory* _xpclAddIndex(CTableAccess* pclAccess, CItemData* pclItem, _eVORDER eOrder);
+    virtual bool _xbSearchDuplicatesIndexly(CTableAccess* pclAccess, CIndexMemory* pclIndex, CRecord* pclRecord,
+                                            const CItem* pclKey);
+    virtual bool _xbSearchDuplicatesSequentially(CTableAccess* pclAccess, CRecord* pclRecord, const CItem* pclKey);
+    /// Drops the records that are not active, and numbers the others from 1.
+    virtual void __xCompact(CTableAccess* pclAccess);
+
+    int64_t _llGetCount() const { return static_cast<int64_t>(m_apclRecords.size()); }
+    /// The item's index, made if need be, and kept alive across a wait.
+    std::shared_ptr<CIndexMemory> _xpclUseIndex(CTableAccess* pclAccess, CItemData* pclItem);
+    void _xDestroyAll();
+
+    /// Throws err::ViewMemoryExhausted, and then charges nothing.
+    void _xCharge(uint64_t ullBytes, uint32_t nSite);
+    /// Never more than this table was charged.
+    void _Release(uint64_t ullBytes);
+    void _xIncreaseMemoryUsedByNewRecord(int64_t llCount);
+    void _DecreaseMemoryUsedByRecord(int64_t llCount);
+
+    // These leave the section while they wait.
+    void _xWaitUntilFilled(CDataAccess* pclAccess);
+    /// False when the fill ends without that record.
+    bool _xbWaitForRecord(CDataAccess* pclAccess, int64_t llRecord);
+    /// The record, or CXException_EOF.
+    CRecord* _xCheckRecNum(CDataAccess* pclAccess, int64_t llRecord);
+    void _xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions);
+    // Both move the position and give the number of the record to read, or throw CXException_EOF.
+    int64_t _xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection);
+    int64_t _xParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                                uint64_t ullOptions);
+
+    // The primitives keep them in step with the states of the records.
+    int64_t m_llActive = 0;
+    int64_t m_llCrossed = 0;
+    int64_t m_llDeleted = 0;
+
+private:
+    struct stIndex : CIndexMemory, std::enable_shared_from_this<stIndex> {
+        stIndex(IIndexedTable* piTable, CItem* pclItem, _eVORDER eOrder);
+        ~stIndex();
+
+        CRef<CItem> pclHeldItem;
+    };
+    using RecordsByHash = std::unordered_multimap<size_t, CRecord*>;
+
+    [[noreturn]] static void __xRefuse();
+    int64_t& __llCountOf(const CRecord& clRecord);
+    void __ChangeState(CRecord* pclRecord, _eVRECORDSTATE eState);
+    void __xExtendTo(CTableAccess* pclAccess, int64_t llCount);
+    /// The records that go have no entry anywhere.
+    void __Truncate(int64_t llCount);
+    void __DropIndexes(CTableAccess* pclAccess);
+    CRecord* __xpclFindEqualRecord(CTableAccess* pclAccess, CRecord* pclRecord, size_t nSignature) const;
+    CRef<CRecord> __xpclGetRecordForMemo(CDataAccess* pclAccess, int64_t llRecord);
+    bool __bIndexed(const CItemData* pclItem);
+    int64_t __SequentialFollowingRecNum_Thread(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection);
+    bool __xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, bool bFromMin, bool bForward,
+                                uint64_t ullOptions);
+    int64_t __llGetClosestActiveRecNum(int64_t llRecord) const;
+
+    std::vector<CRef<CRecord>> m_apclRecords;
+    std::vector<std::shared_ptr<stIndex>> m_apclIndexes;
+    /// The active records by the value of each unique key that was checked without an index.
+    std::unordered_map<const CItem*, RecordsByHash> m_mapUniqueKeys;
+    /// The records by their signature; null unless they are to be distinct.
+    std::unique_ptr<RecordsByHash> m_pmapDistinct;
     eLOCALIZATION m_eLocalization = eLOCALIZATION::Memory;
+    uint64_t m_ullCharged = 0;
+
+    std::thread::id m_idFiller;  ///< of the last add during a fill: that thread must not wait for itself
+    std::atomic<bool> m_bFilledInIndexOrder = false;
+    std::mutex m_clFillLock;  ///< guards the next, and is taken inside the section
+    uint64_t m_ullFillMoves = 0;
+    std::condition_variable m_clFillMoved;
 };

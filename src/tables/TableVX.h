@@ -238,6 +238,7 @@ protected:
 
 private:
     class CChange;
+    class CReindexation;
 
     /// What __xOpenFilesBeforeOperation has done, for __xOpenFilesAfterOperation to undo.
     struct stOpenedForOperation {
@@ -305,6 +306,8 @@ private:
     void __FreeFTIndex();
     void __FreeRZLElement();
     uint32_t __xdwGetCharset(CTableAccess* pclAccess);
+    /// Hands over the data file or, while that is closed, another object opened on it for this call alone.
+    void __xWithDataFile(CFunctionRef<void(CFileFic&)> fnRead);
 
     // Locks
 
@@ -325,6 +328,11 @@ private:
 
     /// Throws for an item that is no key, and for a tree that a failed reindexation left out.
     CBTree* __pclGetIndex(CDataAccess* pclAccess, const CItem* pclKey) const;
+    /// Null for an unknown name.
+    CFTIndex* __pclGetFTIndex(CDataAccess* pclAccess, const char* pszName) const;
+    /// The gauge takes a step every `llGaugeStep` entries; none for 0.
+    void __xCheckBTree(CTableAccess* pclAccess, const CItem* pclKey, IGaugeControl* piGauge, int64_t llGaugeStep,
+                       CTString* pclReport);
     static void __xRequireKey(const CItemData* pclItem, const char* pszTable, uint32_t nSite);
     void __xDeleteKey(CTableAccess* pclAccess, const CItemData* pclKey, CRecord* pclRecord, CRecord* pclOther);
     [[noreturn]] void __xThrowDuplicate(const CDataAccess* pclAccess, const CItem* pclKey) const;

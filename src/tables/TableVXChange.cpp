@@ -88,7 +88,8 @@ void CTableVX::CChange::__xPrepare() {
     else if (m_piTransaction)
         m_ePrepared = eLOCKTYPE::Write;
     else
-        m_ePrepared = bKeepsOthersOut(m_clFic.eGetLockTypeOnRecord(m_pclAccess, m_llRecord)) ? eLOCKTYPE::ReadWrite : m_eAsked;
+        m_ePrepared =
+            bKeepsOthersOut(m_clFic.eGetLockTypeOnRecord(m_pclAccess, m_llRecord)) ? eLOCKTYPE::ReadWrite : m_eAsked;
 
     if (m_nFunction == vxfunction::Delete)
         m_clFic.xPrepareForDeleting(m_pclAccess, m_llRecord, m_ePrepared);
@@ -126,7 +127,8 @@ void CTableVX::CChange::__xAbandon() {
     };
     if (!m_bStanding) {
         m_clTable.__DeleteMemos(m_pclAccess, m_aoWrittenMemos);
-        if (m_bNewRecordLocked) Try([&] { m_clFic.xUnlockRecord(m_pclAccess, m_llRecord, eDELETE_LOCKS_MODE::UndoAdd); });
+        if (m_bNewRecordLocked)
+            Try([&] { m_clFic.xUnlockRecord(m_pclAccess, m_llRecord, eDELETE_LOCKS_MODE::UndoAdd); });
     }
     if (m_piTransaction && !m_bValidated) Try([&] { m_piTransaction->CancelOperation(m_nOperation); });
     __xEnd(m_bValidated ? __eTransactionLock() : eLOCKTYPE::NotAsked);
@@ -194,7 +196,8 @@ void CTableVX::__xRunChange(CTableAccess* pclAccess, uint32_t nFunction, int64_t
         try {
             return clChange.xRun(fnWork);
         } catch (const CXError& clError) {
-            if (clChange.bStanding() || (dwOptions & opt::NoLockRetry) || !bLockErrorCode(clError.nGetUserErrorCode()) ||
+            if (clChange.bStanding() || (dwOptions & opt::NoLockRetry) ||
+                !bLockErrorCode(clError.nGetUserErrorCode()) ||
                 nRetries >= static_cast<uint32_t>(gpclVXManager->nGetVNbEssais()))
                 throw;
         }
@@ -213,7 +216,8 @@ void CTableVX::__WaitBeforeRetry() {
 
 void CTableVX::__xFlushForSecurity(const CTableAccess* pclAccess) {
     if (pclAccess->nGetSecurityStatus() == 0) return;
-    for (CVXFile* pclFile : std::initializer_list<CVXFile*>{m_pclMmo.get(), m_pclNdx.get(), m_pclFtx.get(), m_pclFic.get()})
+    for (CVXFile* pclFile :
+         std::initializer_list<CVXFile*>{m_pclMmo.get(), m_pclNdx.get(), m_pclFtx.get(), m_pclFic.get()})
         if (pclFile && pclFile->bIsOpen()) pclFile->xFlushChanges();
 }
 

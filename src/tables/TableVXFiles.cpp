@@ -153,8 +153,8 @@ void CTableVX::xInit(CTableManager* pclManager, CTableDesc* pclDesc, CNAVXConnec
 void CTableVX::__xInitLocation(CDataAccessParameters* pclParameters, IVM* piVM) {
     __FreeRZLElement();
     m_dwLocation = 0;
-    m_piFicStream = CVXFile::xpiGetRZLElement(pclParameters, __BuildFICName().pszGet(), filetype::Data, piVM,
-                                              &m_dwLocation, false);
+    m_piFicStream =
+        CVXFile::xpiGetRZLElement(pclParameters, __BuildFICName().pszGet(), filetype::Data, piVM, &m_dwLocation, false);
     if (!m_piFicStream) return;
 
     if (__bIndexFile()) m_piNdxStream = __xpiFindBesideFic(pclParameters, __BuildNDXName(), filetype::Index, piVM);
@@ -397,8 +397,10 @@ void CTableVX::__xOpenSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTS
 void CTableVX::__xVerifyVersion(const CVXFile& clFile) const {
     if (clFile.bSameFileSet(*m_pclFic)) return;
     const char* pszFic = m_pclFic->pszGetName();
-    if (&clFile == m_pclNdx.get()) xThrowError(family::LocalTable, 4, err::ForeignIndexFile, clFile.pszGetName(), pszFic);
-    if (&clFile == m_pclMmo.get()) xThrowError(family::LocalTable, 5, err::ForeignMemoFile, clFile.pszGetName(), pszFic);
+    if (&clFile == m_pclNdx.get())
+        xThrowError(family::LocalTable, 4, err::ForeignIndexFile, clFile.pszGetName(), pszFic);
+    if (&clFile == m_pclMmo.get())
+        xThrowError(family::LocalTable, 5, err::ForeignMemoFile, clFile.pszGetName(), pszFic);
     xThrowError(family::LocalTable, 50, err::ForeignFullTextFile, clFile.pszGetName(), pszFic);
 }
 
@@ -414,8 +416,8 @@ void CTableVX::__xInitBTrees(CDataAccess* pclAccess, bool bCreate) {
             m_pclNdx->SetBTreeOffset(nKey, clTree.xoCreate(pclAccess, m_pclNdx.get(), m_pclNdx->pclGetBuffer(),
                                                            pclKey->nGetKeySize(), pclKey->bIDAuto(), bDescending));
         } else {
-            clTree.xOpen(pclAccess, m_pclNdx.get(), m_pclNdx->pclGetBuffer(), xoGetTreeOffset(pclAccess, *m_pclNdx, nKey),
-                         pclKey->bIDAuto(), bDescending);
+            clTree.xOpen(pclAccess, m_pclNdx.get(), m_pclNdx->pclGetBuffer(),
+                         xoGetTreeOffset(pclAccess, *m_pclNdx, nKey), pclKey->bIDAuto(), bDescending);
             __xCheckBTreeValidity(pclAccess, pclKey, clTree);
         }
     }
@@ -426,8 +428,9 @@ void CTableVX::__xCheckBTreeValidity(CDataAccess* pclAccess, const CItem* pclKey
     if (clTree.wGetKeySize() == pclKey->nGetKeySize()) return;
     const char* pszNdx = m_pclNdx->pszGetName();
     const char* pszFic = m_pclFic->pszGetName();
-    CXError clError = pclKey->bBinary_() ? clMakeError(family::LocalTable, 40, err::BinaryKeySizeDiffers, pszNdx, pszFic)
-                                         : clMakeError(family::LocalTable, 42, err::KeySizeDiffers, pszNdx, pszFic);
+    CXError clError = pclKey->bBinary_()
+                          ? clMakeError(family::LocalTable, 40, err::BinaryKeySizeDiffers, pszNdx, pszFic)
+                          : clMakeError(family::LocalTable, 42, err::KeySizeDiffers, pszNdx, pszFic);
     clError.AddInfo(EIT_ITEMNAME, pclKey->pszGetName());
     clError.AddInfo(EIT_PATHFIC, pszFic);
     clError.AddInfo(EIT_PATHNDX, pszNdx);
@@ -440,12 +443,12 @@ void CTableVX::__xInitFTIndex(CDataAccess* pclAccess, bool bCreate) {
     const ScopeFail clFree([&] { __FreeFTIndex(); });
     const CIndexPass clPass(bCreate ? nullptr : m_pclFtx.get(), pclAccess);
     for (uint32_t nIndex = 0; nIndex < m_pclDesc->nGetNumFTIndex(); ++nIndex) {
-        CFTIndex& clIndex =
-            *m_apclFTIndexes.emplace_back(std::make_unique<CFTIndex>(m_pclDesc->pclGetFTDesc(nIndex)));
+        CFTIndex& clIndex = *m_apclFTIndexes.emplace_back(std::make_unique<CFTIndex>(m_pclDesc->pclGetFTDesc(nIndex)));
         if (bCreate)
             m_pclFtx->SetBTreeOffset(nIndex, clIndex.xoCreate(pclAccess, m_pclFtx.get(), m_pclFtx->pclGetBuffer()));
         else
-            clIndex.xOpen(pclAccess, m_pclFtx.get(), m_pclFtx->pclGetBuffer(), xoGetTreeOffset(pclAccess, *m_pclFtx, nIndex));
+            clIndex.xOpen(pclAccess, m_pclFtx.get(), m_pclFtx->pclGetBuffer(),
+                          xoGetTreeOffset(pclAccess, *m_pclFtx, nIndex));
     }
     if (bCreate) m_pclFtx->xWriteNextVersion();
 }

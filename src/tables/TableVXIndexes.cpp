@@ -83,7 +83,8 @@ void CTableVX::_xModifyRecord(CTableAccess* pclAccess, CRecord* pclOld, CRecord*
 }
 
 void CTableVX::_xDeleteRecord(CTableAccess* pclAccess, CRecord* pclRecord) {
-    for (CItemDataMemo* pclItem : pclAccess->clGetMemoItemDatas()) pclItem->SetOffsetInRecord(pclRecord, CMemo::NoOffset);
+    for (CItemDataMemo* pclItem : pclAccess->clGetMemoItemDatas())
+        pclItem->SetOffsetInRecord(pclRecord, CMemo::NoOffset);
     m_pclFic->xDelete(pclAccess, pclRecord, __bMemoFile());
 }
 
@@ -116,7 +117,8 @@ void CTableVX::_xCheckKeysWritable(CTableAccess* pclAccess, CRecord* pclRecord, 
     const uint32_t dwCharset = m_pclFic->dwGetCharset();
     if (dwCharset == 0 || dwCharset == static_cast<uint32_t>(STR_nGetCurrentChangeCharset())) return;
     // A modification and a deletion begin by removing entries.
-    const uint32_t nSite = pclOther || (pclRecord != pclAccess->pclGetCurrentRecord() && pclRecord->bIsIndexed()) ? 43 : 47;
+    const uint32_t nSite =
+        pclOther || (pclRecord != pclAccess->pclGetCurrentRecord() && pclRecord->bIsIndexed()) ? 43 : 47;
     for (const CItemData* pclKey : pclAccess->clGetKeyItemDatas()) {
         if (pclKey->pclGetItem()->bLiteral_() && xbKeyDiffers(pclKey, pclRecord, pclOther))
             xThrowError(family::LocalTable, nSite, err::CharsetDiffers, pclAccess->pszGetName());
@@ -143,7 +145,7 @@ void CTableVX::_xInsertIndex(CTableAccess* pclAccess, CRecord* pclOld, CRecord* 
         if (pclPosition) pclPosition->SetRecNum(llRecord);
     };
     __xForEachOrNone(static_cast<uint32_t>(apclKeys.size()), xInsertKey,
-                   [&](uint32_t nKey) { __xDeleteKey(pclAccess, apclKeys[nKey], pclNew, pclOld); });
+                     [&](uint32_t nKey) { __xDeleteKey(pclAccess, apclKeys[nKey], pclNew, pclOld); });
 }
 
 void CTableVX::_xDeleteIndex(CTableAccess* pclAccess, CRecord* pclRecord, CRecord* pclOther) {
@@ -190,7 +192,8 @@ void CTableVX::_xCheckDuplicates(CTableAccess* pclAccess, CRecord* pclRecord, CR
 }
 
 void CTableVX::__xThrowDuplicate(const CDataAccess* pclAccess, const CItem* pclKey) const {
-    CXError clError = clMakeError(family::LocalTable, 18, err::DuplicateKey, pclKey->pszGetName(), pclAccess->pszGetName());
+    CXError clError =
+        clMakeError(family::LocalTable, 18, err::DuplicateKey, pclKey->pszGetName(), pclAccess->pszGetName());
     clError.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
     clError.AddInfo(EIT_ITEMNAME, pclKey->pszGetName());
     clError.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
@@ -248,24 +251,17 @@ void CTableVX::_xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CItemD
     CLastItemKeyBTree* pclPosition = pclGetKeyPosition(pclItem);
     *pllRecord = recnum::None;
     switch (eDirection) {
-        case ePARSEDIRECTION::First:
-            pclTree->__xbReadLimit(pclAccess, pllRecord, pclPosition, eLIMIT::Lowest);
-            break;
-        case ePARSEDIRECTION::Last:
-            pclTree->__xbReadLimit(pclAccess, pllRecord, pclPosition, eLIMIT::Highest);
-            break;
-        case ePARSEDIRECTION::Next:
-            pclTree->__xbReadNeighbour(pclAccess, pllRecord, pclPosition, eNEIGHBOUR::Next, llCount, bDistinct, pllMoved);
-            break;
-        case ePARSEDIRECTION::Previous:
-            pclTree->__xbReadNeighbour(pclAccess, pllRecord, pclPosition, eNEIGHBOUR::Previous, llCount, bDistinct,
-                                       pllMoved);
-            break;
-        case ePARSEDIRECTION::Current:
-            pclTree->xbReadHere(pclAccess, pllRecord, pclPosition);
-            break;
-        case ePARSEDIRECTION::Unset:
-            break;
+    case ePARSEDIRECTION::First: pclTree->__xbReadLimit(pclAccess, pllRecord, pclPosition, eLIMIT::Lowest); break;
+    case ePARSEDIRECTION::Last: pclTree->__xbReadLimit(pclAccess, pllRecord, pclPosition, eLIMIT::Highest); break;
+    case ePARSEDIRECTION::Next:
+        pclTree->__xbReadNeighbour(pclAccess, pllRecord, pclPosition, eNEIGHBOUR::Next, llCount, bDistinct, pllMoved);
+        break;
+    case ePARSEDIRECTION::Previous:
+        pclTree->__xbReadNeighbour(pclAccess, pllRecord, pclPosition, eNEIGHBOUR::Previous, llCount, bDistinct,
+                                   pllMoved);
+        break;
+    case ePARSEDIRECTION::Current: pclTree->xbReadHere(pclAccess, pllRecord, pclPosition); break;
+    case ePARSEDIRECTION::Unset: break;
     }
 }
 
@@ -289,9 +285,9 @@ bool CTableVX::_xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CIt
     // comes unconverted.
     const bool bPrefix = bConvert && !bExact && (pclDesc->bLiteral_() || pclDesc->bBinary_());
     if (!bPrefix || !pclPosition->bFirstValueOutFilter(pValue, nSize, bForward))
-        return pclTree->xbSearch(pclAccess, pllRecord, pclPosition, pValue, nSize, bExact, bForward, !bExcludeValue);
+        return pclTree->xbSearch(pclAccess, pllRecord, pclPosition, pValue, nSize, bExact, bForward, bExcludeValue);
 
-    _xGoToBound(pllRecord, pclAccess, pclItem, bForward);
+    _xGoToBound(pllRecord, pclAccess, pclItem, bForward, bForward);
     pclPosition->xInitParsing(pValue, nSize, false);
     return *pllRecord != recnum::None && pclPosition->xbTestSearchSuccess(nullptr, CLastItem::UnknownSize, false);
 }

@@ -69,8 +69,8 @@ void CTableVX::__xUpdateJnlPath(CTableAccess* pclAccess) {
     CTableDesc& clDesc = *m_pclDesc;
     const auto xUpdate = [&](const char* pszChosen, const char* pszDescribed, auto pfnSet) {
         char szPath[PathBufferSize];
-        pclAccess->pclGetTableManager()->GetSubstDirectory(pclAccess->pszGetName(), pszChosen ? pszChosen : pszDescribed,
-                                                           clDesc.pszGetSubstDirectory(), szPath);
+        pclAccess->pclGetTableManager()->GetSubstDirectory(
+            pclAccess->pszGetName(), pszChosen ? pszChosen : pszDescribed, clDesc.pszGetSubstDirectory(), szPath);
         (clDesc.*pfnSet)(szPath, false);
     };
     xUpdate(pclParameters->pszGetPathJNL(), clDesc.pszGetOrgSaveTablePath(), &CTableDesc::xSetSaveTablePath);
@@ -203,7 +203,8 @@ void CTableVX::_xChangePath(CTableAccess* pclAccess, const char* pszSavePath, co
     }
     __xCheckPassword(pclAccess, key, bWasOpen ? 49 : 48);
     if (bWasOpen)
-        m_pclFic->xReopenSharedFile(pclAccess->nGetContextID(), eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::OpenExisting);
+        m_pclFic->xReopenSharedFile(pclAccess->nGetContextID(), eACCESS::ReadWrite, eSHARE::NoLock,
+                                    eCREATE::OpenExisting);
     m_pclFic->SetCryptKey(m_pclFic->bPasswordProtected() ? &key : nullptr);
 
     if (pszReplicationPath)
@@ -213,11 +214,9 @@ void CTableVX::_xChangePath(CTableAccess* pclAccess, const char* pszSavePath, co
 }
 
 bool CTableVX::vxbAutoIndexing(CTableAccess*, int64_t llLimit) {
-    const CCriticalScope clSection(*this);
-    if (m_pclFic->bIsOpen()) return m_pclFic->xllGetLastRecNum() <= llLimit;
-    CFileFic clFile;
-    __xOpenFicAlone(clFile, eACCESS::Read);
-    return clFile.xllGetLastRecNum() <= llLimit;
+    bool bWithin = false;
+    __xWithDataFile([&](CFileFic& clFile) { bWithin = clFile.xllGetLastRecNum() <= llLimit; });
+    return bWithin;
 }
 
 uint32_t CTableVX::vxdwGetCharset(CTableAccess* pclAccess) {
@@ -225,11 +224,9 @@ uint32_t CTableVX::vxdwGetCharset(CTableAccess* pclAccess) {
 }
 
 uint32_t CTableVX::__xdwGetCharset(CTableAccess*) {
-    const CCriticalScope clSection(*this);
-    if (m_pclFic->bIsOpen()) return m_pclFic->dwGetCharset();
-    CFileFic clFile;
-    __xOpenFicAlone(clFile, eACCESS::Read);
-    return clFile.dwGetCharset();
+    uint32_t dwCharset = 0;
+    __xWithDataFile([&](CFileFic& clFile) { dwCharset = clFile.dwGetCharset(); });
+    return dwCharset;
 }
 
 CRecord* CTableVX::vxpclNewDefaultRecord() {

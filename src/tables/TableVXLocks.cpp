@@ -11,7 +11,8 @@ void CTableVX::__xForEachLockedFile(CFunctionRef<void(CVXFile&)> fnWork) {
 }
 
 void CTableVX::__xLockAllFile(uint32_t nContext) {
-    __xForEachLockedFile([&](CVXFile& clFile) { clFile.clGetLocks().xeLockFile(nullptr, nContext, eLOCKTYPE::Header); });
+    __xForEachLockedFile(
+        [&](CVXFile& clFile) { clFile.clGetLocks().xeLockFile(nullptr, nContext, eLOCKTYPE::Header); });
 }
 
 void CTableVX::__xUnlockAllFile(uint32_t nContext) {
@@ -30,7 +31,8 @@ void CTableVX::xDeleteAllLocks(uint32_t nContext) {
 void CTableVX::xDeleteAllLocks(CDataAccess* pclAccess, eDELETE_LOCKS_MODE eMode) {
     const CCriticalScope clSection(*this);
     // Only the data file has record locks, and a file lock that stays there stays on the index too.
-    __xForEachLockedFile([&](CVXFile& clFile) { clFile.clGetLocks().xDeleteAllLocksSetByDataAccess(pclAccess, eMode); });
+    __xForEachLockedFile(
+        [&](CVXFile& clFile) { clFile.clGetLocks().xDeleteAllLocksSetByDataAccess(pclAccess, eMode); });
 }
 
 eLOCKTYPE CTableVX::xeVBloqueFichier(CTableAccess* pclAccess, eLOCKTYPE eLock) {

@@ -242,22 +242,12 @@ CRef<CRecord> CTableVX::__xpclGetRecordForMemo(CDataAccess* pclAccess, int64_t l
 void CTableVX::vxGetMemoData(CDataAccess* pclAccess, const char* pszItem, int64_t llRecord, CAny* pclValue) {
     CItemData* pclItem = pclAccess->xpclGetItemData(pszItem);
     const CCriticalScope clSection(*this);
-    const CRef<CRecord> pclRecord = __xpclGetRecordForMemo(pclAccess, llRecord);
-    const void* pData = nullptr;
-    uint32_t nSize = 0;
-    pclItem->xGetAddress(&pData, &nSize, -1, pclRecord.get());
-    pclValue->SetBinary(pData, nSize);
+    _xGetMemoData(pclItem, __xpclGetRecordForMemo(pclAccess, llRecord).get(), pclValue);
 }
 
 void CTableVX::vxGetBestThumb(CDataAccess* pclAccess, const char* pszItem, int64_t llRecord, int32_t nOption,
                               uint32_t nWidth, uint32_t nHeight, CAny* pclValue) {
     CItemData* pclItem = pclAccess->xpclGetItemData(pszItem);
-    const CItem* pclDesc = pclItem->pclGetItem();
     const CCriticalScope clSection(*this);
-    const CRef<CRecord> pclRecord = __xpclGetRecordForMemo(pclAccess, llRecord);
-    pclValue->SetBinary(nullptr, 0);
-    if (!pclDesc->bMemoBinary_() || !pclDesc->bThumbnail()) return;
-
-    if (CMemo* pclMemo = static_cast<CItemDataMemo*>(pclItem)->xpclGetMemo(pclRecord.get(), true, false, true, true))
-        static_cast<CMemoVXBinary*>(pclMemo)->bGetThumb(pclDesc, thumb::BestFit, -1, pclValue, nWidth, nHeight, nOption);
+    _xGetBestThumb(pclItem, __xpclGetRecordForMemo(pclAccess, llRecord).get(), nOption, nWidth, nHeight, pclValue);
 }

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "access/TableAccess.h"
-#include "base/CodePages.h"
 #include "base/Scope.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
@@ -18,30 +17,6 @@ namespace {
 
 bool bIsKey(const CItemData* pclItem) {
     return pclItem->pclGetItem()->bIsKey();
-}
-
-/// Whether the item's value in a record, which begins with the `nSize` bytes searched for, has no more than these.
-bool xbEndsAfter(CItemData* pclItem, CRecord* pclRecord, uint32_t nSize) {
-    const CItem* pclDesc = pclItem->pclGetItem();
-    if (!pclDesc->bLiteralAll_()) {
-        const void* pStored = nullptr;
-        uint32_t nStoredSize = 0;
-        pclItem->xGetAddress(&pStored, &nStoredSize, 0, pclRecord);
-        return nStoredSize == nSize;
-    }
-    // The searched text may come with its terminator.
-    const auto* pbyText = static_cast<const uint8_t*>(pclRecord->vpGetValue(pclDesc, 0));
-    const uint32_t nWidth = pclDesc->bUnicode_() ? sizeof(uint16_t) : 1;
-    const auto bTerminatorAt = [&](uint32_t nOffset) { return pbyText[nOffset] == 0 && pbyText[nOffset + nWidth - 1] == 0; };
-    return nSize >= pclDesc->nGetUsefulSize() || bTerminatorAt(nSize) || (nSize >= nWidth && bTerminatorAt(nSize - nWidth));
-}
-
-/// A text of `nSize` bytes of wide characters, as a record holds it.
-std::vector<uint16_t> awToUTF16(const void* pText, uint32_t nSize) {
-    const int nLength = static_cast<int>(nSize / sizeof(wchar_t));
-    std::vector<uint16_t> awText(nLength + 1);
-    if (nLength > 0) WideCharToUTF16(static_cast<const wchar_t*>(pText), nLength, awText.data(), nLength);
-    return awText;
 }
 
 }  // namespace
@@ -93,21 +68,8 @@ void CTableVX::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIR
 void CTableVX::__xParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                                     uint64_t ullOptions, eLOCKTYPE* pePrevious) {
     const auto dwOptions = static_cast<uint32_t>(ullOptions);
-    int64_t llRecord = recnum::None;
     bool bFound = false;
-    for (;; eDirection = eFollowingDirection(eDirection)) {
-        _xIndexedRead(&llRecord, pclAccess, *ppclItem, eDirection, 1, dwOptions & opt::Distinct, nullptr);
-        if (eDirection != ePARSEDIRECTION::Current) eDirection = eFollowingDirection(eDirection);
-
-        bool bInBounds = false;
-        if (llRecord != recnum::None) xEvalVTrouve(pclAccess, *ppclItem, &bFound, &bInBounds, dwOptions);
-        if (!bInBounds) {
-            if (!_xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem, eDirection, ullOptions))
-                throw CXException_EOF();
-            bFound = xbVTrouve(pclAccess, *ppclItem);
-        }
-        if ((*ppclItem)->pclGetLastItem()->bActiveSearch() || !_bAlreadyReturned(pclAccess, llRecord, eDirection)) break;
-    }
+    const int64_t llRecord = _xllStepInIndex(*this, pclAccess, ppclItem, eDirection, ullOptions, &bFound);
     __xGoToRecord(pclAccess, llRecord, dwOptions & opt::ReadRecord,
                   bFound ? eLockTypeFromOptions(dwOptions) : eLOCKTYPE::NotAsked, pePrevious);
 }
@@ -133,7 +95,8 @@ void CTableVX::__xParseTableSequential(CTableAccess* pclAccess, CItemData* pclIt
         __xGoToRecord(pclAccess, llRecord, bRead, eLock, &ePrevious);
         if (pePrevious) *pePrevious = ePrevious;
         const ScopeFail clRestoreLock([&] { __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious); });
-        if (__xbPassesPosition(pclAccess, pclItem, llRecord, bRead ? pclAccess->pclGetCurrentRecord() : nullptr)) return;
+        if (__xbPassesPosition(pclAccess, pclItem, llRecord, bRead ? pclAccess->pclGetCurrentRecord() : nullptr))
+            return;
         __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious);
     }
 }
@@ -145,14 +108,7 @@ bool CTableVX::__xbPassesPosition(CTableAccess* pclAccess, CItemData* pclItem, i
 
     const CRef<CRecord> pclRecord =
         pclRead ? CRef<CRecord>::Share(pclRead) : CRef<CRecord>(m_pclFic->xpclGetRecord(pclAccess, llRecord));
-    const void* pValue = nullptr;
-    uint32_t nSize = 0;
-    pclItem->xGetAddress(&pValue, &nSize, -1, pclRecord.get());
-    if (!pclPosition->xbTestParseSuccess(pValue, nSize, true)) return false;
-    // The found state would otherwise be taken from the current record, which may not be this one.
-    pclPosition->SetSearch(true);
-    pclPosition->SetFilter(true);
-    return true;
+    return _xbPassesPosition(pclItem, pclRecord.get());
 }
 
 void CTableVX::xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, int64_t llCount,
@@ -220,12 +176,14 @@ bool CTableVX::__xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclI
 
     const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
     int64_t llRecord = recnum::None;
-    if (bInOrder) _xGoToBound(&llRecord, pclAccess, *ppclItem, bForward);
-    const bool bFound = (llRecord != recnum::None && xbVTrouve(pclAccess, *ppclItem)) ||
-                        _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
-                                                      bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, ullOptions);
+    if (bInOrder) _xGoToBound(&llRecord, pclAccess, *ppclItem, bForward, bForward);
+    const bool bFound =
+        (llRecord != recnum::None && xbVTrouve(pclAccess, *ppclItem)) ||
+        _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                      bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, ullOptions);
     if (llRecord == recnum::None) throw CXException_EOF();
-    __xGoToRecord(pclAccess, llRecord, bRead, bFound ? eLockTypeFromOptions(ullOptions) : eLOCKTYPE::NotAsked, pePrevious);
+    __xGoToRecord(pclAccess, llRecord, bRead, bFound ? eLockTypeFromOptions(ullOptions) : eLOCKTYPE::NotAsked,
+                  pePrevious);
     return bFound;
 }
 
@@ -239,14 +197,11 @@ void CTableVX::xVRecherche(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CI
     const bool bKey = bIsKey(*ppclItem);
 
     std::vector<uint16_t> awStoredForm;
-    if (!bKey && (*ppclItem)->pclGetItem()->bUnicode_() && (nConversion & keyconversion::Wide)) {
-        awStoredForm = awToUTF16(pValue, nSize);
-        pValue = awStoredForm.data();
-        nSize = nSize / sizeof(wchar_t) * sizeof(uint16_t);
-    }
+    if (!bKey) awStoredForm = _awToStoredForm(*ppclItem, &pValue, &nSize, nConversion);
 
     const CIndexPass clPass(bKey ? m_pclNdx.get() : nullptr, pclAccess, dwOptions);
-    const bool bWasSearching = pclAccess->vbSetActiveKLSearch(bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, true);
+    const bool bWasSearching =
+        pclAccess->vbSetActiveKLSearch(bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, true);
     const ScopeExit clRestoreSearch([&] { pclAccess->vSetActiveKLSearch(bWasSearching); });
 
     int64_t llRecord = recnum::None;
@@ -265,14 +220,15 @@ bool CTableVX::__xbSearchOnce(int64_t* pllRecord, CTableAccess* pclAccess, CLink
     const bool bExact = !(dwOptions & opt::Generic);
     const bool bForward = dwOptions & opt::Forward;
     const bool bKey = bIsKey(pclItem);
-    bool bMatch = bKey ? _xbIndexedSearch(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, true, bForward, false, nConversion)
+    bool bMatch = bKey ? _xbIndexedSearch(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, true, bForward, false,
+                                          nConversion)
                        : _xbSequentialSearch(pllRecord, pclAccess, pclItem, pValue, nSize, bExact, bForward);
 
     while (bMatch && xbVTrouve(pclAccess, pclItem)) {
         if (!pclLinked || !pclLinked->bAlreadyProccessed(pclAccess, *pllRecord)) return true;
         if (bKey) {
-            _xIndexedRead(pllRecord, pclAccess, pclItem, bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, 1,
-                          false, nullptr);
+            _xIndexedRead(pllRecord, pclAccess, pclItem, bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous,
+                          1, false, nullptr);
             bMatch = *pllRecord != recnum::None;
         } else {
             *pllRecord += bForward ? 1 : -1;
@@ -297,9 +253,7 @@ bool CTableVX::__xbScanForValue(int64_t* pllRecord, CTableAccess* pclAccess, CIt
     bool bFound = false;
     for (; *pllRecord >= 1 && *pllRecord <= _xllGetLastRecNum(); *pllRecord += llStep) {
         __xGoToRecord(pclAccess, *pllRecord, true, eLOCKTYPE::NotAsked, nullptr);
-        CRecord* pclRecord = pclAccess->pclGetCurrentRecord();
-        bFound = pclRecord->bIsActive() && pclItem->xvbEquals(pclRecord, pValue, nSize) &&
-                 (!bExact || xbEndsAfter(pclItem, pclRecord, nSize));
+        bFound = _xbHoldsValue(pclItem, pclAccess->pclGetCurrentRecord(), pValue, nSize, bExact);
         if (bFound) break;
     }
     if (!bFound) *pllRecord -= llStep;

@@ -43,16 +43,17 @@ void CTableVX::__xAdd(CChange& clChange, CRecordVX* pclRecord) {
     clChange.xRecordOperation(vxfunction::Add, nullptr);
 
     const CRef<CRecordVX> pclBackup = __bMemoFile() ? xpclCloneOf(pclRecord) : nullptr;
-    const ScopeFail clRestoreRecord([&, llNumber = pclRecord->llGetRecNum(), oOffset = pclRecord->oGetOffset(),
-                                     byState = pclRecord->byGetState()] {
-        if (clChange.bStanding()) return;
-        if (pclBackup) return pclRecord->vxClone(pclBackup.get(), recordclone::All);
-        pclRecord->SetRecNum(llNumber);
-        pclRecord->SetOffset(oOffset);
-        pclRecord->SetState(byState);
-    });
+    const ScopeFail clRestoreRecord(
+        [&, llNumber = pclRecord->llGetRecNum(), oOffset = pclRecord->oGetOffset(), byState = pclRecord->byGetState()] {
+            if (clChange.bStanding()) return;
+            if (pclBackup) return pclRecord->vxClone(pclBackup.get(), recordclone::All);
+            pclRecord->SetRecNum(llNumber);
+            pclRecord->SetOffset(oOffset);
+            pclRecord->SetState(byState);
+        });
 
-    if (__bMemoFile() && __bInitMemoForAdd(pclAccess, pclRecord, clChange.llGetRecNum())) clChange.xWriteMemos(pclRecord);
+    if (__bMemoFile() && __bInitMemoForAdd(pclAccess, pclRecord, clChange.llGetRecNum()))
+        clChange.xWriteMemos(pclRecord);
     clChange.Mark(pclRecord);
     pclRecord->SetAsActive();
     __xSetIdAuto(pclAccess, pclRecord, dwOptions);
@@ -112,8 +113,8 @@ CRef<CRecordVX> CTableVX::__xpclGetAndVerifyRecord(CTableAccess* pclAccess, int6
 
     // The values of a record that was read as deleted mean nothing.
     const CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
-    const CTString sItems =
-        _pzModificationConflict(pclAccess, pclOriginal->bIsDeleted() ? pclCurrent : pclOriginal, pclDisk.get(), pclCurrent);
+    const CTString sItems = _pzModificationConflict(pclAccess, pclOriginal->bIsDeleted() ? pclCurrent : pclOriginal,
+                                                    pclDisk.get(), pclCurrent);
     if (!sItems.bEstVide()) _xThrowModif(sItems.pszGet(), pclAccess, pclOriginal, pclDisk.get());
     return pclDisk;
 }

@@ -1,5 +1,3 @@
-#include "tables/Table.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 
 #include "base/XMalloc.h"
 #include "storage/VXError.h"
+#include "tables/Table.h"
 #include "tables/TableVX.h"
 #include "tables/Trigger.h"
 
@@ -73,10 +72,11 @@ TEST(Table, ALinkedChangeWaitsForATableThatIsMerelyBusy) {
 }
 
 TEST(Trigger, KnowsACommandByEitherNameInAnyCase) {
-    const std::pair<const char*, uint32_t> aCases[] = {{"VAjoute", 0},  {"vadd", 0},        {"VECRIT", 3},
-                                                       {"VModify", 16}, {"vmodifie_55", 16}, {"VCross", 18},
+    const std::pair<const char*, uint32_t> aCases[] = {{"VAjoute", 0},   {"vadd", 0},         {"VECRIT", 3},
+                                                       {"VModify", 16},  {"vmodifie_55", 16}, {"VCross", 18},
                                                        {"VSupprime", 21}};
-    for (const auto& [pszName, nFunction] : aCases) EXPECT_EQ(CTrigger::sxnGetTriggerFunctionID(pszName), nFunction) << pszName;
+    for (const auto& [pszName, nFunction] : aCases)
+        EXPECT_EQ(CTrigger::sxnGetTriggerFunctionID(pszName), nFunction) << pszName;
     EXPECT_THROW(CTrigger::sxnGetTriggerFunctionID("VLit"), CXError);
 }
 
