@@ -12,6 +12,10 @@ set(VX_COMMON_HEADERS
     <optional> <span> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
 vx_add_precompiled_header(vx_pch ${VX_COMMON_HEADERS})
 
+# What an application needs to run: the launcher and every loadable library.
+add_custom_target(runtime ALL)
+add_dependencies(runtime RZExe)
+
 # Sets `result` to the sources of the current folder.
 function(vx_folder_sources result)
     file(GLOB sources CONFIGURE_DEPENDS *.cpp)
@@ -43,6 +47,7 @@ function(vx_add_component name)
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     target_link_options(${name} PRIVATE LINKER:--version-script=${arg_EXPORTS} LINKER:-Bsymbolic LINKER:--no-undefined)
     set_target_properties(${name} PROPERTIES PREFIX "" LINK_DEPENDS ${arg_EXPORTS})
+    add_dependencies(runtime ${name})
     install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 

@@ -20,3 +20,13 @@ install_packages() {
 configure() {
     [ -f "$build/build.ninja" ] || cmake -S "$root" --preset "$preset" >&2
 }
+
+# run_application BIN SCRIPT [ARG...]: deploys the script with the programs of the folder BIN, and runs it.
+run_application() (
+    application=$(mktemp -d)
+    trap 'rm -rf "$application"' EXIT
+    cp "$1/RZExe" "$application/"
+    ln -s "$1"/rz140*.so "$application/"
+    ln -s "$2" "$application/RZExe.RZL"
+    "$application/RZExe" "${@:3}"
+)

@@ -1,6 +1,0 @@
-#include "DecimalFactory.h"
-#include "ValueEntries.h"
-
-void* pQueryProxy(int nIdentifier) {
-    return nIdentifier == IDecimalFactory::ms_nProxy ? &vm::iDecimalFactory() : nullptr;
-}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Lua.h"
+
+namespace vm {
+
+/// Defines WriteAnalysis.
+void OpenAnalysisWriter(lua_State* L);
+
+}  // namespace vm

@@ -1,0 +1,79 @@
+-- Opening, naming, copying and mending file sets.
+require "support.cases"
+require "support.files"
+
+local items = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 20, KeyType = vDuplicatesKey},
+               {"Note", vItemTextMemo}}
+
+local function create_people(properties)
+    describe("People", items, properties)
+    assert(VCreation("People", properties and "secret" or ""))
+    for _, name in ipairs {"Maud", "Amir", "Zoé"} do assert(add("People", {Name = name, Note = name .. "'s note"})) end
+end
+
+case("a deleted or damaged index is rebuilt at the next use", function()
+    create_people()
+    for _, damage in ipairs {"rm People.ndx", "dd if=/dev/zero of=People.ndx bs=300 count=1 conv=notrunc status=none"} do
+        assert(VClose("People") and os.execute(damage))
+        if damage:find("^dd") then assert(VIndex("People")) end
+        equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
+    end
+end)
+
+case("reindexing keeps records and memos, and compacting drops the deleted", function()
+    create_people()
+    assert(VDelete("People", 1))
+    for _, mode in ipairs {vNdxNormal, vNdxCompact} do
+        assert(VIndex("People", mode))
+        equal(column("People", "Note", "Name"), {"Amir's note", "Zoé's note"})
+        equal(VNbRec("People", vStateDel), mode == vNdxNormal and 1 or 0)
+    end
+end)
+
+case("an enciphered file needs its password", function()
+    create_people {Secure = true, FicCryptMethod = vCryptRC5_16, NdxCryptMethod = vCryptRC5_16,
+                   MmoCryptMethod = vCryptRC5_16}
+    assert(VClose("People"))
+    assert(not os.execute("grep -q Maud People.*"))
+    fails(70022, VOpen("People", "guess"))
+    assert(VOpen("People", "secret"))
+    equal(column("People", "Note", "Id")[1], "Maud's note")
+end)
+
+case("aliases, names, directories and declarations lead to the right files", function()
+    create_people()
+    assert(os.execute("mkdir other"))
+    assert(VAlias("People", "Archive") and VChangeDir("Archive", "other") and VChangeName("Archive", "Old"))
+    assert(VCreation("Archive") and add("Archive", {Name = "Ines"}))
+    assert(VFileExist("Archive") and io.open("other/Old.fic"))
+    equal({VNbRec("People"), VNbRec("Archive")}, {3, 1})
+    assert(VCancelAlias("Archive"))
+    assert(VDeclareExternal("other/Old.fic", "Found"))
+    equal(column("Found", "Name", "Name"), {"Ines"})
+    equal(VListItem("Found"), "Id\r\nName\r\nNote")
+    equal({Properties("Found").NbItem, Properties("Found.Name").Size}, {3, 20})
+    assert(VCancelDeclaration("Found"))
+    fails(70114, VReadFirst("Found"))
+end)
+
+for _, service in ipairs {true, false} do
+    case("an analysis describes files and links, " .. (service and "from the machine" or "from its path"), function()
+        Configure {ProjectService = service}
+        WriteAnalysis("shop.rzd", {
+            Name = "Shop", Password = "open",
+            Files = {{Name = "City", Items = {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey}}},
+                     {Name = "Shop", Items = {{Name = "City", Type = vItemInteger4, KeyType = vDuplicatesKey},
+                                              {Name = "Sign", Type = vItemText, Size = 9, DefaultValue = "none"}}}},
+            Links = {{Name = "In", SourceFile = "City", SourceKey = "Code", LinkedFile = "Shop", LinkedKey = "City"}},
+        })
+        fails(71038, VOpenAnalysis("shop.rzd", "shut"))
+        assert(VOpenAnalysis("shop.rzd", "open"))
+        equal(VListFile(), "City\r\nShop")
+        assert(VCreationIfNotFound("*"))
+        fails(70015, add("Shop", {City = 69}))
+        assert(add("City", {Code = 69}) and add("Shop", {City = 69}))
+        equal(column("Shop", "Sign"), {"none"})
+    end)
+end
+
+return run()

@@ -1,0 +1,96 @@
+-- The frame of a scenario:
+--
+--     require "support.cases"
+--     case("a duplicate is refused", function() ... end)
+--     return run()
+--
+-- Each case runs in a process and an empty folder of its own.
+
+local cases, roles = {}, {}
+
+function case(name, body) cases[#cases + 1] = {name = name, body = body} end
+
+-- Defines what a further process does; start() runs it.
+function role(name, body) roles[name] = body end
+
+local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
+
+-- Starts a role in another process, in the same folder, with texts as arguments. Read its output from the file that
+-- this returns, whose first line is its process number; `assert(process:close())` waits for it to succeed.
+function start(name, ...)
+    local words = {"echo $$; exec", quoted(arg[0]), "--role", quoted(name)}
+    for _, word in ipairs {...} do words[#words + 1] = quoted(word) end
+    return assert(io.popen(table.concat(words, " ")))
+end
+
+local function traced(body, ...)
+    local ok, message = xpcall(body, debug.traceback, ...)
+    if not ok then io.stderr:write(tostring(message), "\n") end
+    return ok and 0 or 1
+end
+
+function run()
+    io.stdout:setvbuf("line")
+    if arg[1] == "--role" then return traced(roles[arg[2]], table.unpack(arg, 3)) end
+    if arg[1] == "--case" then return traced(cases[tonumber(arg[2])].body) end
+    local ran, failed = 0, 0
+    for number, each in ipairs(cases) do
+        if each.name:find(arg[1] or "") then
+            ran = ran + 1
+            local ok, how, status = os.execute(("mkdir %d && cd %d && exec %s --case %d"):format(
+                number, number, quoted(arg[0]), number))
+            if not ok then
+                failed = failed + 1
+                print(("FAILED (%s %d): %s"):format(how, status, each.name))
+            end
+        end
+    end
+    print(("%d cases, %d failed"):format(ran, failed))
+    return (ran == 0 or failed > 0) and 1 or 0
+end
+
+local function shown(value)
+    if type(value) == "string" then return ("%q"):format(value) end
+    if type(value) ~= "table" then return tostring(value) end
+    local parts = {}
+    for key, element in pairs(value) do
+        parts[#parts + 1] = (math.type(key) and "" or tostring(key) .. " = ") .. shown(element)
+    end
+    return "{" .. table.concat(parts, ", ") .. "}"
+end
+
+local function same(a, b)
+    if type(a) ~= "table" or type(b) ~= "table" then return a == b end
+    for key, element in pairs(a) do if not same(element, b[key]) then return false end end
+    for key in pairs(b) do if a[key] == nil then return false end end
+    return true
+end
+
+-- Tables are compared by their contents.
+function equal(actual, expected, what)
+    if same(actual, expected) then return end
+    error(("%sexpected %s, got %s"):format(what and what .. ": " or "", shown(expected), shown(actual)), 2)
+end
+
+-- `fails(70010, VAdd(f))`: the command left an error with that user code. Returns its message and level.
+function fails(code, result, message, actual, level)
+    if actual ~= code then
+        error(("expected error %d, got %s"):format(code, actual and actual .. ": " .. message or shown(result)), 2)
+    end
+    return message, level
+end
+
+-- `ok(VCount(f))`: the command left no error, whatever its result, which this returns.
+function ok(result, message, code)
+    if code then error(("%s (error %d)"):format(message, code), 2) end
+    return result
+end
+
+-- The function raises a Lua error with that user code, or whose message holds that text.
+function raises(expected, body, ...)
+    local succeeded, message = pcall(body, ...)
+    local text = math.type(expected) and ("(error %d)"):format(expected) or expected
+    if succeeded or not message:find(text, 1, true) then
+        error(("expected %s, got %s"):format(text, succeeded and "no error" or message), 2)
+    end
+end

@@ -1,0 +1,48 @@
+-- Short ways to make and read data files.
+
+-- describe("Customer", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 40}}, {Secure = true})
+function describe(name, items, properties)
+    local file = New("FileDescription", properties)
+    file.Name = name
+    for _, item in ipairs(items) do
+        local fields = {Name = item[1], Type = item[2]}
+        for key, value in pairs(item) do
+            if type(key) == "string" then fields[key] = value end
+        end
+        assert(VDescribeItem(file, New("ItemDescription", fields)))
+    end
+    assert(VDescribeFile(file))
+    return File(name)
+end
+
+-- Describes the file and creates it empty.
+function create(name, items, properties)
+    local record = describe(name, items, properties)
+    assert(VCreation(name))
+    return record
+end
+
+-- Sets items of the current record.
+function fill(name, values)
+    local record = File(name)
+    for item, value in pairs(values) do record[item] = value end
+end
+
+-- Adds a record that has the defaults but for these values, and returns what VAdd returns.
+function add(name, values, options)
+    assert(VReset(name))
+    fill(name, values)
+    return VAdd(name, options or 0)
+end
+
+-- The values of `item` in the order of `key`, or in the engine's default order.
+function column(name, item, key)
+    local record, values, count = File(name), {}, 0
+    if key then ok(VReadFirst(name, key)) else ok(VReadFirst(name)) end
+    while not VOut(name) do
+        count = count + 1
+        values[count] = record[item]
+        if key then ok(VReadNext(name, key)) else ok(VReadNext(name)) end
+    end
+    return values
+end

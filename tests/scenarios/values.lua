@@ -1,0 +1,97 @@
+-- Every storage type keeps its values and its order, and values cross to a script and back unchanged.
+require "support.cases"
+require "support.files"
+
+-- Each list is in increasing order.
+local types = {
+    {"I1", vItemIInteger1, {-128, -1, 0, 1, 127}},
+    {"I2", vItemInteger2, {-32768, -256, -1, 0, 255, 256, 32767}},
+    {"I4", vItemInteger4, {-2147483648, -1, 0, 1, 65536, 2147483647}},
+    {"I8", vItemInteger8, {math.mininteger, -4294967296, -1, 0, 4294967296, math.maxinteger}},
+    {"U1", vItemUnsignedInteger1, {0, 127, 128, 255}},
+    {"U2", vItemUnsignedInteger2, {0, 255, 32768, 65535}},
+    {"U4", vItemUnsignedInteger4, {0, 1, 2147483648, 4294967295}},
+    {"U8", vItemUnsignedInteger8, {0, 1, math.maxinteger, "18446744073709551615"}},
+    {"R4", vItemReal4, {-2.0 ^ 100, -1.5, 0.0, 0.25, 2.0 ^ 100}},
+    {"R8", vItemReal8, {-1e300, -1.5, -1e-300, 0.0, 1e-300, 0.1, 1e300}},
+    {"Bool", vItemBoolean, {false, true}},
+    {"Currency", vItemCurrency, {"-99999999999999999.999999", "-0.000001", "0", "12.5", "99999999999999999.999999"}},
+    {"Numeric", vItemNumeric, {"-12345678901234567890.5", "-0.25", "0", "3", "12345678901234567890.125"},
+     {IntegerPart = 20, DecimalPart = 4}},
+    {"Date", vItemDate8, {"00010101", "19991231", "20240229", "99991231"}},
+    {"Stamp", vItemDateTime, {"19000101000000000", "20240229235959999", "20240301000000000"}},
+    {"Text", vItemText, {"", "a", "ab", "b", "zzzzzzzz"}, {Size = 8}},
+    {"Wide", vItemUnicodeText, {"", "a", "é", "z", "Ω", "日本語"}, {Size = 8}},
+    {"Bytes", vItemBinary, {"\0\1", "\1", "\127\0\200", "\255\255\255\255"}, {Size = 4}},
+}
+
+local function reversed(values)
+    local result = {}
+    for rank, value in ipairs(values) do result[#values + 1 - rank] = value end
+    return result
+end
+
+for _, row in ipairs(types) do
+    local name, kind, values, properties = table.unpack(row)
+    case("limits and order of " .. name, function()
+        local function item(item_name, fields)
+            fields[1], fields[2] = item_name, kind
+            for key, value in pairs(properties or {}) do fields[key] = value end
+            return fields
+        end
+        local items = {item("Up", {KeyType = vUniqueKey}), item("Down", {KeyType = vUniqueKey, SortType = vDecreasing}),
+                       {"Group", vItemInteger2}}
+        local composable = kind ~= vItemUnicodeText
+        if composable then items[4] = {"Both", vItemBinary, KeyExpression = "Group+Up", KeyType = vUniqueKey} end
+        create("T", items)
+        for step = 1, #values do
+            local value = values[step % 2 == 1 and (step + 1) // 2 or #values + 1 - step // 2]
+            assert(add("T", {Up = value, Down = value, Group = -1}))
+        end
+        assert(VClose("T"))
+        equal(column("T", "Up", "Up"), values)
+        equal(column("T", "Down", "Down"), reversed(values))
+        if composable then equal(column("T", "Up", "Both"), values) end
+        for _, value in ipairs(values) do
+            assert(VReadSeekFirst("T", "Up", kind == vItemBinary and Binary(value) or value))
+            equal(File("T").Down, value)
+        end
+    end)
+end
+
+case("texts, arrays, memos and nulls", function()
+    local t = create("T", {{"Text", vItemText, Size = 12}, {"List", vItemInteger4, NbArrayElement = 3},
+                           {"Note", vItemTextMemo}, {"WideNote", vItemUnicodeMemo}, {"Blob", vItemBinaryMemo}},
+                     {NullSupported = true})
+    local note, blob = ("Zoé paie 5 €. "):rep(5000), ("\0\255\1"):rep(40000)
+    assert(add("T", {Text = "œuf à 1 € et plus", ["List[2]"] = 7, Note = note, WideNote = "Ωμέγα", Blob = blob}))
+    assert(VClose("T"))
+    assert(VRead("T", 1))
+    equal({t.Text, t["List[1]"], t["List[2]"], t.WideNote}, {"œuf à 1 € et", 0, 7, "Ωμέγα"})
+    assert(t.Note == note)
+    assert(VExtractMemo("T", "Blob", "blob.bin"))
+    assert(io.open("blob.bin", "rb"):read("a") == blob)
+
+    t.Text = nil
+    assert(VModify("T"))
+    assert(VRead("T", 1))
+    equal(t.Text, nil)
+    raises(71036, function() return t.Nothing end)
+    raises(71013, function() t["List[4]"] = 1 end)
+    raises(71002, function() t["List[1]"] = "many" end)
+end)
+
+case("commands are found by any of their names and by their arguments", function()
+    assert(VCreeVue and _G["VCréeVue"] and VCreateView)
+    raises("VAdd(file, integer)", VAdd, 1, 2, 3)
+    local bytes = Ref()
+    assert(VConvertL(bytes, 0x41424344))
+    equal(bytes.value, "DCBA")
+    V.NbRetry = 3
+    equal(V.NbEssais, 3)
+    local index = New("FullTextIndex", {Name = "Words", MinimumLength = 2})
+    equal({index.Nom, index.MinimumLength}, {"Words", 2})
+    equal(New("vScheduledTask", {Parameter = {1, "two"}}).Parameter, {1, "two"})
+end)
+
+return run()
