@@ -192,9 +192,9 @@ int nKLECompile(STExternContext* pstContext, const void* p, intptr_t a) {
 int nKLEEmpileEx(STExternContext* pstContext, const void* p, intptr_t a, intptr_t b) {
     return nRun(pstContext, [&](lua_State* L) {
         PushProgramValue(L, p, a, b);
-        stSessionOf(pstContext).aclPushed.push_back(bIsBytes(wCodeOf(static_cast<int>(a)))
-                                                        ? clCheckValue(L, -1, type::Binary)
-                                                        : clCheckValue(L, -1));
+        stSessionOf(pstContext)
+            .aclPushed.push_back(bIsBytes(wCodeOf(static_cast<int>(a))) ? clCheckValue(L, -1, type::Binary)
+                                                                        : clCheckValue(L, -1));
     });
 }
 

@@ -11,10 +11,10 @@
 #include "ScriptValues.h"
 #include "TypeWords.h"
 #include "base/Scope.h"
+#include "host/Link.h"
 #include "host/ObjetComposante.h"
 #include "host/VXContext.h"
 #include "host/VXDescription.h"
-#include "host/Link.h"
 #include "host/VXItemData.h"
 #include "host/VXLinkDescription.h"
 
@@ -140,7 +140,7 @@ public:
         return clValue;
     }
 
-    void Set(const CAny& clValue) {
+    void Set(CAny clValue) {
         CXError clError;
         if (!m_piItem->bSetValue(&clValue, m_stKey.nIndex, &clError)) throw clError;
     }
