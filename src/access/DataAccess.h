@@ -20,6 +20,7 @@
 class CContext;
 class CDiskFile;
 class CFilterProperty;
+class CHandle;
 class CHashInfoCpyCtx;
 class CItem;
 class CItemData;
@@ -107,11 +108,6 @@ inline constexpr uint32_t WithoutMemos = 0x80;
 
 /// The filters that an outer join swaps in.
 enum class eJOINFILTER : int32_t { JoinOnly = 0, Left = 1, SelectionOnly = 2 };
-
-/// The name that stands for every item, or every table.
-constexpr bool bIsAllName(const char* pszName) {
-    return pszName && pszName[0] == '*' && pszName[1] == '\0';
-}
 
 /// One context's access to one source of data: a data file, a result set, a query or a table on a server. Owns the
 /// item values of the current record, the filters and the found and out-of-file states.
@@ -891,9 +887,12 @@ protected:
     void _GetTabCurrentRecId(const CRecord* pclRecord, CTSimpleArray<const CDataAccess*>* pclAccesses,
                              CTSimpleArray<int64_t>* pclIds, uint32_t nOffset) const;
     /// Writes the whole body of a request that adds or modifies a record. The original is read for
-    /// eOPERATION::Modify only.
-    void _SerializeEnregAndMemo(CVXClient* pclClient, int64_t llRecord, CRecord* pclRecord, CRecord* pclOriginal,
-                                eOPERATION eOperation, bool bNewForm, CSerialiseClientServeur* pclBody);
+    /// eOPERATION::Modify only. The memos that did not fit are lent to the server: keep the result until it has
+    /// replied.
+    [[nodiscard]] std::vector<CHandle> _SerializeEnregAndMemo(CVXClient* pclClient, int64_t llRecord,
+                                                              CRecord* pclRecord, CRecord* pclOriginal,
+                                                              eOPERATION eOperation, bool bNewForm,
+                                                              CSerialiseClientServeur* pclBody);
 
     mutable CCriticalSection m_clSection;
 
@@ -948,6 +947,7 @@ protected:
     bool m_bTerminated = false;
 
 private:
+    class CBorrowedAccess;
     enum class eSECTION : uint8_t { NeverUsed, InUse, Retired };
 
     static uint32_t __dwNewUniqueId();
@@ -970,12 +970,12 @@ private:
     ISQLBound* __piFilter_GetNextBound();
     ISQLBound* __piFilter_GetPreviousBound();
     ISQLBound* __piFilter_GetCurrentBound();
+    ISQLBound* __piFilter_EnterGroup(bool bAtEnd);
+    ISQLBound* __piFilter_LeaveGroup(bool bBackwards);
 
     uint32_t __dwInitMemoForAdd(bool bAll, CRecord* pclRecord);
     uint32_t __dwInitMemoForModify(bool bAll, CRecord* pclRecord);
-    void __SerializeMemo(CVXClient* pclClient, CRecord* pclRecord, uint32_t nMemo, bool bWithContent,
-                         CSerialiseClientServeur* pclBody);
-    void __SerializeMemoOld(CVXClient* pclClient, CMemo* pclMemo, uint32_t nMemo, CSerialiseClientServeur* pclBody);
+    bool __bMemoManaged(uint32_t nMemo) const;
 
     std::atomic<eSECTION> m_eSection{eSECTION::NeverUsed};
     uint32_t m_dwTMRef = 0;

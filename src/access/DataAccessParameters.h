@@ -21,6 +21,11 @@ class CTriggerList;
 class CVXClient;
 class IAppelMethode;
 
+/// The name that stands for every item, or every table.
+constexpr bool bIsAllName(const char* pszName) {
+    return pszName && pszName[0] == '*' && pszName[1] == '\0';
+}
+
 /// The kinds of error that a program can have assisted, as bits.
 namespace errorkind {
 inline constexpr uint32_t Lock = 1;
@@ -198,7 +203,6 @@ private:
     static int32_t __nGetStatus(CStatusItem* pclItem, eSTATUS eStatus);
 
     void __SetAbbreviation(const char* pszAbbreviation);
-    void __KeepConnection(CNAVXConnectionDescription* pclConnection);
     void __xKeepStatusItem(CStatusItem* pclItem);
     void __FreeStatusItems();
     void __xCopyValues(const CDataAccessParameters& clSource);
@@ -216,8 +220,8 @@ private:
     bool m_bUserDefinedPassword = false;
     CTString m_clDirectory;
     CTString m_clPhysicalName;
-    CNAVXConnectionDescription* m_pclConnection = nullptr;  ///< counted
-    bool m_bServerFlag = false;                             ///< only a server sets it
+    CRef<CNAVXConnectionDescription> m_pclConnection;
+    bool m_bServerFlag = false;  ///< only a server sets it
     eDISTANTACCESS m_eDistantAccess = eDISTANTACCESS::None;
     std::array<CTString, 3> m_aclDistantTexts;
     int32_t m_nDistantPort = 5001;

@@ -42,7 +42,7 @@ public:
     /// The name of an item, or of a full-text search of the access.
     virtual const char* pszGetParseItem() const = 0;
     virtual _eVORDER eGetParseOrder() const = 0;
-    /// Valid until the filter changes or moves to another group.
+    /// In browse order. Valid until the filter changes or moves to another group.
     virtual std::span<ISQLBound* const> clGetBounds() = 0;
 
     virtual void SQLFilter_EmptySlot_7() {}
@@ -79,7 +79,7 @@ public:
     virtual void SQLFilter_EmptySlot_25() {}
     virtual void SQLFilter_EmptySlot_26() {}
 
-    /// Imposes the browse item.
+    /// Imposes the browse item. Naming the present one changes nothing, and is done in the middle of a browse.
     virtual void xSetLeftParseKey(const char* pszItem) = 0;
 
     virtual void SQLFilter_EmptySlot_28() {}

@@ -152,6 +152,7 @@ public:
         m_bFilterEvaluation = bResult;
         m_bFilterEvaluated = true;
     }
+    void ForgetEvaluations() { m_bSearchEvaluated = m_bFilterEvaluated = false; }
     bool bSearchEvaluated() const { return m_bSearchEvaluated; }
     bool bSearchEvaluation() const { return m_bSearchEvaluation; }
     bool bFilterEvaluated() const { return m_bFilterEvaluated; }
@@ -210,7 +211,6 @@ protected:
     }
 
 private:
-    void ForgetEvaluations() { m_bSearchEvaluated = m_bFilterEvaluated = false; }
     void xStoreValue(stVALUE& stTarget, const void* pSource, uint32_t nSize);
     void xCopyValue(stVALUE& stTarget, const stVALUE& stSource);
     void CopyState(const CLastItem& clSource);
