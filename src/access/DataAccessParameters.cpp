@@ -180,7 +180,7 @@ _eVMODE CDataAccessParameters::SetLockMode(_eVMODE eMode) {
     return eFormer;
 }
 
-_eVLOCKMETHOD CDataAccessParameters::SetLockMethod(_eVLOCKMETHOD eMethod) {
+_eVLOCKMETHOD CDataAccessParameters::SetLockMethode(_eVLOCKMETHOD eMethod) {
     const _eVLOCKMETHOD eFormer = std::exchange(m_eLockMethod, eMethod);
     if (eFormer != eMethod) UpdateServer(ePARAMETERUPDATE::LockMethod);
     return eFormer;

@@ -151,7 +151,7 @@ public:
 
     /// A change is pushed.
     _eVMODE SetLockMode(_eVMODE eMode);
-    _eVLOCKMETHOD SetLockMethod(_eVLOCKMETHOD eMethod);
+    _eVLOCKMETHOD SetLockMethode(_eVLOCKMETHOD eMethod);
     _eVMODE eGetLockMode() const { return m_eLockMode; }
     _eVLOCKMETHOD eGetLockMethod() const { return m_eLockMethod; }
 
