@@ -108,6 +108,8 @@ public:
     const char* pszGetTableName() const { return m_clTableName.pszGet(); }
     /// Keeps two characters. Pushed.
     void xSetTableAbbreviation(const char* pszAbbreviation);
+    /// The same, without telling a server.
+    void SetAbbreviation(const char* pszAbbreviation) { __SetAbbreviation(pszAbbreviation); }
     /// Empty when there is none.
     const char* pszGetTableAbbreviation() const { return m_szAbbreviation; }
 

@@ -55,6 +55,14 @@ public:
         m_nCount = 0;
     }
 
+    /// Takes the other's indices, in use and free, with `T()` for every value.
+    void xCopyIndices(const CTIndexedBag& clOther) {
+        DeleteAll();
+        for (int i = 0; i < clOther.nGetIndexLimit(); ++i) m_tabSlots.xAjoute({clOther.m_tabSlots[i].nLink, T()});
+        m_nFirstFree = clOther.m_nFirstFree;
+        m_nCount = clOther.m_nCount;
+    }
+
     int nGetCount() const { return m_nCount; }
     /// Every valid index is below this.
     int nGetIndexLimit() const { return m_tabSlots.nGetNbElement(); }

@@ -242,6 +242,9 @@ public:
     /// Opens a file at its first use: to write, failing that to read.
     void __xAutoOpen(CDataAccess* pclAccess, eACCESS eAccess);
 
+    /// The text of a query of the project, without values, for the caller to `free`. The short name has 256 bytes.
+    void xGetOriginalSQLCodeFromRZR(Text pszQuery, char* pszShortName, char** ppszCode);
+
     // ---- Errors met outside a command
 
     /// Records the error as a non-fatal one of a command, assistance included.

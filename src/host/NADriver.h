@@ -12,6 +12,7 @@ class INADataSourceDescription;
 class INAQueryExecution;
 class INAQueryParametersValue;
 class INATable;
+class ISQLParserInformation;
 struct _stCHARTAB;
 
 /// The last failure of a driver, which owns it.
@@ -35,11 +36,14 @@ protected:
 
 /// The versions of INADriver from which an operation may be called.
 namespace driverversion {
-inline constexpr int32_t Charset = 9;        ///< ChangeCharset
-inline constexpr int32_t ConnectCopies = 7;  ///< one connection for each copy of a context
+inline constexpr int32_t CopyConnections = 4;  ///< the copy of a context keeps its connections
+inline constexpr int32_t Charset = 9;          ///< ChangeCharset
+inline constexpr int32_t ConnectCopies = 7;    ///< one connection for each copy of a context
 inline constexpr int32_t QueryParameters = 8;
+inline constexpr int32_t AutoFilter = 11;
 inline constexpr int32_t AccessName = 12;
 inline constexpr int32_t ExecuteQueryEx = 13;
+inline constexpr int32_t ReleaseQuery = 14;
 inline constexpr int32_t ConnectionTest = 15;
 }  // namespace driverversion
 
@@ -68,8 +72,9 @@ public:
     virtual bool bTransactionBegin(Connection* piConnection, const char* pszName) = 0;
     virtual bool bTransactionCommit(Connection* piConnection, const char* pszName) = 0;
     virtual bool bTransactionRollBack(Connection* piConnection, const char* pszName) = 0;
-    virtual void EmptySlot21() {}
-    virtual void EmptySlot22() {}
+    virtual bool bLockTable(Connection* piConnection, const char* pszTable) = 0;
+    /// Those that the statement selects.
+    virtual bool bLockRows(Connection* piConnection, ISQLParserInformation* piStatement) = 0;
     virtual void EmptySlot23() {}
     virtual bool bConnexionDiagnostic(CAny* pclResult, Connection* piConnection, const char* pszRequest,
                                       uint32_t dwFlags) = 0;
@@ -79,7 +84,10 @@ public:
     virtual void EmptySlot28() {}
     virtual bool bSetQueryParameters(INAContext* piContext, Connection* piConnection,
                                      INAQueryParametersValue* piValues) = 0;
-    virtual void EmptySlot30() {}
+    /// Between two tables of an XML document. A description is null when its name is empty or "*".
+    virtual bool bSetAutoFilter(INAContext* piContext, Connection* piConnection, bool bOn, const char* pszTable1,
+                                INADataSourceDescription* piTable1, const char* pszTable2,
+                                INADataSourceDescription* piTable2) = 0;
     /// The context has ended. Called from any thread, for every context, whether it used the driver or not.
     virtual void NotifyContextClose(uint32_t nContext) = 0;
     virtual void ChangeCharset(int32_t nCharset, _stCHARTAB* pstTable) = 0;
@@ -87,7 +95,7 @@ public:
     virtual bool bExecuteQueryEx(INATable** ppiResult, INAContext* piContext, const char* pszQuery,
                                  Connection* piConnection, void* pParserInformation, uint32_t dwOptions,
                                  INAQueryExecution* piExecution) = 0;
-    virtual void EmptySlot35() {}
+    virtual void ReleasePreparedQuery(INAContext* piContext, const char* pszQuery, Connection* piConnection) = 0;
     virtual bool bIsConnectionValid(Connection* piConnection) = 0;
 
 protected:

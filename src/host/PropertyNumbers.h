@@ -12,6 +12,10 @@ enum class eVXOBJECTTYPE : int32_t {
     LinkDescription = 5,
     ConnectionDescription = 6,
     Connection = 7,
+    // What a name may also stand for. The first two have the properties of a data access.
+    Query = 8,
+    ResultSet = 9,
+    None = -1,
 };
 
 /// The numbers of the language's properties: the rows of the property table.

@@ -218,7 +218,7 @@ public:
 
     // ---- Closing
 
-    /// An access that others still hold is only forgotten, and ends with their last release.
+    /// A kept access that others still hold is forgotten and gives its files up, but only ends with their last release.
     void CloseDataAccess(CDataAccess* pclAccess);
     void xCloseDataAccess(Text pszName);
     bool __bCloseDataAccess(Text pszName);
@@ -230,7 +230,7 @@ public:
 
     // ---- Descriptions
 
-    /// Throws for an unknown name. The origin may be null.
+    /// Throws for an unknown name. The origin may be null. A file of the analysis also answers to its abbreviation.
     CTableDesc* xpclGetTableDesc(Text pszName, eTABLEDESCORIGINE* peOrigin = nullptr, bool bFlag = true);
     /// The kept description, or that of a query or a result set; else null.
     CTableDesc* __pclGetTableDesc(Text pszName, eTABLEDESCORIGINE* peOrigin = nullptr);
@@ -604,7 +604,7 @@ public:
     CNAVXConnection* xpclGetConnectionCS(Text pszName);
     ConnectionDesc* xpclGetConnectionDescriptionCSIfExist(Text pszName);
     bool bIsClientServeur(Text pszTable);
-    /// Null for a table that is not on a server.
+    /// Null for a table that is not on a server. Without `bOpen` the name need not be described yet.
     CNAVXConnection* xpclGetVXServer(Text pszTable, bool bOpen);
     /// The open access to that table of the connection's server, or null.
     CDataAccess* pclGetDataAccessCSFromPhysicalName(CNAVXConnection* pclConnection, Text pszDatabase,
@@ -699,7 +699,32 @@ private:
 
     // ---- Opening and closing
 
+    /// The alias or the file of the analysis that an abbreviation stands for; any other name as it is.
+    Text __pszUnabbreviated(Text pszName);
+    CTString __sAbbreviationOf(Text pszName, const CTableDesc* pclDesc);
     void __xKeepDataAccess(CDataAccess* pclAccess);
+    CDataAccess* __xpclGetNewDataAccess(const CDataAccess* pclModel, bool bCheck, Text pszName, Text pszPath,
+                                        Text pszPassword, bool bOwnDescription, uint32_t dwFlags);
+    CDataAccess* __xpclGetNewDataAccessFromInternalTableDesc(Text pszName, bool bCheck, Text pszPath, Text pszPassword,
+                                                             bool bOwnDescription, uint32_t dwFlags);
+    CDataAccess* __xpclGetNewQuery(CDataAccess* pclQuery);
+    CDataAccess* __xpclGetNewSnapShot(CDataAccess* pclResultSet);
+    /// `pbCreated` may be null.
+    CTable* __xpclGetTable(Text pszName, bool bCheck, bool* pbCreated, CTableDesc* pclDesc, eTABLEDESCORIGINE eOrigin,
+                           Text pszPath, Text pszPassword, eACCESS eAccess, bool bOwnDescription);
+    /// The description in the header of the file, completed from the program's; null when there is no file yet.
+    CRef<CTableDesc> __xpclReadOwnDescription(CDataAccessParameters* pclParameters, Text pszPath, CTableDesc* pclDesc);
+    CTable* __xpclCreateTable(Text pszName, CTableDesc* pclDesc, Text pszPath, ConnectionDesc* pclConnection);
+    void __xCheckTableDesc(const CTable* pclTable, Text pszName, const CTableDesc* pclDesc);
+
+    /// Takes the access out of the registry, without its references; false when it was not there.
+    bool __bUnregister(CDataAccess* pclAccess);
+    void __CloseHeldDataAccess(CDataAccess* pclAccess);
+    void __CloseUnheldDataAccess(CDataAccess* pclAccess);
+    void __CloseTableAccess(CDataAccess* pclAccess);
+    void __FreeDataAccess(CDataAccess* pclAccess);
+    void __TerminateDataAccessVXClient(CHashTerminateDataAccess* pclTerminations);
+    void __TerminateCS(CHashTerminateDataAccess* pclTerminations);
 
     // ---- Descriptions
 
@@ -709,7 +734,34 @@ private:
     /// A new description that nobody holds yet.
     CTableDesc* __xpclImportTableDescFromRZD(Text pszTable, Text pszAnalysis, Text pszPassword, Text pszNewName,
                                              bool bUseProject, uint32_t dwOptions);
+    CTableDesc* __xpclImportTableDescFromRZD6(Text pszTable, Text pszAnalysis, Text pszPassword);
     void __xCompleteItemBetweenTableDesc(CTableDesc* pclTarget, CTableDesc* pclSource);
+    /// Those of the analysis go too, however many uses they have left.
+    void __FreeAllTableDesc();
+    static bool s_bIsProjectQuery(Text pszName);
+    /// The item that "table.item" names; null for any other name.
+    CItemData* __xpclGetNamedItem(Text pszName);
+    bool __xbGetTableProperty(Text pszName, int32_t nIndex, int32_t nProperty, CAny* pclValue, CXError* pclError);
+
+    // ---- Aliases and parameter sets
+
+    void __xAddAlias(Text pszTable, Text pszAlias, Text pszAbbreviation);
+    void __xCancelAllAliases();
+    void __CloseAllTableAlias(Text pszTable);
+    void __xAnnuleAliasXML(ConnectionDesc* pclConnection, Text pszAliases,
+                           const std::vector<CRef<CTableDesc>>& apclDescs);
+    void _xChangeRepAll(Text pszDirectory);
+    void _xChangeLocationAll(uint32_t dwKind, uint32_t nValues, const CAny* pclValues);
+    static void __AssociateName(CHashFileName* pclSubstitutions, Text pszName, Text pszValue);
+    void __xKeepDataAccessParameters(CDataAccessParameters* pclParameters);
+    void __DeleteAllDataAccessParameters();
+
+    // ---- Positions and item settings
+
+    void __DeleteAllPosition();
+    /// Replaces the links that the settings took from the description by those of this context, or by copies of those.
+    void __xUseOwnLinks(CItemData* pclItem, CItemManagment* pclManagment, bool bCopies);
+    void __SetDefaultItemSettings(CItemData* pclItem, CItemManagment* pclManagment);
 
     // ---- Connections
 
@@ -720,7 +772,16 @@ private:
     /// Changes `*peType` as the table's connection requires, and gives that connection.
     void __xModifyTableType(eDATATYPE* peType, CRef<ConnectionDesc>* ppclConnection, Text pszName, CTableDesc* pclDesc,
                             Text pszPassword, eACCESS eAccess);
+    void _xVModifieConnexion(Text pszTable, const CTableDesc* pclDesc, ConnectionDesc* pclConnection, Text pszUser,
+                             Text pszPassword, Text pszSource, Text pszProvider, eACCESS eAccess, Text pszExtendedInfo);
+    void _xChangeConnectionAll(ConnectionDesc* pclDescription);
+    /// Opens the connection that the table is reached through, which for XML depends on its directory.
+    CRef<ConnectionDesc> __xpclOpenTableConnection(Text pszTable, CTableDesc* pclDesc);
+    void __xRegisterConnection(CNAVXConnection* pclConnection);
+    void __UnregisterConnection(CNAVXConnection* pclConnection);
     void __xCloseConnection(CNAVXConnection* pclConnection, bool bRemove, bool bKeepParameters);
+    void __xCloseConnectedDataAccess(ConnectionDesc* pclDescription, bool bRemove, bool bKeepParameters);
+    void __CloseAllConnections();
     /// Whether the two tables of a link are on a server; throws when only one is, or they are on different ones.
     bool __xbCheckLinkCS(ConnectionDesc* pclPrimary, ConnectionDesc* pclForeign, Text pszLink);
     void __xInitCnx4VAjouteVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink,
@@ -728,18 +789,35 @@ private:
 
     // ---- Links
 
+    CLink* __pclFindLink(const CLink& clKey) const { return static_cast<CLink*>(m_clLinks.pGetElement(&clKey)); }
+    /// The held link of that name that is no copy, or null.
+    CLink* __pclFindOriginalLink(Text pszName) const;
+    /// The held copy of a link that is tied to that table, on that side; or null.
+    CLink* __pclFindTiedLink(Text pszName, Text pszTable, ILinkE::eCOPYTYPE eSide) const;
+    /// The link whose checks this context switches, for one that a description holds, as a table sees it.
+    CLink* __xpclGetOwnLink(CLink* pclDescribed, Text pszTable, ILinkE::eCOPYTYPE eSide);
+    CLink* __xpclNewLink(const CRZDInfoLiaison* pclRelation) const;
+    CLink* __xpclAddNewLink(const CLink* pclLink, ILinkE::eCOPYTYPE eCopyType);
     void __xAddLink(CLink* pclLink);
+    void __DeleteAllLink();
+    void __SetGeneralIntegrityFlag(eSTATUS eStatus, bool bOn);
+    bool __xbSetIntegrityCheckToAll(eSTATUS eStatus, bool bCheck);
+    bool __xbSetIntegrityCheckToLink(Text pszLink, eSTATUS eStatus, bool bCheck);
+    bool __xbSetIntegrityCheckToTable(Text pszLink, Text pszTable, eSTATUS eStatus, bool bCheck);
+    void __xSetIntegrityCheckOnServer(Text pszLink, Text pszTable, eSTATUS eStatus, bool bCheck);
 
     // ---- Lists, upgrades and journals
 
     // ---- Result sets and queries
 
+    CQueryParametersValue* __pclFindQueryParameters(Text pszQuery) const;
+    void __DeleteAllQueryParametersValue();
     /// Stops the preload thread and waits for it, outside the section.
     void __TerminateQueryBrowseThread(_stQUERYBROWSETHREAD** ppstThread, bool bFree);
 
     // ---- Servers
 
-    // ---- State. A registry's keys are texts that its values hold.
+    // ---- State. A registry's keys are texts that its values hold, unless it says otherwise.
 
     CContext* m_pclContext;
     CDataAccess* m_pclLastUsedAccess = nullptr;
@@ -749,7 +827,7 @@ private:
     /// CDataAccess by upper-case name, and by abbreviation too. Each has one reference of each count for being here.
     CHashTableBounce m_clAccesses{hashtable::DefaultSize, CHashTableBounce::nStringCompare,
                                   CHashTableBounce::dwStringHashVal};
-    CHashTableBounce m_clConnections = s_clNewLogicalTable();  ///< CNAVXConnection, counted
+    CHashTableBounce m_clConnections = s_clNewLogicalTable();  ///< CNAVXConnection, counted; owns its keys
     CHashFileName m_clSubstDirectories{false};
     CHashAliasName m_clAliases;
     int32_t m_nLastSnapshotId = 0;
