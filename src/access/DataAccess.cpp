@@ -16,6 +16,7 @@
 #include "items/ItemData.h"
 #include "items/LastItem.h"
 #include "native/NAVXConnectionDescription.h"
+#include "storage/Locks.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 
@@ -334,4 +335,9 @@ void CDataAccess::xVDetruitVue() {
 
 void CDataAccess::xVEffaceVue() {
     __xRefuseViewCommand(28);
+}
+
+void CDataAccess::xVDebloqueFichierAndDeleteAllLocks() {
+    xVDebloqueFichier();
+    xDeleteAllLocks(eDELETE_LOCKS_MODE::UnlockFile);
 }
