@@ -152,7 +152,7 @@ public:
     static bool bDeserializeErreur(CRZBuffer* pclBuffer, CXError* pclError, uint32_t dwFlags);
 
     /// Reads a kind byte and the object after it, which is as `new` leaves it; null for an unknown kind. Throws for
-    /// an object that is not a `T`: CRecord, CMemo, CLink, CItem or CNAVXConnectionDescription.
+    /// an object that is not a `T`: CTableAccess, CRecord, CMemo, CLink, CItem or CNAVXConnectionDescription.
     template <class T>
     static T* pclDeserializeObject(CRZBuffer* pclBuffer, uint32_t dwFlags);
 

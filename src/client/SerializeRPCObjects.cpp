@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "access/RecordedPositionQuery.h"
+#include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/Scope.h"
 #include "client/SerialiseClientServeur.h"
@@ -60,7 +61,7 @@ struct stObjectReader {
 
     TWanted* xpclReadPlain(eSERIALIZATION eKind) const {
         switch (eKind) {
-        case serial::TableAccess: xThrowInvalidMessage();  // no reply of a server holds one
+        case serial::TableAccess: return xpclPlain<CTableAccess>();
         case serial::RecordVX: return xpclPlain<CRecordVX>();
         case serial::RecordGeneric: return xpclPlain<CRecordGeneric>();
         case serial::MemoBinary: return xpclPlain<CMemoVXBinary>();
@@ -126,6 +127,7 @@ T* CSerialiseClientServeur::pclDeserializeObjectCS(CRZBuffer* pclBuffer, CVXClie
 #define DECODES(T)                                                            \
     template T* CSerializeRPC::pclDeserializeObject<T>(CRZBuffer*, uint32_t); \
     template T* CSerialiseClientServeur::pclDeserializeObjectCS<T>(CRZBuffer*, CVXClient*, uint32_t, void*);
+DECODES(CTableAccess)
 DECODES(CRecord)
 DECODES(CRecordVX)
 DECODES(CRecordGeneric)

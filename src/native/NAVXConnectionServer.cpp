@@ -54,8 +54,8 @@ uint32_t CNAVXConnection::__xdwCheckOnDatabase(uint32_t dwResult, CSerialiseClie
 
 void CNAVXConnection::SetVXClient(CVXClient* pclClient) {
     CClientRef pclGiven(pclClient);
+    m_dwSessionId = handle::NoSession;
     if (CVXClient* pclFormer = pclGetVXClient()) {
-        m_dwSessionId = handle::NoSession;
         pclFormer->DetachSession(this);
         gpclCacheManager->DiscardObjectRefOfSession(this, pclFormer);
         if (pclFormer == pclClient) return;
@@ -109,9 +109,9 @@ void CNAVXConnection::_xCloseCS() {
 }
 
 void CNAVXConnection::__xCloseSession(CVXClient& clClient) {
-    xRollBackTransactionCS(m_pclContext);
     const bool bLast = !m_pclContext || m_pclContext->pclGetTableManager()->bIsLastConnectionCSOnContext(this);
     try {
+        xRollBackTransactionCS(m_pclContext);
         gpclCacheManager->FreePositionObjectRefOnServer(this);
     } catch (const CXError&) {
         // No reason to leave the session open.
