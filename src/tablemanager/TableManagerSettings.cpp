@@ -32,6 +32,8 @@ CDataAccessParameters* CTableManager::xpclGetDataAccessParameters(Text pszName, 
     const CCriticalScope clSection(*this);
     pszName = __xpszNameOrLastUsed(pszName);
     if (CDataAccessParameters* pclKept = pclFind(pszName)) return xpclResult(pclKept);
+    if (const Text pszInFull = __pszUnabbreviated(pszName); STR_nCmpLogiqueAnsiFast(pszInFull, pszName) != 0)
+        return xpclGetDataAccessParameters(pszInFull, pszAbbreviation, bCreate, bKeep);
     if (!bCreate) return nullptr;
 
     CTString sAbbreviation = pszAbbreviation;
@@ -106,7 +108,7 @@ _eVMODE CTableManager::xeSetMode(Text pszTable, _eVMODE eMode, _eVLOCKMETHOD eMe
     const bool bGeneral = eMode == eGetMode() && eMethod == eGetLockMode();
     if (CDataAccessParameters* pclParameters = xpclGetDataAccessParameters(pszTable, nullptr, !bGeneral, true)) {
         eFormer = pclParameters->SetLockMode(eMode);
-        pclParameters->SetLockMethod(eMethod);
+        pclParameters->SetLockMethode(eMethod);
     }
 
     CDataAccess* pclAccess = pclGetUserDataAccessIfOpened(pszTable);
@@ -123,12 +125,12 @@ _eVMODE CTableManager::xeSetTableMode(uint32_t nContext, CTable* pclTable, _eVMO
 }
 
 _eVMODE CTableManager::xeSetAllMode(_eVMODE eMode, _eVLOCKMETHOD eMethod) {
-    m_clDefaultParameters.SetLockMethod(eMethod);
+    m_clDefaultParameters.SetLockMethode(eMethod);
     gpclVXManager->xSetAllMode(this, __nGetContextID(), eMode, eMethod);
     const _eVMODE eFormer = m_clDefaultParameters.SetLockMode(eMode);
     for (CDataAccessParameters* pclParameters : apclGetDataAccessParameters()) {
         pclParameters->SetLockMode(eMode);
-        pclParameters->SetLockMethod(eMethod);
+        pclParameters->SetLockMethode(eMethod);
     }
     return eFormer;
 }
