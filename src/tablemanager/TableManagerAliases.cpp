@@ -23,9 +23,9 @@ constexpr size_t MaxAliasLength = 255;
 using ConnectionRef = CRef<CNAVXConnectionDescription>;
 using Descriptions = std::vector<CRef<CTableDesc>>;
 
-std::vector<CTString> xasSplit(const char* pszList) {
+std::vector<CTString> xasSplit(const char* pszList, bool bRefuseDuplicates = true) {
     CItemNameList<> clNames;
-    CItemNameExtractor().xExtraction(pszList, &clNames, false);
+    CItemNameExtractor().xExtraction(nullptr, pszList, &clNames, false, bRefuseDuplicates);
     return {clNames.begin(), clNames.end()};
 }
 
@@ -71,7 +71,7 @@ void CTableManager::xVAlias(Text pszTables, Text pszAliases, Text pszAbbreviatio
         return;
     }
 
-    const std::vector<CTString> asTables = xasSplit(pszTables);
+    const std::vector<CTString> asTables = xasSplit(pszTables, false);
     const std::vector<CTString> asAliases = xasSplit(pszAliases);
     const std::vector<CTString> asAbbreviations = xasSplit(pszAbbreviations);
 

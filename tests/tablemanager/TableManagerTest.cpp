@@ -1,0 +1,239 @@
+// What a table manager does without opening an access. Accesses are driven by the scenarios.
+#include <gtest/gtest.h>
+
+#include "analysis/RZDInfo.h"
+#include "analysis/TableDesc.h"
+#include "base/DiskFile.h"
+#include "context/Context.h"
+#include "host/PropertyNumbers.h"
+#include "items/Link.h"
+#include "items/RecordedPosition.h"
+#include "native/NAVXConnection.h"
+#include "native/NAVXConnectionDescription.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "support/ThrownError.h"
+#include "tablemanager/TableManager.h"
+#include "tables/Table.h"
+
+namespace {
+
+using ConnectionRef = CRef<CNAVXConnectionDescription>;
+
+#define EXPECT_RAISES(code, statement) EXPECT_EQ(clThrownBy([&] { statement; }).nGetUserErrorCode(), uint32_t{code})
+
+stAnalysis stShop() {
+    using enum eVXTYPES;
+    return {.sName = "Shop",
+            .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+            .astFiles = {{.sName = "Customer", .sAbbreviation = "CU", .astItems = {{"Id", AutoId8}}},
+                         {.sName = "Order",
+                          .sExtension = "DAT",
+                          .sDirectory = "<MAIN_VX_DIR>/Orders",
+                          .sSubstDirectory = "data",
+                          .astItems = {{"Buyer", I8, 0, keyword::Duplicates}}},
+                         {.sName = "Stock", .sConnection = "Depot", .astItems = {{"Id", AutoId8}}}},
+            .astLinks = {{"Buys", "Customer", "Id", "Order", "Buyer"},
+                         {"Tree", "Customer", "Id", "Stock", "Id", linkrule::Hierarchical}},
+            .astConnections = {{"Depot", "TavrinVX7", "/depot"}}};
+}
+
+class CPlainPosition final : public CRecordedPositionSimple {
+public:
+    ePOSITIONTYPE veGetType() const override { return ePOSITIONTYPE::Item; }
+    CRecordedPosition* vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) override {
+        return new CPlainPosition;
+    }
+};
+
+struct TableManager : testing::Test {
+    TableManager() {
+        BindMachine();
+        gpclVXManager = &clEngine;
+        clEngine.bInit();
+        xWriteAnalysis(sAnalysis.c_str(), stShop());
+        pclManager = pclNewManager();
+    }
+    ~TableManager() override {
+        clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    CTableManager* pclNewManager() {
+        CTableManager* pclNew = clEngine.xpclGetContext()->pclGetTableManager();
+        pclNew->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        return pclNew;
+    }
+
+    std::string sPathOf(const char* pszName, CTableManager* pclOwner = nullptr) const {
+        if (!pclOwner) pclOwner = pclManager;
+        CTableDesc* pclDesc = pclOwner->xpclGetTableDesc(pclOwner->pszGetOriginalName(pszName));
+        return CHeapPtr<char>(pclOwner->__xpszMakeFullTablePath(pszName, pclDesc, pclDesc->pszGetExtension())).get();
+    }
+
+    CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("shop.rzd");
+    CVXManager clEngine;
+    CTableManager* pclManager;
+};
+
+TEST_F(TableManager, PathsFollowDirectoriesNamesSubstitutionsAndConnections) {
+    char szHere[PathBufferSize];
+    ASSERT_TRUE(CDiskFile::bGetFullPath(szHere, sizeof szHere, "data"));
+    EXPECT_EQ(sPathOf("Order"), szHere + std::string("/Orders/order.dat"));
+    pclManager->VSubstRep("data", "/Var");
+    EXPECT_EQ(sPathOf("Order"), "/Var/Orders/order.dat");
+
+    EXPECT_EQ(sPathOf("Stock"), "/depot/stock.fic");
+    pclManager->xDescribeConnection("depot", "", "", "/moved", "", "TavrinVX7", eACCESS::None, "", 0);
+    EXPECT_EQ(sPathOf("Stock"), "/moved/stock.fic");
+
+    pclManager->xVChangeRep("Customer", "/own/dir");
+    pclManager->xVChangeNom("Customer", "\xC9t\xE9");
+    EXPECT_EQ(sPathOf("Customer"), "/own/dir/ete.fic");
+    pclManager->VSubstRep("/own/dir", "/elsewhere");
+    EXPECT_EQ(sPathOf("Customer"), "/elsewhere/ete.fic");
+    pclManager->VSubstRep("/own/dir", "");
+    EXPECT_EQ(sPathOf("Customer"), "/own/dir/ete.fic");
+    pclManager->xVChangeRep("*", "/all");
+    EXPECT_EQ(sPathOf("Customer"), "/all/ete.fic");
+}
+
+TEST_F(TableManager, ContextsShareOneTableHoweverTheySpellItsDirectory) {
+    CTableManager* pclOther = pclNewManager();
+    pclManager->xVChangeRep("Customer", "nowhere");
+    pclOther->xVChangeRep("Customer", "./nowhere/");
+    CTable* pclFirst = pclManager->xpclGetTable("Customer", true, nullptr, nullptr, eACCESS::None, true, 0);
+    CTable* pclSecond = pclOther->xpclGetTable("cu", true, nullptr, nullptr, eACCESS::None, true, 0);
+    EXPECT_EQ(pclFirst, pclSecond);
+
+    // Another description of the same file is refused.
+    const std::string sFile = sPathOf("Customer");
+    EXPECT_RAISES(err::DescriptionMismatch,
+                  pclOther->xpclGetTable("Order", true, sFile.c_str(), nullptr, eACCESS::None, true, 0));
+
+    pclOther->ReleaseTableAndDescription(pclSecond, "Customer", true);
+    EXPECT_TRUE(clEngine.bReleaseTable(pclFirst));
+}
+
+TEST_F(TableManager, AliasesHaveTheirOwnFilesAndRefuseNamesInUse) {
+    pclManager->xVChangeRep("*", "/all");
+    pclManager->xVAlias("Customer,Order", "Old", "OL");
+    EXPECT_STREQ(pclManager->pszGetOriginalName("ol"), "Customer");
+    EXPECT_EQ(sPathOf("Old"), "/all/old.fic");
+    EXPECT_EQ(pclManager->eGetObjectType("Old.Id"), eVXOBJECTTYPE::Item);
+
+    EXPECT_RAISES(err::FileUnknown, pclManager->xVAlias("Nothing", "New", nullptr));
+    EXPECT_RAISES(err::AliasNameTaken, pclManager->xVAlias("Order", "Old", nullptr));
+    EXPECT_RAISES(err::AbbreviationTaken, pclManager->xVAlias("Order", "New", "CU"));
+    EXPECT_RAISES(err::AliasTooLong, pclManager->xVAlias("Order", std::string(256, 'a').c_str(), nullptr));
+    EXPECT_RAISES(err::NotAnAlias, pclManager->xVAnnuleAlias("*"));
+
+    pclManager->xVAlias("Order,Order", "A1,A2", nullptr);
+    pclManager->xVAnnuleAlias("A1");
+    EXPECT_FALSE(pclManager->bTableNameExists("A1"));
+    pclManager->xVAlias("Order", nullptr, nullptr);
+    EXPECT_FALSE(pclManager->bTableNameExists("A2"));
+    EXPECT_TRUE(pclManager->bTableNameExists("Old"));
+    pclManager->xVAlias("*", nullptr, nullptr);
+    EXPECT_FALSE(pclManager->bTableNameExists("Old"));
+}
+
+TEST_F(TableManager, DeclarationsNeedAFreeNameAndEndWithTheAnalysis) {
+    const auto xImport = [&](const char* pszName) {
+        pclManager->xImportTableDesc("Customer", sAnalysis.c_str(), nullptr, pszName, 0);
+    };
+    pclManager->xVPasse("Twin", "given before the declaration");
+    xImport("Twin");
+    EXPECT_STREQ(pclManager->xpclGetTableDesc("TWIN")->pszGetAbbreviation(), "");
+    EXPECT_RAISES(err::AlreadyDeclared, xImport("twin"));
+    EXPECT_RAISES(err::NameUsedByAnalysis, xImport("Order"));
+    EXPECT_RAISES(err::InvalidLogicalName, xImport("Twin\t"));
+    EXPECT_RAISES(err::CannotCancelAnalysisFile, pclManager->xCancelDescription("Order"));
+    EXPECT_TRUE(pclManager->bCancelDescription("Twin"));
+    EXPECT_RAISES(err::SourceUnknown, pclManager->xCloseDataAccess("Twin"));
+
+    xImport("1");
+    EXPECT_EQ(pclManager->nGetNewSnapshotId(), 2);
+    clEngine.bReleaseTable(pclManager->xpclGetTable("Order", true, nullptr, nullptr, eACCESS::None, true, 0));
+    pclManager->CloseCurrentAnalysis();
+    for (const char* pszName : {"1", "Order"})
+        EXPECT_RAISES(err::FileNotDescribed, pclManager->xpclGetTableDesc(pszName));
+}
+
+TEST_F(TableManager, ASetMadeUnderAnAbbreviationIsItsTables) {
+    EXPECT_EQ(pclManager->nSetStatus("Order", eSTATUS::Journal, 1), 1);
+    pclManager->xVPasse("JournalOperation", "secret");
+    EXPECT_TRUE(pclManager->apclGetDataAccessParameters().empty());
+
+    pclManager->xVPasse("CU", "secret");
+    CDataAccessParameters* pclSet = pclManager->xpclGetDataAccessParameters("Customer", nullptr, true, true);
+    EXPECT_STREQ(pclSet->pszGetPassword(), "secret");
+    EXPECT_EQ(pclManager->xpclGetDataAccessParameters("cu", nullptr, false, true), pclSet);
+    EXPECT_EQ(pclManager->apclGetDataAccessParameters(), std::vector{pclSet});
+}
+
+TEST_F(TableManager, ConnectionsWithoutANameStayApart) {
+    pclManager->xVConnecteNA("Stock", nullptr, nullptr, "/depot", nullptr, eACCESS::None, nullptr, 0);
+    EXPECT_STREQ(pclManager->pclGetVChangeConnectionDesc("Stock")->pszGetName(), "Depot");
+
+    std::vector<CNAVXConnection*> apclConnections;
+    for (const char* pszTable : {"Customer", "Order"}) {
+        pclManager->xVConnecteNA(pszTable, nullptr, nullptr, (CTString("/") + pszTable).pszGet(), "TavrinVX7",
+                                 eACCESS::None, nullptr, 0);
+        const auto pclOfTable = ConnectionRef::Adopt(pclManager->xpclGetNAVXConnectionDescription(pszTable));
+        apclConnections.push_back(pclManager->xpclGetConnection(pclOfTable.get(), false, true));
+    }
+    EXPECT_NE(apclConnections[0], apclConnections[1]);
+    EXPECT_EQ(sPathOf("Customer"), "/Customer/customer.fic");
+    EXPECT_EQ(sPathOf("Order"), "/Order/order.dat");
+
+    pclManager->xDescribeConnection("Far", "", "", "host", "", "TavrinClientServeurVX", eACCESS::None, "", 0);
+    EXPECT_RAISES(err::DatabaseNameMissing, pclManager->xVChangeConnexion("Order", "Far"));
+    EXPECT_RAISES(err::ConnectionExists,
+                  pclManager->xOpenConnection("far", "", "", "/", "", "TavrinVX7", eACCESS::None, "", 0));
+    EXPECT_RAISES(err::NotAServerConnection, pclManager->xpclGetConnectionCS("Depot"));
+}
+
+TEST_F(TableManager, IntegrityChecksAreSwitchedForOneContext) {
+    CTableManager* pclOther = pclNewManager();
+    EXPECT_TRUE(pclManager->xbSetIntegrityCheck("*", "*", eSTATUS::Integrity, false));
+    EXPECT_FALSE(pclManager->xbSetIntegrityCheck("buys", "*", eSTATUS::DeleteRule, true));
+    EXPECT_TRUE(pclManager->bGeneralOnDeleteRule());
+    EXPECT_FALSE(pclManager->bGeneralCheckCardinality());
+    EXPECT_TRUE(pclManager->__xpclGetLink("Buys", true)->bGetOnDelete());
+    EXPECT_FALSE(pclManager->__xpclGetLink("Buys", true)->bGetCardinality());
+    EXPECT_TRUE(pclOther->__xpclGetLink("Buys", true)->bGetCardinality());
+
+    EXPECT_RAISES(err::LinkUnknown, pclManager->__xpclGetLink("Tree", true));
+    int32_t nCursor = 0;
+    EXPECT_STREQ(CRef<CLink>::Share(pclManager->xpclEnumHierarchicLink(&nCursor, "Customer"))->pzGetName(), "Tree");
+    EXPECT_EQ(pclManager->xpclEnumHierarchicLink(&nCursor, "Customer"), nullptr);
+}
+
+TEST_F(TableManager, ACopyKeepsPositionNumbersAndSettingsAndThenGoesItsOwnWay) {
+    for (const int32_t nExpected : {1, 2, 3}) EXPECT_EQ(pclManager->xhRemindPosition(new CPlainPosition), nExpected);
+    pclManager->DeletePosition(1);
+    pclManager->DeletePosition(2);
+    pclManager->DeletePosition(0);
+    pclManager->xhRemindTableFieldPosition(new CPlainPosition);
+    pclManager->xVChangeRep("Customer", "/parent");
+
+    CXError clError;
+    IVXContext* piCopy = clEngine.xpclGetCopyOfContext(pclManager->piGetContext(), &clError);
+    ASSERT_NE(piCopy, nullptr) << clError.pszGetUserMessage();
+    CTableManager* pclCopy = static_cast<CContext*>(piCopy)->pclGetTableManager();
+    EXPECT_NE(pclCopy->xpclGetPosition(3), pclManager->xpclGetPosition(3));
+    EXPECT_RAISES(err::PositionUnknown, pclCopy->xpclGetPosition(2));
+    EXPECT_RAISES(err::PositionUnknown, pclCopy->xpclGetTableFieldPosition(1));
+    EXPECT_EQ(pclCopy->xhRemindPosition(new CPlainPosition), 2);
+
+    EXPECT_EQ(sPathOf("Customer", pclCopy), "/parent/customer.fic");
+    pclCopy->xVChangeRep("CU", "/child");
+    EXPECT_EQ(sPathOf("Customer", pclCopy), "/child/customer.fic");
+    EXPECT_EQ(sPathOf("Customer"), "/parent/customer.fic");
+}
+
+}  // namespace
