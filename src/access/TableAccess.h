@@ -400,11 +400,10 @@ private:
     void __xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
     eLOCKTYPE __xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse, int64_t& llCount);
     bool __xbAcceptsCandidate(const CItemData* pclItem, uint64_t ullOptions);
-    void __xParseLopp(stBROWSE& stBrowse, eLOCKTYPE ePrevious, int64_t llRejected);
+    void __xParseLopp(stBROWSE& stBrowse, eLOCKTYPE ePrevious);
     void __xAfterParse(CItemData* pclItem, const stBROWSE& stBrowse, bool bFound, bool bInFile);
     void __CancelParse(CItemData* pclItem, bool bRewind);
     void __xAbandonParse(CItemData** ppclItem, CItemData* pclEntryItem, _eVORDER eEntryOrder, bool bRewind);
-    int64_t __llCandidateRecNum(const CItemData* pclItem) const;
     void __xPlaceVirtualPosition(CItemData* pclItem, uint32_t dwMode, CRecordedPosition* pclStart);
     void __xMoveVirtualPosition(CItemData* pclItem, int64_t llAsked, int64_t* pllMoved);
 
@@ -417,6 +416,7 @@ private:
     CLastItem* __xpclNewItemPosition(CItemData* pclItem, uint32_t dwOptions);
     void __xSaveFilterState(CRecordedPosition* pclPosition);
     void __xRestoreItemPosition(CLastItem* pclMember, uint32_t dwOptions);
+    void __xRestoreBounds(const CLastItem* pclMember);
     void __xRestoreFilterState(CRecordedPosition* pclPosition, uint32_t dwOptions);
     void __xRestoreRecord(CItemData* pclItem, CRecordedPosition* pclPosition, uint32_t dwOptions);
     void __xSaveCurrentRecord();
@@ -426,7 +426,7 @@ private:
     void __xCheckIdAuto(uint32_t dwOptions, uint32_t nSite) const;
     void __xExecuteOperation(int64_t llRecord, eOPERATION eOperation, uint32_t dwOptions, uint16_t* pwState);
     bool __bCascadeStaysLocked() const;
-    const CRef<CRecord>* __ppclGetConflictRecord(_eVRECTYPE_MODIFYCONFLICT eRecord) const;
+    CRecord* __pclGetConflictRecord(_eVRECTYPE_MODIFYCONFLICT eRecord) const;
     void __FreeErrModifyRecord();
     void __FreeFileRecord();
 

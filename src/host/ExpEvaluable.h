@@ -25,4 +25,6 @@ public:
     virtual void ExpEvaluable_EmptySlot_7() {}
 
     virtual const CXError* pclGetError() const = 0;
+    /// The name of the full-text search whose relevance this is; null for any other expression.
+    virtual const char* pszGetFullTextName() const { return nullptr; }
 };

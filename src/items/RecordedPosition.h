@@ -13,6 +13,7 @@ class CFilterProperty;
 class CHashInfoCpyCtx;
 class CHashTableBounce;
 class CItemData;
+class CNAVXConnection;
 class CQueryRecCount;
 class CRZBuffer;
 class CRecord;
@@ -119,7 +120,7 @@ public:
     bool bGetNewRecordFlag() const { return m_bNewRecord; }
     void SetRPCServerPosition(int32_t nPosition) { m_nServerPosition = nPosition; }
     int32_t nGetRPCServerPosition() const { return m_nServerPosition; }
-    void xAddPositionObjectRefToFreeOnServer(CVXClient* pclServer);
+    void xAddPositionObjectRefToFreeOnServer(CNAVXConnection* pclSession);
 
 protected:
     /// What a server-owned position holds in place of its objects.
@@ -150,6 +151,9 @@ protected:
     CRef<CRecord> m_pclSavedOriginalRecord;
     bool m_bNewRecord = false;
     stServerReferences m_stOnServer;
+
+private:
+    void __xCopyValues(const CRecordedPosition& clSource);
 };
 
 /// A saved position whose only member is itself.

@@ -14,4 +14,6 @@ public:
     /// The key value of an item in a record. Allocates `*ppKey` on the C heap when it is null.
     virtual void vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey,
                                      const CRecord* pclRecord);
+    /// Keeps the driver's place in a saved position, for xVRetourPosition.
+    void xVSauvePosition(CTableAccess* pclAccess, CItemData* pclItem, CRecordedPosition* pclPosition, uint32_t dwOptions);
 };
