@@ -60,7 +60,8 @@ bool CRecordedPosition::vbOnSameRecord(CRecordedPosition* pclOther) {
     m_bValid = true;
     CDataAccess* pclOtherAccess = pclOther->m_pclDataAccess;
     return m_pclDataAccess && pclOtherAccess && m_pclDataAccess->eGetSourceType() == pclOtherAccess->eGetSourceType() &&
-           std::strcmp(m_pclDataAccess->pszGetNAME(), pclOtherAccess->pszGetNAME()) == 0 && m_llRecNum == pclOther->m_llRecNum;
+           std::strcmp(m_pclDataAccess->pszGetNAME(), pclOtherAccess->pszGetNAME()) == 0 &&
+           m_llRecNum == pclOther->m_llRecNum;
 }
 
 // ---- Item values
@@ -68,7 +69,9 @@ bool CRecordedPosition::vbOnSameRecord(CRecordedPosition* pclOther) {
 void CRecordedPosition::SaveItemValues() {
     m_pclSavedCurrentRecord.Reset();
     m_pclSavedOriginalRecord.Reset();
-    const auto xpclClone = [](const CRecord* pclRecord) { return CRef<CRecord>::Share(pclRecord ? pclRecord->vxpclGetClone(recordclone::All) : nullptr); };
+    const auto xpclClone = [](const CRecord* pclRecord) {
+        return CRef<CRecord>::Share(pclRecord ? pclRecord->vxpclGetClone(recordclone::All) : nullptr);
+    };
     try {
         m_pclSavedCurrentRecord = xpclClone(m_pclDataAccess->pclGetCurrentRecord());
         m_pclSavedOriginalRecord = xpclClone(m_pclDataAccess->pclGetOriginalRecord());
@@ -106,7 +109,8 @@ void CRecordedPosition::xRestoreFilter(uint32_t dwOptions) {
         const bool bKeep = (dwOptions & positionopt::Keep) || bCopyExist();
         if (m_nFilterPosition >= 0) m_piFilter->xRestorePosition(m_nFilterPosition, !bKeep);
         if (!bKeep) m_nFilterPosition = -1;
-        if ((dwOptions & posopt::Internal) && !(dwOptions & posopt::RestoreFilter)) m_piFilter->xActivateItem(m_piFilter->pszGetParseItem(), true);
+        if ((dwOptions & posopt::Internal) && !(dwOptions & posopt::RestoreFilter))
+            m_piFilter->xActivateItem(m_piFilter->pszGetParseItem(), true);
         clAccess.SetCurrentBound(m_nCurrentBound);
         clAccess.SetQueryRecCount(m_pclRecCount.get());
     }
@@ -115,7 +119,8 @@ void CRecordedPosition::xRestoreFilter(uint32_t dwOptions) {
 }
 
 void CRecordedPosition::xFreeFilterPosition() {
-    if (m_piFilter && !bCopyExist() && m_nFilterPosition >= 0) m_piFilter->FreePosition(std::exchange(m_nFilterPosition, -1));
+    if (m_piFilter && !bCopyExist() && m_nFilterPosition >= 0)
+        m_piFilter->FreePosition(std::exchange(m_nFilterPosition, -1));
 }
 
 bool CRecordedPosition::bSameActiveFilter() const {
@@ -170,7 +175,8 @@ void CRecordedPosition::_vxCopy(const CRecordedPosition* pclSource) {
     m_pclSavedOriginalRecord = pclSource->m_pclSavedOriginalRecord;
 }
 
-void CRecordedPosition::vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+void CRecordedPosition::vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
+                                      ICopyContextInfo* piInfo, uint32_t dwOptions) {
     xRegisterCopy(pclMap, pclSource, this);
     __xCopyValues(*pclSource);
     const auto xpclCopy = [&](auto* pclObject) { return xpclCopyOf(pclObject, pclContext, pclMap, piInfo, dwOptions); };
@@ -200,17 +206,20 @@ void CRecordedPosition::vGetInfoForServer(const CVXClient* pclServer, ICopyConte
     piInfo->AddRefFilterPos(pclServer, m_stOnServer.dwFilter, m_nFilterPosition);
 }
 
-void CRecordedPosition::vxCopyServer(const CVXClient* pclServer, CRecordedPosition* pclSource, CHashInfoCpyCtx* pclNewReferences) {
+void CRecordedPosition::vxCopyServer(const CVXClient* pclServer, CRecordedPosition* pclSource,
+                                     CHashInfoCpyCtx* pclNewReferences) {
     __xCopyValues(*pclSource);
     m_bServerOwned = true;
     m_stOnServer = pclSource->m_stOnServer;
-    for (uint32_t* pdwReference : {&m_stOnServer.dwDataAccess, &m_stOnServer.dwFilter, &m_stOnServer.dwRecCount, &m_stOnServer.dwFilteredItem, &m_stOnServer.dwOriginalFilteredItem})
+    for (uint32_t* pdwReference : {&m_stOnServer.dwDataAccess, &m_stOnServer.dwFilter, &m_stOnServer.dwRecCount,
+                                   &m_stOnServer.dwFilteredItem, &m_stOnServer.dwOriginalFilteredItem})
         *pdwReference = pclNewReferences->dwGetNewReference(pclServer, *pdwReference);
 }
 
 void CRecordedPosition::xAddPositionObjectRefToFreeOnServer(CNAVXConnection* pclSession) {
     const auto xQueue = [&](uint32_t dwReference, eREFTYPE eKind, int32_t nPosition) {
-        if (dwReference != handle::None) gpclCacheManager->xAddPositionObjectRefToFreeOnServer(pclSession, dwReference, eKind, nPosition, 1);
+        if (dwReference != handle::None)
+            gpclCacheManager->xAddPositionObjectRefToFreeOnServer(pclSession, dwReference, eKind, nPosition, 1);
     };
     xQueue(m_stOnServer.dwDataAccess, eREFTYPE::Item, 0);
     xQueue(m_stOnServer.dwFilter, eREFTYPE::Filter, m_nFilterPosition);
@@ -220,11 +229,16 @@ void CRecordedPosition::xAddPositionObjectRefToFreeOnServer(CNAVXConnection* pcl
 
 // Of the objects of this process only the item values are lent under a reference: the others are written as absent.
 bool CRecordedPosition::bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t) const {
-    const stServerReferences stReferences = m_bServerOwned ? m_stOnServer : stServerReferences{.dwOriginalFilteredItem = dwGetItemReference(m_pclOriginalFilteredItem), .dwFilteredItem = dwGetItemReference(m_pclFilteredItem)};
+    const stServerReferences stReferences =
+        m_bServerOwned ? m_stOnServer
+                       : stServerReferences{.dwOriginalFilteredItem = dwGetItemReference(m_pclOriginalFilteredItem),
+                                            .dwFilteredItem = dwGetItemReference(m_pclFilteredItem)};
     CRZBuffer& clBuffer = *pclBuffer;
-    clBuffer << stReferences.dwDataAccess << stReferences.dwFilter << stReferences.dwRecCount << m_llRecNum << uint32_t{m_bFilterWasActive} << m_nFilterPosition << nGetGenericDatasSize();
+    clBuffer << stReferences.dwDataAccess << stReferences.dwFilter << stReferences.dwRecCount << m_llRecNum
+             << uint32_t{m_bFilterWasActive} << m_nFilterPosition << nGetGenericDatasSize();
     if (!m_abyGenericData.empty()) clBuffer.Set(m_abyGenericData.data(), nGetGenericDatasSize());
-    clBuffer << m_nCopyCount << stReferences.dwOriginalFilteredItem << stReferences.dwFilteredItem << m_nServerPosition << m_nCurrentBound;
+    clBuffer << m_nCopyCount << stReferences.dwOriginalFilteredItem << stReferences.dwFilteredItem << m_nServerPosition
+             << m_nCurrentBound;
     if (bSendsValidFlag(pclServer)) clBuffer << uint8_t{m_bValid};
     return true;
 }
@@ -245,7 +259,8 @@ bool CRecordedPosition::bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServe
     if (clBuffer.bEndOfBuffer(uint64_t{nSize} + TrailingFieldsSize + bValidFlag)) return false;
     const uint8_t* pbyData = clBuffer.xpbyTake(nSize);
     m_abyGenericData.assign(pbyData, pbyData + nSize);
-    clBuffer >> m_nCopyCount >> stRead.dwOriginalFilteredItem >> stRead.dwFilteredItem >> m_nServerPosition >> m_nCurrentBound;
+    clBuffer >> m_nCopyCount >> stRead.dwOriginalFilteredItem >> stRead.dwFilteredItem >> m_nServerPosition >>
+        m_nCurrentBound;
     if (bValidFlag) m_bValid = clBuffer.Read<uint8_t>();
 
     m_bServerOwned = dwOptions & positionopt::ServerOwned;

@@ -23,16 +23,20 @@ void CRecordedPositionList::xAdd(CRecordedPosition* pclMember) {
     m_apclMembers.push_back(CRef<CRecordedPosition>::Share(pclMember));
 }
 
-CRecordedPositionList* CRecordedPositionList::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+CRecordedPositionList* CRecordedPositionList::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
+                                                               ICopyContextInfo* piInfo, uint32_t dwOptions) {
     return xpclNewPositionCopy(this, pclContext, pclMap, piInfo, dwOptions);
 }
 
-void CRecordedPositionList::vxCopyContext(CContext* pclContext, CRecordedPositionList* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+void CRecordedPositionList::vxCopyContext(CContext* pclContext, CRecordedPositionList* pclSource,
+                                          CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
     CRecordedPosition::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
-    for (const auto& pclMember : pclSource->m_apclMembers) xAdd(xpclCopyOf(pclMember.get(), pclContext, pclMap, piInfo, dwOptions));
+    for (const auto& pclMember : pclSource->m_apclMembers)
+        xAdd(xpclCopyOf(pclMember.get(), pclContext, pclMap, piInfo, dwOptions));
 }
 
-void CRecordedPositionList::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) {
+void CRecordedPositionList::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences,
+                                               bool bRegistered) {
     if (!xbBeginPatch(pclMap, this, bRegistered)) return;
     for (const auto& pclMember : m_apclMembers) pclMember->vxPatchCopyContext(pclMap, pclNewReferences, false);
 }
@@ -47,10 +51,13 @@ bool CRecordedPositionList::bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclSer
 }
 
 bool CRecordedPositionList::bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void*) {
-    if (!CRecordedPosition::bDeserializeCS(pclBuffer, pclServer, dwOptions) || pclBuffer->bEndOfBuffer(sizeof(uint32_t))) return false;
+    if (!CRecordedPosition::bDeserializeCS(pclBuffer, pclServer, dwOptions) ||
+        pclBuffer->bEndOfBuffer(sizeof(uint32_t)))
+        return false;
     for (auto nLeft = pclBuffer->Read<uint32_t>(); nLeft > 0; --nLeft) {
         if (pclBuffer->bEndOfBuffer()) return false;
-        auto pclMember = CRef<CRecordedPosition>::Share(CSerialiseClientServeur::pclDeserializeObjectCS<CRecordedPosition>(pclBuffer, pclServer, dwOptions));
+        auto pclMember = CRef<CRecordedPosition>::Share(
+            CSerialiseClientServeur::pclDeserializeObjectCS<CRecordedPosition>(pclBuffer, pclServer, dwOptions));
         if (!pclMember) return false;
         m_apclMembers.push_back(std::move(pclMember));
     }

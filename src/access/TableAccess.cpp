@@ -30,7 +30,8 @@ void RunIgnoringFailure(Step fnStep) {
 
 }  // namespace
 
-CTableAccess::CTableAccess(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext)
+CTableAccess::CTableAccess(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
+                           CContext* pclContext)
     : CTableAccess(pszName, pclParameters, pclContext) {
     _xInit(pclTable);
 }
@@ -71,7 +72,8 @@ void CTableAccess::_vTerminate() {
     RunIgnoringFailure([&] { CDataAccess::_vTerminate(); });
 
     __FreeErrModifyRecord();
-    for (CRef<CRecord>* ppclRecord : {&m_pclNextCurrentRecord, &m_pclOriginalRecord, &m_pclCurrentRecord, &m_pclSavedCurrentRecord, &m_pclSavedOriginalRecord})
+    for (CRef<CRecord>* ppclRecord : {&m_pclNextCurrentRecord, &m_pclOriginalRecord, &m_pclCurrentRecord,
+                                      &m_pclSavedCurrentRecord, &m_pclSavedOriginalRecord})
         ppclRecord->Reset();
     m_pclSavedLastItem.Reset();
     m_pclRouting.reset();
@@ -122,7 +124,8 @@ void CTableAccess::_xAdoptTable(CTable* pclTable) {
 
 void CTableAccess::_vxRedefineTable(bool bCheck, const char* pszPassword, eACCESS eAccess, bool bOwnDescription) {
     const CCriticalScope clSection(*this);
-    _xAdoptTable(pclGetTableManager()->xpclGetTable(pszGetName(), bCheck, nullptr, pszPassword, _eBindingAccess(eAccess), bOwnDescription, 0));
+    _xAdoptTable(pclGetTableManager()->xpclGetTable(pszGetName(), bCheck, nullptr, pszPassword,
+                                                    _eBindingAccess(eAccess), bOwnDescription, 0));
 }
 
 void CTableAccess::xDefineTable() {
@@ -161,7 +164,8 @@ bool CTableAccess::bIsOpen() const {
 bool CTableAccess::vbNeedOpen(eACCESS eAccess, bool bAutomatic) {
     using enum eACCESS;
     const CCriticalScope clSection(*this);
-    if (!m_pclTable || m_pclTable->vbOpenWithBadPassword() || !m_pclTable->bIsOpen(this) || m_eAccess == None) return true;
+    if (!m_pclTable || m_pclTable->vbOpenWithBadPassword() || !m_pclTable->bIsOpen(this) || m_eAccess == None)
+        return true;
 
     const eACCESS eTableAccess = m_pclTable->eGetAccess();
     if (m_eAccess == ReadWrite && eAccess == Read) {
@@ -191,7 +195,8 @@ void CTableAccess::_xVOuvre(eACCESS eAccess, uint32_t dwOptions, const char* psz
     if (!m_pclTable) _vxRedefineTable(true, pszPassword, eAccess, true);
     if (pszPassword) xVPasse(pszPassword);
     if (!(dwOptions & openopt::BindOnly))
-        m_pclTable->xVOuvre(this, eAccess, pzGetPassword(), (dwOptions & openopt::ForTable) | (bOpenWithUserPassword() ? openopt::UserPassword : 0));
+        m_pclTable->xVOuvre(this, eAccess, pzGetPassword(),
+                            (dwOptions & openopt::ForTable) | (bOpenWithUserPassword() ? openopt::UserPassword : 0));
 
     const bool bAutomatic = dwOptions & openopt::Automatic;
     if (bAutomatic && !m_bAutomaticOpen) return;

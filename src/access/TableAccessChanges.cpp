@@ -47,7 +47,8 @@ void CTableAccess::__xCheckIdAuto(uint32_t dwOptions, uint32_t nSite) const {
     if (!(dwOptions & (opt::SetAutoId | opt::ForceAutoId)) || !m_pclIdAutoItem) return;
     const CItem* pclItem = m_pclIdAutoItem->pclGetItem();
     const auto* pbyValue = static_cast<const uint8_t*>(pclGetCurrentRecord()->vpGetValue(pclItem, 0));
-    const int64_t llId = pclItem->eGetAnalysisType() == eVXTYPES::AutoId8 ? LoadLE<int64_t>(pbyValue) : LoadLE<int32_t>(pbyValue);
+    const int64_t llId =
+        pclItem->eGetAnalysisType() == eVXTYPES::AutoId8 ? LoadLE<int64_t>(pbyValue) : LoadLE<int32_t>(pbyValue);
     if (llId < 0) xThrowError(family::TableAccess, nSite, err::NegativeAutoId, pclItem->pszGetName(), pszGetName());
 }
 
@@ -68,7 +69,8 @@ void CTableAccess::_xVAjoute(uint32_t dwOptions) {
 
     CRecord* pclRecord = pclGetCurrentRecord();
     pclRecord->SetAsActive();
-    if (m_pclCurrentRecord == pclRecord) vxClone(pclRecord, m_pclOriginalRecord.get(), recordclone::Identity | recordclone::Values);
+    if (m_pclCurrentRecord == pclRecord)
+        vxClone(pclRecord, m_pclOriginalRecord.get(), recordclone::Identity | recordclone::Values);
 }
 
 void CTableAccess::xVModifie(int64_t llRecord, uint32_t dwOptions) {
@@ -103,13 +105,14 @@ void CTableAccess::xVLibere() {
 }
 
 void CTableAccess::__xExecuteOperation(int64_t llRecord, eOPERATION eOperation, uint32_t dwOptions, uint16_t* pwState) {
-    const std::unique_ptr<CLinkedRecord> pclLinked = _xpclCreateLinkedRecord(eOperation == eOPERATION::Write ? eOPERATION::Delete : eOperation);
+    const std::unique_ptr<CLinkedRecord> pclLinked =
+        _xpclCreateLinkedRecord(eOperation == eOPERATION::Write ? eOPERATION::Delete : eOperation);
     try {
         switch (eOperation) {
-            case eOPERATION::Delete: xDelete(llRecord, pclLinked.get(), dwOptions); break;
-            case eOPERATION::Modify: xModify(llRecord, pclLinked.get(), dwOptions); break;
-            case eOPERATION::Cross: xCross(llRecord, pclLinked.get(), dwOptions, pwState); break;
-            default: xWrite(llRecord, pclLinked.get(), dwOptions); break;
+        case eOPERATION::Delete: xDelete(llRecord, pclLinked.get(), dwOptions); break;
+        case eOPERATION::Modify: xModify(llRecord, pclLinked.get(), dwOptions); break;
+        case eOPERATION::Cross: xCross(llRecord, pclLinked.get(), dwOptions, pwState); break;
+        default: xWrite(llRecord, pclLinked.get(), dwOptions); break;
         }
     } catch (...) {
         CXError clError = clErrorOfCurrentException(family::TableAccess, CascadeSite);
@@ -149,7 +152,8 @@ void CTableAccess::_xModify(int64_t llRecord, CLinkedRecord* pclLinked, uint32_t
     const CCriticalScope clSection(*this);
     _xCheckWritable(ModifySite);
     if (dwOptions & opt::AffectBrowse) __SaveAllPosition();
-    xOnExistingRecord(*this, llRecord, ModifySite, [&] { _xpclNeedTable()->xVModifie(this, llRecord, pclLinked, dwOptions); });
+    xOnExistingRecord(*this, llRecord, ModifySite,
+                      [&] { _xpclNeedTable()->xVModifie(this, llRecord, pclLinked, dwOptions); });
     if (dwOptions & opt::AffectBrowse) m_bVEnDehors = false;
     if (llRecord != m_pclOriginalRecord->llGetRecNum()) return;
     CRecord* pclRecord = pclGetCurrentRecord();
@@ -172,7 +176,8 @@ void CTableAccess::xDelete(int64_t llRecord, CLinkedRecord* pclLinked, uint32_t 
     const CCriticalScope clSection(*this);
     llRecord = _vxllGetRealRecNum(llRecord);
     _xCheckWritable(DeleteSite);
-    xOnExistingRecord(*this, llRecord, DeleteSite, [&] { _xpclNeedTable()->xVSupprime(this, llRecord, pclLinked, dwOptions); });
+    xOnExistingRecord(*this, llRecord, DeleteSite,
+                      [&] { _xpclNeedTable()->xVSupprime(this, llRecord, pclLinked, dwOptions); });
     if (llRecord != m_pclOriginalRecord->llGetRecNum()) return;
     for (CRecord* pclRecord : {pclGetCurrentRecord(), m_pclOriginalRecord.get()}) {
         pclRecord->UnsetAsIndexed();
@@ -185,7 +190,8 @@ void CTableAccess::xCross(int64_t llRecord, CLinkedRecord* pclLinked, uint32_t d
     const CCriticalScope clSection(*this);
     llRecord = _vxllGetRealRecNum(llRecord);
     _xCheckWritable(CrossSite);
-    xOnExistingRecord(*this, llRecord, CrossSite, [&] { _xpclNeedTable()->xVRaye(this, llRecord, pclLinked, dwOptions, pwState); });
+    xOnExistingRecord(*this, llRecord, CrossSite,
+                      [&] { _xpclNeedTable()->xVRaye(this, llRecord, pclLinked, dwOptions, pwState); });
     if (llRecord != m_pclOriginalRecord->llGetRecNum()) return;
     for (CRecord* pclRecord : {pclGetCurrentRecord(), m_pclOriginalRecord.get()}) {
         pclRecord->UnsetAsIndexed();
@@ -215,14 +221,15 @@ void CTableAccess::xCopyRecordsOnModificationError(const CRecord* pclRead, CReco
 
 CRecord* CTableAccess::__pclGetConflictRecord(_eVRECTYPE_MODIFYCONFLICT eRecord) const {
     switch (eRecord) {
-        case _eVRECTYPE_MODIFYCONFLICT::Read: return m_pclConflictReadRecord.get();
-        case _eVRECTYPE_MODIFYCONFLICT::File: return m_pclFileRecord.get();
-        case _eVRECTYPE_MODIFYCONFLICT::User: return m_pclConflictUserRecord.get();
+    case _eVRECTYPE_MODIFYCONFLICT::Read: return m_pclConflictReadRecord.get();
+    case _eVRECTYPE_MODIFYCONFLICT::File: return m_pclFileRecord.get();
+    case _eVRECTYPE_MODIFYCONFLICT::User: return m_pclConflictUserRecord.get();
     }
     return nullptr;
 }
 
-void CTableAccess::vxErrModifiy_GetItemDataValue(CAny* pclValue, const char* pszItem, int nElement, _eVRECTYPE_MODIFYCONFLICT eRecord) {
+void CTableAccess::vxErrModifiy_GetItemDataValue(CAny* pclValue, const char* pszItem, int nElement,
+                                                 _eVRECTYPE_MODIFYCONFLICT eRecord) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = xpclGetItemData(pszItem);
     if (pclItem->pclGetItem()->bMemoBinary_()) {

@@ -9,11 +9,13 @@
 #include "storage/CopyContext.h"
 #include "tables/Table.h"
 
-CDataAccess* CTableAccess::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+CDataAccess* CTableAccess::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                            uint32_t dwOptions) {
     return s_xpclNewCopy(this, pclContext, pclMap, piInfo, dwOptions);
 }
 
-void CTableAccess::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+void CTableAccess::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
+                                 ICopyContextInfo* piInfo, uint32_t dwOptions) {
     CDataAccess::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
     m_eAccess = pclSource->m_eAccess;
     m_bAutomaticOpen = pclSource->m_bAutomaticOpen;
@@ -22,9 +24,14 @@ void CTableAccess::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, 
     if (pclSource->m_pclTable) pclSource->m_pclTable->AddRef(pclGetTableManager());
     m_pclTable = pclSource->m_pclTable;
 
-    const auto xpclCopy = [&](auto* pclObject) { return xpclCopyOf(pclObject, m_pclContext, pclMap, piInfo, dwOptions); };
+    const auto xpclCopy = [&](auto* pclObject) {
+        return xpclCopyOf(pclObject, m_pclContext, pclMap, piInfo, dwOptions);
+    };
     m_pclRelatedAccess = xpclCopy(pclSource->m_pclRelatedAccess);
-    for (const auto pRecord : {&CTableAccess::m_pclCurrentRecord, &CTableAccess::m_pclOriginalRecord, &CTableAccess::m_pclNextCurrentRecord, &CTableAccess::m_pclSavedCurrentRecord, &CTableAccess::m_pclSavedOriginalRecord, &CTableAccess::m_pclConflictReadRecord, &CTableAccess::m_pclFileRecord, &CTableAccess::m_pclConflictUserRecord})
+    for (const auto pRecord : {&CTableAccess::m_pclCurrentRecord, &CTableAccess::m_pclOriginalRecord,
+                               &CTableAccess::m_pclNextCurrentRecord, &CTableAccess::m_pclSavedCurrentRecord,
+                               &CTableAccess::m_pclSavedOriginalRecord, &CTableAccess::m_pclConflictReadRecord,
+                               &CTableAccess::m_pclFileRecord, &CTableAccess::m_pclConflictUserRecord})
         this->*pRecord = CRef<CRecord>::Share(xpclCopy((pclSource->*pRecord).get()));
     m_pclSavedLastItem = CRef<CLastItemLight>::Share(xpclCopy(pclSource->m_pclSavedLastItem.get()));
     m_pclHeldItem = xpclCopy(pclSource->m_pclHeldItem);
@@ -43,7 +50,8 @@ bool CTableAccess::bSerialize(CRZBuffer* pclBuffer, uint32_t dwOptions) {
     if (!CDataAccess::bSerialize(pclBuffer, dwOptions)) return false;
     CRecord* pclRecord = pclGetCurrentRecord();
     if (dwOptions & accessform::State)
-        *pclBuffer << static_cast<uint8_t>(m_eAccess) << uint32_t{m_bAutomaticOpen} << (pclRecord ? pclRecord->llGetRecNum() : recnum::None);
+        *pclBuffer << static_cast<uint8_t>(m_eAccess) << uint32_t{m_bAutomaticOpen}
+                   << (pclRecord ? pclRecord->llGetRecNum() : recnum::None);
     if (!(dwOptions & accessform::Record)) return true;
     if (!pclRecord) return CSerializeRPC::bSerializeNULL(pclBuffer);
     if (!(dwOptions & accessform::WithoutMemos)) _xInitAllMemoItemsRPC(pclRecord);

@@ -52,7 +52,9 @@ CBound clTypedBound(CItemData* pclItem, const void* pBound, uint32_t nSize) {
 /// Whether the components of an item are the first ones of a key.
 bool bLeadsKey(const CItem& clItem, const CItem& clKey) {
     const auto nCount = [](const CItem& clOf) { return clOf.bIsComposedKey() ? clOf.nGetNumComponents() : 1; };
-    const auto pszName = [](const CItem& clOf, uint32_t i) { return (clOf.bIsComposedKey() ? clOf.pclGetComponent(i) : &clOf)->pszGetName(); };
+    const auto pszName = [](const CItem& clOf, uint32_t i) {
+        return (clOf.bIsComposedKey() ? clOf.pclGetComponent(i) : &clOf)->pszGetName();
+    };
     if (nCount(clItem) > nCount(clKey)) return false;
     for (uint32_t i = 0; i < nCount(clItem); ++i)
         if (STR_nCompare(pszName(clItem, i), pszName(clKey, i), strmode::IgnoreCaseAndAccents) != 0) return false;
@@ -66,14 +68,18 @@ _eVORDER eOrderOfValues(_eVORDER eBrowseOrder, const CItem& clKey) {
 
 }  // namespace
 
-char* CTableAccess::__xpzSetFilter(CItemData* pclItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert, bool bTableConverts) {
+char* CTableAccess::__xpzSetFilter(CItemData* pclItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
+                                   bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert,
+                                   bool bTableConverts) {
     if (!clCondition.bNullOrEmptyOrSpace())
-        return _xpclNeedTable()->xpzVFiltre(this, pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition, bTableConverts);
+        return _xpclNeedTable()->xpzVFiltre(this, pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition,
+                                            bTableConverts);
     ReleaseFilter(false);
     return _xpzSetMinMaxFilter(pclItem->pszGetName(), pclMin, bIncludeMin, pclMax, bIncludeMax, bConvert);
 }
 
-char* CTableAccess::xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) {
+char* CTableAccess::xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
+                               bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
     const auto clCast = [&](const CAny* pclBound) {
@@ -82,20 +88,25 @@ char* CTableAccess::xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIn
             VXMISC_CastForFilter(pclItem->pclGetItem(), &clValue);
         });
     };
-    CHeapPtr<char> pszBrowseItem(__xpzSetFilter(pclItem, clCast(pclMin).pclGet(), bIncludeMin, clCast(pclMax).pclGet(), bIncludeMax, clCondition, bConvert, true));
+    CHeapPtr<char> pszBrowseItem(__xpzSetFilter(pclItem, clCast(pclMin).pclGet(), bIncludeMin, clCast(pclMax).pclGet(),
+                                                bIncludeMax, clCondition, bConvert, true));
     _NewFilterActive(pclItem, pclMin, pclMax, clCondition);
     return pszBrowseItem.release();
 }
 
-char* CTableAccess::xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition) {
+char* CTableAccess::xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
+                               bool bIncludeMax, const CAUStringManip& clCondition) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
-    CHeapPtr<char> pszBrowseItem(__xpzSetFilter(pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition, false, false));
+    CHeapPtr<char> pszBrowseItem(
+        __xpzSetFilter(pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition, false, false));
     _NewFilterActive(pclItem, pclMin, pclMax, clCondition);
     return pszBrowseItem.release();
 }
 
-char* CTableAccess::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin, const void* pMax, int nMaxSize, bool bIncludeMax, const char* pszCondition, bool bConvert, int nValueForm) {
+char* CTableAccess::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin, const void* pMax,
+                               int nMaxSize, bool bIncludeMax, const char* pszCondition, bool bConvert,
+                               int nValueForm) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
     const uint32_t nMin = nGetBoundSize(pclItem, pMin, nMinSize);
@@ -104,15 +115,19 @@ char* CTableAccess::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSi
     CHeapPtr<char> pszBrowseItem;
     if (clCondition.bNullOrEmptyOrSpace()) {
         ReleaseFilter(false);
-        pszBrowseItem.reset(_xpzSetMinMaxFilter(pclItem->pszGetName(), pMin, nMin, bIncludeMin, pMax, nMax, bIncludeMax, bConvert, nValueForm));
+        pszBrowseItem.reset(_xpzSetMinMaxFilter(pclItem->pszGetName(), pMin, nMin, bIncludeMin, pMax, nMax, bIncludeMax,
+                                                bConvert, nValueForm));
     } else {
-        pszBrowseItem.reset(_xpclNeedTable()->xpzVFiltre(this, pclItem, clTypedBound(pclItem, pMin, nMin).pclGet(), bIncludeMin, clTypedBound(pclItem, pMax, nMax).pclGet(), bIncludeMax, clCondition, true));
+        pszBrowseItem.reset(_xpclNeedTable()->xpzVFiltre(this, pclItem, clTypedBound(pclItem, pMin, nMin).pclGet(),
+                                                         bIncludeMin, clTypedBound(pclItem, pMax, nMax).pclGet(),
+                                                         bIncludeMax, clCondition, true));
     }
     _NewFilterActive(pclItem, pMin, nMin, pMax, nMax, clCondition);
     return pszBrowseItem.release();
 }
 
-char* CTableAccess::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin, const void* pMax, int nMaxSize, bool bIncludeMax, const CAUStringManip& clCondition) {
+char* CTableAccess::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin, const void* pMax,
+                               int nMaxSize, bool bIncludeMax, const CAUStringManip& clCondition) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
     const uint32_t nMin = nGetBoundSize(pclItem, pMin, nMinSize);
@@ -120,11 +135,13 @@ char* CTableAccess::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSi
     char* pszBrowseItem = nullptr;
     if (clCondition.bNullOrEmptyOrSpace()) {
         ReleaseFilter(false);
-        pszBrowseItem = _xpzSetMinMaxFilter(pclItem->pszGetName(), pMin, nMin, bIncludeMin, pMax, nMax, bIncludeMax, false, 0);
+        pszBrowseItem =
+            _xpzSetMinMaxFilter(pclItem->pszGetName(), pMin, nMin, bIncludeMin, pMax, nMax, bIncludeMax, false, 0);
     } else {
         const CBound clMin(pMin, [&](CAny& clValue) { clValue.SetBinary(pMin, nMin); });
         const CBound clMax(pMax, [&](CAny& clValue) { clValue.SetBinary(pMax, nMax); });
-        pszBrowseItem = _xpclNeedTable()->xpzVFiltre(this, pclItem, clMin.pclGet(), bIncludeMin, clMax.pclGet(), bIncludeMax, clCondition, false);
+        pszBrowseItem = _xpclNeedTable()->xpzVFiltre(this, pclItem, clMin.pclGet(), bIncludeMin, clMax.pclGet(),
+                                                     bIncludeMax, clCondition, false);
     }
     _SetFilteredItemData(pclItem, true);
     pclItem->pclGetLastItem()->ActivateFilter();
@@ -142,13 +159,17 @@ char* CTableAccess::xpzVFiltre(const CAUStringManip& clCondition) {
     return pszBrowseItem.release();
 }
 
-char* CTableAccess::_xpzSetMinMaxFilter(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize, bool bIncludeMax, bool bConvert, int nValueForm) {
+char* CTableAccess::_xpzSetMinMaxFilter(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin,
+                                        const void* pMax, uint32_t nMaxSize, bool bIncludeMax, bool bConvert,
+                                        int nValueForm) {
     const CCriticalScope clSection(*this);
     CTable* pclTable = _xpclNeedTable();
-    return pclTable->xpzSetMinMaxFilter(this, xpclGetAndSetLastItemData(pszItem), pMin, nMinSize, bIncludeMin, pMax, nMaxSize, bIncludeMax, bConvert, nValueForm);
+    return pclTable->xpzSetMinMaxFilter(this, xpclGetAndSetLastItemData(pszItem), pMin, nMinSize, bIncludeMin, pMax,
+                                        nMaxSize, bIncludeMax, bConvert, nValueForm);
 }
 
-char* CTableAccess::_xpzSetMinMaxFilter(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax, bool bConvert) {
+char* CTableAccess::_xpzSetMinMaxFilter(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
+                                        bool bIncludeMax, bool bConvert) {
     const CCriticalScope clSection(*this);
     CTable* pclTable = _xpclNeedTable();
     CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
@@ -158,7 +179,8 @@ char* CTableAccess::_xpzSetMinMaxFilter(const char* pszItem, const CAny* pclMin,
     uint32_t nMaxSize = 0;
     if (pclMin) pclItem->GetPtrAndSizeWithoutCast(&pMin, &nMinSize, pclMin);
     if (pclMax) pclItem->GetPtrAndSizeWithoutCast(&pMax, &nMaxSize, pclMax);
-    return pclTable->xpzSetMinMaxFilter(this, pclItem, pMin, nMinSize, bIncludeMin, pMax, nMaxSize, bIncludeMax, bConvert, keyconversion::Wide);
+    return pclTable->xpzSetMinMaxFilter(this, pclItem, pMin, nMinSize, bIncludeMin, pMax, nMaxSize, bIncludeMax,
+                                        bConvert, keyconversion::Wide);
 }
 
 // ---- Suspending and releasing
@@ -216,7 +238,8 @@ void CTableAccess::ReleaseFilter(bool bFreeCount) {
 
 CItemData* CTableAccess::__xpclGetQueryFilterKey(const char* pszItem, uint32_t nSite) const {
     CItemData* pclItem = xpclGetItemData(pszItem);
-    if (!pclItem->pclGetItem()->bIsKey()) xThrowError(family::TableAccess, nSite, err::NotAKey, pclItem->pszGetName(), pszGetName());
+    if (!pclItem->pclGetItem()->bIsKey())
+        xThrowError(family::TableAccess, nSite, err::NotAKey, pclItem->pszGetName(), pszGetName());
     return pclItem;
 }
 
@@ -228,12 +251,15 @@ void CTableAccess::__xFollowSQLFilter() {
     if (m_piFilter) xSetQueryParseKey(m_piFilter->pszGetParseItem(), m_piFilter->eGetParseOrder());
 }
 
-char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize, bool bIncludeMax, const char* pszCondition, bool bConvert, int nValueForm) {
+char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin,
+                                         const void* pMax, uint32_t nMaxSize, bool bIncludeMax,
+                                         const char* pszCondition, bool bConvert, int nValueForm) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = __xpclGetQueryFilterKey(pszItem, 4);
     if (!m_piFilter) {
         xSetQueryParseKey(pclItem->pszGetName(), _eVORDER::Ascending);
-        STR_Delete(xpzVFiltre(pclItem->pszGetName(), pMin, static_cast<int>(nMinSize), bIncludeMin, pMax, static_cast<int>(nMaxSize), bIncludeMax, pszCondition, bConvert, nValueForm));
+        STR_Delete(xpzVFiltre(pclItem->pszGetName(), pMin, static_cast<int>(nMinSize), bIncludeMin, pMax,
+                              static_cast<int>(nMaxSize), bIncludeMax, pszCondition, bConvert, nValueForm));
         return nullptr;
     }
 
@@ -247,12 +273,14 @@ char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, 
             clValue.SetBinary(pKey, nSize);
         });
     };
-    m_piFilter->xAddBounds(pclItem->pszGetName(), clMake(pMin, nMinSize).pclGet(), bIncludeMin, clMake(pMax, nMaxSize).pclGet(), bIncludeMax, pszCondition);
+    m_piFilter->xAddBounds(pclItem->pszGetName(), clMake(pMin, nMinSize).pclGet(), bIncludeMin,
+                           clMake(pMax, nMaxSize).pclGet(), bIncludeMax, pszCondition);
     __xFollowSQLFilter();
     return nullptr;
 }
 
-char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) {
+char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
+                                         bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = __xpclGetQueryFilterKey(pszItem, 5);
     if (!m_piFilter) {
@@ -268,7 +296,8 @@ char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const CAny* pclMin
             clValue.nCastTo(pclItem->pclGetItem()->wGetKLType());
         });
     };
-    m_piFilter->xAddBounds(pclItem->pszGetName(), clMake(pclMin).pclGet(), bIncludeMin, clMake(pclMax).pclGet(), bIncludeMax, clCondition);
+    m_piFilter->xAddBounds(pclItem->pszGetName(), clMake(pclMin).pclGet(), bIncludeMin, clMake(pclMax).pclGet(),
+                           bIncludeMax, clCondition);
     __xFollowSQLFilter();
     return nullptr;
 }
@@ -322,7 +351,8 @@ bool CTableAccess::bSameQueryParseItem(CItemData* pclItem, _eVORDER* peOrder) {
     }
     const CItemData* pclKey = pclGetItemData(pszBrowsed);
     const CItemData* pclOwn = pclGetItemData(pclItem->pszGetName());
-    if (!pclKey || !pclOwn || !pclOwn->pclGetItem()->bIsKey() || m_piFilter->nGetNumGroups() >= 2 || !bLeadsKey(clItem, *pclKey->pclGetItem()))
+    if (!pclKey || !pclOwn || !pclOwn->pclGetItem()->bIsKey() || m_piFilter->nGetNumGroups() >= 2 ||
+        !bLeadsKey(clItem, *pclKey->pclGetItem()))
         return false;
     *peOrder = eOrderOfValues(m_piFilter->eGetParseOrder(), *pclOwn->pclGetItem());
     return true;

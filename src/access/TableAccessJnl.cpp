@@ -5,7 +5,8 @@
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 
-CTableAccessJnl::CTableAccessJnl(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext)
+CTableAccessJnl::CTableAccessJnl(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
+                                 CContext* pclContext)
     : CTableAccess(pszName, pclTable, pclParameters, pclContext) {
     xSaveFullTableName(pclTable->pszGetName());
 }
@@ -20,14 +21,17 @@ void CTableAccessJnl::_vxRedefineTable(bool, const char* pszPassword, eACCESS eA
     CTableDesc* pclDesc = m_pclTableDesc;
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    _xAdoptTable(pclGetTableManager()->xpclGetTable(&pclDesc, m_clFullTableName.pszGet(), pszPassword, _eBindingAccess(eAccess)));
+    _xAdoptTable(pclGetTableManager()->xpclGetTable(&pclDesc, m_clFullTableName.pszGet(), pszPassword,
+                                                    _eBindingAccess(eAccess)));
 }
 
-CDataAccess* CTableAccessJnl::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+CDataAccess* CTableAccessJnl::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                               uint32_t dwOptions) {
     return s_xpclNewCopy(this, pclContext, pclMap, piInfo, dwOptions);
 }
 
-void CTableAccessJnl::vxCopyContext(CContext* pclContext, CTableAccessJnl* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+void CTableAccessJnl::vxCopyContext(CContext* pclContext, CTableAccessJnl* pclSource, CHashTableBounce* pclMap,
+                                    ICopyContextInfo* piInfo, uint32_t dwOptions) {
     CTableAccess::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
     m_clFullTableName = pclSource->m_clFullTableName;
 }

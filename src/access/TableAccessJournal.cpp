@@ -35,7 +35,8 @@ bool CTableAccess::vxbLockJournal(uint32_t nCommand, int64_t llRecord) {
     const CCriticalScope clSection(*this);
     if (!__bLocalJournal()) return false;
     const uint32_t dwMethod = m_pclTableDesc->dwLogMethod();
-    if (!(dwMethod & LogsReadsAndWrites) && !((dwMethod & LogsWrites) && CJournalSaveTable::bWriteAction(nCommand))) return false;
+    if (!(dwMethod & LogsReadsAndWrites) && !((dwMethod & LogsWrites) && CJournalSaveTable::bWriteAction(nCommand)))
+        return false;
     __xpclGetJournal()->xLockJournal(nCommand, llRecord);
     return true;
 }
@@ -73,7 +74,8 @@ void CTableAccess::vxJournalRecree(uint32_t dwJournals) {
     CloseJournal();
 }
 
-void CTableAccess::vxSearchHistory(CTString* pclResult, const char* pszItem, const CAny* pclValue, const char* pszItems, uint32_t dwOptions, const char* pszFieldSeparator, const char* pszLineSeparator) {
+void CTableAccess::vxSearchHistory(CTString* pclResult, const char* pszItem, const CAny* pclValue, const char* pszItems,
+                                   uint32_t dwOptions, const char* pszFieldSeparator, const char* pszLineSeparator) {
     const CCriticalScope clSection(*this);
     _xpclNeedTable(eACCESS::ReadWrite);
     CAny clRecord;
@@ -82,7 +84,8 @@ void CTableAccess::vxSearchHistory(CTString* pclResult, const char* pszItem, con
         pclValue = &clRecord;
     }
     if (__bLocalJournal())
-        __xpclGetJournal()->xSearchHistory(pclResult, this, pszItem, pclValue, pszItems, dwOptions, pszFieldSeparator, pszLineSeparator);
+        __xpclGetJournal()->xSearchHistory(pclResult, this, pszItem, pclValue, pszItems, dwOptions, pszFieldSeparator,
+                                           pszLineSeparator);
 }
 
 void CTableAccess::vxChangeLogOperationPath(const char* pszJournal, const char* pszOperations, const char* pszBackup) {

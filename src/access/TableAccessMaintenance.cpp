@@ -45,33 +45,46 @@ void CTableAccess::xVStatCalcule(const char* pszItem, int nOption) {
     for (CItemData* pclKey : clGetKeyItemDatas()) pclTable->xVStatCalcule(this, pclKey, nOption);
 }
 
-bool CTableAccess::__xbGetStatistic(CItemData* pclItem, int64_t* pllRecords, int64_t* pllDuplicates, int64_t* pllInRange, const void* pMin, int nMinSize, const void* pMax, int nMaxSize) {
+bool CTableAccess::__xbGetStatistic(CItemData* pclItem, int64_t* pllRecords, int64_t* pllDuplicates,
+                                    int64_t* pllInRange, const void* pMin, int nMinSize, const void* pMax,
+                                    int nMaxSize) {
     const uint32_t nMin = pMin ? pclItem->nGetDataSize(pMin, nMinSize, 0) : 0;
     const uint32_t nMax = pMax ? pclItem->nGetDataSize(pMax, nMaxSize, 0) : 0;
-    return _xpclNeedTable()->xbGetStatistic(this, pclItem, pllRecords, pllDuplicates, pllInRange, pMin, nMin, pMax, nMax, false, false, keyconversion::Wide);
+    return _xpclNeedTable()->xbGetStatistic(this, pclItem, pllRecords, pllDuplicates, pllInRange, pMin, nMin, pMax,
+                                            nMax, false, false, keyconversion::Wide);
 }
 
-int64_t CTableAccess::__xllStatNbRecordRange(CItemData* pclItem, const CAny* pclMin, const CAny* pclMax, bool bExcludeMin, bool bExcludeMax) {
+int64_t CTableAccess::__xllStatNbRecordRange(CItemData* pclItem, const CAny* pclMin, const CAny* pclMax,
+                                             bool bExcludeMin, bool bExcludeMax) {
     const stCastBound stMin(pclItem, pclMin);
     const stCastBound stMax(pclItem, pclMax);
     int64_t llCount = 0;
-    const bool bAvailable = _xpclNeedTable()->xbGetStatistic(this, pclItem, nullptr, nullptr, &llCount, stMin.pBytes, stMin.nSize, stMax.pBytes, stMax.nSize, bExcludeMin, bExcludeMax, keyconversion::Wide);
+    const bool bAvailable =
+        _xpclNeedTable()->xbGetStatistic(this, pclItem, nullptr, nullptr, &llCount, stMin.pBytes, stMin.nSize,
+                                         stMax.pBytes, stMax.nSize, bExcludeMin, bExcludeMax, keyconversion::Wide);
     return bAvailable ? llCount : NotAvailable;
 }
 
-bool CTableAccess::xbGetStatisticAndSetLastUsedItemData(const char* pszItem, int64_t* pllRecords, int64_t* pllDuplicates, int64_t* pllInRange, const void* pMin, int nMinSize, const void* pMax, int nMaxSize) {
+bool CTableAccess::xbGetStatisticAndSetLastUsedItemData(const char* pszItem, int64_t* pllRecords,
+                                                        int64_t* pllDuplicates, int64_t* pllInRange, const void* pMin,
+                                                        int nMinSize, const void* pMax, int nMaxSize) {
     const CCriticalScope clSection(*this);
-    return __xbGetStatistic(xpclGetAndSetLastItemData(pszItem), pllRecords, pllDuplicates, pllInRange, pMin, nMinSize, pMax, nMaxSize);
+    return __xbGetStatistic(xpclGetAndSetLastItemData(pszItem), pllRecords, pllDuplicates, pllInRange, pMin, nMinSize,
+                            pMax, nMaxSize);
 }
 
-bool CTableAccess::xbGetStatistic(const char* pszItem, int64_t* pllRecords, int64_t* pllDuplicates, int64_t* pllInRange, const void* pMin, int nMinSize, const void* pMax, int nMaxSize) {
+bool CTableAccess::xbGetStatistic(const char* pszItem, int64_t* pllRecords, int64_t* pllDuplicates, int64_t* pllInRange,
+                                  const void* pMin, int nMinSize, const void* pMax, int nMaxSize) {
     const CCriticalScope clSection(*this);
-    return __xbGetStatistic(xpclGetItemData(pszItem), pllRecords, pllDuplicates, pllInRange, pMin, nMinSize, pMax, nMaxSize);
+    return __xbGetStatistic(xpclGetItemData(pszItem), pllRecords, pllDuplicates, pllInRange, pMin, nMinSize, pMax,
+                            nMaxSize);
 }
 
 int64_t CTableAccess::xllVStatNbEnr(const char* pszItem) {
     int64_t llCount = 0;
-    return xbGetStatisticAndSetLastUsedItemData(pszItem, &llCount, nullptr, nullptr, nullptr, -1, nullptr, -1) ? llCount : NotAvailable;
+    return xbGetStatisticAndSetLastUsedItemData(pszItem, &llCount, nullptr, nullptr, nullptr, -1, nullptr, -1)
+               ? llCount
+               : NotAvailable;
 }
 
 int64_t CTableAccess::xllStatNbRecord(const char* pszItem) {
@@ -81,7 +94,9 @@ int64_t CTableAccess::xllStatNbRecord(const char* pszItem) {
 
 int64_t CTableAccess::xllVStatNbDoublon(const char* pszItem) {
     int64_t llCount = 0;
-    return xbGetStatisticAndSetLastUsedItemData(pszItem, nullptr, &llCount, nullptr, nullptr, -1, nullptr, -1) ? llCount : NotAvailable;
+    return xbGetStatisticAndSetLastUsedItemData(pszItem, nullptr, &llCount, nullptr, nullptr, -1, nullptr, -1)
+               ? llCount
+               : NotAvailable;
 }
 
 int64_t CTableAccess::xllStatNbDDuplicates(const char* pszItem) {
@@ -89,12 +104,16 @@ int64_t CTableAccess::xllStatNbDDuplicates(const char* pszItem) {
     return xbGetStatistic(pszItem, nullptr, &llCount, nullptr, nullptr, -1, nullptr, -1) ? llCount : NotAvailable;
 }
 
-int64_t CTableAccess::xllVStatNbEnrIntervalle(const char* pszItem, const void* pMin, int nMinSize, const void* pMax, int nMaxSize) {
+int64_t CTableAccess::xllVStatNbEnrIntervalle(const char* pszItem, const void* pMin, int nMinSize, const void* pMax,
+                                              int nMaxSize) {
     int64_t llCount = 0;
-    return xbGetStatisticAndSetLastUsedItemData(pszItem, nullptr, nullptr, &llCount, pMin, nMinSize, pMax, nMaxSize) ? llCount : NotAvailable;
+    return xbGetStatisticAndSetLastUsedItemData(pszItem, nullptr, nullptr, &llCount, pMin, nMinSize, pMax, nMaxSize)
+               ? llCount
+               : NotAvailable;
 }
 
-int64_t CTableAccess::xllStatNbRecordRange(const char* pszItem, const void* pMin, int nMinSize, const void* pMax, int nMaxSize) {
+int64_t CTableAccess::xllStatNbRecordRange(const char* pszItem, const void* pMin, int nMinSize, const void* pMax,
+                                           int nMaxSize) {
     int64_t llCount = 0;
     return xbGetStatistic(pszItem, nullptr, nullptr, &llCount, pMin, nMinSize, pMax, nMaxSize) ? llCount : NotAvailable;
 }
@@ -104,7 +123,8 @@ int64_t CTableAccess::xllVStatNbEnrIntervalle(const char* pszItem, const CAny* p
     return __xllStatNbRecordRange(xpclGetAndSetLastItemData(pszItem), pclMin, pclMax, false, false);
 }
 
-int64_t CTableAccess::xllStatNbRecordRange(const char* pszItem, const CAny* pclMin, const CAny* pclMax, int nMinOption, int nMaxOption) {
+int64_t CTableAccess::xllStatNbRecordRange(const char* pszItem, const CAny* pclMin, const CAny* pclMax, int nMinOption,
+                                           int nMaxOption) {
     const CCriticalScope clSection(*this);
     return __xllStatNbRecordRange(xpclGetItemData(pszItem), pclMin, pclMax, nMinOption != 0, nMaxOption != 0);
 }
@@ -142,7 +162,8 @@ void CTableAccess::xVInfoIndex(CDiskFile* pclFile) {
     _xpclNeedTable()->xVInfoIndex(this, pclFile);
 }
 
-void CTableAccess::xVImporteTexte(const char* pszFile, const char* pszItems, const char* pszSeparators, uint32_t dwOptions, IGaugeControl* piGauge) {
+void CTableAccess::xVImporteTexte(const char* pszFile, const char* pszItems, const char* pszSeparators,
+                                  uint32_t dwOptions, IGaugeControl* piGauge) {
     const CCriticalScope clSection(*this);
     _xVImporteTexte(pszFile, pszItems, pszSeparators, dwOptions, piGauge);
 }
@@ -157,9 +178,11 @@ void CTableAccess::xCopyFiles(const char* pszPath, const char* pszExtension) {
     _xpclNeedTable()->xCopyFiles(pszPath, pszExtension);
 }
 
-void CTableAccess::vxVCopieFichierClientVersServeur(CNAVXConnection* pclConnection, const char* pszTarget, int nOptions, IGaugeControl* piGauge, const char* pszPassword) {
+void CTableAccess::vxVCopieFichierClientVersServeur(CNAVXConnection* pclConnection, const char* pszTarget, int nOptions,
+                                                    IGaugeControl* piGauge, const char* pszPassword) {
     const CCriticalScope clSection(*this);
-    _xpclNeedTable(eACCESS::ReadWrite)->vxVCopieFichierClientVersServeur(this, pclConnection, pszTarget, nOptions, piGauge, pszPassword);
+    _xpclNeedTable(eACCESS::ReadWrite)
+        ->vxVCopieFichierClientVersServeur(this, pclConnection, pszTarget, nOptions, piGauge, pszPassword);
 }
 
 void CTableAccess::xVMigreCleComposeeReliee(CItem* pclKey, const char* pszItem, IGaugeControl* piGauge) {
@@ -208,7 +231,8 @@ void CTableAccess::vxVRecordInfo(int64_t llRecord, uint16_t* pwVersion, int32_t*
 
 bool CTableAccess::vbGetPropPasswordProtected(int, CAny* pclValue, CXError* pclError) {
     const CCriticalScope clSection(*this);
-    return _xpclNeedTable()->vbGetPropPasswordProtected(m_pclParameters.get(), m_pclContext->piGetVM(), pclValue, pclError);
+    return _xpclNeedTable()->vbGetPropPasswordProtected(m_pclParameters.get(), m_pclContext->piGetVM(), pclValue,
+                                                        pclError);
 }
 
 bool CTableAccess::vbGetPropFile(int nProperty, CAny* pclValue, CXError* pclError) {

@@ -27,7 +27,8 @@ constexpr uint32_t FromLast = 3;
 
 template <class Visit>
 void ForEachMember(CRecordedPosition* pclPosition, Visit fnVisit) {
-    for (int32_t i = 0; i < pclPosition->nGetNumPosition(); ++i) fnVisit(static_cast<CLastItem*>(pclPosition->pclGetPosition(i)));
+    for (int32_t i = 0; i < pclPosition->nGetNumPosition(); ++i)
+        fnVisit(static_cast<CLastItem*>(pclPosition->pclGetPosition(i)));
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ CRecordedPosition* CTableAccess::__xpclSavePosition(CItemData* pclItem, uint32_t
 CLastItem* CTableAccess::__xpclNewItemPosition(CItemData* pclItem, uint32_t dwOptions) {
     std::unique_ptr<CLastItem> pclPosition(pclItem->xpclGetNewCurrentPosition(dwOptions));
     if (!pclPosition) return nullptr;
-    if (__bNativeTable()) static_cast<CTableNative*>(m_pclTable)->xVSauvePosition(this, pclItem, pclPosition.get(), dwOptions);
+    if (__bNativeTable())
+        static_cast<CTableNative*>(m_pclTable)->xVSauvePosition(this, pclItem, pclPosition.get(), dwOptions);
     if (pclItem->pclGetLastItem()->bActiveFilter()) pclPosition->ActivateFilter();
     pclPosition->SetParsingStarted(pclItem->bParsingStarted());
     pclPosition->SetParsingKeepFilter(pclItem->bParsingKeepFilter(false), pclItem->bParsingKeepFilter(true));
@@ -149,13 +151,15 @@ void CTableAccess::__xRestoreFilterState(CRecordedPosition* pclPosition, uint32_
     const CRef<ISQLFilter> piFormer = m_piFilter;
     pclPosition->xRestoreFilter(dwOptions);
     // Releasing the former filter has switched its items' bounds off, which may be those just put back.
-    if (m_piFilter != piFormer) ForEachMember(pclPosition, [&](const CLastItem* pclMember) { __xRestoreBounds(pclMember); });
+    if (m_piFilter != piFormer)
+        ForEachMember(pclPosition, [&](const CLastItem* pclMember) { __xRestoreBounds(pclMember); });
 
     pclPosition->GetFilterItemData(&m_pclOriginalFilteredItem, &m_pclFilteredItem);
     if (!m_pclOriginalFilteredItem) return xVDesactiveFiltre(nullptr);
     m_pclDeactivatedFilteredItem = nullptr;
     const char* pszOriginal = m_pclOriginalFilteredItem->pszGetName();
-    if (m_piFilter && m_piFilter->bHasConditions() && STR_nEmptyNullCompare(pszOriginal, m_piFilter->pszGetParseItem(), strmode::IgnoreCaseAndAccents) != 0)
+    if (m_piFilter && m_piFilter->bHasConditions() &&
+        STR_nEmptyNullCompare(pszOriginal, m_piFilter->pszGetParseItem(), strmode::IgnoreCaseAndAccents) != 0)
         m_piFilter->xSetLeftParseKey(pszOriginal);
 }
 
@@ -163,14 +167,16 @@ void CTableAccess::__xRestoreRecord(CItemData* pclItem, CRecordedPosition* pclPo
     if (!__bNativeTable()) m_pclTable->xVRetourPosition(this, pclItem, pclPosition, dwOptions);
     if (m_pclNextCurrentRecord && llVNumEnr() != recnum::None) {
         if (dwOptions & posopt::ItemsSaved)
-            for (CRecord* pclRecord : {m_pclCurrentRecord.get(), m_pclOriginalRecord.get()}) pclRecord->SetRecNum(m_pclNextCurrentRecord->llGetRecNum());
+            for (CRecord* pclRecord : {m_pclCurrentRecord.get(), m_pclOriginalRecord.get()})
+                pclRecord->SetRecNum(m_pclNextCurrentRecord->llGetRecNum());
         else
             _vxCopyAndFreeNextCurrentRecord(false);
     }
     m_pclNextCurrentRecord.Reset();
 
     if (pclItem) {
-        if (bQueryRecCountActive()) m_pclQueryRecCount->SetRestorePositionIndice(static_cast<CLastItem*>(pclPosition)->nGetQueryPosition());
+        if (bQueryRecCountActive())
+            m_pclQueryRecCount->SetRestorePositionIndice(static_cast<CLastItem*>(pclPosition)->nGetQueryPosition());
         xSetValidPosition(pclItem);
     } else {
         m_bVEnDehors = pclPosition->llGetRecNum() == recnum::None;
@@ -229,7 +235,8 @@ void CTableAccess::__xRestoreCurrentRecord() {
 }
 
 CLastItemLight* CTableAccess::__xpclGetLastItemLight(CItemData* pclItem, bool bCreate) {
-    if (!m_pclSavedLastItem && bCreate) m_pclSavedLastItem = CRef<CLastItemLight>::Share(pclItem->xpclNewLastItemLight());
+    if (!m_pclSavedLastItem && bCreate)
+        m_pclSavedLastItem = CRef<CLastItemLight>::Share(pclItem->xpclNewLastItemLight());
     return m_pclSavedLastItem.get();
 }
 
@@ -242,13 +249,15 @@ void CTableAccess::_xSaveCurrentKeyAndPosition() {
         m_pclSavedLastItem.Reset();
         m_clSavedPositionItem = m_clQueryParseKey;
     }
-    if (CLastItemLight* pclLight = __xpclGetLastItemLight(pclItem, true)) pclItem->pclGetLastItem()->RecordPosition(pclLight);
+    if (CLastItemLight* pclLight = __xpclGetLastItemLight(pclItem, true))
+        pclItem->pclGetLastItem()->RecordPosition(pclLight);
 }
 
 void CTableAccess::_xRestoreCurrentKeyAndPosition() {
     if (m_clSavedPositionItem.bEstVide()) return;
     CItemData* pclItem = xpclGetItemData(m_clSavedPositionItem.pszGet());
-    if (const CLastItemLight* pclLight = __xpclGetLastItemLight(pclItem, false)) pclItem->pclGetLastItem()->RewindPosition(pclLight);
+    if (const CLastItemLight* pclLight = __xpclGetLastItemLight(pclItem, false))
+        pclItem->pclGetLastItem()->RewindPosition(pclLight);
 }
 
 void CTableAccess::__SaveAllPosition() {
@@ -263,7 +272,8 @@ void CTableAccess::__RestoreAllPosition() {
 
 // ---- The virtual move
 
-void CTableAccess::vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode, CRecordedPosition* pclStart) {
+void CTableAccess::vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
+                                      CRecordedPosition* pclStart) {
     const CCriticalScope clSection(*this);
     const int64_t llAsked = std::exchange(*pllCount, 0);
     if (llAsked == 0) return;
@@ -272,7 +282,8 @@ void CTableAccess::vxTableVirtualMove(const char* pszItem, int64_t* pllCount, ui
     const auto pclOwn = CRef<CRecordedPosition>::Share(xpclVSauvePosition(pclItem->pszGetName(), posopt::SaveItems));
 
     // A return says nothing of an access that stands on no record, so its state is kept apart.
-    const auto xComeBack = [&, bStarted = pclItem->bParsingStarted(), bFound = m_bVTrouve, bOut = m_bVEnDehors, llRecord = llVNumEnr()] {
+    const auto xComeBack = [&, bStarted = pclItem->bParsingStarted(), bFound = m_bVTrouve, bOut = m_bVEnDehors,
+                            llRecord = llVNumEnr()] {
         xVRetourPosition(pclOwn.get(), posopt::ItemsSaved | posopt::RestoreFilter | posopt::SaveItems);
         if (pclOwn) pclOwn->RestoreRecords();
         if (!bStarted) pclItem->vxStopParsing();
@@ -308,7 +319,8 @@ void CTableAccess::__xMoveVirtualPosition(CItemData* pclItem, int64_t llAsked, i
     const ePARSEDIRECTION eDirection = llAsked > 0 ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous;
     const int64_t llCount = llAsked > 0 ? llAsked : -std::max(llAsked, -INT64_MAX);
     // The table skips records without testing them against the bounds of another item.
-    const bool bBoundsElsewhere = !m_piFilter && m_pclOriginalFilteredItem && m_pclOriginalFilteredItem != pclItem && m_pclOriginalFilteredItem->pclGetLastItem()->bActiveFilter();
+    const bool bBoundsElsewhere = !m_piFilter && m_pclOriginalFilteredItem && m_pclOriginalFilteredItem != pclItem &&
+                                  m_pclOriginalFilteredItem->pclGetLastItem()->bActiveFilter();
     if (!bBoundsElsewhere) return _xParseTable(&pclItem, nullptr, eDirection, llCount, VirtualBrowse, pllMoved);
 
     for (; *pllMoved < llCount; ++*pllMoved) {

@@ -29,7 +29,8 @@ private:
 
 }  // namespace
 
-void CTableAccess::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions, _stSQLOPERATION*, bool) {
+void CTableAccess::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions,
+                                         _stSQLOPERATION*, bool) {
     const CCriticalScope clSection(*this);
     xVLitxxx(pszGetQueryParseKey(), eDirection, llCount, ullOptions | opt::QueryMode | opt::NoRefresh);
 }
@@ -77,14 +78,17 @@ void CTableAccess::xQueryMode_ExecuteOperation(_stSQLOPERATION* pstOperation, ui
             xVLit(llRecord, 0, eLOCKTYPE::NotAsked, false);
             piValues->xSetValues(this);
             xVModifie(llRecord, bSetsId ? opt::SetAutoId : 0);
-            if (llRecord == llUserRecord) vxClone(pclGetCurrentRecord(), pclUser->pclGetOriginalRecord(), recordclone::All);
+            if (llRecord == llUserRecord)
+                vxClone(pclGetCurrentRecord(), pclUser->pclGetOriginalRecord(), recordclone::All);
         } else {
             xVSupprime(llRecord, 0);
             if (llRecord == llUserRecord) pclUser->pclGetOriginalRecord()->SetAsDeleted();
         }
         if (dwOptions & opt::Yield) clYielder.YieldIfDue();
     }
-    if (piValues) m_pclContext->xpclGetUserDataAccess(pszGetName(), eOPENTIME::Read)->xVLit(*m_clOperationRecords.rbegin(), 0, eLOCKTYPE::NotAsked, false);
+    if (piValues)
+        m_pclContext->xpclGetUserDataAccess(pszGetName(), eOPENTIME::Read)
+            ->xVLit(*m_clOperationRecords.rbegin(), 0, eLOCKTYPE::NotAsked, false);
 }
 
 void CTableAccess::xQueryMode_EndOperation() {
@@ -117,7 +121,8 @@ void CTableAccess::DeserializeRouting(CRecordGeneric* pclRecord) {
     m_bVEnDehors = false;
 }
 
-void CTableAccess::vGetTabCurrentRecId(CTSimpleArray<const CDataAccess*>* pclAccesses, CTSimpleArray<int64_t>* pclIds, uint32_t nOffset) const {
+void CTableAccess::vGetTabCurrentRecId(CTSimpleArray<const CDataAccess*>* pclAccesses, CTSimpleArray<int64_t>* pclIds,
+                                       uint32_t nOffset) const {
     const CCriticalScope clSection(*this);
     _GetTabCurrentRecId(pclGetCurrentRecord(), pclAccesses, pclIds, nOffset);
 }

@@ -21,7 +21,10 @@ using enum ePARSEDIRECTION;
 
 struct CTableAccess::stBROWSE {
     stBROWSE(ePARSEDIRECTION eFirstStep, uint64_t ullGiven)
-        : eDirection(eFirstStep), ullOptions(ullGiven), eLock(eLockTypeFromOptions(ullGiven)), bRead(ullGiven & opt::ReadRecord) {}
+        : eDirection(eFirstStep),
+          ullOptions(ullGiven),
+          eLock(eLockTypeFromOptions(ullGiven)),
+          bRead(ullGiven & opt::ReadRecord) {}
 
     ePARSEDIRECTION eDirection;    ///< of the coming step
     ePARSEDIRECTION eLoop = Next;  ///< after a rejected candidate
@@ -37,21 +40,21 @@ constexpr uint32_t SearchLastCommand = 52;
 
 uint32_t nGetReadCommand(ePARSEDIRECTION eDirection) {
     switch (eDirection) {
-        case First: return vxfunction::ReadFirst;
-        case Last: return vxfunction::ReadLast;
-        case Next: return vxfunction::ReadNext;
-        case Previous: return vxfunction::ReadPrevious;
-        default: return vxfunction::Read;
+    case First: return vxfunction::ReadFirst;
+    case Last: return vxfunction::ReadLast;
+    case Next: return vxfunction::ReadNext;
+    case Previous: return vxfunction::ReadPrevious;
+    default: return vxfunction::Read;
     }
 }
 
 ePARSEDIRECTION eOpposite(ePARSEDIRECTION eDirection) {
     switch (eDirection) {
-        case First: return Last;
-        case Last: return First;
-        case Next: return Previous;
-        case Previous: return Next;
-        default: return eDirection;
+    case First: return Last;
+    case Last: return First;
+    case Next: return Previous;
+    case Previous: return Next;
+    default: return eDirection;
     }
 }
 
@@ -113,7 +116,8 @@ void CTableAccess::xParseTable(CItemData* pclItem, ePARSEDIRECTION eDirection, i
     _xParseTable(&pclItem, nullptr, eDirection, llCount, dwOptions | opt::NoRefresh, nullptr);
 }
 
-void CTableAccess::_xParseTable(CItemData** ppclItem, IOpFullTextVX* piSearch, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions, int64_t* pllMoved) {
+void CTableAccess::_xParseTable(CItemData** ppclItem, IOpFullTextVX* piSearch, ePARSEDIRECTION eDirection,
+                                int64_t llCount, uint64_t ullOptions, int64_t* pllMoved) {
     _xpclNeedTable();
     stBROWSE stBrowse(eDirection, ullOptions);
     if (!__xbBeforeParse(ppclItem, &piSearch, stBrowse)) return;
@@ -125,7 +129,9 @@ void CTableAccess::_xParseTable(CItemData** ppclItem, IOpFullTextVX* piSearch, e
 
     CItemData* const pclEntryItem = *ppclItem;
     const _eVORDER eEntryOrder = m_eOrder;
-    const auto xAbandon = [&] { __xAbandonParse(ppclItem, pclEntryItem, eEntryOrder, ullOptions & opt::RewindOnFailure); };
+    const auto xAbandon = [&] {
+        __xAbandonParse(ppclItem, pclEntryItem, eEntryOrder, ullOptions & opt::RewindOnFailure);
+    };
     const ScopeFail clAbandon(xAbandon);
     try {
         if (piSearch)
@@ -145,7 +151,8 @@ bool CTableAccess::__xbBeforeParse(CItemData** ppclItem, IOpFullTextVX** ppiSear
     CItemData* pclItem = *ppclItem;
     const bool bKeepFilter = stBrowse.ullOptions & opt::KeepFilter;
     const bool bVirtualMove = stBrowse.ullOptions & opt::NotLocking;
-    if (pclItem && m_pclOriginalFilteredItem && pclItem != m_pclOriginalFilteredItem && !bKeepFilter && !bVirtualMove && !pclItem->bParsingKeepFilter(false))
+    if (pclItem && m_pclOriginalFilteredItem && pclItem != m_pclOriginalFilteredItem && !bKeepFilter && !bVirtualMove &&
+        !pclItem->bParsingKeepFilter(false))
         pclItem->pclGetLastItem()->DeactivateFilter();
 
     if (stBrowse.eDirection == First || stBrowse.eDirection == Last) {
@@ -160,11 +167,16 @@ bool CTableAccess::__xbBeforeParse(CItemData** ppclItem, IOpFullTextVX** ppiSear
             if (*ppclItem && ppiSearch) *ppiSearch = nullptr;
             pclItem = *ppclItem;
         }
-        if (pclItem) pclItem->StartParsing(bKeepFilter && !bQueryMode && !bVirtualMove, bKeepFilter && !bQueryMode && bVirtualMove);
+        if (pclItem)
+            pclItem->StartParsing(bKeepFilter && !bQueryMode && !bVirtualMove,
+                                  bKeepFilter && !bQueryMode && bVirtualMove);
     } else if (pclItem) {
-        if (!pclItem->bParsingStarted()) xThrowError(family::TableAccess, 2, err::BrowseNotStarted, pclItem->pszGetName(), pszGetName());
+        if (!pclItem->bParsingStarted())
+            xThrowError(family::TableAccess, 2, err::BrowseNotStarted, pclItem->pszGetName(), pszGetName());
         if ((stBrowse.ullOptions & opt::Distinct) && m_pclUniqueItemQuery &&
-            (!m_pclUniqueItemQuery->pclGetItem()->bIsKey() || STR_nCompare(m_pclUniqueItemQuery->pszGetName(), pclItem->pszGetName(), strmode::IgnoreCaseAndAccents) != 0))
+            (!m_pclUniqueItemQuery->pclGetItem()->bIsKey() ||
+             STR_nCompare(m_pclUniqueItemQuery->pszGetName(), pclItem->pszGetName(), strmode::IgnoreCaseAndAccents) !=
+                 0))
             stBrowse.ullOptions &= ~uint64_t{opt::Distinct};
         if ((stBrowse.ullOptions & opt::Distinct) && !pclItem->pclGetItem()->bIsKey())
             xThrowError(family::TableAccess, 3, err::DistinctNeedsKey, pszGetName(), pclItem->pszGetName());
@@ -182,13 +194,15 @@ void CTableAccess::__PrepareLoop(stBROWSE& stBrowse) const {
 void CTableAccess::__xParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved) {
     CItemData* const pclEntryItem = *ppclItem;
     if (llCount > 1) {
-        m_pclTable->xSkipRecord(this, ppclItem, stBrowse.eDirection, llCount - 1, static_cast<uint32_t>(stBrowse.ullOptions), pllMoved);
+        m_pclTable->xSkipRecord(this, ppclItem, stBrowse.eDirection, llCount - 1,
+                                static_cast<uint32_t>(stBrowse.ullOptions), pllMoved);
         if (stBrowse.eDirection != Current) stBrowse.eDirection = stBrowse.eLoop;
     }
     for (;;) {
         bool bFound = false;
         eLOCKTYPE ePrevious = stBrowse.eLock;
-        const bool bReached = xbReadUnlessLocked(stBrowse.ullOptions, [&] { ePrevious = __xeParseToRecord(&bFound, ppclItem, stBrowse, llCount); });
+        const bool bReached = xbReadUnlessLocked(
+            stBrowse.ullOptions, [&] { ePrevious = __xeParseToRecord(&bFound, ppclItem, stBrowse, llCount); });
         if (bReached && bFound && __xbAcceptsCandidate(*ppclItem, stBrowse.ullOptions)) break;
         __xParseLopp(stBrowse, ePrevious);
     }
@@ -200,7 +214,8 @@ void CTableAccess::__xParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, i
     if (pllMoved && bInFile) ++*pllMoved;
 }
 
-void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved) {
+void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount,
+                                         int64_t* pllMoved) {
     if (llCount > 1) {
         pclSearch->xSkipRecord(llCount - 1, stBrowse.eDirection);
         if (stBrowse.eDirection != Current) stBrowse.eDirection = stBrowse.eLoop;
@@ -213,14 +228,17 @@ void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stB
             m_pclTable->xVLit(this, pclSearch->llGetCurentRecord(), stBrowse.ullOptions, stBrowse.eLock, &ePrevious);
         });
         // A record may have been deleted since the search was evaluated.
-        if (bReached && pclGetCurrentRecord()->bIsActive() && (!bActiveISQLFilter() || xbCurrentRecordMatchFilter(nullptr))) break;
+        if (bReached && pclGetCurrentRecord()->bIsActive() &&
+            (!bActiveISQLFilter() || xbCurrentRecordMatchFilter(nullptr)))
+            break;
         __xParseLopp(stBrowse, bReached ? ePrevious : stBrowse.eLock);
     }
     __xAfterParse(nullptr, stBrowse, true, true);
     if (pllMoved) ++*pllMoved;
 }
 
-eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse, int64_t& llCount) {
+eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse,
+                                          int64_t& llCount) {
     *pbFound = true;
     const bool bRead = stBrowse.ullOptions & opt::ReadRecord;
     std::optional<CJournalLock> clJournal;
@@ -239,7 +257,8 @@ eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, c
     return ePrevious;
 }
 
-void CTableAccess::_vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions, eLOCKTYPE* pePrevious, bool* pbFound) {
+void CTableAccess::_vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
+                                    eLOCKTYPE* pePrevious, bool* pbFound) {
     if (eDirection == First && (*ppclItem)->pclGetLastItem()->bActiveFilterMin())
         *pbFound = m_pclTable->xbBeginFilteredParse_First(this, ppclItem, ullOptions, pePrevious);
     else if (eDirection == Last && (*ppclItem)->pclGetLastItem()->bActiveFilterMax())
@@ -272,7 +291,8 @@ void CTableAccess::__xAfterParse(CItemData* pclItem, const stBROWSE& stBrowse, b
     if (!bInFile) return __CancelParse(pclItem, true);
 
     m_bVEnDehors = false;
-    if (bQueryRecCountActive() && !m_pclQueryRecCount->bSearchEntry(llVNumEnr())) _xKeepRecordNumber(llVNumEnr(), stBrowse.eDirection);
+    if (bQueryRecCountActive() && !m_pclQueryRecCount->bSearchEntry(llVNumEnr()))
+        _xKeepRecordNumber(llVNumEnr(), stBrowse.eDirection);
     if (stBrowse.bRead) {
         _vxCopyAndFreeNextCurrentRecord(false);
     } else if (m_pclNextCurrentRecord) {
@@ -320,7 +340,8 @@ void CTableAccess::xVRecherche(const char* pszItem, const CAny* pclValue, uint32
     __xSearch(&pclItem, nullptr, pValue, static_cast<int>(nSize), dwOptions, keyconversion::Wide);
 }
 
-void CTableAccess::xSearch(const char* pszItem, CLinkedRecord* pclLinked, const void* pValue, int nSize, uint32_t dwOptions) {
+void CTableAccess::xSearch(const char* pszItem, CLinkedRecord* pclLinked, const void* pValue, int nSize,
+                           uint32_t dwOptions) {
     const CCriticalScope clSection(*this);
     CItemData* pclItem = xpclGetItemData(pszItem);
     CLastItem* const pclPosition = pclItem->pclGetLastItem();
@@ -336,11 +357,13 @@ void CTableAccess::xSearch(const char* pszItem, CLinkedRecord* pclLinked, const 
     __xSearch(&pclItem, pclLinked, pValue, nSize, dwOptions, keyconversion::UTF16);
 }
 
-void CTableAccess::__xSearch(CItemData** ppclItem, CLinkedRecord* pclLinked, const void* pValue, int nSize, uint32_t dwOptions, int32_t nValueForm) {
+void CTableAccess::__xSearch(CItemData** ppclItem, CLinkedRecord* pclLinked, const void* pValue, int nSize,
+                             uint32_t dwOptions, int32_t nValueForm) {
     _xpclNeedTable();
     const CItem& clItem = *(*ppclItem)->pclGetItem();
     const bool bSizeAsGiven = clItem.bIsKey() && (clItem.bIsComposedKey() || clItem.bLiteralAll_());
-    const uint32_t nValueSize = bSizeAsGiven ? static_cast<uint32_t>(nSize) : (*ppclItem)->nGetDataSize(pValue, nSize, 0);
+    const uint32_t nValueSize =
+        bSizeAsGiven ? static_cast<uint32_t>(nSize) : (*ppclItem)->nGetDataSize(pValue, nSize, 0);
 
     const bool bForward = dwOptions & opt::Forward;
     stBROWSE stBrowse(bForward ? First : Last, dwOptions & ~opt::Distinct);
@@ -354,15 +377,18 @@ void CTableAccess::__xSearch(CItemData** ppclItem, CLinkedRecord* pclLinked, con
     const ScopeFail clAbandon(xAbandon);
     try {
         std::optional<CJournalLock> clJournal;
-        if (stBrowse.bRead && bJournal()) clJournal.emplace(this, bForward ? SearchFirstCommand : SearchLastCommand, llVNumEnr());
+        if (stBrowse.bRead && bJournal())
+            clJournal.emplace(this, bForward ? SearchFirstCommand : SearchLastCommand, llVNumEnr());
 
         eLOCKTYPE ePrevious = stBrowse.eLock;
-        m_pclTable->xVRecherche(this, pclLinked, ppclItem, pValue, nValueSize, stBrowse.eLock, &ePrevious, static_cast<uint32_t>(stBrowse.ullOptions), nValueForm);
+        m_pclTable->xVRecherche(this, pclLinked, ppclItem, pValue, nValueSize, stBrowse.eLock, &ePrevious,
+                                static_cast<uint32_t>(stBrowse.ullOptions), nValueForm);
         bool bFound = false;
         bool bInFile = true;
         while (bInFile) {
             m_pclTable->xEvalVTrouve(this, *ppclItem, &bFound, &bInFile, static_cast<uint32_t>(stBrowse.ullOptions));
-            const bool bFiltered = m_pclOriginalFilteredItem && ((dwOptions & opt::KeepFilter) || *ppclItem == m_pclOriginalFilteredItem);
+            const bool bFiltered =
+                m_pclOriginalFilteredItem && ((dwOptions & opt::KeepFilter) || *ppclItem == m_pclOriginalFilteredItem);
             if (!bFiltered || xbCurrentRecordMatchFilter(*ppclItem)) break;
 
             // The table locks only a record that it has found.
@@ -381,7 +407,8 @@ void CTableAccess::__xSearch(CItemData** ppclItem, CLinkedRecord* pclLinked, con
 void CTableAccess::xVAnnuleRecherche(const char* pszItem) {
     const CCriticalScope clSection(*this);
     CDataAccess::xVAnnuleRecherche(pszItem);
-    if (m_pclTable) m_pclTable->xVAnnuleRecherche(this, pszItem && *pszItem ? pszItem : xpclGetItemData("")->pszGetName());
+    if (m_pclTable)
+        m_pclTable->xVAnnuleRecherche(this, pszItem && *pszItem ? pszItem : xpclGetItemData("")->pszGetName());
 }
 
 // ---- Positioning
@@ -396,7 +423,8 @@ void CTableAccess::xVChangeCle(const char* pszItem, int nMode, uint32_t dwOption
     m_pclLastParsedItem = pclItem;
 }
 
-void CTableAccess::xVPositionCourante(int* pnPosition, const char* pszItem, _eVPRECISION ePrecision, uint32_t dwOptions) {
+void CTableAccess::xVPositionCourante(int* pnPosition, const char* pszItem, _eVPRECISION ePrecision,
+                                      uint32_t dwOptions) {
     const CCriticalScope clSection(*this);
     CTable* pclTable = _xpclNeedTable();
     *pnPosition = pclTable->xnVPositionCourante(this, xpclGetAndSetLastItemData(pszItem), ePrecision, dwOptions);

@@ -40,7 +40,8 @@ void xCarryElements(const CItem& clFrom, const CRecord& clSource, const CItem& c
     CAny clValue;
     for (int32_t nElement = 0; nElement < nElements; ++nElement) {
         clFrom.CopyValueTo(&clValue, &clSource, nElement, dwAsStored);
-        if (clValue.nCastTo(clTo.wGetKLType()) <= result::LastSuccess) clTarget.vxSetItemValue(&clTo, &clValue, nElement, -1);
+        if (clValue.nCastTo(clTo.wGetKLType()) <= result::LastSuccess)
+            clTarget.vxSetItemValue(&clTo, &clValue, nElement, -1);
     }
 }
 
@@ -53,7 +54,8 @@ CRef<CRecord> xpclConvertRecord(CRecord& clSource, const CTableDesc& clOld, cons
         const CItem* pclTo = clNew.pclGetItem(i);
         if (!pclTo || pclTo->bIsComposedKey()) continue;
         const CItem* pclFrom = pclFindFormerItem(clOld, *pclTo);
-        if (!pclFrom || pclFrom->bIsComposedKey() || pclFrom->bMemo_() != pclTo->bMemo_() || pclFrom->bMemoBinary_() != pclTo->bMemoBinary_())
+        if (!pclFrom || pclFrom->bIsComposedKey() || pclFrom->bMemo_() != pclTo->bMemo_() ||
+            pclFrom->bMemoBinary_() != pclTo->bMemoBinary_())
             continue;
 
         const int32_t nMemo = pclTo->bMemo_() ? nGetMemoRank(clNew, pclTo) : -1;
@@ -146,7 +148,8 @@ void CTableAccess::vxRestoreCurrentRecord() {
 }
 
 void CTableAccess::vxCurrentRecordMustBeDefined() const {
-    if (pclGetOriginalRecord()->llGetRecNum() == recnum::None) xThrowError(family::TableAccess, 1, err::NoCurrentRecord, pszGetName());
+    if (pclGetOriginalRecord()->llGetRecNum() == recnum::None)
+        xThrowError(family::TableAccess, 1, err::NoCurrentRecord, pszGetName());
 }
 
 int64_t CTableAccess::_vxllGetRealRecNum(int64_t llRecord) const {
@@ -224,7 +227,8 @@ void CTableAccess::_vxSetSpace(const char* pszItem, eVSPACEMANAGMENT eSpace) {
 
 void CTableAccess::_vInitUndefinedMemos() {
     const CCriticalScope clSection(*this);
-    for (CItemDataMemo* pclItem : clGetMemoItemDatas()) pclItem->SetOffsetInRecord(pclGetCurrentRecord(), CMemo::NoOffset);
+    for (CItemDataMemo* pclItem : clGetMemoItemDatas())
+        pclItem->SetOffsetInRecord(pclGetCurrentRecord(), CMemo::NoOffset);
 }
 
 void CTableAccess::vxGetMemoData(const char* pszItem, int64_t llRecord, CAny* pclValue) {
@@ -232,20 +236,24 @@ void CTableAccess::vxGetMemoData(const char* pszItem, int64_t llRecord, CAny* pc
     _xpclNeedTable()->vxGetMemoData(this, pszItem, llRecord, pclValue);
 }
 
-void CTableAccess::vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMode, uint32_t nWidth, uint32_t nHeight, CAny* pclValue) {
+void CTableAccess::vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMode, uint32_t nWidth, uint32_t nHeight,
+                                  CAny* pclValue) {
     const CCriticalScope clSection(*this);
     _xpclNeedTable()->vxGetBestThumb(this, pszItem, llRecord, nMode, nWidth, nHeight, pclValue);
 }
 
 // ---- Full-text searches
 
-IOpFullTextVX* CTableAccess::piGetOpFullText(const char* pszTable, const char* pszIndex, const char* pszText, int nOptions) {
+IOpFullTextVX* CTableAccess::piGetOpFullText(const char* pszTable, const char* pszIndex, const char* pszText,
+                                             int nOptions) {
     const CCriticalScope clSection(*this);
-    if (pszTable && *pszTable && STR_nCompare(pszTable, pszGetName(), strmode::IgnoreCaseAndAccents) != 0) return nullptr;
+    if (pszTable && *pszTable && STR_nCompare(pszTable, pszGetName(), strmode::IgnoreCaseAndAccents) != 0)
+        return nullptr;
     auto pclSearch = CRef<COpFullTextVX>::Adopt(_xpclNeedTable()->piGetOpFullText(this, pszIndex, pszText, nOptions));
     if (!pclSearch) return nullptr;
 
-    const auto itKept = std::ranges::find_if(m_apclFullTextSearches, [&](const auto& pclKept) { return pclKept->bSame(pszIndex, pszText, nOptions); });
+    const auto itKept = std::ranges::find_if(
+        m_apclFullTextSearches, [&](const auto& pclKept) { return pclKept->bSame(pszIndex, pszText, nOptions); });
     if (itKept == m_apclFullTextSearches.end()) {
         m_apclFullTextSearches.push_back(pclSearch);
     } else {

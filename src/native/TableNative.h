@@ -15,5 +15,6 @@ public:
     virtual void vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey,
                                      const CRecord* pclRecord);
     /// Keeps the driver's place in a saved position, for xVRetourPosition.
-    void xVSauvePosition(CTableAccess* pclAccess, CItemData* pclItem, CRecordedPosition* pclPosition, uint32_t dwOptions);
+    void xVSauvePosition(CTableAccess* pclAccess, CItemData* pclItem, CRecordedPosition* pclPosition,
+                         uint32_t dwOptions);
 };

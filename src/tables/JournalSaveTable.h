@@ -28,5 +28,7 @@ public:
     void xSaveNewRecord(CRecord* pclRecord);
     void xJournal(uint32_t nCommand, int64_t llRecord);
 
-    void xSearchHistory(CTString* pclResult, CDataAccess* pclSource, const char* pszItem, const CAny* pclValue, const char* pszItems, uint32_t nCount, const char* pszFieldSeparator, const char* pszLineSeparator);
+    void xSearchHistory(CTString* pclResult, CDataAccess* pclSource, const char* pszItem, const CAny* pclValue,
+                        const char* pszItems, uint32_t nCount, const char* pszFieldSeparator,
+                        const char* pszLineSeparator);
 };
