@@ -41,6 +41,7 @@ uint32_t CCompresseurBase::dwTailleDecompression(const uint8_t* pbyBlock, uint32
     const uint32_t dwHeader = dwSize > 0 ? dwHeaderSize(pbyBlock[0]) : 0;
     if (dwHeader == 0 || dwSize < dwHeader) return InvalidSize;
     const auto dwBodySize = LoadLE<uint32_t>(pbyBlock + BodySizeOffset);
+    if (dwBodySize > dwSize - dwHeader) return InvalidSize;
     if (dwHeader == StoredHeaderSize) return dwBodySize;
     const auto dwUnpacked = LoadLE<uint32_t>(pbyBlock + UnpackedSizeOffset);
     return dwUnpacked <= llLongestOutput(dwBodySize) ? dwUnpacked : InvalidSize;
@@ -61,7 +62,6 @@ uint32_t CCompresseurBase::dwDecompression(const uint8_t* pbySource, uint32_t dw
     const uint32_t dwUnpacked = dwTailleDecompression(pbySource, dwSourceSize);
     if (dwUnpacked == InvalidSize || dwUnpacked > dwDestinationSize) return 0;
     const uint32_t dwBlockSize = dwTailleEntree(pbySource);
-    if (dwBlockSize == InvalidSize || dwBlockSize > dwSourceSize) return 0;
     return __dwRun(&CCompresseurBase::_dwDecompression, pbySource, dwBlockSize, pbyDestination, dwDestinationSize);
 }
 

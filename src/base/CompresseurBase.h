@@ -24,8 +24,8 @@ public:
     /// The size of the whole block, from its first five bytes; `InvalidSize` for an unknown method or an impossible
     /// size. On bytes from outside call `dwTailleDecompression` first, which checks that the header is there.
     virtual uint32_t dwTailleEntree(const uint8_t* pbyBlock) const;
-    /// The unpacked size; `InvalidSize` when the header is cut short, names an unknown method, or announces more than
-    /// its codes could give.
+    /// The unpacked size; `InvalidSize` when the block does not lie within `dwSize` bytes, names an unknown method, or
+    /// announces more than its codes could give.
     virtual uint32_t dwTailleDecompression(const uint8_t* pbyBlock, uint32_t dwSize) const;
     /// The room that the compression of `dwSize` bytes needs. Throws `CXExceptionMemory` when it passes 32 bits.
     virtual uint32_t dwTailleBufferCompression(uint32_t dwSize) const;

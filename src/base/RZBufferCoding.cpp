@@ -194,7 +194,6 @@ bool CRZBuffer::__bUnpack() {
     m_pclCompresseur->ChangeSource(m_pbyData + m_dwFirstCodedByte, __dwTailSize());
     const uint32_t dwUnpacked = m_pclCompresseur->dwTailleDecompression();
     if (dwUnpacked >= CCompresseurBase::InvalidSize - m_dwFirstCodedByte) return false;
-    if (m_pclCompresseur->dwTailleEntree() > __dwTailSize()) return false;
     // The decoder answers 0 for a failure too, and only a stored block can truly be empty.
     if (dwUnpacked == 0 && eCOMPRESSEURTYPE{m_pbyData[m_dwFirstCodedByte]} != eCOMPRESSEURTYPE::Stored) return false;
 

@@ -99,14 +99,16 @@ TEST(Compressor, RestoresEverySizeFromSeveralThreads) {
 
 TEST(Compressor, ReadsSizesOnlyFromASoundHeader) {
     const std::tuple<const char*, uint32_t, uint32_t> aCases[] = {
-        {"00 03000000", 8, 3},
-        {"04 08000000 14000000 0000", 19, 20},
-        {"02 08000000 14000000 0000", 19, 20},
+        {"00 03000000 010203", 8, 3},
+        {"04 08000000 14000000 0000 0102030405060708", 19, 20},
+        {"02 08000000 14000000 0000 0102030405060708", 19, 20},
+        {"00 ffffff7f", 0x80000004, InvalidSize},
+        {"04 00000100 ffffff7f 0000", 0x1000B, InvalidSize},
         {"07 08000000 14000000 0000", InvalidSize, InvalidSize},
         {"00 030000", InvalidSize, InvalidSize},
         {"04 08000000 14000000 00", 19, InvalidSize},
-        {"04 faffffff 14000000 0000", InvalidSize, 20},
-        {"04 08000000 000000f0 0000", 19, InvalidSize},
+        {"04 faffffff 14000000 0000", InvalidSize, InvalidSize},
+        {"04 08000000 000000f0 0000 0102030405060708", 19, InvalidSize},
     };
     CCompresseur clCompressor(4);
     for (const auto& [pszHeader, dwBlockSize, dwUnpacked] : aCases) {

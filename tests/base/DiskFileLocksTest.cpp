@@ -3,6 +3,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 
 #include "base/DiskFile.h"
 #include "base/DiskFileCache.h"
@@ -109,6 +110,22 @@ TEST_F(DiskFileLocks, SurviveOtherUsesOfTheFileWhichLeakNoDescriptor) {
     clFile.Close();
     EXPECT_EQ(sLocks(), "............");
     EXPECT_EQ(fcntl(*setDescriptors.begin(), F_GETFD), -1);
+}
+
+TEST_F(DiskFileLocks, SurviveOpensAndClosesInOtherThreads) {
+    std::vector<std::jthread> aclThreads;
+    for (int nByte = 0; nByte < 4; ++nByte)
+        aclThreads.emplace_back([this, nByte] {
+            for (int nRound = 0; nRound < 300; ++nRound) {
+                CDiskFile clWriter;
+                clWriter.xOpen(pszPath, eACCESS::ReadWrite);
+                clWriter.xLockFile(nByte, 1);
+                CDiskFile().xOpen(pszPath, eACCESS::Read, eSHARE::ReadLock);
+                ASSERT_EQ(sLocks()[nByte], 'w');
+            }
+        });
+    aclThreads.clear();
+    EXPECT_EQ(sLocks(), "............");
 }
 
 TEST_F(DiskFileLocks, AReadLockRefusedHalfWayTakesNothing) {

@@ -97,6 +97,24 @@ TEST_F(DiskFile, AFullDiskFailsEvenACountedWrite) {
     EXPECT_EQ(nWritten, 0u);
 }
 
+TEST_F(DiskFile, OpensADirectoryToFlushItAndAPipeWithoutWaiting) {
+    clFile.xOpen(clFolder.sPath().c_str(), eACCESS::ReadWrite, eSHARE::WriteLock, eCREATE::OpenExisting,
+                 eFLAG::Directory);
+    EXPECT_NO_THROW(clFile.xFlush());
+
+    const std::string sPipe = clFolder.sPath("pipe");
+    ASSERT_EQ(mkfifo(sPipe.c_str(), 0600), 0);
+    clFile.xOpen(sPipe.c_str(), eACCESS::Read);
+    CDiskFile clWriter;
+    clWriter.xOpen(sPipe.c_str(), eACCESS::Write, eSHARE::NoLock, eCREATE::CreateAlways);
+    clWriter.xWrite("ab", 3);
+    char szText[3];
+    clFile.xRead(szText, 3);
+    EXPECT_STREQ(szText, "ab");
+    EXPECT_EQ(nMessageThrownBy([&] { clFile.xSeek(0); }), 28005u);
+    EXPECT_EQ(nMessageThrownBy([&] { clWriter.xFlush(); }), 28001u);
+}
+
 TEST_F(DiskFile, SizingKeepsTheDataAndLeavesTheOffsetAtTheEnd) {
     OpenWith("abcdef");
     clFile.xSeek(2);
