@@ -20,9 +20,11 @@
 
 class CComposanteVardex;
 class CDataAccessParameters;
+class CDescriptionArray;
 class CHashInfoCpyCtx;
 class CNAVXConnection;
 class CRecordedPosition;
+class CRZDInfoGroupe;
 class CSQLManager;
 class CSQLRequete;
 class CSnapShot;
@@ -385,6 +387,58 @@ private:
     void __CloseOnServers();
 
     // ---- Files, connections and declarations
+
+    CDataAccess* __xpclVOuvre(Text pszFile, Text pszPassword, eACCESS eAccess);
+    CDataAccess* __xpclVouvreCSNew(Text pszFile, Text pszPassword, eACCESS eAccess);
+    /// Whether the file is opened and closed through grouped requests. The connection may be null.
+    bool __bOpenCloseCSList(CNAVXConnection* pclConnection, Text pszFile);
+    /// One request for each server. `psFailedFile` may be null.
+    void __xVCreationSiInexistantVouvreCSList(bool bOpen, const CDescriptionArray& clFiles, uint32_t dwOptions,
+                                              Text pszPassword, eACCESS eAccess, CTString* psFailedFile);
+    CDataAccess* __xpclVCreation(Text pszFile, Text pszPassword, Text pszJournalDir, Text pszOperationDir,
+                                 uint32_t dwOptions);
+    /// Null for a group or "*".
+    CDataAccess* xpclVCreationSiInexistant(Text pszFile, Text pszPassword, Text pszJournalDir, Text pszOperationDir,
+                                           uint32_t dwOptions);
+    bool xbVFichierExiste(Text pszFile);
+    CDataAccess* pclVFerme(Text pszFile);
+    // A null group is every file and every alias.
+    void __xVFermeAllTableOrGroup(CRZDInfoGroupe* pclGroup);
+    void __xVFermeAllTableCS(const CDescriptionArray& clFiles);
+    void __xVForceEcritureAllTableOrGroup(CRZDInfoGroupe* pclGroup);
+    /// Runs on each file of a group, or once on any other name.
+    void __xForFileOrGroup(Text pszName, CFunctionRef<void(Text)> fnRun);
+
+    void xVOuvreAnalyse(Text pszAnalysis, Text pszPassword, uint32_t dwOptions);
+    void __xVChangeConnexion(Text pszFile, Text pszConnection);
+    void __xCloseTableForConnectionChange(Text pszFile);
+    void __xVAlias(Text pszFile, Text pszAlias, Text pszAbbreviation);
+
+    void __xVVersFichier(CDataAccess* pclSource, Text pszDestination);
+    /// A new description that nobody holds yet.
+    CTableDesc* __xVF_pclGetDescDest(CDataAccess* pclSource);
+    void __xVF_CheckDestFiles(CTableDesc* pclDesc, Text pszDestination, char* pszPath);
+
+    /// One end of the copy of a file set; a local file has no connection.
+    struct stCOPYEND {
+        CNAVXConnection* pclConnection;
+        Text pszFile;
+    };
+    struct stCOPY {
+        stCOPYEND stTo;
+        stCOPYEND stFrom;
+        uint32_t dwOptions;
+        IGaugeControl* piGauge;
+        Text pszPassword;
+    };
+    void __xVCopieFichierClientVersClient(const stCOPY& stCopy);
+    void __xVCopieFichierServeurVersClient(const stCOPY& stCopy);
+    void __xVCopieFichierClientVersServeur(const stCOPY& stCopy);
+    void __xVCopieFichierServeurVersServeur(const stCOPY& stCopy);
+    void __xVCopieFichierServeurVersOtherServeur(const stCOPY& stCopy);
+    void __VSupprimeFichierCS(CNAVXConnection* pclConnection, Text pszFile, uint32_t dwOptions);
+    void __CloseDataAccessCSFromPhysicalName(CNAVXConnection* pclConnection, Text pszFile);
+    void __CloseDataAccessCSFromDataBaseName(CNAVXConnection* pclConnection, Text pszDatabase);
 
     // ---- Reads, searches, writes and positions
 

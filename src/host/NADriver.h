@@ -45,7 +45,19 @@ inline constexpr int32_t AccessName = 12;
 inline constexpr int32_t ExecuteQueryEx = 13;
 inline constexpr int32_t ReleaseQuery = 14;
 inline constexpr int32_t ConnectionTest = 15;
+inline constexpr int32_t LinkList = 2;
 }  // namespace driverversion
+
+/// What a driver is asked to list, and how.
+namespace driverlist {
+inline constexpr uint32_t Tables = 0x1;
+inline constexpr uint32_t Views = 0x2;
+inline constexpr uint32_t SystemTables = 0x4;
+inline constexpr uint32_t StoredProcedures = 0x8;
+inline constexpr uint32_t Sorted = 0x10;
+inline constexpr uint32_t Detail = 0x20;
+inline constexpr uint32_t DetailPlus = 0x40;
+}  // namespace driverlist
 
 /// A native-access driver: the way to one other database engine. After a false or null result, piGetLastError tells
 /// why. The numbered slots keep the place of each operation.
@@ -97,6 +109,17 @@ public:
                                  INAQueryExecution* piExecution) = 0;
     virtual void ReleasePreparedQuery(INAContext* piContext, const char* pszQuery, Connection* piConnection) = 0;
     virtual bool bIsConnectionValid(Connection* piConnection) = 0;
+
+    // The catalogue. The flags are driverlist:: bits, and a description that is passed in may be null.
+    virtual bool bListTables(CAny* pclResult, Connection* piConnection, uint32_t dwFlags) = 0;
+    virtual bool bListLinks(CAny* pclResult, Connection* piConnection, const char* pszTable,
+                            INADataSourceDescription* piDescription, uint32_t dwFlags) = 0;
+    virtual bool bGetColumnFormats(CAny* pclResult, Connection* piConnection, uint32_t dwOptions) = 0;
+    virtual bool bTableExists(bool* pbExists, Connection* piConnection, const char* pszTable) = 0;
+    /// With an outside reference for the caller.
+    virtual INADataSourceDescription* piGetTableDescription(Connection* piConnection, const char* pszTable) = 0;
+    virtual bool bDeleteTable(INAContext* piContext, Connection* piConnection, const char* pszTable,
+                              INADataSourceDescription* piDescription) = 0;
 
 protected:
     ~INADriver() = default;

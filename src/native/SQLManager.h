@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CContext;
+class CDataAccess;
 class CHashInfoCpyCtx;
 class CHashTableBounce;
 class CKLMemoImage;
@@ -22,6 +23,8 @@ public:
     CSQLRequete* pclGetRequeteFromIdTimer(uintptr_t nTimer);
     /// Writes the bytes that a memo value holds into a file.
     void xBinaireSauve(CKLMemoImage* pclMemo, const char* pszPath);
+    /// Null when there is no such query, or it has no access.
+    CDataAccess* pclGetDataAccessFromRequete(const char* pszQuery);
 
     void vxCopyContext(CContext* pclContext, CSQLManager* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                        uint32_t dwOptions);

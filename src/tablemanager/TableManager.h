@@ -808,6 +808,14 @@ private:
 
     // ---- Lists, upgrades and journals
 
+    /// The analysis may be null.
+    void __xMakeObjectDescriptionList(eOBJECTLIST eKind, CAnalysis* pclAnalysis, uint32_t dwOptions, char** ppszList);
+    /// The file's description here or, with an analysis, in that one. Null when the options leave nothing to list.
+    CRef<CTableDesc> __xpclGetListedDesc(Text pszFile, Text pszAnalysis, Text pszPassword, uint32_t dwOptions);
+    /// False when the link's tables are on no server.
+    bool __bxVDecritLiaisonCS(CLink* pclLink);
+    void __Upgrade_CloseOldTable(const CTableDesc* pclDesc);
+
     // ---- Result sets and queries
 
     CQueryParametersValue* __pclFindQueryParameters(Text pszQuery) const;
