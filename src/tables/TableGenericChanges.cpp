@@ -25,7 +25,8 @@ void xCheckIntegrity(CTableAccess* pclAccess, uint32_t nSite, Checks fnChecks) {
         fnChecks();
     } catch (CXError& clError) {
         // The failure of a cascade has the message already.
-        if (clError.nGetErrorId(0) != err::IntegrityRefusal) clError.AddUserMessageFirst(err::IntegrityRefusal);
+        if (clError.nGetErrorId(0) != nMessageIdOf(err::IntegrityFailed))
+            clError.AddUserMessageFirst(err::IntegrityFailed);
         throw;
     } catch (...) {
         CXError clError = clMakeError(family::GenericTable, nSite, err::IntegrityFailed);
