@@ -118,13 +118,15 @@ int nCalculateNumbers(eOperator eOp, const CNumber& clA, const CNumber& clB, uin
 }
 
 int nConcatenate(stOperand stA, stOperand stB, uint16_t wType, void* pResult) {
-    CText clText = CText::s_clFor(wType, stA);
-    const CText clAppended = CText::s_clFor(wType, stB);
+    bool bLossyA = false;
+    bool bLossyB = false;
+    CText clText = CText::s_clFor(wType, stA, &bLossyA);
+    const CText clAppended = CText::s_clFor(wType, stB, &bLossyB);
     if (!clAppended.m_sBytes.empty()) {
         clText.m_sBytes += clAppended.m_sBytes;
         clText.m_bMarker = clAppended.m_bMarker;
     }
-    return clText.nStore(wType, pResult);
+    return std::max(clText.nStore(wType, pResult), bLossyA || bLossyB ? result::Overflow : result::Ok);
 }
 
 /// The time between two dates, date-times or times.

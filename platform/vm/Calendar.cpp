@@ -35,12 +35,12 @@ int nStoreDurationText(const std::string& sText, void* pResult) {
 /// A count of `nUnit` milliseconds since midnight.
 int nStoreTimeOfDay(const CNumber& clCount, int nUnit, void* pResult) {
     int64_t llCount = 0;
-    clCount.nStore(type::I8, &llCount);
+    const int nResult = clCount.nStore(type::I8, &llCount);
     const int64_t llKept = std::clamp<int64_t>(llCount, 0, MsPerDay / nUnit - 1);
     CDateTimeBase clTime;
     clTime.m_dwMilli = static_cast<uint32_t>(llKept * nUnit);
     StoreDateTime(clTime, type::Time, pResult);
-    return llKept == llCount ? result::Ok : result::Overflow;
+    return llKept == llCount ? nResult : result::Overflow;
 }
 
 }  // namespace

@@ -45,10 +45,17 @@ int nCompareTexts(stOperand stA, stOperand stB) {
                                                           [](uint32_t dwA, uint32_t dwB) { return dwA <=> dwB; }));
 }
 
-/// Values of comparable numeric or calendar types.
+std::string sFullTime(stOperand stTime) {
+    std::string sText = sCalendarText(stTime);
+    sText.resize(calendar::TimeLength, '0');
+    return sText;
+}
+
+/// Values of comparable numeric or calendar types. Dates and times go by their texts, which may be upper bounds.
 int nCompareTyped(stOperand stA, stOperand stB) {
     if (bIsNumber(stA.wType) || stA.wType == type::Duration) return CNumber::s_clOf(stA).nCompare(CNumber::s_clOf(stB));
     if (stA.wType == type::Date && stB.wType == type::Date) return nCompareTexts(stA, stB);
+    if (stA.wType == type::Time) return nSignOf(sFullTime(stA) <=> sFullTime(stB));
     return CDateTimeBase::nCompare(clDateTimeOf(stA), clDateTimeOf(stB));
 }
 

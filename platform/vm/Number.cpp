@@ -159,10 +159,6 @@ std::string CNumber::sGetText() const {
 
 template <class Integer>
 int CNumber::__nStoreInteger(void* pResult) const {
-    if (m_dReal && std::isnan(*m_dReal)) {
-        Store(pResult, Integer{0});
-        return result::Overflow;
-    }
     constexpr double BeyondAnyInteger = 1e30;
     const wide::Int nValue = m_dReal ? static_cast<wide::Int>(std::clamp(*m_dReal, -BeyondAnyInteger, BeyondAnyInteger))
                                      : m_clExact.nGetUnscaled() / wide::Pow10[m_clExact.nGetScale()];
@@ -214,6 +210,10 @@ int CNumber::__nStoreDecimal(void* pResult) const {
 }
 
 int CNumber::nStore(uint16_t wType, void* pResult) const {
+    // A NaN lies at neither end of an exact type's range.
+    if (m_dReal && std::isnan(*m_dReal) && !bIsReal(wType) && wType != type::Bool)
+        return std::max(CNumber(wide::Int{0}).nStore(wType, pResult), result::Overflow);
+
     switch (wType) {
     case type::Bool: Store<int32_t>(pResult, !bIsZero()); return result::Ok;
     case type::UI1: return __nStoreInteger<uint8_t>(pResult);

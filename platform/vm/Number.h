@@ -31,7 +31,8 @@ public:
     /// Reads back as the same number.
     std::string sGetText() const;
 
-    /// Writes the number as a numeric value or a duration. Out of range: the nearest value, and result::Overflow.
+    /// Writes the number as a numeric value or a duration. Out of range: the nearest value (0 for a NaN), and
+    /// result::Overflow.
     int nStore(uint16_t wType, void* pResult) const;
 
 private:

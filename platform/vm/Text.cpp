@@ -35,6 +35,11 @@ std::wstring sWiden(const std::string& sNarrow) {
     return sWide;
 }
 
+/// Whether one of the two forms of a text has a "?" for a character of the other.
+bool bLostCharacters(const std::string& sNarrow, const std::wstring& sWide) {
+    return std::ranges::count(sNarrow, '?') != std::ranges::count(sWide, L'?');
+}
+
 template <class Block>
 int nStoreBlock(const CText& clText, uint16_t wType, void* pResult) {
     if (clText.m_sBytes.size() > strmem::MaxSize) return result::TooLong;
@@ -104,10 +109,11 @@ CText CText::s_clBytesOf(stOperand stValue) {
     return bFixedSize ? CText{sBytesOf(stValue.pArea, klTabSizeType[stValue.wType])} : s_clOf(stValue);
 }
 
-CText CText::s_clWideOf(stOperand stValue) {
+CText CText::s_clWideOf(stOperand stValue, bool* pbLossy) {
     const CText clText = s_clOf(stValue);
     if (bIsWide(stValue.wType) || (bIsBytes(stValue.wType) && bHoldsWideCharacters(clText))) return clText;
     std::wstring sWide = sWiden(clText.m_sBytes);
+    if (pbLossy != nullptr) *pbLossy = bLostCharacters(clText.m_sBytes, sWide);
     if (clText.m_bMarker && clText.m_sBytes.ends_with(NarrowMarker)) sWide.back() = WideMarker;
     return {sBytesOf(sWide.data(), sWide.size() * sizeof(wchar_t)), clText.m_bMarker};
 }
@@ -123,15 +129,14 @@ CText CText::s_clNarrowOf(stOperand stValue, bool* pbLossy) {
     const auto nLength = static_cast<int>(sWide.size());
     sNarrow.resize(nLength == 0 ? 0
                                 : WideCharToMultiByteLossy(CodePage, sWide.data(), nLength, sNarrow.data(), nLength));
-    if (pbLossy != nullptr)
-        *pbLossy = std::count(sNarrow.begin(), sNarrow.end(), '?') != std::count(sWide.begin(), sWide.end(), L'?');
+    if (pbLossy != nullptr) *pbLossy = bLostCharacters(sNarrow, sWide);
     if (bMarker) sNarrow += NarrowMarker;
     return clText;
 }
 
 CText CText::s_clFor(uint16_t wType, stOperand stValue, bool* pbLossy) {
     if (bIsBytes(wType)) return s_clBytesOf(stValue);
-    return bIsWide(wType) ? s_clWideOf(stValue) : s_clNarrowOf(stValue, pbLossy);
+    return bIsWide(wType) ? s_clWideOf(stValue, pbLossy) : s_clNarrowOf(stValue, pbLossy);
 }
 
 std::wstring CText::sGetWide() const {

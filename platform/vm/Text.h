@@ -19,9 +19,10 @@ public:
     static CText s_clOf(stOperand stValue);
     /// The bytes of a scalar value: those of a text in its own width, the raw form of a number or a date.
     static CText s_clBytesOf(stOperand stValue);
-    /// The text form in wide characters. A binary that is a sequence of wide characters is taken as such.
-    static CText s_clWideOf(stOperand stValue);
-    /// The text form in 8-bit characters; `pbLossy` tells whether one of them had to become "?".
+    /// The text form in wide characters. A binary that is a sequence of wide characters is taken as such. Here and
+    /// below, `pbLossy` tells whether a character had to become "?".
+    static CText s_clWideOf(stOperand stValue, bool* pbLossy = nullptr);
+    /// The text form in 8-bit characters.
     static CText s_clNarrowOf(stOperand stValue, bool* pbLossy = nullptr);
     /// The form that a value of this text or binary type holds.
     static CText s_clFor(uint16_t wType, stOperand stValue, bool* pbLossy = nullptr);

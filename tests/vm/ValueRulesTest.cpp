@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <span>
 
 #include "support/BoundMachine.h"
 #include "values/Any.h"
@@ -82,6 +84,7 @@ TEST_F(ValueRules, ConversionsReportOnlyWhatIsOutOfRangeOrImpossible) {
         {{Text, "-"}, Decimal, Refused, "-"},
         {{Text, "Vrai"}, Bool, 0, "1"},
         {{Text, "abc"}, Char, 1, "a"},
+        {{Text, "z\x81"}, UnicodeString, 1, "z?"},
         {{Text, "1230"}, Time, 0, "123000000"},
         {{Text, "20240229"}, DateTime, 0, "20240229000000000"},
         {{Text, "2024-02-29"}, Date, Refused, "2024-02-29"},
@@ -103,9 +106,12 @@ TEST_F(ValueRules, ConversionsReportOnlyWhatIsOutOfRangeOrImpossible) {
         EXPECT_EQ(clValue.nCastTo(wType), nExpected) << stSource.pszText << " to " << wType;
         EXPECT_EQ(sText(clValue), pszExpected) << stSource.pszText << " to " << wType;
     }
-    CAny clNaN;
-    clNaN.SetR8(std::nan(""));
-    EXPECT_EQ(clNaN.nCastTo(I4), result::Overflow);
+    for (const uint16_t wExact : {I4, Currency, Decimal}) {
+        CAny clNaN;
+        clNaN.SetR8(std::nan(""));
+        EXPECT_EQ(clNaN.nCastTo(wExact), result::Overflow);
+        EXPECT_EQ(sText(clNaN), "0") << wExact;
+    }
 }
 
 TEST_F(ValueRules, KeyBytesPassThroughAnyFixedSizeTypeIntoABinary) {
@@ -214,6 +220,31 @@ TEST_F(ValueRules, TheTypeOfASumIsKnownBeforehand) {
     EXPECT_EQ(gpfnGetTypeAjoute(Date, DateTime), DateTime);
 }
 
+// Values come straight from the bytes of records, which may be damaged.
+TEST_F(ValueRules, AnyBytesGiveAResultThatCallersCanJudge) {
+    std::mt19937 clRandom(2);
+    const auto clAnyValue = [&] {
+        constexpr std::string_view Alphabet = "\0\0\x01\x7F\x80\xFF\xFF 0019.-e"sv;
+        std::array<char, 32> acBytes{};
+        for (char& c : std::span(acBytes).first(24)) c = Alphabet[clRandom() % Alphabet.size()];
+        CAny clValue;
+        clValue.Set(static_cast<uint16_t>(clRandom() % (Binary + 1)), acBytes.data(), clRandom() % 24);
+        return clValue;
+    };
+    const auto bJudgeable = [](int nResult) { return nResult <= result::Overflow || result::bFailed(nResult); };
+    for (int nRound = 0; nRound < 20000; ++nRound) {
+        const CAny clA = clAnyValue();
+        const CAny clB = clAnyValue();
+        CAny clResult = clA;
+        ASSERT_TRUE(bJudgeable(clResult.nCastTo(clB.wGetType())));
+        for (const auto pfnOperator : {nAjoute, nSoustrait, nMultiplie, nDivise, nModulo})
+            ASSERT_TRUE(bJudgeable(pfnOperator(clA, clB, &clResult)));
+        int nOrder = 0, nReverse = 0;
+        ASSERT_EQ(nCompare(clA, clB, &nOrder), nCompare(clB, clA, &nReverse));
+        ASSERT_EQ(nOrder, -nReverse) << clA.wGetType() << " and " << clB.wGetType();
+    }
+}
+
 TEST_F(ValueRules, ComparisonsGoByValueAcrossTypes) {
     const std::tuple<stValue, int, stValue> tabCases[] = {{{I1, "-1"}, -1, {UI8, "18446744073709551615"}},
                                                           {{I8, "9007199254740993"}, 1, {R8, "9007199254740992"}},
@@ -231,6 +262,7 @@ TEST_F(ValueRules, ComparisonsGoByValueAcrossTypes) {
                                                           {{Date, "20240229"}, -1, {Text, "2024022901"}},
                                                           {{DateTime, "20231231"}, -1, {DateTime, "20240101"}},
                                                           {{Time, "1230"}, 0, {Text, "1230"}},
+                                                          {{Time, "1230"}, -1, {Time, "12\xFF"}},
                                                           {{Duration, "-1000000000"}, -1, {Duration, "0000000001"}},
                                                           {{}, 0, {I4, "0"}}};
     for (const auto& [stA, nExpected, stB] : tabCases) {
