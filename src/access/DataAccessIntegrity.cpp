@@ -23,7 +23,7 @@
 namespace {
 
 /// Marks the reads and writes of a cascade.
-constexpr uint32_t InCascade = opt::NoLockRetry | 0x4000000;
+constexpr uint32_t InCascade = opt::NoLockRetry | opt::FromCascade;
 constexpr uint32_t CascadeRead = InCascade | opt::LockWrite | opt::ReadRecord;
 
 /// The value of an item in a record, as a search on a linked key takes it.

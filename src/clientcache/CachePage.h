@@ -13,6 +13,8 @@ class ICopyContextInfo;
 class CCachePage : public CRZUnknown {
 public:
     void Unvalidate();
+    /// Takes the cache settings of its item anew.
+    void UpdateInfoCache();
     CCachePage* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                  uint32_t dwOptions);
     void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered);

@@ -13,6 +13,8 @@ public:
 
     /// Null once it has been terminated.
     CNAVXConnection* pclGetConnection() const;
+    /// Reads the first record, for a program that asks for a value before any read.
+    void xAutoRead();
     /// Has the server make this a copy of the other.
     void xInitFromSnapShot(CSnapShotVXClient* pclOther);
     /// When its server ends accesses in batches, ends the result set here and hands its references to the batch.

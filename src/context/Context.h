@@ -251,6 +251,12 @@ public:
 
     /// Records the error as a non-fatal one of a command, assistance included.
     bool bSetExternalError(CXError* pclError);
+    /// Makes a copy of the error the current one, without any assistance.
+    void SetCurrentError(const CXError& clError) {
+        if (&clError == &m_clError) return;
+        m_clError = clError;
+        __SelectMainError();
+    }
     /// Offers a lost connection to the assistance; true when that asks for another try.
     bool bCatchCnxError(CXError* pclError);
     /// Shows an assistance window, on the main thread. `bFromLibrary`: it is one of the standard ones.

@@ -8,8 +8,8 @@ class IVXLinkDescription;
 class ILinkE {
 public:
     enum class eRULE : int32_t { None = 0, Forbidden = 1, Cascade = 2, DefaultValue = 3 };
-    /// How a link was made: as a copy tied to one of its two tables, or not as a copy.
-    enum class eCOPYTYPE : int32_t { Original = 0, Primary = 2, Foreign = 3 };
+    /// How a link was made: as a copy tied to one of its two tables or kept by one item value, or not as a copy.
+    enum class eCOPYTYPE : int32_t { Original = 0, Private = 1, Primary = 2, Foreign = 3 };
     enum class eSIDE : int32_t { Primary = 0, Foreign = 1, None = 2 };
 
     /// The maximum cardinality of a side that has none.

@@ -17,7 +17,8 @@ inline constexpr uint32_t Utf16 = 8;
 /// the element, or for a decimal its precision << 8 | its scale.
 class INiveauPile {
 public:
-    /// Gives the machine the value stored at `pValue`.
+    /// Gives the machine the value stored at `pValue`. For type::Buffer that is an stCountedPointer, and for a
+    /// text memo a terminated text; both come with the size 0.
     virtual bool bSetRawValue(const void* pValue, uint16_t wType, uint32_t dwFlags, uint16_t wSize,
                               CXError* pclError) = 0;
     /// Has the machine write its value at `pValue`, in the stored form.

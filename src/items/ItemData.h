@@ -255,8 +255,8 @@ public:
     CLastItem* pclGetLastItem() const { return m_pclLastItem.get(); }
     CLastItem* xpclNewLastItem();
     CLastItemLight* xpclNewLastItemLight() const;
-    /// Replaces the position by one of the kind that suits the source now.
-    void xInitLastItem(bool bDropFormer);
+    /// Replaces the position by one of the kind that suits the source now; only that of a memory key can be kept.
+    void xInitLastItem(bool bKeepPlace);
     /// The options are `posopt::` bits.
     CLastItem* xpclGetNewCurrentPosition(uint32_t dwOptions);
     /// Puts the position on the current record.
@@ -361,10 +361,10 @@ protected:
     /// The value itself, or for a null one the empty text.
     static const CAny* _pclWithoutNull(const CAny* pclValue);
 
+    /// Ends a copy that failed, unless the copy of its access has found it in the map and holds it.
+    void _DiscardCopy();
     CRecord* _pclOrCurrent(const CRecord* pclRecord) const;
-    void _SetDefined(CRecord* pclRecord, bool bDefined) const {
-        pclRecord->vItemValueDefined(pclGetItem(), bDefined, nGetItemMemoIndice());
-    }
+    void _SetDefined(CRecord* pclRecord, bool bDefined) const;
     /// Throws when a null value is to be copied into an access that has none.
     void _xCheckNullCopy(bool bDefined, uint32_t dwOptions, uint32_t nFamily, uint32_t nSite) const;
 
@@ -381,7 +381,9 @@ private:
     void __xGetThumbnailProperty(int32_t nElement, int32_t nProperty, CAny* pclValue);
     bool __bReportProperty(bool bSuccess, const CXError* pclError) const;
 
-    void __xSetStoredValue(CRecord* pclTarget, const CRecord* pclSource, const CItem& clSourceItem);
+    void __xStoreValue(CRecord* pclRecord, const CAny& clValue, int32_t nElement);
+    void __xCopyElement(CRecord* pclTarget, const CItemData& clSource, CRecord* pclSourceRecord, uint32_t dwOptions,
+                        int32_t nSourceElement, int32_t nTargetElement);
     void __xMakeKey(CAny* pclResult, CAny& clValue, uint16_t wKeyType, int32_t nFlags) const;
     void __xConvertKey(void** ppKey, const void* pValue, uint32_t* pnSize, uint16_t wKeyType, int32_t nPadding,
                        int32_t nConversion) const;

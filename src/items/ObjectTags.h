@@ -6,6 +6,7 @@
 namespace objecttag {
 inline constexpr uint8_t Record = 3;
 inline constexpr uint8_t GenericRecord = 4;
+inline constexpr uint8_t ItemData = 16;
 inline constexpr uint8_t CompactPosition = 18;
 inline constexpr uint8_t Link = 22;
 inline constexpr uint8_t Item = 23;

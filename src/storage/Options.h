@@ -43,6 +43,7 @@ inline constexpr uint32_t IgnoreIntegrity = 0x10000;
 inline constexpr uint32_t CheckDuplicates = 0x20000;
 inline constexpr uint32_t CheckIntegrity = 0x40000;
 inline constexpr uint32_t Yield = 0x100000;
+inline constexpr uint32_t FromCascade = 0x4000000;  ///< a change that an integrity rule makes or undoes
 inline constexpr uint32_t NoLockRetry = 0x20000000;
 }  // namespace opt
 
@@ -98,17 +99,21 @@ struct CTableE {
 
 enum class eOPERATION : int32_t { None = 0, Add = 1, Delete = 2, Modify = 3, Cross = 6, Browse = 8, Write = 16 };
 
-/// The kind of a table.
+/// The kind of a table. No table of this engine has one of those that are named by their number.
 enum class eDATATYPE : int32_t {
     Unknown = -1,
     None = 0,
     Local = 1,
     Journal = 2,
+    Kind3 = 3,
     Memory = 4,
     LocalVariant = 6,  ///< in a description; its table is of kind Local
     Query = 9,
     ResultSet = 10,  ///< in memory
     Native = 13,
+    Kind14 = 14,
+    Kind15 = 15,
+    Kind16 = 16,
     ServerMemory = 17,
     ServerLocal = 18,  ///< a local file set reached through a server connection
     XBase = 53,        ///< only what CTableDesc::eGetDataType answers
