@@ -203,3 +203,7 @@ void CContext::xReconnectSession(CReconnectInfo* pclInfo) {
 void CContext::vxReconnect(CReconnectInfo* pclInfo) {
     m_clTableManager.xReconnect(pclInfo);
 }
+
+ITableManager* CContext::piGetTableManager() {
+    return &m_clTableManager;
+}
