@@ -55,6 +55,15 @@ CRef<CItem> xpclItemFromDriver(const CTableDesc& clTable, INAItemDescription& cl
     return pclItem;
 }
 
+/// Numbers the items from 0 again, in the same logical order.
+void CloseLogicalGaps(CTableDesc& clTable) {
+    std::vector<CItem*> apclItems;
+    for (uint32_t n = 0; n < clTable.nGetNumItems(); ++n)
+        if (CItem* pclItem = clTable.pclGetItem(n)) apclItems.push_back(pclItem);
+    std::ranges::stable_sort(apclItems, {}, &CItem::nGetLogicalIndice);
+    for (uint32_t n = 0; n < apclItems.size(); ++n) apclItems[n]->SetLogicalIndice(n);
+}
+
 }  // namespace
 
 void CTableDesc::xInitDefaultDescription(const char* pszName) {
@@ -153,6 +162,7 @@ CTableDesc* CTableDesc::xpclGetClone(uint32_t dwOptions, bool bKeepReadOnly) con
         if (pclItem->bIsComposedKey() && (dwOptions & itemclone::NoKey)) return nullptr;
         return pclItem->xpclGetClone(pclClone.get(), dwOptions, bKeepReadOnly);
     });
+    if (pclClone->nGetNumItems() < nGetNumItems()) CloseLogicalGaps(*pclClone);
     pclClone->m_bReadOnly = bKeepReadOnly && m_bReadOnly;
     return pclClone.release();
 }
@@ -188,7 +198,9 @@ CTableDesc* CTableDesc::xpclGetTableDesc(INADataSourceDescription* piSource, CNA
     std::vector<NativeItem> apiItems;
     for (uint32_t n = 0; n < piSource->nGetNumItems(); ++n)
         if (NativeItem piItem{piSource->piNAGetItem(n)}) apiItems.push_back(std::move(piItem));
-    std::ranges::stable_partition(apiItems, [](const NativeItem& piItem) { return !piItem->bIsComposedKey(); });
+    std::ranges::stable_sort(apiItems, {}, [](const NativeItem& piItem) {
+        return std::pair(piItem->bIsComposedKey(), piItem->nGetPhysicalIndice());
+    });
     for (const NativeItem& piItem : apiItems) pclTable->xAddItem(xpclItemFromDriver(*pclTable, *piItem).get(), true);
 
     // Values and null flags pass to and from the driver as blocks, so its layout is the one that counts.
@@ -198,6 +210,7 @@ CTableDesc* CTableDesc::xpclGetTableDesc(INADataSourceDescription* piSource, CNA
         CItem* pclItem = pclTable->pclGetItem(n);
         pclItem->SetPhysicalIndice(apiItems[n]->nGetPhysicalIndice());
         if (pclItem->bIsComposedKey()) continue;
+        pclItem->SetNullFlagIndice(static_cast<int32_t>(pclItem->nGetPhysicalIndice()));
         pclItem->SetItemSize(apiItems[n]->nGetItemSize());
         pclItem->SetOffset(pclTable->__xnReserveBytes(apiItems[n]->nGetOffset(0), pclItem->nGetTotalSize()));
     }

@@ -72,6 +72,17 @@ void xReadItemExtras(CItem& clItem, CRZBuffer& clBody) {
     }
 }
 
+/// Whoever has the address of a value reads as many bytes as its type takes, and a key has at least one component.
+bool bHoldsItsType(const CItem& clItem) {
+    if (clItem.bIsComposedKey()) return clItem.nGetNumComponents() > 0;
+    // The category says how a value is read, and its first storage type has the size that they all have.
+    for (auto nCode = static_cast<int32_t>(eVXTYPES::Text); nCode <= static_cast<int32_t>(eVXTYPES::Decimal); ++nCode)
+        if (const stStorageType& stType = stGetStorageType(static_cast<eVXTYPES>(nCode));
+            stType.eCategory == clItem.eGetType())
+            return clItem.nGetItemSize() >= stType.byFixedSize;
+    return false;
+}
+
 }  // namespace
 
 void CTableDescForm::xWrite(const CTableDesc& clTable, CRZBuffer& clTarget) const {
@@ -221,6 +232,7 @@ void CTableDescForm::__xCheckLayout(const CTableDesc& clTable) {
                            pclItem->nGetLogicalIndice() < clTable.nGetNumItems() &&
                            pclItem->nGetSubItemRecordIndice(0) == nSubItem &&
                            pclItem->nGetKeyIndice() == (pclItem->bIsKey() ? nKey++ : -1));
+        xRequireWellFormed(bHoldsItsType(*pclItem));
         nSubItem += static_cast<int32_t>(pclItem->nGetDimension());
     }
 }

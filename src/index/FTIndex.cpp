@@ -68,7 +68,7 @@ const std::vector<uint32_t>& CFTIndex::xanGetItems(const CTableDesc& clTableDesc
         const CItem* pclItem = clTableDesc.pclGetItem(m_clDesc.pszGetItem(n));
         if (!pclItem)
             xThrowError(family::FullText, 1, err::ItemUnknown, m_clDesc.pszGetItem(n), clTableDesc.pszGetLogicalName());
-        m_anItems.push_back(pclItem->nGetLogicalIndice());
+        m_anItems.push_back(pclItem->nGetPhysicalIndice());
     }
     return m_anItems;
 }

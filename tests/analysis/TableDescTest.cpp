@@ -1,4 +1,5 @@
 #include "analysis/Described.h"
+#include "index/FTIndex.h"
 #include "native/NAVXConnectionDescription.h"
 #include "storage/Checksum.h"
 #include "storage/CopyContext.h"
@@ -42,6 +43,7 @@ TEST(TableDesc, LaysOutItemsWithCompositeKeysLast) {
     EXPECT_EQ(pclTable->nGetNumItemPhysicallyInFic(), 6u);
     EXPECT_EQ(pclTable->pclGetItem("BYRANK")->pclGetComponent(1), pclTable->pclGetItem(1));
     EXPECT_TRUE(pclTable->bIndexMemo() && pclTable->bFullTextMemo() && pclTable->bType12());
+    EXPECT_EQ(CFTIndex(pclTable->pclGetFTDesc(0)).xanGetItems(*pclTable), (std::vector<uint32_t>{1, 3}));
 
     const CRecordVX& clDefault = *pclTable->pclGetDefaultRecord();
     EXPECT_EQ(Bytes(clDefault.pbyGetValues(), clDefault.pbyGetValues() + 51),
@@ -133,6 +135,7 @@ TEST(TableDesc, CopiesOweNothingToTheirSource) {
     EXPECT_EQ(pclNoKeys->nGetNumKeys(), 0u);
     EXPECT_EQ(pclNoKeys->nGetNumItems(), 6u);
     EXPECT_STREQ(pclNoKeys->pclGetBestParseItem()->pszGetName(), "Id");
+    EXPECT_EQ(pclReadStored(abyStored(*pclNoKeys))->pclGetItem("Debt")->nGetLogicalIndice(), 5u);
 }
 
 TEST(TableDesc, TakesKeysAndLayoutFromADriver) {
@@ -150,6 +153,18 @@ TEST(TableDesc, TakesKeysAndLayoutFromADriver) {
     for (uint32_t n = 0; n < 4; ++n)
         EXPECT_TRUE(pclTable->pclGetKey(n)->bHasSameDescriptionAs(pclDriver->pclGetKey(n), 0, nullptr)) << n;
     EXPECT_EQ(pclTable->pclGetItem("ByRank")->nGetKeySize(), pclDriver->pclGetItem("ByRank")->nGetKeySize());
+}
+
+TEST(TableDesc, RanksADriversItemsAsItsNullFlagsDo) {
+    BindMachine();
+    CTableDesc clDriver;
+    for (const char* pszItem : {"A,L", "B,L"}) clDriver.xAddItemFromText(pszItem);
+    clDriver.pclGetItem("A")->SetPhysicalIndice(1);
+    clDriver.pclGetItem("B")->SetPhysicalIndice(0);
+    const auto pclTable = CRef<CTableDesc>::Share(CTableDesc::xpclGetTableDesc(&clDriver, nullptr, "T"));
+    EXPECT_STREQ(pclTable->pclGetItem(0)->pszGetName(), "B");
+    EXPECT_EQ(pclTable->pclGetItem("A")->nGetNullFlagIndice(), 1u);
+    EXPECT_EQ(pclTable->pclGetItem("A")->nGetOffset(), 0u);
 }
 
 TEST(TableDescUpgrade, MarksWhatEachChangeNeeds) {
@@ -254,6 +269,12 @@ TEST(TableDescForms, TheServersFormDelimitsItself) {
     clWire.SetUsedSize(100);
     clWire.Seek(1);
     EXPECT_EQ(nCodeThrownBy([&] { CTableDesc().bDeserializeCS(&clWire, nullptr); }), 73253u);
+}
+
+TEST(TableDescForms, AnItemTooSmallForItsTypeIsRefused) {
+    const auto pclTable = pclDescribeCustomer();
+    pclTable->pclGetItem("Debt")->SetItemSize(1);
+    EXPECT_EQ(nCodeThrownBy([&] { pclReadStored(abyStored(*pclTable)); }), err::HeaderDamaged);
 }
 
 TEST(TableDescForms, DamageGivesAnErrorAndNoCrash) {
