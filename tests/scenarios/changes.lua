@@ -31,8 +31,8 @@ local function check(parents, children)
     equal(found, children)
 end
 
-for name, rule in pairs {cascading = vIntegrityCascade, refusing = vIntegrityForbidden} do
-    role(name, function()
+for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
+    case("random changes agree with a model, under rule " .. rule, function()
         math.randomseed(rule)
         describe_shop(rule)
         local parents, children = {}, {}
@@ -80,13 +80,11 @@ for name, rule in pairs {cascading = vIntegrityCascade, refusing = vIntegrityFor
             if step % 500 == 0 then
                 assert(VClose("*"))
                 check(parents, children)
+                equal({ok(VCheckIndex("Parent")), ok(VCheckIndex("Child"))}, {0, 0})
             end
         end
     end)
 end
-
-case("random changes agree with a model when the link cascades", function() assert(start("cascading"):close()) end)
-case("random changes agree with a model when the link refuses", function() assert(start("refusing"):close()) end)
 
 case("options and record numbers are checked before anything changes", function()
     create("T", {{"N", vItemInteger4}})

@@ -13,7 +13,7 @@ end
 
 case("a deleted or damaged index is rebuilt at the next use", function()
     create_people()
-    for _, damage in ipairs {"rm People.ndx", "dd if=/dev/zero of=People.ndx bs=300 count=1 conv=notrunc status=none"} do
+    for _, damage in ipairs {"rm people.ndx", "dd if=/dev/zero of=people.ndx bs=300 count=1 conv=notrunc status=none"} do
         assert(VClose("People") and os.execute(damage))
         if damage:find("^dd") then assert(VIndex("People")) end
         equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
@@ -34,7 +34,7 @@ case("an enciphered file needs its password", function()
     create_people {Secure = true, FicCryptMethod = vCryptRC5_16, NdxCryptMethod = vCryptRC5_16,
                    MmoCryptMethod = vCryptRC5_16}
     assert(VClose("People"))
-    assert(not os.execute("grep -q Maud People.*"))
+    equal(select(3, os.execute("grep -qi Maud people.fic people.ndx people.mmo")), 1)
     fails(70022, VOpen("People", "guess"))
     assert(VOpen("People", "secret"))
     equal(column("People", "Note", "Id")[1], "Maud's note")
@@ -45,10 +45,10 @@ case("aliases, names, directories and declarations lead to the right files", fun
     assert(os.execute("mkdir other"))
     assert(VAlias("People", "Archive") and VChangeDir("Archive", "other") and VChangeName("Archive", "Old"))
     assert(VCreation("Archive") and add("Archive", {Name = "Ines"}))
-    assert(VFileExist("Archive") and io.open("other/Old.fic"))
+    assert(VFileExist("Archive") and io.open("other/old.fic"))
     equal({VNbRec("People"), VNbRec("Archive")}, {3, 1})
     assert(VCancelAlias("Archive"))
-    assert(VDeclareExternal("other/Old.fic", "Found"))
+    assert(VDeclareExternal("other/old.fic", "Found"))
     equal(column("Found", "Name", "Name"), {"Ines"})
     equal(VListItem("Found"), "Id\r\nName\r\nNote")
     equal({Properties("Found").NbItem, Properties("Found.Name").Size}, {3, 20})

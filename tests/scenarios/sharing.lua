@@ -13,7 +13,7 @@ role("count", function(first)
     for step = 1, 100 do
         assert(VReadSeekFirst("Counter", "Id", 1 + step % 2, vLockWrite))
         counter.Count = counter.Count + 1
-        assert(VModify("Counter"))
+        assert(VModify("Counter") and VUnlockRecNum("Counter"))
         assert(add("Counter", {Id = first + step}))
     end
 end)
@@ -24,12 +24,10 @@ case("processes that count under locks lose no update", function()
     assert(add("Counter", {Id = 1}) and add("Counter", {Id = 2}))
     local processes = {}
     for number = 1, 4 do processes[number] = start("count", number * 1000) end
-    for _, process in ipairs(processes) do
-        process:read("a")
-        assert(process:close())
-    end
+    for _, process in ipairs(processes) do assert(process:close()) end
     local counts = column("Counter", "Count", "Id")
     equal({counts[1], counts[2], #counts, VNbRec("Counter")}, {200, 200, 402, 402})
+    equal(ok(VCheckIndex("Counter")), 0)
 end)
 
 case("a lock and a lost race are reported to the other context", function()
@@ -47,7 +45,7 @@ case("a lock and a lost race are reported to the other context", function()
         fails(70100, VModify("Counter"))
     end)
     counter.Count = 7
-    assert(VModify("Counter"))
+    assert(VModify("Counter") and VUnlockRecNum("Counter"))
     other:run(function() fails(70700, VModify("Counter")) end)
     equal(column("Counter", "Count"), {7})
 end)

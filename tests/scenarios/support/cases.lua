@@ -15,12 +15,13 @@ function role(name, body) roles[name] = body end
 
 local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
 
--- Starts a role in another process, in the same folder, with texts as arguments. Read its output from the file that
--- this returns, whose first line is its process number; `assert(process:close())` waits for it to succeed.
+-- Starts a role in another process, in the same folder, with texts as arguments. Returns the file of its output, on
+-- which `assert(process:close())` waits for it to succeed, and its process number.
 function start(name, ...)
     local words = {"echo $$; exec", quoted(arg[0]), "--role", quoted(name)}
     for _, word in ipairs {...} do words[#words + 1] = quoted(word) end
-    return assert(io.popen(table.concat(words, " ")))
+    local process = assert(io.popen(table.concat(words, " ")))
+    return process, tonumber(process:read("l"))
 end
 
 local function traced(body, ...)
