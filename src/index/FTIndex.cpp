@@ -33,9 +33,7 @@ bool bHolds(const CBTree::stCursor& stEntry, const FTKey& abyWord) {
 /// Puts the cursor on the word's first entry whose record is not below `llRecord`; false when there is none.
 bool xbSeekRecord(CBTree& clTree, const CFileUser& clUser, CBTree::stCursor& stEntry, const FTKey& abyWord,
                   int64_t llRecord) {
-    if (!clTree.xbSeek(clUser, &stEntry, {abyWord.data(), FTKeySize, llRecord - 1})) return false;
-    if (bHolds(stEntry, abyWord) && stEntry.llGetRecord() < llRecord && !clTree.xbStep(clUser, &stEntry)) return false;
-    return bHolds(stEntry, abyWord);
+    return clTree.xbSeek(clUser, &stEntry, {abyWord.data(), FTKeySize, llRecord}) && bHolds(stEntry, abyWord);
 }
 
 /// The records that hold every word, by number. Each word's list is entered at the highest record seen so far, so the
@@ -108,7 +106,7 @@ void CFTIndex::xReplaceWords(const CFileUser& clUser, int64_t llRecord, const FT
             m_clTree.xInsert(clUser, stWord.first.data(), llRecord, nullptr, stWord.second);
         };
         const ScopeFail clUndo([&] {
-            const ScopeFail clGiveUp([&] { m_pclFile->vxSetReindexationInProgress(0); });
+            const ScopeFail clLeaveMarked([&] { m_pclFile->SetCutShort(); });
             for (const Entry* pWord : apAdded) m_clTree.xDelete(clUser, pWord->first.data(), llRecord);
             for (const Entry* pWord : apRemoved) xInsert(*pWord);
         });

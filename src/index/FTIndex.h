@@ -31,7 +31,8 @@ public:
     int64_t xoCreate(const CFileUser& clUser, CFileNdx* pclFile, CRZBuffer* pclBuffer);
     void xOpen(const CFileUser& clUser, CFileNdx* pclFile, CRZBuffer* pclBuffer, int64_t oOffset);
 
-    // A change that fails leaves the index as it was. Entries that are absent are not missed.
+    // A change that fails leaves the index as it was or, if that fails too, marked for a rebuild. Entries that are
+    // absent are not missed.
     void xAddRecord(const CFileUser& clUser, int64_t llRecord, const CFTIndexValues& clValues);
     void xDeleteRecord(const CFileUser& clUser, int64_t llRecord, const CFTIndexValues& clValues);
     void xModifyRecord(const CFileUser& clUser, int64_t llRecord, const CFTIndexValues& clOld,

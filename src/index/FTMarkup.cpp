@@ -32,6 +32,34 @@ std::u16string sUnitsOf(uint32_t dwCodePage, std::string_view svText) {
     return {sWide.begin(), sWide.end()};
 }
 
+/// The length of the tag or comment that begins the text, which may be cut short; 0 when there is none, as in "a < b".
+size_t nTagLength(std::u16string_view svHTML) {
+    if (svHTML.size() < 2 || svHTML[0] != '<') return 0;
+    if (svHTML.starts_with(u"<!--")) {
+        const size_t nEnd = svHTML.find(u"-->");
+        return nEnd == npos ? svHTML.size() : nEnd + 3;
+    }
+    if (!bIsAsciiLetter(svHTML[1]) && svHTML[1] != '/' && svHTML[1] != '!' && svHTML[1] != '?') return 0;
+
+    // A quoted value may hold a ">".
+    size_t nAt = 0;
+    while ((nAt = svHTML.find_first_of(u"=>", nAt)) != npos && svHTML[nAt] == '=') {
+        nAt = svHTML.find_first_not_of(u" \t\r\n", nAt + 1);
+        if (nAt != npos && (svHTML[nAt] == '"' || svHTML[nAt] == '\'')) nAt = svHTML.find(svHTML[nAt], nAt + 1);
+    }
+    return nAt == npos ? svHTML.size() : nAt + 1;
+}
+
+/// Appends the character of the reference that begins the text, and gives the length of the reference; 0 for none.
+size_t nDecodeReference(std::u16string_view svHTML, std::u16string& sText) {
+    constexpr size_t nLongestReference = 16;
+    if (!svHTML.starts_with('&')) return 0;
+    char szUtf8[8];
+    const int nLength = nConvertHTML_UTF8(sAsciiStart(svHTML, nLongestReference).c_str(), -1, szUtf8);
+    if (nLength != 0) sText += sUnitsOf(codepage::Utf8, szUtf8);
+    return nLength;
+}
+
 class CRTFReader {
 public:
     explicit CRTFReader(std::u16string_view svRTF) : m_svRest(svRTF) {}
@@ -146,26 +174,17 @@ bool bIsHTML(std::u16string_view svText) {
 }
 
 std::u16string sTextOfHTML(std::u16string_view svHTML) {
-    constexpr size_t nLongestReference = 16;
     std::u16string sText;
     while (!svHTML.empty()) {
-        size_t nUsed = 1;
-        char szUtf8[8];
-        if (svHTML.front() == '<') {
-            const std::u16string_view svEnd = svHTML.starts_with(u"<!--") ? u"-->" : u">";
-            const size_t nEnd = svHTML.find(svEnd);
-            nUsed = nEnd == npos ? svHTML.size() : nEnd + svEnd.size();
+        if (const size_t nTag = nTagLength(svHTML)) {
             sText += ' ';
-        } else if (const int nLength =
-                       svHTML.front() != '&'
-                           ? 0
-                           : nConvertHTML_UTF8(sAsciiStart(svHTML, nLongestReference).c_str(), -1, szUtf8)) {
-            nUsed = nLength;
-            sText += sUnitsOf(codepage::Utf8, szUtf8);
+            svHTML.remove_prefix(nTag);
+        } else if (const size_t nReference = nDecodeReference(svHTML, sText)) {
+            svHTML.remove_prefix(nReference);
         } else {
             sText += svHTML.front();
+            svHTML.remove_prefix(1);
         }
-        svHTML.remove_prefix(nUsed);
     }
     return sText;
 }

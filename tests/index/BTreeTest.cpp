@@ -1,7 +1,4 @@
-#include <sys/resource.h>
-
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -9,6 +6,7 @@
 
 #include "base/Scope.h"
 #include "index/BlockCache.h"
+#include "index/FullDisk.h"
 #include "index/ReindexArray.h"
 #include "index/TestTree.h"
 #include "storage/VXError.h"
@@ -163,15 +161,7 @@ TEST_F(BTree, AFullDiskLeavesTheTreeAsItWas) {
     // Each round refuses the file's next growth, wherever in a cascade of splits it falls.
     for (int nRound = 0; nRound < 12; ++nRound) {
         {
-            rlimit stFormer;
-            getrlimit(RLIMIT_FSIZE, &stFormer);
-            const rlimit stLimit{std::filesystem::file_size(m_sPath), stFormer.rlim_max};
-            const auto pfFormer = std::signal(SIGXFSZ, SIG_IGN);
-            setrlimit(RLIMIT_FSIZE, &stLimit);
-            const ScopeExit clRestore([&] {
-                setrlimit(RLIMIT_FSIZE, &stFormer);
-                std::signal(SIGXFSZ, pfFormer);
-            });
+            const CFullDisk clFull(m_sPath);
             clThrownBy([&] {
                 for (;; ++nInserted)
                     clTest.clTree.xInsert(nullptr, sKeyOf(nInserted * 7919 % 1000, 550).data(), nInserted + 1);

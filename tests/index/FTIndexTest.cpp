@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 
 #include "index/FTIndex.h"
+#include "index/FullDisk.h"
 #include "index/OpFullTextVX.h"
 #include "storage/FileNdx.h"
 #include "storage/VXError.h"
@@ -104,6 +106,19 @@ TEST_F(FTIndex, AgreesWithAScanAfterAddsChangesDeletesAndABulkBuild) {
         clRebuilt.xReindexInsert(&stInfo, pKey, llRecord, llWeight);
     m_clFile.SetBTreeOffset(1, clRebuilt.xoReindexEnd(&stInfo));
     ExpectSearchesToMatchAScan(clRebuilt);
+}
+
+TEST_F(FTIndex, AChangeThatFillsTheDiskLeavesTheOldWords) {
+    Words anMany(2000);
+    std::iota(anMany.begin(), anMany.end(), 0);
+    const std::string sOld = "old kept", sNew = "kept kept " + sTextOf(anMany);
+    m_clIndex.xAddRecord(nullptr, 1, clValuesOf(sOld));
+    {
+        const CFullDisk clFull(m_clFolder.sPath("words.ftx"));
+        EXPECT_THROW(m_clIndex.xModifyRecord(nullptr, 1, clValuesOf(sOld), clValuesOf(sNew)), CXError);
+    }
+    EXPECT_EQ(m_clIndex.xallSearch(nullptr, "old kept"), std::vector<int64_t>{1});
+    EXPECT_TRUE(m_clIndex.xallSearch(nullptr, "w0").empty());
 }
 
 TEST_F(FTIndex, ASearchWalksItsResultsInBothDirections) {

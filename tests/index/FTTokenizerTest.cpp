@@ -35,6 +35,7 @@ TEST(FTTokenizer, CutsAndFoldsAsTheDescriptionSays) {
         {0, 1, "<html><b>bold</b>", "B*2 BOLD HTML"},
         {Markup, 1, "a <b> c", "A B C"},
         {Markup, 1, "<HTML>caf&eacute;<br>R&amp;D<!-- a > b -->&#233;t&#233; &bad <open", "BAD CAFE D ETE R"},
+        {Markup, 1, R"(<html>1 < 2 <a title = "x > y" b='>'>it's</a> <3)", "1 2 3 IT S"},
         {Markup, 1, R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\*\generator x;}caf\'e9 b\b ol\b0 d\par n\u233?e\-w}})",
          "BOLD CAFE NEEW"},
         {Markup, 1, R"({\rtf1 cut\)", "CUT"},

@@ -5,6 +5,8 @@
 
 #include "base/RZBuffer.h"
 #include "items/LastItem.h"
+#include "items/LastItemKeyBTree.h"
+#include "items/LastItemKeyMemory.h"
 
 namespace {
 
@@ -77,6 +79,69 @@ TEST(LastItem, CompactFormIsExactAndRefusedWhenCutShort) {
         ASSERT_EQ(clRead.bDeserialize(&clBuffer, 0), nSize == sForm.size()) << nSize;
         EXPECT_TRUE(nSize < sForm.size() || clRead.bSameSearch(&clPosition));
     }
+}
+
+std::string sLE(int64_t llValue, size_t nWidth) {
+    std::string sBytes;
+    for (size_t n = 0; n < nWidth; ++n) sBytes += static_cast<char>(llValue >> 8 * n);
+    return sBytes;
+}
+
+/// A server's CLastItem on record 7, with a value size of 4 and an exact search for "AB".
+std::string sServerForm(uint32_t nGenericSize = 3) {
+    const std::string sSaved = sLE(0x7001, 4) + sLE(0x7002, 4) + sLE(0x7003, 4) + sLE(7, 8) + sLE(1, 4) + sLE(5, 4) +
+                               sLE(nGenericSize, 4) + "gen" + sLE(2, 4) + sLE(0x7004, 4) + sLE(0x7005, 4) + sLE(11, 4) +
+                               sLE(12, 4);
+    return "\x1E" + sSaved + sLE(0x7006, 4) + "\0\1\0\1"s + sLE(6, 8) + sLE(4, 4) + "\1\0"s + sLE(9, 4) +
+           "\1\0\1\x0F"s + sLE(2, 4) + "AB\0\0"s;
+}
+
+bool bRead(CLastItem& clPosition, const std::string& sForm, uint32_t dwOptions) {
+    CRZBuffer clBuffer;
+    clBuffer.Set(sForm.data(), static_cast<uint32_t>(sForm.size()));
+    clBuffer.Seek(1);
+    return clPosition.bDeserializeCS(&clBuffer, nullptr, dwOptions);
+}
+
+TEST(LastItem, AServersPositionGoesBackUnchangedAndIsRefusedWhenCutShort) {
+    CLastItem clPlain;
+    CLastItemKeyBTree clInTree;
+    CLastItemKeyMemory clInMemory;
+    const std::pair<CLastItem*, std::string> aKinds[] = {
+        {&clPlain, sServerForm()},
+        {&clInTree, "\x1F" + sServerForm() + sLE(8192, 8) + sLE(4096, 8) + sLE(21, 4) + sLE(20, 4) + sLE(8, 8) +
+                        "\x0Fkey2\x0Fkey1"},
+        {&clInMemory, "\x20" + sServerForm() + sLE(31, 8) + sLE(30, 8) + "\1"}};
+    for (const auto& [pclPosition, sForm] : aKinds) {
+        for (size_t nSize = 1; nSize <= sForm.size(); ++nSize)
+            ASSERT_EQ(bRead(*pclPosition, sForm.substr(0, nSize), positionopt::ServerOwned), nSize == sForm.size());
+        EXPECT_EQ(pclPosition->llGetRecNum(), 7);
+        EXPECT_EQ(pclPosition->nGetRPCServerPosition(), 11);
+        EXPECT_EQ(pclPosition->dwGetServerId(), 0x7006u);
+        EXPECT_EQ(pclPosition->nGetQueryPosition(), 9u);
+        CRZBuffer clBuffer;
+        ASSERT_TRUE(pclPosition->bSerializeCS(&clBuffer, nullptr, 0));
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(clBuffer.pbyGetUncodedBuffer()), clBuffer.dwGetSizeDirect()),
+            sForm);
+    }
+    EXPECT_EQ(clInTree.oGetLeafOffset(), 8192);
+    EXPECT_EQ(clInTree.llGetLeafRecNum(), 8);
+    EXPECT_EQ(clInMemory.oGetIndexMemoryPosition(), 31);
+}
+
+TEST(LastItem, AMessageCannotNameAnUnknownObjectOrAnImpossibleSize) {
+    CLastItem clPosition;
+    EXPECT_FALSE(bRead(clPosition, sServerForm(0xFFFFFFF0), positionopt::ServerOwned));
+    EXPECT_FALSE(bRead(clPosition, sServerForm(), positionopt::ServerOwned | positionopt::ItemReference));
+
+    // The access, the filter, the record count and the two filtered items, each alone.
+    constexpr size_t anReferences[] = {1, 5, 9, 40, 44};
+    std::string sNoReference = sServerForm();
+    for (const size_t nAt : anReferences) sNoReference.replace(nAt, 4, sLE(0, 4));
+    EXPECT_TRUE(bRead(clPosition, sNoReference, 0));
+    for (const size_t nAt : anReferences)
+        EXPECT_FALSE(bRead(clPosition, std::string(sNoReference).replace(nAt, 4, sLE(0x7001, 4)), 0)) << nAt;
 }
 
 }  // namespace
