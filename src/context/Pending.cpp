@@ -1,0 +1,736 @@
+// Operations of this folder that are declared and not built yet. Each fails with an error that names it.
+
+#include "storage/Pending.h"
+
+#include "context/Context.h"
+
+bool CContext::bVPrepareRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
+    xThrowPending("CContext::bVPrepareRequeteSQL");
+}
+
+bool CContext::bVCopieEnreg(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVCopieEnreg");
+}
+
+bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXContext::Text, _eVEXLANGTYPE, int32_t) {
+    xThrowPending("CContext::bVCreeStructureExterne");
+}
+
+bool CContext::bVCreeVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                         uint32_t, uint32_t) {
+    xThrowPending("CContext::bVCreeVue");
+}
+
+bool CContext::bVDetruitVue(IVXContext::Text) {
+    xThrowPending("CContext::bVDetruitVue");
+}
+
+bool CContext::bVEffaceVue(IVXContext::Text) {
+    xThrowPending("CContext::bVEffaceVue");
+}
+
+bool CContext::bVEffaceVueIndex(IVXContext::Text) {
+    xThrowPending("CContext::bVEffaceVueIndex");
+}
+
+bool CContext::bVExecuteVue(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVExecuteVue");
+}
+
+bool CContext::bVExporteXML(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IGaugeControl*) {
+    xThrowPending("CContext::bVExporteXML");
+}
+
+bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t, IVXContext::Text,
+                             IVXContext::Text, uint32_t, uint32_t) {
+    xThrowPending("CContext::bVFusionneVue");
+}
+
+bool CContext::bVGereJournal(int32_t*, int32_t, IVXContext::Text) {
+    xThrowPending("CContext::bVGereJournal");
+}
+
+bool CContext::bVImporteTexte(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
+                              IGaugeControl*) {
+    xThrowPending("CContext::bVImporteTexte");
+}
+
+bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
+    xThrowPending("CContext::bVExecuteRequeteSQL");
+}
+
+bool CContext::bVPoste(uint32_t) {
+    xThrowPending("CContext::bVPoste");
+}
+
+bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text,
+                                 IVXContext::Text, IGaugeControl*, IGaugeControl*) {
+    xThrowPending("CContext::bVRegenereFichier");
+}
+
+bool CContext::bVTrieVue(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVTrieVue");
+}
+
+bool CContext::bVVueVersFichier(IVXContext::Text) {
+    xThrowPending("CContext::bVVueVersFichier");
+}
+
+bool CContext::bVCopieEnreg_55(int32_t*, IVXContext::Text, IVXContext::Text, bool) {
+    xThrowPending("CContext::bVCopieEnreg_55");
+}
+
+bool CContext::bVCreeVue_55(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
+                            uint32_t) {
+    xThrowPending("CContext::bVCreeVue_55");
+}
+
+bool CContext::bVTrieVue_55(IVXContext::Text, uint32_t, bool) {
+    xThrowPending("CContext::bVTrieVue_55");
+}
+
+bool CContext::bVImporteTexte_55(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                                 uint32_t, IGaugeControl*) {
+    xThrowPending("CContext::bVImporteTexte_55");
+}
+
+bool CContext::bVCreeVueDeVue_55(int32_t*, int32_t, int32_t, uint32_t, IVXContext::Text) {
+    xThrowPending("CContext::bVCreeVueDeVue_55");
+}
+
+bool CContext::bVTransactionLibere(IVXContext::Text) {
+    xThrowPending("CContext::bVTransactionLibere");
+}
+
+bool CContext::bVGereTransaction(IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bVGereTransaction");
+}
+
+bool CContext::bVTransactionDebut(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVTransactionDebut");
+}
+
+bool CContext::bVTransactionFin() {
+    xThrowPending("CContext::bVTransactionFin");
+}
+
+bool CContext::bVTransactionAnnule(IVXContext::Text) {
+    xThrowPending("CContext::bVTransactionAnnule");
+}
+
+bool CContext::bGetPathJnlSave(char*, IVXContext::Text) {
+    xThrowPending("CContext::bGetPathJnlSave");
+}
+
+bool CContext::bBackupJnlSave(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bBackupJnlSave");
+}
+
+bool CContext::bDeleteJnlSave(IVXContext::Text) {
+    xThrowPending("CContext::bDeleteJnlSave");
+}
+
+bool CContext::bSQLTransaction(int32_t*, int32_t, IVXContext::Text) {
+    xThrowPending("CContext::bSQLTransaction");
+}
+
+bool CContext::bVOptimise(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVOptimise");
+}
+
+bool CContext::bVChangeRepJournal(IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bVChangeRepJournal");
+}
+
+bool CContext::bVTransactionInterrompue(IVXContext::Text) {
+    xThrowPending("CContext::bVTransactionInterrompue");
+}
+
+bool CContext::bVPosteTrs(IVXContext::Text) {
+    xThrowPending("CContext::bVPosteTrs");
+}
+
+bool CContext::bVChangeRepJournalEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bVChangeRepJournalEx");
+}
+
+bool CContext::bVJournalInfo(IVXContext::Text) {
+    xThrowPending("CContext::bVJournalInfo");
+}
+
+bool CContext::bVJournalInfoEx(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVJournalInfoEx");
+}
+
+bool CContext::bVJournalRecree(IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVJournalRecree");
+}
+
+bool CContext::bSQLFormatColonneEx(char**, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bSQLFormatColonneEx");
+}
+
+bool CContext::bVListeParamRequete(char**, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVListeParamRequete");
+}
+
+bool CContext::bVExecuteRequete(IVXContext::Text, IVXContext::Text, uint32_t, bool, uint32_t, CAny**) {
+    xThrowPending("CContext::bVExecuteRequete");
+}
+
+bool CContext::bGetFICFirst(void**, IVXContext::Text, IVXContext::Text, bool, char*, uint32_t, char*, uint32_t, char*,
+                            uint32_t, uint32_t*, CXError*) {
+    xThrowPending("CContext::bGetFICFirst");
+}
+
+bool CContext::bGetFICNext(void**, char*, uint32_t, char*, uint32_t, char*, uint32_t, uint32_t*, CXError*) {
+    xThrowPending("CContext::bGetFICNext");
+}
+
+bool CContext::bGetFICClose(void**) {
+    xThrowPending("CContext::bGetFICClose");
+}
+
+bool CContext::bUpgradeFIC(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
+                           IVXContext::Text, IGaugeControl*) {
+    xThrowPending("CContext::bUpgradeFIC");
+}
+
+bool CContext::bNbEnrNeedParse(int32_t*, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bNbEnrNeedParse");
+}
+
+bool CContext::bFICBelongToRZD(IVXContext::Text, CXError*) {
+    xThrowPending("CContext::bFICBelongToRZD");
+}
+
+bool CContext::bVInitRequeteEtat(IVXContext::Text, CSimpleBuffer*, IVXContext::Text, uint32_t, bool, uint32_t, CAny**) {
+    xThrowPending("CContext::bVInitRequeteEtat");
+}
+
+bool CContext::bSortableItem(IVXContext::Text, IVXContext::Text, int32_t*) {
+    xThrowPending("CContext::bSortableItem");
+}
+
+bool CContext::bFilteredItem(IVXContext::Text, char**) {
+    xThrowPending("CContext::bFilteredItem");
+}
+
+bool CContext::bSQLConnecte(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                            IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bSQLConnecte");
+}
+
+bool CContext::bSQLDeconnecte(int32_t*) {
+    xThrowPending("CContext::bSQLDeconnecte");
+}
+
+bool CContext::bSQLChangeConnexion(int32_t*, int32_t) {
+    xThrowPending("CContext::bSQLChangeConnexion");
+}
+
+bool CContext::bSQLAssocie(IVXContext::Text, uint32_t, IKLVariable**) {
+    xThrowPending("CContext::bSQLAssocie");
+}
+
+bool CContext::bSQLBloque(int32_t*, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bSQLBloque");
+}
+
+bool CContext::bSQLAvance(int32_t*, IVXContext::Text) {
+    xThrowPending("CContext::bSQLAvance");
+}
+
+bool CContext::bSQLDernier(IVXContext::Text) {
+    xThrowPending("CContext::bSQLDernier");
+}
+
+bool CContext::bSQLCol(char**, IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bSQLCol");
+}
+
+bool CContext::bSQLExec(int32_t*, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bSQLExec");
+}
+
+bool CContext::bSQLFerme(int32_t*, IVXContext::Text) {
+    xThrowPending("CContext::bSQLFerme");
+}
+
+bool CContext::bSQLFormatColonne(char**) {
+    xThrowPending("CContext::bSQLFormatColonne");
+}
+
+bool CContext::bSQLInfoGene(IVXContext::Text) {
+    xThrowPending("CContext::bSQLInfoGene");
+}
+
+bool CContext::bSQLListeTables(char**, bool, bool) {
+    xThrowPending("CContext::bSQLListeTables");
+}
+
+bool CContext::bSQLLitCol(char**, IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bSQLLitCol");
+}
+
+bool CContext::bSQLLitMemo(CKLMemoImage**, IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bSQLLitMemo");
+}
+
+bool CContext::bSQLModifie(int32_t*, IVXContext::Text, int32_t, IVXContext::Text) {
+    xThrowPending("CContext::bSQLModifie");
+}
+
+bool CContext::bSQLPositionne(IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bSQLPositionne");
+}
+
+bool CContext::bSQLPrecedent(IVXContext::Text) {
+    xThrowPending("CContext::bSQLPrecedent");
+}
+
+bool CContext::bSQLPremier(IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bSQLPremier");
+}
+
+bool CContext::bSQLReqExiste(int32_t*, IVXContext::Text) {
+    xThrowPending("CContext::bSQLReqExiste");
+}
+
+bool CContext::bSQLSuivant(IVXContext::Text) {
+    xThrowPending("CContext::bSQLSuivant");
+}
+
+bool CContext::bNewFilterOnTable(IVXContext::Text, int32_t*, bool) {
+    xThrowPending("CContext::bNewFilterOnTable");
+}
+
+IVXContext::Text CContext::pszGetNameOfLastParsedItem(IVXContext::Text) {
+    xThrowPending("CContext::pszGetNameOfLastParsedItem");
+}
+
+bool CContext::bInitSQLTable(IVXContext::Text) {
+    xThrowPending("CContext::bInitSQLTable");
+}
+
+IVXDataSourceDescription* CContext::piExternalGetSQLDataSourceDescription(IVXContext::Text) {
+    xThrowPending("CContext::piExternalGetSQLDataSourceDescription");
+}
+
+IVXItemData* CContext::piExternalGetSQLItemData(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::piExternalGetSQLItemData");
+}
+
+bool CContext::bSQLListeSource(char**, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bSQLListeSource");
+}
+
+bool CContext::bSQLEnDehors() {
+    xThrowPending("CContext::bSQLEnDehors");
+}
+
+bool CContext::bChangeReplicationPath(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bChangeReplicationPath");
+}
+
+bool CContext::bSQLColonne(char**, int32_t, IVXContext::Text, bool) {
+    xThrowPending("CContext::bSQLColonne");
+}
+
+bool CContext::bSQLLitColForSQLTableODBC(CAny*, IVXContext::Text) {
+    xThrowPending("CContext::bSQLLitColForSQLTableODBC");
+}
+
+bool CContext::bSQLConnecteEx(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                              IVXContext::Text, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bSQLConnecteEx");
+}
+
+bool CContext::bSQLExecRZR(int32_t*, IVXContext::Text, uint32_t, CAny**) {
+    xThrowPending("CContext::bSQLExecRZR");
+}
+
+bool CContext::bSQLColonneReq(char**, IVXContext::Text, bool) {
+    xThrowPending("CContext::bSQLColonneReq");
+}
+
+bool CContext::bSQLLitMemoText(char**, IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bSQLLitMemoText");
+}
+
+bool CContext::bSetQueryParameterValue(IVXContext::Text, IVXContext::Text, const CAny*) {
+    xThrowPending("CContext::bSetQueryParameterValue");
+}
+
+bool CContext::bGetQueryParameterValue(IVXContext::Text, IVXContext::Text, CAny*) {
+    xThrowPending("CContext::bGetQueryParameterValue");
+}
+
+bool CContext::bVOptimiseRequete(IVXContext::Text, uint32_t, CAny**) {
+    xThrowPending("CContext::bVOptimiseRequete");
+}
+
+bool CContext::bUpgradeFICEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                             uint32_t, IVXContext::Text, IGaugeControl*) {
+    xThrowPending("CContext::bUpgradeFICEx");
+}
+
+bool CContext::bGetFICFirstCS(void**, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                              IVXContext::Text, bool, char*, uint32_t, char*, uint32_t, char*, uint32_t, uint32_t*,
+                              CXError*) {
+    xThrowPending("CContext::bGetFICFirstCS");
+}
+
+bool CContext::bGetFICNextCS(void**, char*, uint32_t, char*, uint32_t, char*, uint32_t, uint32_t*, CXError*) {
+    xThrowPending("CContext::bGetFICNextCS");
+}
+
+bool CContext::bGetFICCloseCS(void**) {
+    xThrowPending("CContext::bGetFICCloseCS");
+}
+
+bool CContext::bVListeBaseDeDonnees(char**, IVXContext::Text) {
+    xThrowPending("CContext::bVListeBaseDeDonnees");
+}
+
+bool CContext::bVAjouteUtilisateur(IVXContext::Text) {
+    xThrowPending("CContext::bVAjouteUtilisateur");
+}
+
+bool CContext::bVInfoUtilisateur(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVInfoUtilisateur");
+}
+
+bool CContext::bSupprimeUtilisateur(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bSupprimeUtilisateur");
+}
+
+bool CContext::bVModifieUtilisateur(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVModifieUtilisateur");
+}
+
+bool CContext::bVListeUtilisateur(char**, IVXContext::Text) {
+    xThrowPending("CContext::bVListeUtilisateur");
+}
+
+bool CContext::bVListeGroupe(char**, IVXContext::Text) {
+    xThrowPending("CContext::bVListeGroupe");
+}
+
+bool CContext::bVAjouteGroupe(IVXContext::Text) {
+    xThrowPending("CContext::bVAjouteGroupe");
+}
+
+bool CContext::bVSupprimeGroupe(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVSupprimeGroupe");
+}
+
+bool CContext::bVModifieGroupe(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVModifieGroupe");
+}
+
+bool CContext::bVInfoGroupe(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVInfoGroupe");
+}
+
+bool CContext::bVInterditAccesBaseDeDonnees(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVInterditAccesBaseDeDonnees");
+}
+
+bool CContext::bFinVInterditAccesBaseDeDonnees(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bFinVInterditAccesBaseDeDonnees");
+}
+
+bool CContext::bVInfoServeur(IVXContext::Text, uint32_t, char**) {
+    xThrowPending("CContext::bVInfoServeur");
+}
+
+bool CContext::bVModifieDroit(IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
+                              IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVModifieDroit");
+}
+
+bool CContext::bVInfoDroit(char**, IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, uint32_t,
+                           IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVInfoDroit");
+}
+
+bool CContext::bVListeBaseDeDonneesEx(char**, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVListeBaseDeDonneesEx");
+}
+
+bool CContext::bVInfoPropriete(char**, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
+                               IVXContext::Text) {
+    xThrowPending("CContext::bVInfoPropriete");
+}
+
+bool CContext::bVModifiePropriete(IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
+                                  IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVModifiePropriete");
+}
+
+bool CContext::bVArreteServeur(IVXContext::Text) {
+    xThrowPending("CContext::bVArreteServeur");
+}
+
+bool CContext::bVDemarreServeur(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVDemarreServeur");
+}
+
+bool CContext::bVEtatServeur(int32_t*, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVEtatServeur");
+}
+
+bool CContext::bVSupprimeBaseDeDonnees(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVSupprimeBaseDeDonnees");
+}
+
+bool CContext::bVActionSurClient(IVXContext::Text, uint32_t, uint32_t, CAny*) {
+    xThrowPending("CContext::bVActionSurClient");
+}
+
+bool CContext::bVSurAppelServeur(uint32_t, IVM*, IVXContext::Text) {
+    xThrowPending("CContext::bVSurAppelServeur");
+}
+
+bool CContext::vbNeedParseKey(IVXContext::Text) {
+    xThrowPending("CContext::vbNeedParseKey");
+}
+
+bool CContext::bVRegenereFichierCS(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
+                                   IVXContext::Text, IVXContext::Text, IGaugeControl*, IGaugeControl*) {
+    xThrowPending("CContext::bVRegenereFichierCS");
+}
+
+bool CContext::bVDerniereModification(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,
+                                      uint32_t) {
+    xThrowPending("CContext::bVDerniereModification");
+}
+
+bool CContext::bVSupprimeBaseDeDonneesEx(IVXContext::Text, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVSupprimeBaseDeDonneesEx");
+}
+
+bool CContext::bVChangeRepJournalEx2(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bVChangeRepJournalEx2");
+}
+
+bool CContext::bVDerniereModificationEx(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,
+                                        uint32_t, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVDerniereModificationEx");
+}
+
+bool CContext::bVTransactionAnnuleCnx(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVTransactionAnnuleCnx");
+}
+
+bool CContext::bVTransactionListe(char**, IVXContext::Text) {
+    xThrowPending("CContext::bVTransactionListe");
+}
+
+bool CContext::bVTransactionAnnuleID(IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVTransactionAnnuleID");
+}
+
+bool CContext::bCanGiveNbEnrWhileFilling(int32_t*, IVXContext::Text) {
+    xThrowPending("CContext::bCanGiveNbEnrWhileFilling");
+}
+
+bool CContext::bNbEnrWhileFilling(int64_t*, int32_t*, IVXContext::Text) {
+    xThrowPending("CContext::bNbEnrWhileFilling");
+}
+
+bool CContext::bVGereServeur(char**, IVXContext::Text, uint32_t, const CAny*) {
+    xThrowPending("CContext::bVGereServeur");
+}
+
+bool CContext::bVInfoPerfBinaire(IVXContext::Text, IVXContext::Text, IVXContext::Text, CKLBIN*) {
+    xThrowPending("CContext::bVInfoPerfBinaire");
+}
+
+bool CContext::bVExecuteRequeteBuffer(IVXContext::Text, CSimpleBuffer*, IVXContext::Text, uint32_t, bool, uint32_t,
+                                      CAny**) {
+    xThrowPending("CContext::bVExecuteRequeteBuffer");
+}
+
+bool CContext::bVInfoLog(char**, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVInfoLog");
+}
+
+bool CContext::bVRecupereLog(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVRecupereLog");
+}
+
+bool CContext::bVPriorite(IVXContext::Text, bool, int32_t, int32_t*) {
+    xThrowPending("CContext::bVPriorite");
+}
+
+bool CContext::bVPrioriteClient(IVXContext::Text, int32_t) {
+    xThrowPending("CContext::bVPrioriteClient");
+}
+
+bool CContext::bVExecuteProcedure(CAny*, IVXContext::Text, IVXContext::Text, uint32_t, IKLVariable**) {
+    xThrowPending("CContext::bVExecuteProcedure");
+}
+
+bool CContext::bUpdateElement(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, uint64_t,
+                              IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bUpdateElement");
+}
+
+bool CContext::bVUpdateElement(IVXContext::Text, IVXContext::Text, uint32_t, uint32_t) {
+    xThrowPending("CContext::bVUpdateElement");
+}
+
+bool CContext::bVCheckElement(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, uint32_t*) {
+    xThrowPending("CContext::bVCheckElement");
+}
+
+bool CContext::bVSupprimeElement(IVXContext::Text, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVSupprimeElement");
+}
+
+bool CContext::bVListeElementStocke(char**, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVListeElementStocke");
+}
+
+bool CContext::bVDecritTriggerServeur(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t, IVXContext::Text,
+                                      IVXContext::Text) {
+    xThrowPending("CContext::bVDecritTriggerServeur");
+}
+
+bool CContext::bVActiveTriggerServeur(IVXContext::Text, IVXContext::Text, IVXContext::Text, bool) {
+    xThrowPending("CContext::bVActiveTriggerServeur");
+}
+
+bool CContext::bVDetruitTriggerServeur(IVXContext::Text, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVDetruitTriggerServeur");
+}
+
+bool CContext::bVListeTriggerServeur(char**, IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVListeTriggerServeur");
+}
+
+bool CContext::bVCheckTrigger(IVXContext::Text, uint32_t*, stTRIGGER_CHECK**) {
+    xThrowPending("CContext::bVCheckTrigger");
+}
+
+void CContext::FreeTriggerCheck(uint32_t, stTRIGGER_CHECK*) {
+    xThrowPending("CContext::FreeTriggerCheck");
+}
+
+bool CContext::bVExecuteProcedureAny(CAny*, IVXContext::Text, IVXContext::Text, uint32_t, CAny*) {
+    xThrowPending("CContext::bVExecuteProcedureAny");
+}
+
+bool CContext::bAttacheDebogueurDirect(IVXContext::Text, const CSimpleBuffer*) {
+    xThrowPending("CContext::bAttacheDebogueurDirect");
+}
+
+bool CContext::bAttacheDebogueurDirect(IVXContext::Text, uint64_t, const CSimpleBuffer*) {
+    xThrowPending("CContext::bAttacheDebogueurDirect");
+}
+
+bool CContext::bAttacheDebogueurFiltre(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                                       IVXContext::Text, const CSimpleBuffer*) {
+    xThrowPending("CContext::bAttacheDebogueurFiltre");
+}
+
+bool CContext::bVListeUtilisateurConnecteEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, char**) {
+    xThrowPending("CContext::bVListeUtilisateurConnecteEx");
+}
+
+bool CContext::bVCheckElementAna(IVXContext::Text, IVXContext::Text, uint32_t, uint64_t, IVXContext::Text, uint32_t,
+                                 IVXContext::Text, uint32_t*) {
+    xThrowPending("CContext::bVCheckElementAna");
+}
+
+bool CContext::bVSauvegarde(uint32_t*, IVXContext::Text, CBackupDesc*) {
+    xThrowPending("CContext::bVSauvegarde");
+}
+
+bool CContext::bVAnnuleSauvegarde(IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVAnnuleSauvegarde");
+}
+
+bool CContext::bVInfoSauvegarde(char**, IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVInfoSauvegarde");
+}
+
+bool CContext::bVAjouteTache(uint32_t*, IVXContext::Text, CKLTask*) {
+    xThrowPending("CContext::bVAjouteTache");
+}
+
+bool CContext::bVListeTache(char**, IVXContext::Text) {
+    xThrowPending("CContext::bVListeTache");
+}
+
+bool CContext::bVSupprimeTache(IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVSupprimeTache");
+}
+
+bool CContext::bVActiveTache(int32_t*, IVXContext::Text, uint32_t, bool, bool) {
+    xThrowPending("CContext::bVActiveTache");
+}
+
+IVXContext::Text CContext::pszGetTriggerFileName() {
+    xThrowPending("CContext::pszGetTriggerFileName");
+}
+
+bool CContext::bVRestaureSauvegarde(IVXContext::Text, IVXContext::Text, uint32_t, IGaugeControl*) {
+    xThrowPending("CContext::bVRestaureSauvegarde");
+}
+
+bool CContext::bVExecuteRequeteSQLEx(IVXContext::Text, IVXContext::Text, uint32_t, const STManipAUB*) {
+    xThrowPending("CContext::bVExecuteRequeteSQLEx");
+}
+
+bool CContext::bVSauveParametre(IVXContext::Text, IVXContext::Text, const CAny*) {
+    xThrowPending("CContext::bVSauveParametre");
+}
+
+bool CContext::bVSupprimeParametre(IVXContext::Text, IVXContext::Text) {
+    xThrowPending("CContext::bVSupprimeParametre");
+}
+
+bool CContext::bVListeParametre(char**, IVXContext::Text) {
+    xThrowPending("CContext::bVListeParametre");
+}
+
+bool CContext::bVChargeParametre(CAny*, IVXContext::Text, IVXContext::Text, const CAny*) {
+    xThrowPending("CContext::bVChargeParametre");
+}
+
+bool CContext::bVRestaureSauvegardeEx(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text, IVXContext::Text,
+                                      IGaugeControl*) {
+    xThrowPending("CContext::bVRestaureSauvegardeEx");
+}
+
+bool CContext::bVSupprimeSauvegarde(IVXContext::Text, uint32_t) {
+    xThrowPending("CContext::bVSupprimeSauvegarde");
+}
+
+bool CContext::bVModifieTache(IVXContext::Text, uint32_t, CKLTask*) {
+    xThrowPending("CContext::bVModifieTache");
+}
+
+bool CContext::bVInfoTache(IVXContext::Text, uint32_t, CKLTask**) {
+    xThrowPending("CContext::bVInfoTache");
+}
+
+bool CContext::bVCreeVueAU(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, STManipAUB, uint32_t,
+                           uint32_t) {
+    xThrowPending("CContext::bVCreeVueAU");
+}
+
+bool CContext::bVExecuteVueAU(IVXContext::Text, STManipAUB) {
+    xThrowPending("CContext::bVExecuteVueAU");
+}
+
+bool CContext::bVDebitConnexion(IVXContext::Text, uint32_t, uint64_t*) {
+    xThrowPending("CContext::bVDebitConnexion");
+}
+
+void CContext::xGetOriginalSQLCodeFromRZR(IVXContext::Text, char*, char**) {
+    xThrowPending("CContext::xGetOriginalSQLCodeFromRZR");
+}

@@ -1,0 +1,160 @@
+// Operations of this folder that are declared and not built yet. Each fails with an error that names it.
+
+#include "storage/Pending.h"
+
+#include "tablemanager/TableManager.h"
+
+IDataAccess* CTableManager::xpiCreateQueryCartesian(IEnumInfoRubrique*, IDataAccess*, IDataAccess*) {
+    xThrowPending("CTableManager::xpiCreateQueryCartesian");
+}
+
+IDataAccess* CTableManager::xpiCreateQueryJoin(IEnumInfoRubrique*, IDataAccess*, IDataAccess*, int) {
+    xThrowPending("CTableManager::xpiCreateQueryJoin");
+}
+
+IDataAccess* CTableManager::xpiCreateQueryAccess(ICommandeSql*, CTableManager::Text, const CAUStringManip&, int,
+                                                 IDataAccess*, int) {
+    xThrowPending("CTableManager::xpiCreateQueryAccess");
+}
+
+IDataAccess* CTableManager::xpiGetNewDataAccess(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
+    xThrowPending("CTableManager::xpiGetNewDataAccess");
+}
+
+IDataAccess* CTableManager::xpiCreateSnapShotQuery(CTableManager::Text, IDataAccess*, IEnumInfoRubrique*,
+                                                   eLOCALIZATION) {
+    xThrowPending("CTableManager::xpiCreateSnapShotQuery");
+}
+
+IDataAccess* CTableManager::xpiGetNewSnapShot(CTableManager::Text, IDataAccess*, CTableManager::Text, eLOCALIZATION) {
+    xThrowPending("CTableManager::xpiGetNewSnapShot");
+}
+
+CDataAccess* CTableManager::vxpclCreateQueryAccessADO(CTableManager::Text, CTableManager::Text, int,
+                                                      ISQLParserInformation*, const IQueryExecution*) {
+    xThrowPending("CTableManager::vxpclCreateQueryAccessADO");
+}
+
+IDataAccess* CTableManager::xpiCreateQueryUnion(ICommandeSql*, CTableManager::Text) {
+    xThrowPending("CTableManager::xpiCreateQueryUnion");
+}
+
+bool CTableManager::xbSQL_DeclareDataAccess(IDataAccess*) {
+    xThrowPending("CTableManager::xbSQL_DeclareDataAccess");
+}
+
+IDataAccess* CTableManager::xpiSQL_GetExistingDataAccess(CTableManager::Text, bool) {
+    xThrowPending("CTableManager::xpiSQL_GetExistingDataAccess");
+}
+
+void CTableManager::SQL_EndQueryInit() {
+    xThrowPending("CTableManager::SQL_EndQueryInit");
+}
+
+CTableManager::Text CTableManager::pszSQL_GetOriginalName(CTableManager::Text) {
+    xThrowPending("CTableManager::pszSQL_GetOriginalName");
+}
+
+bool CTableManager::vbSQL_IsTypeNative(CTableManager::Text) {
+    xThrowPending("CTableManager::vbSQL_IsTypeNative");
+}
+
+ITableDesc* CTableManager::xpiSQL_GetTableDescWithRef(CTableManager::Text) {
+    xThrowPending("CTableManager::xpiSQL_GetTableDescWithRef");
+}
+
+ILink* CTableManager::xpiSQL_GetLink(CTableManager::Text, CTableManager::Text, CTableManager::Text,
+                                     CTableManager::Text) {
+    xThrowPending("CTableManager::xpiSQL_GetLink");
+}
+
+bool CTableManager::xbSQL_ItemInTable(CTableManager::Text, CTableManager::Text) {
+    xThrowPending("CTableManager::xbSQL_ItemInTable");
+}
+
+bool CTableManager::bSQL_TableNameExists(CTableManager::Text) {
+    xThrowPending("CTableManager::bSQL_TableNameExists");
+}
+
+void CTableManager::vxSQL_GetNativeDriverVersion(int*, uint32_t*, CTableManager::Text) {
+    xThrowPending("CTableManager::vxSQL_GetNativeDriverVersion");
+}
+
+CDataAccess* CTableManager::vxpclCreateQueryAccessCS(CTableManager::Text, int, const CAUStringManip&, ICommandeSql*) {
+    xThrowPending("CTableManager::vxpclCreateQueryAccessCS");
+}
+
+CTableManager::Text CTableManager::pszSQL_GetPhysicalName(CTableManager::Text) {
+    xThrowPending("CTableManager::pszSQL_GetPhysicalName");
+}
+
+void CTableManager::SQL_GetCurrentPhysicalName(CTableManager::Text, char*) {
+    xThrowPending("CTableManager::SQL_GetCurrentPhysicalName");
+}
+
+bool CTableManager::bFullTextIndexInTable(CTableManager::Text, CTableManager::Text) {
+    xThrowPending("CTableManager::bFullTextIndexInTable");
+}
+
+bool CTableManager::bGetFullTextName(CTableManager::Text, CTStringArray*, char*, CXError*) {
+    xThrowPending("CTableManager::bGetFullTextName");
+}
+
+CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot*) {
+    xThrowPending("CTableManager::xpclSwapSnapShotLocalization");
+}
+
+CDataAccess* CTableManager::xpclInitUserQuery(CTableManager::Text, CTableManager::Text, uint32_t, CSimpleBuffer*, bool,
+                                              uint32_t, CAny**, const IQueryExecution*) {
+    xThrowPending("CTableManager::xpclInitUserQuery");
+}
+
+CDataAccess* CTableManager::xpclInitNewQuery(CTableManager::Text, CTableManager::Text, uint32_t,
+                                             const CAUStringManip&) {
+    xThrowPending("CTableManager::xpclInitNewQuery");
+}
+
+CDataAccess* CTableManager::pclGetDataAccessCSFromPhysicalName(CNAVXConnection*, CTableManager::Text,
+                                                               CTableManager::Text) {
+    xThrowPending("CTableManager::pclGetDataAccessCSFromPhysicalName");
+}
+
+bool CTableManager::bIsServerInTransaction(CNAVXConnection*) {
+    xThrowPending("CTableManager::bIsServerInTransaction");
+}
+
+bool CTableManager::bIsLastConnectionCSOnContext(CNAVXConnection*) {
+    xThrowPending("CTableManager::bIsLastConnectionCSOnContext");
+}
+
+void CTableManager::xReconnect(CReconnectInfo*) {
+    xThrowPending("CTableManager::xReconnect");
+}
+
+void CTableManager::xVInfoFichier(CAny*, CTableManager::Text, uint32_t) {
+    xThrowPending("CTableManager::xVInfoFichier");
+}
+
+void CTableManager::xVInfoFichier(CAny*, CTableManager::Text, CTableManager::Text, uint32_t) {
+    xThrowPending("CTableManager::xVInfoFichier");
+}
+
+void CTableManager::xVAjouteLiaison(CTableManager::Text, CTableManager::Text, IVXLinkDescription*) {
+    xThrowPending("CTableManager::xVAjouteLiaison");
+}
+
+void CTableManager::xVAjouteLiaison(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
+    xThrowPending("CTableManager::xVAjouteLiaison");
+}
+
+void CTableManager::xVSupprimeLiaison(CTableManager::Text, CTableManager::Text, IVXLinkDescription*) {
+    xThrowPending("CTableManager::xVSupprimeLiaison");
+}
+
+void CTableManager::xVSupprimeLiaison(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
+    xThrowPending("CTableManager::xVSupprimeLiaison");
+}
+
+void CTableManager::__TerminateQueryBrowseThread(_stQUERYBROWSETHREAD**, bool) {
+    xThrowPending("CTableManager::__TerminateQueryBrowseThread");
+}

@@ -1,0 +1,112 @@
+// Operations of this folder that are declared and not built yet. Each fails with an error that names it.
+
+#include "storage/Pending.h"
+
+#include "tables/ImportExportText.h"
+#include "tables/ImportExportXML.h"
+#include "tables/JournalSaveTable.h"
+#include "tables/JournalTable.h"
+#include "tables/TableVX.h"
+
+CImportExportText::CImportExportText(const char*, CDataAccess*, const char*, const char*) {
+    xThrowPending("CImportExportText::CImportExportText");
+}
+
+CImportExportText::~CImportExportText() = default;
+
+void CImportExportText::xSetDefaultRecord(const CRecord*) {
+    xThrowPending("CImportExportText::xSetDefaultRecord");
+}
+
+void CImportExportText::xCheckImport() {
+    xThrowPending("CImportExportText::xCheckImport");
+}
+
+void CImportExportText::xImport() {
+    xThrowPending("CImportExportText::xImport");
+}
+
+CImportExportXML::CImportExportXML() {
+    xThrowPending("CImportExportXML::CImportExportXML");
+}
+
+void CImportExportXML::SetDataAccess(CDataAccess*) {
+    xThrowPending("CImportExportXML::SetDataAccess");
+}
+
+void CImportExportXML::SetGauge(IGaugeControl*) {
+    xThrowPending("CImportExportXML::SetGauge");
+}
+
+void CImportExportXML::xSetXMLFile(const char*) {
+    xThrowPending("CImportExportXML::xSetXMLFile");
+}
+
+void CImportExportXML::xSetItemList(const char*) {
+    xThrowPending("CImportExportXML::xSetItemList");
+}
+
+void CImportExportXML::SetBreakable(bool) {
+    xThrowPending("CImportExportXML::SetBreakable");
+}
+
+void CImportExportXML::SetBuildXSL(bool) {
+    xThrowPending("CImportExportXML::SetBuildXSL");
+}
+
+void CImportExportXML::xVExportXML() {
+    xThrowPending("CImportExportXML::xVExportXML");
+}
+
+void CImportExportXML::xVEnregistrementVersXML(char**) {
+    xThrowPending("CImportExportXML::xVEnregistrementVersXML");
+}
+
+const char* CJournalTable::pszGetFrenchItemName(const char*) {
+    xThrowPending("CJournalTable::pszGetFrenchItemName");
+}
+
+CJournalSaveTable::CJournalSaveTable() {
+    xThrowPending("CJournalSaveTable::CJournalSaveTable");
+}
+
+void CJournalSaveTable::xJournalRecree(uint32_t) {
+    xThrowPending("CJournalSaveTable::xJournalRecree");
+}
+
+bool CJournalSaveTable::bWriteAction(uint32_t) {
+    xThrowPending("CJournalSaveTable::bWriteAction");
+}
+
+void CJournalSaveTable::xLockJournal(uint32_t, int64_t) {
+    xThrowPending("CJournalSaveTable::xLockJournal");
+}
+
+void CJournalSaveTable::xUnLockJournal(uint32_t, int64_t) {
+    xThrowPending("CJournalSaveTable::xUnLockJournal");
+}
+
+void CJournalSaveTable::xSaveNewRecord(CRecord*) {
+    xThrowPending("CJournalSaveTable::xSaveNewRecord");
+}
+
+void CJournalSaveTable::xJournal(uint32_t, int64_t) {
+    xThrowPending("CJournalSaveTable::xJournal");
+}
+
+void CJournalSaveTable::xSearchHistory(CTString*, CDataAccess*, const char*, const CAny*, const char*, uint32_t,
+                                       const char*, const char*) {
+    xThrowPending("CJournalSaveTable::xSearchHistory");
+}
+
+void CTableVX::xUpgrade(CTableAccess*, CTableAccess*, CUpgrade*, IGaugeControl*) {
+    xThrowPending("CTableVX::xUpgrade");
+}
+
+void CTableVX::xCopyFiles(const char*, const char*) {
+    xThrowPending("CTableVX::xCopyFiles");
+}
+
+void CTableVX::xGetTempFiles(char*, bool, bool) {
+    xThrowPending("CTableVX::xGetTempFiles");
+}
