@@ -97,8 +97,12 @@ int32_t CItemData::xnCompareKey(CAny* pclFirst, CAny* pclSecond) const {
 }
 
 void CItemData::xBuildKey(CAny* pclResult, uint32_t nCount, CAny** ppclComponents, int32_t nFlags) const {
-    if (bComposed_() || nCount != 1 || eGetType() != eITEMTYPE::DateTime)
-        m_pclItem->xBuildKey(m_pclAccess, pclResult, nCount, ppclComponents, nFlags);
-    else if (pclResult != ppclComponents[0])
-        *pclResult = *ppclComponents[0];
+    if (!bComposed_() && nCount == 1 && eGetType() == eITEMTYPE::DateTime) {
+        if (pclResult != *ppclComponents) *pclResult = **ppclComponents;
+        return;
+    }
+    // The values lie one after the other, and the item takes the address of each.
+    CScratchArray<const CAny*> apValues(nCount);
+    for (uint32_t i = 0; i < nCount; ++i) apValues.pGet()[i] = *ppclComponents + i;
+    m_pclItem->xBuildKey(m_pclAccess, pclResult, nCount, apValues.pGet(), nFlags);
 }

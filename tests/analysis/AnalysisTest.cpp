@@ -1,5 +1,6 @@
 #include "analysis/Analysis.h"
 #include "analysis/Described.h"
+#include "base/Ansi.h"
 #include "base/DiskFile.h"
 #include "base/TStringArray.h"
 #include "items/Link.h"
@@ -62,6 +63,30 @@ stAnalysis stShop() {
         .astTriggers = {{"Audit", "Log.Write", 77, 2, 1, {3, 16}, {"Order"}}}};
 }
 
+CRef<CTableDesc> pclDescribeOrder() {
+    using V = _eVITEMTYPE;
+    const auto SetLines = [](CItem& cl) {
+        const stProperty stSecond(prop::DefaultValue, "é€"_ansi);
+        cl.xSetDimension(2);
+        cl.bSetDefaultValue(&stSecond.clValue, 2, nullptr);
+    };
+    const auto SetPhoto = [](CItem& cl) {
+        const _stTHUMBNAILTYPE stType{0, eTHUMBNAILTYPE{1}, 64, 48};
+        cl.SetAnalysisType(BinaryMemo4);
+        cl.SetThumbnail(true);
+        cl.AddThumbnailType(&stType);
+    };
+    auto pclOrder = MakeRef<CTableDesc>();
+    Write(*pclOrder, {{prop::Name, "Order"}, {prop::Extension, "dat"}, {prop::Directory, "data/orders"}});
+    DescribeItem(*pclOrder, {"Number", V::I4, 0, keyword::Primary});
+    DescribeItem(*pclOrder, {"Buyer", V::I8, 0, keyword::Duplicates});
+    DescribeItem(*pclOrder, {"Parent", V::I4, 0, keyword::Duplicates});
+    DescribeItem(*pclOrder, {.pszName = "2 lines", .eType = V::UnicodeText, .nSize = 50, .fnMore = SetLines});
+    DescribeItem(*pclOrder, {.pszName = "Photo", .fnMore = SetPhoto});
+    pclOrder->xCompleteDescription();
+    return pclOrder;
+}
+
 struct Analysis : testing::Test {
     Analysis() {
         BindMachine();
@@ -89,6 +114,7 @@ TEST_F(Analysis, DescribesFilesAsAProgramDoesFromAPathAndFromMemory) {
         ExpectSame(clCustomer, *pclDescribeCustomer());
         EXPECT_STREQ(clCustomer.pszGetCaption(), "Our customers");
         EXPECT_STREQ(clCustomer.pszGetAnalysisGUID(), AnalysisGUID);
+        ExpectSame(*pclAnalysis->xpclGetTableDesc(nullptr, "Order", true), *pclDescribeOrder());
     }
 }
 
