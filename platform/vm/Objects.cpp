@@ -17,6 +17,7 @@
 #include "host/VXDescription.h"
 #include "host/VXItemData.h"
 #include "host/VXLinkDescription.h"
+#include "values/KLDSTR.h"
 
 namespace vm {
 
@@ -237,10 +238,12 @@ int nSetClassProperty(lua_State* L) {
     }
     if (!stProperty.pfSet) throw CScriptError("this property cannot be written");
     const bool bText = dwCode == word::Text || dwCode == word::String;
-    const std::string sText = bText ? sCheckAnsi(L, 3) : "";
+    const CKLDSTR sText = bText ? CKLDSTR(sCheckAnsi(L, 3).c_str()) : CKLDSTR();
     stValueArea stSlot;
-    if (bText) {
-        stSlot.Store(sText.c_str());
+    if (dwCode == word::String) {
+        stSlot.Store(sText.pbyGetData());
+    } else if (bText) {
+        stSlot.Store(sText.pszGetString());
     } else {
         stSlot = clCheckValue(L, 3, type::I4).stGetArea();
     }
