@@ -86,4 +86,27 @@ case("a saved position comes back to its entry among equal keys, across splits a
     end
 end)
 
+case("searches and filters on a Unicode key agree with its tree in both orders", function()
+    for name, row in pairs {Up = {vIncreasing, {"ab", "abc", "abd"}, {"ab", "abc", "abd", "b"}},
+                            Down = {vDecreasing, {"abd", "abc", "ab"}, {"b", "abd", "abc", "ab"}}} do
+        local order, beginning, between = table.unpack(row)
+        local t = create(name, {{"Key", vItemUnicodeText, Size = 10, KeyType = vDuplicatesKey, SortType = order}})
+        for _, key in ipairs {"b", "ab", "abc", "abd", "a", "c", "", "Ω"} do assert(add(name, {Key = key})) end
+        local function matches(seek, step, ...)
+            local keys = {}
+            ok(seek(name, "Key", "ab", ...))
+            while VFound(name) do
+                table.insert(keys, step == VReadNext and #keys + 1 or 1, t.Key)
+                ok(step(name, "Key"))
+            end
+            return keys
+        end
+        equal(matches(VReadSeekFirst, VReadNext, vGeneric), beginning)
+        equal(matches(VReadSeekLast, VReadPrevious, vGeneric), beginning)
+        equal(matches(VReadSeekFirst, VReadNext), {"ab"})
+        VFilter(name, "Key", between[1], between[#between])
+        equal(column(name, "Key", "Key"), between)
+    end
+end)
+
 return run()
