@@ -107,3 +107,15 @@ TEST(DataAccessParameters, ALocalConnectionGivesTheDirectoryUntilAnotherIsSet) {
     EXPECT_STREQ(clSet.pszGetDirectory(), "archive");
     EXPECT_STREQ(CDataAccessParameters(nullptr, "Copy", nullptr, &clSet).pszGetDirectory(), "archive");
 }
+TEST(DataAccessParameters, ItemSettingsStartFromTheTableAndAreCopiedApart) {
+    CDataAccessParameters clSet(nullptr, "Customer");
+    clSet.xnSetStatus("*", eSTATUS::Space, 1, false);
+    EXPECT_EQ(clSet.xnSetStatus("Name", eSTATUS::Duplicates, 0, false), 1);
+    EXPECT_EQ(clSet.nGetStatus("NAME", eSTATUS::Space), 1);
+    EXPECT_EQ(clSet.nGetStatus("Other", eSTATUS::Duplicates), 1);
+
+    const CDataAccessParameters clCopy(nullptr, "Alias", nullptr, &clSet);
+    clSet.xnSetStatus("*", eSTATUS::Duplicates, 1, false);
+    EXPECT_EQ(clSet.nGetStatus("Name", eSTATUS::Duplicates), 1);
+    EXPECT_EQ(clCopy.nGetStatus("Name", eSTATUS::Duplicates), 0);
+}
