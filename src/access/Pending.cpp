@@ -135,3 +135,15 @@ CSnapShotQuery::CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAcces
     : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
     xThrowPending("CSnapShotQuery::CSnapShotQuery");
 }
+
+void CSnapShot::vxInitAfterCopy(const CSnapShot*) {
+    xThrowPending("CSnapShot::vxInitAfterCopy");
+}
+
+void CSnapShot::vSetSourceDataAccess(CDataAccess*) {
+    xThrowPending("CSnapShot::vSetSourceDataAccess");
+}
+
+CDataAccess* CSnapShot::vpclGetSourceDataAccess() const {
+    xThrowPending("CSnapShot::vpclGetSourceDataAccess");
+}

@@ -110,3 +110,15 @@ void CTableVX::xCopyFiles(const char*, const char*) {
 void CTableVX::xGetTempFiles(char*, bool, bool) {
     xThrowPending("CTableVX::xGetTempFiles");
 }
+
+CJournalTable::~CJournalTable() = default;
+
+void CJournalTable::vxInit(CTableAccess*, eCREATE) {
+    xThrowPending("CJournalTable::vxInit");
+}
+
+CJournalSaveTable::~CJournalSaveTable() = default;
+
+void CJournalSaveTable::vxInit(CTableAccess*, eCREATE, uint32_t) {
+    xThrowPending("CJournalSaveTable::vxInit");
+}
