@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <set>
+#include <thread>
 
 #include "base/DiskFile.h"
 #include "storage/FileSet.h"
@@ -66,7 +67,8 @@ TEST(CutShort, AWriterKilledAtAnyMomentLosesAndTearsNothing) {
     auto& llDone = *new (pShared) std::atomic<int64_t>(Records);
 
     int nCutShort = 0;
-    for (int nRound = 0; nRound < 60; ++nRound) {
+    // A kill inside a change is a matter of chance, and rarer under the sanitizers: go on until there has been one.
+    for (int nRound = 0; nRound < (nCutShort > 0 ? 60 : 3000); ++nRound) {
         const int64_t llBefore = llDone;
         CForkedProcess clWriter([&]() -> int {
             CFileSet clOwn(clFolder, eCREATE::OpenExisting, stOptions);
@@ -77,6 +79,7 @@ TEST(CutShort, AWriterKilledAtAnyMomentLosesAndTearsNothing) {
             }
         });
         while (llDone < llBefore + 2) ASSERT_FALSE(clWriter.bEndsWithin(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(nRound * 137 % 5000));
         clWriter.Kill();
 
         nCutShort += clSet.nBrowse() != 0;
