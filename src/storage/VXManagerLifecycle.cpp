@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "clientcache/CacheClient.h"
+#include "context/Context.h"
 #include "index/BlockCache.h"
 #include "storage/ActionQueue.h"
 #include "storage/AnalysisRegistry.h"
+#include "storage/FileFic.h"
 #include "storage/HashNativeDriver.h"
 #include "storage/TableRegistry.h"
 #include "storage/VXManager.h"
@@ -30,6 +32,13 @@ void SetLimit(T& limit, uint64_t ullBytes) {
     limit = static_cast<T>(std::min<uint64_t>(ullBytes, std::numeric_limits<T>::max()));
 }
 
+/// Asked from inside a command of that context, so its state stands still.
+bool bContextInTransaction(uint32_t nContext) {
+    const std::shared_ptr<CContext> pclContext = gpclVXManager ? gpclVXManager->pclGetContextFromID(nContext) : nullptr;
+    return pclContext &&
+           (pclContext->bIsTransactionInProgress() || pclContext->bUnvalidateOrValidateTransactionInProgress());
+}
+
 }  // namespace
 
 bool CVXManager::bInit() {
@@ -38,6 +47,7 @@ bool CVXManager::bInit() {
     const uint64_t ullMemory = ullGetPhysicalMemory();
     SetLimit(CTableMemory::mg_nMaxUsedMemory, ullMemory * CTableMemory::mg_nMaxMemPercent / 100);
     SetLimit(CCacheClient::mg_nMacCacheSize, ullClientCacheSize(ullMemory));
+    CFileFic::s_SetTransactionTest(bContextInTransaction);
     m_bInitialised = true;
     return true;
 }
