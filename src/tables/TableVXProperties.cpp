@@ -158,6 +158,7 @@ COpFullTextVX* CTableVX::piGetOpFullText(CTableAccess* pclAccess, const char* ps
 void CTableVX::vxSetIdAutoBounds(CTableAccess* pclAccess, int64_t llMin, int64_t llMax) {
     const CCriticalScope clSection(*this);
     m_pclFic->xSetIdAutoBounds(pclAccess, llMin, llMax);
+    __xFlushForSecurity(pclAccess);
 }
 
 void CTableVX::vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) {
@@ -168,6 +169,7 @@ void CTableVX::vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) {
 void CTableVX::vxGetNextIdAutoBounds(CTableAccess* pclAccess, int64_t llCount, int64_t* pllFirst, int64_t* pllLast) {
     const CCriticalScope clSection(*this);
     m_pclFic->xGetNextIdAutoBounds(pclAccess, llCount, pllFirst, pllLast);
+    __xFlushForSecurity(pclAccess);
 }
 
 void CTableVX::vxSetTypeOfReplicat(CTableAccess*, _eVREPLICAT eReplicat) {
@@ -184,6 +186,7 @@ void CTableVX::vxVRecordInfo(int64_t llRecord, uint16_t* pwVersion, int32_t* plT
 void CTableVX::vxFreeAllTransactionRecord(CTableAccess* pclAccess) {
     const CCriticalScope clSection(*this);
     m_pclFic->xFreeAllTransactionRecord(pclAccess);
+    __xFlushForSecurity(pclAccess);
 }
 
 void CTableVX::vxFreeTransactionRecord(CTableAccess* pclAccess, int64_t llRecord) {
@@ -196,4 +199,5 @@ void CTableVX::vxFreeTransactionRecord(CTableAccess* pclAccess, int64_t llRecord
         m_pclFic->xUnlockRecordTRSOnFileLocked(pclAccess, llRecord);
         m_pclFic->xUnlockRecord(pclAccess, llRecord, eDELETE_LOCKS_MODE::Transaction);
     });
+    __xFlushForSecurity(pclAccess);
 }

@@ -293,6 +293,7 @@ void CTableVX::vxReplaceRecord(CTableAccess* pclAccess, const CRecord*, CRecord*
         m_pclFic->xReplaceRecord(pclAccess, pclNew);
         __DeleteMemos(pclAccess, aoReplacedMemos);
     });
+    __xFlushForSecurity(pclAccess);
 }
 
 void CTableVX::__xSetIdAuto(CTableAccess* pclAccess, CRecord* pclRecord, uint32_t dwOptions) {
