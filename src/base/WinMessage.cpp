@@ -1,6 +1,7 @@
 #include "base/WinMessage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/Locale.h"
 #include "base/Scope.h"
 
 namespace {
@@ -40,42 +43,59 @@ std::optional<std::string> sPrint(const char* pszFormat, ...) {
     return sText;
 }
 
-/// Argument `nNumber`, counted from 1.
-void* pArgumentWord(unsigned nFlags, void** pArgs, int nNumber) {
-    if (nFlags & FORMAT_MESSAGE_ARGUMENT_ARRAY) return pArgs[nNumber - 1];
-    va_list pCopy;
-    va_copy(pCopy, *reinterpret_cast<va_list*>(pArgs));
-    void* pWord = nullptr;
-    for (int n = 0; n < nNumber; ++n) pWord = va_arg(pCopy, void*);
-    va_end(pCopy);
-    return pWord;
-}
+struct STInsert {
+    size_t nIndex = 0;  ///< Of its first argument, from 0.
+    std::string sFormat = "%s";
+    std::string sUnexpanded;  ///< What stands for it when there are no arguments.
 
-/// Expands the insert whose number begins `sRest`, and moves past it.
-std::string sTakeInsert(std::string_view& sRest, unsigned nFlags, void** pArgs) {
+    /// A width or a precision given as "*" takes an argument of its own, before the value.
+    size_t nValueIndex() const { return nIndex + std::min<size_t>(std::ranges::count(sFormat, '*'), 2); }
+
+    bool bIsReal() const {
+        const size_t nReal = sFormat.find_first_of("aAeEfFgG");
+        return nReal < sFormat.find_first_of("cCdiopsSuxX");
+    }
+
+    template <class T>
+    std::string sPrintValue(void* const* ppWords, T value) const {
+        const char* pszFormat = sFormat.c_str();
+        switch (nValueIndex() - nIndex) {
+        case 0: return sPrint(pszFormat, value).value_or("");
+        case 1: return sPrint(pszFormat, ppWords[nIndex], value).value_or("");
+        default: return sPrint(pszFormat, ppWords[nIndex], ppWords[nIndex + 1], value).value_or("");
+        }
+    }
+
+    std::string sExpand(void* const* ppWords) const {
+        if (!ppWords) return sUnexpanded;
+        void* const pValue = ppWords[nValueIndex()];
+        if (!bIsReal()) return sPrintValue(ppWords, pValue);
+        const CClassicLocaleScope clLocale;
+        return sPrintValue(ppWords, std::bit_cast<double>(pValue));
+    }
+};
+
+/// Reads the insert whose number begins `sRest`, and moves past it.
+STInsert stTakeInsert(std::string_view& sRest) {
     const std::string_view sStart = sRest;
-    int nNumber = 0;
+    size_t nNumber = 0;
     for (int nDigits = 0; nDigits < 2 && !sRest.empty() && sRest[0] >= '0' && sRest[0] <= '9'; ++nDigits) {
         nNumber = nNumber * 10 + (sRest[0] - '0');
         sRest.remove_prefix(1);
     }
-    std::string sFormat = "%s";
-    const bool bHasFormat = sRest.starts_with('!');
-    if (bHasFormat) {
+    STInsert stInsert;
+    stInsert.nIndex = nNumber - 1;
+    if (sRest.starts_with('!')) {
         const size_t nClose = std::min(sRest.find('!', 1), sRest.size());
-        sFormat = '%' + std::string(sRest.substr(1, nClose - 1));
+        stInsert.sFormat = '%' + std::string(sRest.substr(1, nClose - 1));
         sRest.remove_prefix(std::min(nClose + 1, sRest.size()));
+        stInsert.sUnexpanded = '%' + std::string(sStart.substr(0, sStart.size() - sRest.size()));
     }
-    if (!pArgs) return bHasFormat ? '%' + std::string(sStart.substr(0, sStart.size() - sRest.size())) : "";
-
-    // A width or a precision given as "*" takes a word of its own, before the value.
-    void* apWords[3] = {};
-    const auto nWords = std::min<ptrdiff_t>(std::ranges::count(sFormat, '*') + 1, std::size(apWords));
-    for (int n = 0; n < nWords; ++n) apWords[n] = pArgumentWord(nFlags, pArgs, nNumber + n);
-    return sPrint(sFormat.c_str(), apWords[0], apWords[1], apWords[2]).value_or("");
+    return stInsert;
 }
 
-std::string sExpandInserts(std::string_view sRest, unsigned nFlags, void** pArgs) {
+template <class TExpand>
+std::string sExpandInserts(std::string_view sRest, TExpand sExpand) {
     std::string sText;
     while (!sRest.empty()) {
         const char c = sRest[0];
@@ -90,13 +110,31 @@ std::string sExpandInserts(std::string_view sRest, unsigned nFlags, void** pArgs
         } else if (sRest[0] == '0') {
             break;
         } else if (sRest[0] >= '1' && sRest[0] <= '9') {
-            sText += sTakeInsert(sRest, nFlags, pArgs);
+            sText += sExpand(stTakeInsert(sRest));
         } else {
             sText += sRest[0] == 'n' ? std::string_view("\r\n") : sRest.substr(0, 1);
             sRest.remove_prefix(1);
         }
     }
     return sText;
+}
+
+/// The arguments that the source uses, one word each. Reals travel apart from the others in a va_list, so only the
+/// conversions tell where each argument lies.
+std::vector<void*> apReadWords(std::string_view sSource, va_list pArguments) {
+    std::vector<bool> abReal;
+    sExpandInserts(sSource, [&](const STInsert& stInsert) {
+        abReal.resize(std::max(abReal.size(), stInsert.nValueIndex() + 1));
+        abReal[stInsert.nValueIndex()] = stInsert.bIsReal();
+        return "";
+    });
+    std::vector<void*> apWords(abReal.size());
+    va_list pCopy;
+    va_copy(pCopy, pArguments);
+    for (size_t n = 0; n < apWords.size(); ++n)
+        apWords[n] = abReal[n] ? std::bit_cast<void*>(va_arg(pCopy, double)) : va_arg(pCopy, void*);
+    va_end(pCopy);
+    return apWords;
 }
 
 /// Returns the length stored, or nothing when memory is exhausted.
@@ -138,13 +176,21 @@ int nReadAnswer() {
 unsigned FormatMessageWin(unsigned nFlags, const void* pSource, unsigned /*nMessageId*/, unsigned /*nLanguageId*/,
                           char* pOut, unsigned nSize, void** pArgs) {
     std::string sText = sSourceText(nFlags, pSource);
-    if (!(nFlags & FORMAT_MESSAGE_IGNORE_INSERTS)) sText = sExpandInserts(sText, nFlags, pArgs);
+    if (!(nFlags & FORMAT_MESSAGE_IGNORE_INSERTS)) {
+        std::vector<void*> apWords;
+        if (pArgs && !(nFlags & FORMAT_MESSAGE_ARGUMENT_ARRAY)) {
+            apWords = apReadWords(sText, *reinterpret_cast<va_list*>(pArgs));
+            pArgs = apWords.data();
+        }
+        sText = sExpandInserts(sText, [&](const STInsert& stInsert) { return stInsert.sExpand(pArgs); });
+    }
     return nDeliver(sText, nFlags, pOut, nSize).value_or(0);
 }
 
 unsigned FormatMessageA(unsigned nFlags, const void* pSource, unsigned /*nMessageId*/, unsigned /*nLanguageId*/,
                         char* pOut, unsigned nSize, void** pArgs) {
     const std::string sFormat = sSourceText(nFlags, pSource);
+    const CClassicLocaleScope clLocale;
     const auto sText =
         pArgs ? sPrintList(sFormat.c_str(), *reinterpret_cast<va_list*>(pArgs)) : sPrint(sFormat.c_str());
     if (!sText) {

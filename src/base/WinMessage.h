@@ -13,7 +13,7 @@ inline constexpr unsigned FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
 inline constexpr unsigned FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x2000;
 
 /// Formats a text with the inserts %1 to %99, each a text unless a C format follows it ("%2!d!"). Arguments are
-/// integers and pointers; without FORMAT_MESSAGE_ARGUMENT_ARRAY, `pArgs` is the address of a local va_list.
+/// integers, pointers and doubles; without FORMAT_MESSAGE_ARGUMENT_ARRAY, `pArgs` is the address of a local va_list.
 /// Returns the length of what was stored, which is always terminated. The two identifiers are ignored.
 unsigned FormatMessageWin(unsigned nFlags, const void* pSource, unsigned nMessageId, unsigned nLanguageId, char* pOut,
                           unsigned nSize, void** pArgs);

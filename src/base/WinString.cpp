@@ -6,42 +6,28 @@
 #include <string>
 
 #include "base/Ansi.h"
+#include "base/CharTables.h"
 
 namespace {
 
-constexpr std::string_view Capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZŠŒŽŸÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ"_ansi;
-constexpr std::string_view SmallLetters = "abcdefghijklmnopqrstuvwxyzšœžÿàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ"_ansi;
 constexpr std::string_view CaselessAlphanumerics = "0123456789ƒ²³¹ß"_ansi;
-static_assert(Capitals.size() == SmallLetters.size());
 
-using CharacterMap = std::array<char, 256>;
-
-constexpr CharacterMap acMapping(std::string_view sFrom, std::string_view sTo) {
-    CharacterMap acMap{};
-    for (size_t n = 0; n < acMap.size(); ++n) acMap[n] = static_cast<char>(n);
-    for (size_t n = 0; n < sFrom.size(); ++n) acMap[static_cast<uint8_t>(sFrom[n])] = sTo[n];
-    return acMap;
-}
-
-constexpr CharacterMap ToUpper = acMapping(SmallLetters, Capitals);
-constexpr CharacterMap ToLower = acMapping(Capitals, SmallLetters);
-
-char* pszMap(char* psz, const CharacterMap& acMap) {
+char* pszMap(char* psz, const std::array<uint8_t, 256>& abyMap) {
     constexpr uintptr_t FirstAddress = 0x10000;
     if (const auto nValue = reinterpret_cast<uintptr_t>(psz); nValue < FirstAddress)
-        return reinterpret_cast<char*>(uintptr_t{static_cast<uint8_t>(acMap[static_cast<uint8_t>(nValue)])});
-    for (char* pc = psz; *pc; ++pc) *pc = acMap[static_cast<uint8_t>(*pc)];
+        return reinterpret_cast<char*>(uintptr_t{abyMap[static_cast<uint8_t>(nValue)]});
+    for (char* pc = psz; *pc; ++pc) *pc = static_cast<char>(abyMap[static_cast<uint8_t>(*pc)]);
     return psz;
 }
 
 }  // namespace
 
 char cEmule_CharUpper(char c) {
-    return ToUpper[static_cast<uint8_t>(c)];
+    return static_cast<char>(pToUpper_Latin1[static_cast<uint8_t>(c)]);
 }
 
 char cEmule_CharLower(char c) {
-    return ToLower[static_cast<uint8_t>(c)];
+    return static_cast<char>(pToLower_Latin1[static_cast<uint8_t>(c)]);
 }
 
 bool LinuxIsCharAlphaNumericA(char c) {
@@ -49,11 +35,11 @@ bool LinuxIsCharAlphaNumericA(char c) {
 }
 
 char* nEmule_CharUpperA(char* psz) {
-    return pszMap(psz, ToUpper);
+    return pszMap(psz, pToUpper_Latin1);
 }
 
 char* nEmule_CharLowerA(char* psz) {
-    return pszMap(psz, ToLower);
+    return pszMap(psz, pToLower_Latin1);
 }
 
 char* _strset(char* psz, int c) {

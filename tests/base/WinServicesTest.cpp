@@ -34,6 +34,7 @@ TEST(WinMessageTest, ExpandsInserts) {
     EXPECT_EQ(sFormat(FormatMessageWin, "%2!d! bytes in %1%n", "a.txt", -12), "-12 bytes in a.txt\r\n");
     EXPECT_EQ(sFormat(FormatMessageWin, "100%%%.\r\n\n%1!ls!%0 dropped", L"wide"), "100%. \r\nwide");
     EXPECT_EQ(sFormat(FormatMessageWin, "%10!03x", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), "00a");
+    EXPECT_EQ(sFormat(FormatMessageWin, "%5 %2!.1f! %3!*.0f! %1!g!", 0.5, 2.25e3, 3, 7.0, "x"), "x 2250.0   7 0.5");
     EXPECT_EQ(sFormat(FormatMessageA, "%2$s=%1$u", 7U, "n"), "n=7");
     char szOut[8];
     EXPECT_EQ(FormatMessageWin(0, "%1%2!d!%", 0, 0, szOut, sizeof szOut, nullptr), 6U);
