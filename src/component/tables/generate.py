@@ -248,7 +248,8 @@ def class_tables():
 def export_list(wrappers):
     entries = lines("exports.txt")
     plain = [name for name in entries if not name.startswith("C++ ")] + wrappers
-    mangled = [name.removeprefix("C++ ") for name in entries if name.startswith("C++ ")]
+    # A pattern of a version script cannot hold a space.
+    mangled = [name.removeprefix("C++ ").replace(" ", "?") for name in entries if name.startswith("C++ ")]
     return (f"/* {BANNER} */\n{{\n  global:\n" + "".join(f"    {name};\n" for name in plain) +
             '    extern "C++" {\n' + "".join(f"      {name};\n" for name in mangled) + "    };\n  local: *;\n};\n")
 
