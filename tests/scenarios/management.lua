@@ -1,0 +1,167 @@
+-- Open modes, options, locations, copies and the lists that describe files.
+require "support.cases"
+require "support.files"
+
+local function open_shop()
+    WriteAnalysis("shop.rzd", {
+        Name = "Shop",
+        Files = {{Name = "Store", Abbreviation = "ST", PhysicalName = "stores",
+                  Items = {{Name = "Sign", Type = vItemText, Size = 9, KeyType = vDuplicatesKey, Caption = "Its sign"},
+                           {Name = "City", Type = vItemInteger4, KeyType = vDuplicatesKey},
+                           {Name = "Area", Type = vItemInteger2},
+                           {Name = "Note", Type = vItemTextMemo},
+                           {Name = "Place", KeyType = vUniqueKey, Components = {"City", "Sign"}}},
+                  FullTextIndexes = {{Name = "Words", Items = "Sign+Note", MinimumLength = 3}}},
+                 {Name = "City", Items = {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey}}}},
+        Links = {{Name = "In", SourceFile = "City", SourceKey = "Code", LinkedFile = "Store", LinkedKey = "City",
+                  DeletionRule = vIntegrityCascade}},
+        Groups = {{Name = "Places", Files = {"City"}}},
+    })
+    assert(VOpenAnalysis("shop.rzd"))
+end
+
+local function fill_shop()
+    open_shop()
+    assert(VCreationIfNotFound("*"))
+    assert(add("City", {Code = 69}) and add("Store", {Sign = "Corner", City = 69, Note = "fresh bread"}))
+end
+
+local function size(path)
+    local file <close> = io.open(path)
+    return file and file:seek("end")
+end
+
+local function lines(...) return table.concat({...}, "\r\n") end
+
+case("a file opened for reading refuses writes until it is opened for them", function()
+    fill_shop()
+    assert(VClose("*") and VOpen("City", vORead))
+    equal(column("City", "Code"), {69})
+    fails(72118, add("City", {Code = 1}))
+    assert(VOpen("City", vOReadWrite) and add("City", {Code = 2}))
+    assert(VFlush("City") and VFlush("*") and VClose("") and VOpen("Places") and VOpen("*"))
+    equal(column("City", "Code", "Code"), {2, 69})
+    assert(VClose("Nowhere"))
+    equal(select(2, fails(70116, VFlush("Nowhere"))), 2, "level")
+end)
+
+case("creation if not found keeps what exists, and creation empties it", function()
+    open_shop()
+    equal(select(2, fails(70406, VOpen("City"))), 2, "level")
+    equal({ok(VFileExist("City")), ok(VFileExist("Nowhere"))}, {false, false})
+    assert(VCreationIfNotFound("Places"))
+    equal({VFileExist("City"), VFileExist("Store")}, {true, false})
+    assert(add("City", {Code = 69}))
+    for _, options in ipairs {0, 1} do
+        assert(VClose("City") and VCreationIfNotFound("City", options))
+        equal(column("City", "Code"), {69})
+    end
+    assert(VCreationIfNotFound("Store", 1) and VFileExist("Store"))
+    assert(VCreation("City"))
+    equal(VNbRec("City"), 0)
+    assert(add("City", {Code = 1}) and VClose("City") and VDeleteAll("City"))
+    equal(VNbRec("City"), 0)
+end)
+
+case("values outside their sets are refused", function()
+    fill_shop()
+    for _, call in ipairs {
+        {"VOpen", "City", 5}, {"VCreation", "City", 0x200}, {"VCreationIfNotFound", "City", 2}, {"VMode", 1032},
+        {"VChangeLocation", "City", 4}, {"VDeclare", "City", "shop.rzd", "", "Town", 4}, {"VSetMemo", 999},
+        {"VSetIntegrity", 16, true}, {"VCheckStructure", "City", 1}, {"VSetCache", 2, 10}, {"VInfoFile", "City", 0x10000},
+        {"VCopyFile", "", "b.fic", "", "city.fic", 3}, {"VListFile", vLstSet}, {"VListItem", "City", vLstView},
+        {"VListKey", "City", vLstItem}, {"VListFullTextIndex", "Store", 1}, {"VListLink", 1}, {"VListREP", 2},
+        {"VListConnection", 1},
+    } do
+        equal(select(3, _G[call[1]](table.unpack(call, 2))), 72302, call[1])
+    end
+    equal(VNbRec("City"), 1)
+end)
+
+case("an option answers its former value", function()
+    fill_shop()
+    equal({VMode("City", vModeMulti), VMode("City", vModeMono)}, {vModeMono, vModeMulti})
+    equal({VSetDuplicates("City", false), VSetDuplicates("City", true)}, {true, false})
+    ok(VSetMemo("Store", vMemoNo))
+    equal(VSetMemo("Store", vMemoYes), vMemoNo)
+    ok(VSetCache(1, 4999))
+    fails(73228, VSetCache(1, 5000))
+    equal(VSetCache(1, 1), 4999)
+    assert(VSetIntegrity(false) and add("Store", {Sign = "Lost", City = 1}) and VSetIntegrity(true))
+    fails(70015, add("Store", {Sign = "Stray", City = 1}))
+end)
+
+case("a change moves the version, and a local file names no lock holder", function()
+    fill_shop()
+    local version = ok(VVersion("City"))
+    assert(add("City", {Code = 1}) and VVersion("City") ~= version)
+    equal(ok(VInfoLock("City")), "")
+end)
+
+case("a copy takes, leaves or rebuilds the index, and never destroys its source", function()
+    fill_shop()
+    assert(VClose("*"))
+    for name, mode in pairs {whole = vCopyIndex, bare = vNoIndex, rebuilt = vCreateIndex} do
+        assert(VCopyFile("", name .. "/copy.fic", "", "stores.fic", mode))
+        equal(size(name .. "/copy.ndx") ~= nil, mode ~= vNoIndex, name)
+        assert(VDeclareExternal(name .. "/copy.fic", name))
+        equal(column(name, "Note", "Sign"), {"fresh bread"}, name)
+    end
+    fails(72345, VCopyFile("", "whole/copy.fic", "", "stores.fic", vCopyIfNotFound))
+    for _, target in ipairs {"stores.fic", "stores.bak"} do assert(not VCopyFile("", target, "", "stores.fic")) end
+    assert(not VCopyFile("", "other.fic", "", "absent.fic"))
+    fails(72901, VDeleteFile("", "Store"))
+    equal(column("Store", "Note", "Sign"), {"fresh bread"})
+end)
+
+case("the location file records where files were created", function()
+    open_shop()
+    ok(VSetREP(true))
+    assert(os.execute("mkdir away") and VChangeDir("Places", "away") and VCreation("City") and VCreation("Store"))
+    assert(size "away/city.fic")
+    assert(VListREP():find("^City\tcity\t/.*/away/\r\nStore\tstores\t/"))
+    assert(VListREP("shop.rep", "City"):find("^City\tcity\t[^\n]*/away/$"))
+    equal(VSetREP(false), true)
+end)
+
+case("declarations and aliases of analysis files", function()
+    fill_shop()
+    assert(VDeclare("City", "shop.rzd", "", "Town"))
+    equal(VListFile(vLstAll | vLstSorted), lines("City", "Store", "Town"))
+    assert(VCancelDeclaration("Town") and not VCancelDeclaration("City"))
+    equal({VAlias_55("City", "Twin"), (VAlias_55("Nowhere", "Other"))}, {0, 8})
+    assert(VAlias("*") and not VReadFirst("Twin"))
+end)
+
+case("lists of files, links, connections and analyses", function()
+    open_shop()
+    equal({VListFile(), VListFile(vLstSorted), VListFile("Places")}, {lines("Store", "City"), lines("City", "Store"), "City"})
+    equal(VListFile(1), lines("Store\tST\t\tstores", "City\t\t\tCity"))
+    fails(72901, VListFile("Nowhere"))
+    equal(VListLink(), "In\tCity\tCode\t0,N\tStore\tCity\t1,1")
+    equal(VListLink("Store", vLstDetail), "In\tStore\tCity\t1,1\tCity\tCode\t0,N\t2021\t2022")
+    fails(70117, VListLink("Nowhere"))
+    equal({VListConnection(), VListTrigger(), VListAnalysis("*")}, {"", "", ""})
+    assert(VListAnalysis("."):find("shop%.rzd$"))
+    assert(VListProvider():find("\tTavrinClientServeurVX$"))
+    function Watch() end
+    assert(VDescribeTrigger("City", "VModifie", "Watch", vTriggerBefore))
+    equal(VListTrigger(), "City\tWatch\tVModifie\tA\t1")
+end)
+
+case("lists of items, keys and full-text indexes", function()
+    open_shop()
+    equal(VListItem("Store"), lines("Sign", "City", "Area", "Note"))
+    equal(VListItem("Store", vLstAll | vLstSorted), lines("Area", "City", "Note", "Place", "Sign"))
+    equal(VListItem("Store", "shop.rzd", "", vLstMemo), "Note")
+    equal(VListItem("Store", vLstItem | vLstDetail), "Area\tN\t3\t2\t1\t")
+    equal(VListKey("Store"), lines("Sign", "City", "Place"))
+    equal(VListKey("Store", 1),
+          lines("Sign\tT\t9\tSign\t0\tIts sign", "City\tN\t4\tCity\t0\t", "Place\tT\t13\tCity+Sign\t1\t"))
+    equal(VInfoItem("Store", 1), "Sign\tT\t2\t9\t1\tIts sign")
+    fails(71036, VInfoItem("Store", 0))
+    equal(VListFullTextIndex("Store", vLstDetail), "Words\tSign+Note\t1\t1\t3\t1\t1")
+    equal(ok(VListFullTextIndex("City")), "")
+end)
+
+return run()
