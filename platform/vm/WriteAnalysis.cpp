@@ -80,6 +80,10 @@ void Read(lua_State* L, stAnalysisFullTextIndex& stIndex) {
     ReadField(L, "Name", stIndex.sName);
     ReadField(L, "Items", stIndex.sItems);
     ReadField(L, "MinimumLength", stIndex.nMinimalLength);
+    ReadField(L, "CaseSensitive", stIndex.bCaseSensitive);
+    ReadField(L, "AccentSensitive", stIndex.bAccentSensitive);
+    ReadField(L, "HTML", stIndex.bHTML);
+    ReadField(L, "RTF", stIndex.bRTF);
 }
 
 void Read(lua_State* L, stAnalysisFile& stFile) {

@@ -11,7 +11,9 @@ local function open_shop()
                            {Name = "Area", Type = vItemInteger2},
                            {Name = "Note", Type = vItemTextMemo},
                            {Name = "Place", KeyType = vUniqueKey, Components = {"City", "Sign"}}},
-                  FullTextIndexes = {{Name = "Words", Items = "Sign+Note", MinimumLength = 3}}},
+                  FullTextIndexes = {{Name = "Words", Items = "Sign+Note", MinimumLength = 3},
+                                     {Name = "Exact", Items = "Note", MinimumLength = 2, CaseSensitive = true,
+                                      AccentSensitive = true, HTML = true, RTF = true}}},
                  {Name = "City", Items = {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey}}}},
         Links = {{Name = "In", SourceFile = "City", SourceKey = "Code", LinkedFile = "Store", LinkedKey = "City",
                   DeletionRule = vIntegrityCascade}},
@@ -159,9 +161,40 @@ case("lists of items, keys and full-text indexes", function()
     equal(VListKey("Store", 1),
           lines("Sign\tT\t9\tSign\t0\tIts sign", "City\tN\t4\tCity\t0\t", "Place\tT\t13\tCity+Sign\t1\t"))
     equal(VInfoItem("Store", 1), "Sign\tT\t2\t9\t1\tIts sign")
-    fails(71036, VInfoItem("Store", 0))
-    equal(VListFullTextIndex("Store", vLstDetail), "Words\tSign+Note\t1\t1\t3\t1\t1")
+    for _, item in ipairs {0, 6, "Nowhere"} do fails(71036, VInfoItem("Store", item)) end
+    equal(ok(VListItem("Store", vLstOriginalItem)), "")
+    equal(VListFullTextIndex("Store", vLstDetail), lines("Words\tSign+Note\t1\t1\t3\t1\t1", "Exact\tNote\t0\t0\t2\t0\t0"))
+    equal(VListFullTextIndex("Store", vLstSorted), lines("Exact", "Words"))
     equal(ok(VListFullTextIndex("City")), "")
+end)
+
+case("a detailed item line gives the code of the item's type, and whether it reads as text", function()
+    local types = {
+        {vItemIdAuto, "N", 1}, {vItemText, "T", 2, 5}, {vItemHour, "T", 11}, {vItemUnsignedInteger1, "N", 12},
+        {vItemTextMemo, "T", 15}, {vItemBinaryMemo4, "N", 16}, {vItemCurrency, "T", 17}, {vItemBinaryMemo, "N", 18},
+        {vItemUnsignedInteger4, "N", 22}, {vItemBinary, "N", 23, 5}, {vItemDateTime, "T", 24},
+        {vItemTimeLength, "N", 25}, {vItemCharacter, "T", 26}, {vItemBoolean, "N", 27}, {vItemIdAuto4, "N", 28},
+        {vItemUnicodeText, "T", 29, 5}, {vItemUnicodeMemo, "T", 30},
+    }
+    local items = {}
+    for number, each in ipairs(types) do items[number] = {"I" .. number, each[1], Size = each[4]} end
+    describe("Kinds", items)
+    for number, each in ipairs(types) do
+        local name, letter, code = VInfoItem("Kinds", number):match("^(%w+)\t(%a)\t(%d+)\t")
+        equal({name, letter, tonumber(code)}, {"I" .. number, each[2], each[3]}, "type " .. each[1])
+    end
+end)
+
+case("the files of another analysis are listed from its file", function()
+    open_shop()
+    WriteAnalysis("depot.rzd", {Name = "Depots", Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}},
+                                                          {Name = "Bay", Items = {{Name = "Row", Type = vItemInteger4}}}}})
+    io.open("broken.rzd", "w"):write("not an analysis"):close()
+    equal({VListFile("depot.rzd", ""), VListFile("depot.rzd", "", vLstSorted | vLstAll)},
+          {lines("Depot", "Bay"), lines("Bay", "Depot")})
+    fails(70125, VListFile("broken.rzd", ""))
+    fails(70105, VListLink("", "broken.rzd", ""))
+    equal(VListItem("Depot", "depot.rzd", ""), "Code")
 end)
 
 return run()
