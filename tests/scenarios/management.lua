@@ -185,6 +185,25 @@ case("a detailed item line gives the code of the item's type, and whether it rea
     end
 end)
 
+case("a file opens on the program's description only as far as the structure check allows", function()
+    local id, name = {"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 20}
+    create("Shelf", {id, name})
+    assert(add("Shelf", {Name = "a"}) and VClose("Shelf") and VCancelDeclaration("Shelf"))
+    local descriptions = {same = {id, name}, wider = {id, {"Name", vItemText, Size = 30}},
+                          more = {id, name, {"More", vItemInteger4}}, fewer = {id}}
+    -- For each check, the descriptions that open the file.
+    for mode, opening in pairs {[vIdentical] = {same = true}, [vCompatible] = {same = true, fewer = true},
+                                [vNoCheck] = {same = true, wider = true, more = true, fewer = true}} do
+        for kind, items in pairs(descriptions) do
+            describe("Shelf", items)
+            ok(VCheckStructure("Shelf", mode))
+            local found, _, code = VReadFirst("Shelf")
+            equal(code or found, opening[kind] and true or 72109, kind .. " " .. mode)
+            assert(VClose("Shelf") and VCancelDeclaration("Shelf"))
+        end
+    end
+end)
+
 case("the files of another analysis are listed from its file", function()
     open_shop()
     WriteAnalysis("depot.rzd", {Name = "Depots", Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}},

@@ -236,4 +236,45 @@ TEST_F(TableManager, ACopyKeepsPositionNumbersAndSettingsAndThenGoesItsOwnWay) {
     EXPECT_EQ(sPathOf("Customer"), "/parent/customer.fic");
 }
 
+TEST_F(TableManager, JournalSettingsFallBackFromTheProgramToTheAnalysis) {
+    EXPECT_STREQ(pclManager->pszGetPathJnlOperation(), ".");
+    EXPECT_EQ(pclManager->pszGetPwdJnlOperation(), nullptr);
+    pclManager->VSubstRep(".", "/journals");
+    EXPECT_STREQ(pclManager->pszGetPathJnlOperation(), "/journals");
+
+    stAnalysis stJournaled = stShop();
+    stJournaled.sJournalDirectory = "/history";
+    stJournaled.sJournalPassword = "shared";
+    xWriteAnalysis(sAnalysis.c_str(), stJournaled);
+    pclManager->CloseCurrentAnalysis();
+    pclManager->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+    EXPECT_STREQ(pclManager->pszGetPathJnlOperation(), "/history");
+    pclManager->xVPasse("journaloperation", "own");
+    EXPECT_STREQ(pclManager->pszGetPwdJnlOperation(), "own");
+    EXPECT_STREQ(pclManager->pszGetPwdJnlIdentification(), "shared");
+    EXPECT_TRUE(pclManager->apclGetDataAccessParameters().empty());
+
+    // The general operation directory is the program's, and an empty one gives the analysis's back.
+    pclManager->xVChangeRepJournal("*", "/logs", "/ops", "", 0);
+    EXPECT_STREQ(pclManager->pszGetPathJnlOperation(), "/ops");
+    EXPECT_STREQ(pclManager->xpclGetDataAccessParameters("Customer", nullptr, true, true)->pszGetPathJNL(), "/logs");
+    pclManager->xVChangeRepJournal("*", "/logs", "", nullptr, 0);
+    EXPECT_STREQ(pclManager->pszGetPathJnlOperation(), "/history");
+}
+
+TEST_F(TableManager, AJournalBackupDirectoryLiesBesideItsDataFile) {
+    char szDirectory[PathBufferSize];
+    for (const auto& [pszBackup, pszExpected] : {std::pair{"sauv", "/data/sauv/"}, {"/backups", "/backups/"}}) {
+        pclManager->sGetLogBackupFullPath(szDirectory, pszBackup, "/data/clients.fic");
+        EXPECT_STREQ(szDirectory, pszExpected);
+    }
+}
+
+TEST_F(TableManager, ALocationFileModeAnswersItsFormerValue) {
+    const uint32_t dwFirst = pclManager->dwGetManageRep();
+    EXPECT_EQ(pclManager->xdwManageREP(1, nullptr, nullptr), dwFirst);
+    EXPECT_EQ(pclManager->xdwManageREP(0, clFolder.sPath("").c_str(), "elsewhere"), 1u);
+    EXPECT_EQ(pclManager->dwGetManageRep(), 0u);
+}
+
 }  // namespace
