@@ -2,87 +2,338 @@
 require "support.cases"
 require "support.files"
 
+-- Parent -Has-> Child -Holds-> Grand. Has follows the rule under test; Holds forbids every change that would orphan a
+-- Grand. Parents carry a memo and a full-text index, children a unique text key and a memo.
 local function describe_shop(rule)
-    describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey},
-                        {"Kind", vItemText, Size = 4, KeyType = vDuplicatesKey}, {"Note", vItemTextMemo}})
-    describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey}})
-    assert(VDescribeLink(New("LinkDescription", {
-        Name = "Has", SourceFile = "Parent", SourceKey = "Code", LinkedFile = "Child", LinkedKey = "Code",
-        MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 1,
-        MaxLinkedCardinality = 1, DeletionRule = rule, ModificationRule = rule})))
-    assert(VCreation("Parent"))
-    assert(VCreation("Child"))
+    local parent = New("FileDescription", {Name = "Parent"})
+    for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
+                           {Name = "Kind", Type = vItemText, Size = 8, KeyType = vDuplicatesKey},
+                           {Name = "Note", Type = vItemTextMemo}} do
+        assert(VDescribeItem(parent, New("ItemDescription", item)))
+    end
+    assert(VDescribeFullTextIndex(parent, New("FullTextIndex", {Name = "Words", Items = "Kind+Note", MinimumLength = 3})))
+    assert(VDescribeFile(parent))
+    describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+                       {"Tag", vItemText, Size = 6, KeyType = vUniqueKey}, {"Remark", vItemTextMemo}})
+    describe("Grand", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Owner", vItemInteger8, KeyType = vDuplicatesKey}})
+    local function link(name, source, key, linked, linked_key, how)
+        assert(VDescribeLink(New("LinkDescription", {
+            Name = name, SourceFile = source, SourceKey = key, LinkedFile = linked, LinkedKey = linked_key,
+            MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 1,
+            MaxLinkedCardinality = 1, DeletionRule = how, ModificationRule = how})))
+    end
+    link("Has", "Parent", "Code", "Child", "Code", rule)
+    link("Holds", "Child", "Id", "Grand", "Owner", vIntegrityForbidden)
 end
 
-local function check(parents, children)
-    local found, p, c = {}, File("Parent"), File("Child")
-    ok(VReadFirst("Parent", "Kind"))
-    while not VOut("Parent") do
-        found[p.Code] = {Kind = p.Kind, Note = p.Note}
-        ok(VReadNext("Parent", "Kind"))
+-- The entries "WORD:record" of the only full-text index, from the leaves of its tree.
+local function words_in_file()
+    local file <close> = assert(io.open("parent.ftx", "rb"))
+    local bytes, found = file:read("a"), {}
+    for at = 4097, #bytes - 4095, 4096 do
+        local place, count, level = string.unpack("<I4I2B", bytes, at + 8)
+        if bytes:sub(at, at + 3) ~= "FREE" and place == at // 4096 and level == 0 then
+            for entry = at + 36, at + 36 + 76 * (count - 1), 76 do
+                local word, number = string.unpack("<c64I4", bytes, entry)
+                found[word:gsub("%z+$", "") .. ":" .. number] = true
+            end
+        end
     end
-    equal(found, parents)
-    found = {}
-    ok(VReadFirst("Child", "Code"))
-    while not VOut("Child") do
-        found[c.Id] = c.Code
-        ok(VReadNext("Child", "Code"))
-    end
-    equal(found, children)
+    return found
 end
+
+-- A record per number, with its state; "active" records are also found by their unique keys.
+local Model = {}
+Model.__index = Model
+
+local function new_model() return setmetatable({parents = {}, children = {}, grands = {}}, Model) end
+
+local function find(records, item, value)
+    for number, record in pairs(records) do
+        if record.state == "active" and record[item] == value then return number, record end
+    end
+end
+
+function Model:parent(code) return find(self.parents, "Code", code) end
+function Model:child_by_tag(tag) return find(self.children, "Tag", tag) end
+function Model:child_by_id(id) return find(self.children, "Id", id) end
+
+function Model:children_of(code)
+    local found = {}
+    for number, child in pairs(self.children) do
+        if child.state == "active" and child.Code == code then found[#found + 1] = number end
+    end
+    return found
+end
+
+function Model:holds_grands(child_number)
+    return find(self.grands, "Owner", self.children[child_number].Id) ~= nil
+end
+
+function Model:any(records, state)
+    local numbers = {}
+    for number, record in pairs(records) do if record.state == state then numbers[#numbers + 1] = number end end
+    table.sort(numbers)
+    if #numbers > 0 then return numbers[math.random(#numbers)] end
+end
+
+function Model:words()
+    local found = {}
+    for number, parent in pairs(self.parents) do
+        if parent.state == "active" then
+            for word in (parent.Kind .. " " .. parent.Note):gmatch("%w+") do
+                if #word >= 3 then found[word:upper():sub(1, 64) .. ":" .. number] = true end
+            end
+        end
+    end
+    return found
+end
+
+local function read_file(name, key, items)
+    local found, record = {}, File(name)
+    ok(VReadFirst(name, key))
+    while not VOut(name) do
+        local row = {state = "active"}
+        for _, item in ipairs(items) do row[item] = record[item] end
+        found[VRecNum(name)] = row
+        ok(VReadNext(name, key))
+    end
+    return found
+end
+
+-- What the files hold, browsed through a key of each and read by number for the crossed records.
+local function check(model)
+    local shapes = {Parent = {model.parents, "Kind", {"Code", "Kind", "Note"}},
+                    Child = {model.children, "Code", {"Id", "Code", "Tag", "Remark"}},
+                    Grand = {model.grands, "Owner", {"Id", "Owner"}}}
+    for name, shape in pairs(shapes) do
+        local records, key, items = table.unpack(shape)
+        local found, expected = read_file(name, key, items), {}
+        for number, record in pairs(records) do
+            if record.state == "active" then expected[number] = record end
+        end
+        equal(found, expected, name)
+        for number, record in pairs(records) do
+            if record.state == "crossed" then equal(ok(VState(name, number)), vStateCrossed, name .. " " .. number) end
+        end
+        equal(ok(VCheckIndex(name)), 0, name .. " index check")
+    end
+    local found, expected, wrong = words_in_file(), model:words(), {}
+    for entry in pairs(found) do if not expected[entry] then wrong[#wrong + 1] = "extra " .. entry end end
+    for entry in pairs(expected) do if not found[entry] then wrong[#wrong + 1] = "missing " .. entry end end
+    table.sort(wrong)
+    equal(wrong, {}, "full-text entries")
+end
+
+local vocabulary = {"apple", "berry", "cherry", "fig", "grape", "lemon", "mango", "ab"}
+
+local function some_words(limit)
+    local words = {}
+    for n = 1, math.random(0, limit) do words[n] = vocabulary[math.random(#vocabulary)] end
+    -- A long word crosses memo blocks and is cut in the full-text key.
+    if math.random(4) == 1 then words[#words + 1] = ("w"):rep(math.random(1, 900)) end
+    return table.concat(words, " ")
+end
+
+-- The items and keys of each file.
+local shapes = {Parent = {{"Code", "Kind", "Note"}, {"Code", "Kind"}},
+                Child = {{"Id", "Code", "Tag", "Remark"}, {"Id", "Code", "Tag"}},
+                Grand = {{"Id", "Owner"}, {"Id", "Owner"}}}
+
+-- All that the files hold: each record that is not deleted, with its state, the record numbers in the order of each key,
+-- and the full-text entries. A deleted place counts as no place.
+local function contents()
+    local found = {words = words_in_file()}
+    for name, shape in pairs(shapes) do
+        local items, keys = table.unpack(shape)
+        local places, record = {}, File(name)
+        for number = 1, ok(VNbRec(name, vStateAll)) do
+            local state = ok(VState(name, number))
+            if state ~= vStateDel then
+                assert(VRead(name, number))
+                local row = {state = state}
+                for _, item in ipairs(items) do row[item] = record[item] end
+                places[number] = row
+            end
+        end
+        found[name] = places
+        for _, key in ipairs(keys) do
+            local order = {}
+            ok(VReadFirst(name, key))
+            while not VOut(name) do
+                order[#order + 1] = VRecNum(name)
+                ok(VReadNext(name, key))
+            end
+            found[name .. "." .. key] = order
+        end
+    end
+    return found
+end
+
+local steps = os.getenv("VX_LONG_TESTS") and 20000 or 600
 
 for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
     case("random changes agree with a model, under rule " .. rule, function()
         math.randomseed(rule)
         describe_shop(rule)
-        local parents, children = {}, {}
-        local function has_children(code)
-            for _, owner in pairs(children) do if owner == code then return true end end
+        for _, name in ipairs {"Parent", "Child", "Grand"} do assert(VCreation(name)) end
+        local other = NewContext()
+        other:run(describe_shop, rule)
+        local model = new_model()
+        local parent, child = File("Parent"), File("Child")
+        local cascade = rule == vIntegrityCascade
+
+        -- A change that the model says is refused fails with that code and leaves the files as they were. The other
+        -- context looks, so that the current record of this one stays as the change needs it.
+        local function refused(code, command, ...)
+            local before = other:run(contents)
+            fails(code, command(...))
+            equal(other:run(contents), before, "after refusal " .. code)
         end
-        local function move_children(code, new_code)
-            for id, owner in pairs(children) do if owner == code then children[id] = new_code end end
+
+        -- Removes a parent and what follows it, or returns false when something on the way is refused.
+        local function takes_out(code, state)
+            local dependants = model:children_of(code)
+            if #dependants > 0 and not cascade then return false end
+            for _, number in ipairs(dependants) do if model:holds_grands(number) then return false end end
+            for _, number in ipairs(dependants) do
+                model.children[number].state = state
+                if state == "deleted" then model.children[number] = nil end
+            end
+            return true
         end
-        for step = 1, 3000 do
-            local action, code, other = math.random(6), math.random(40), math.random(40)
-            local values = {Kind = ("k%d"):format(math.random(5)), Note = ("n" .. step):rep(math.random(0, 300))}
-            local blocked = rule == vIntegrityForbidden and has_children(code)
-            if action <= 2 then
-                local row = {Code = code, Kind = values.Kind, Note = values.Note}
-                if parents[code] then fails(70010, add("Parent", row)) else assert(add("Parent", row)) end
-                parents[code] = parents[code] or values
-            elseif action == 3 and step % 2 == 0 then
-                if parents[code] then
-                    assert(add("Child", {Code = code}))
-                    children[File("Child").Id] = code
-                else
-                    fails(70015, add("Child", {Code = code}))
-                end
-            elseif not ok(VReadSeekFirst("Parent", "Code", code)) then
-                equal(parents[code], nil)
-            elseif action <= 4 then
-                fill("Parent", {Code = other, Kind = values.Kind, Note = values.Note})
-                if other ~= code and (parents[other] or blocked) then
-                    local done, _, refusal = VModify("Parent")
-                    assert(not done and (refusal == 70010 and parents[other] or refusal == 70015 and blocked), refusal)
-                else
+
+        local actions = {
+            function() -- add a parent
+                local code = math.random(40)
+                local row = {Code = code, Kind = "kind" .. math.random(5), Note = some_words(6)}
+                if model:parent(code) then return refused(70010, add, "Parent", row) end
+                assert(add("Parent", row))
+                row.state = "active"
+                model.parents[VRecNum("Parent")] = row
+            end,
+            function() -- modify a parent, moving or refusing its children
+                local code, new_code = math.random(40), math.random(40)
+                local number, row = model:parent(code)
+                if not ok(VReadSeekFirst("Parent", "Code", code)) then return equal(number, nil) end
+                local values = {Code = new_code, Kind = "kind" .. math.random(5), Note = some_words(6)}
+                fill("Parent", values)
+                if new_code ~= code and model:parent(new_code) then return refused(70010, VModify, "Parent") end
+                local moved = new_code ~= code and model:children_of(code) or {}
+                if #moved > 0 and not cascade then return refused(70015, VModify, "Parent") end
+                assert(VModify("Parent"))
+                for item, value in pairs(values) do row[item] = value end
+                for _, each in ipairs(moved) do model.children[each].Code = new_code end
+            end,
+            function() -- delete or cross a parent
+                local code, state = math.random(40), math.random(2) == 1 and "deleted" or "crossed"
+                local command = state == "deleted" and VDelete or VCross
+                local number, row = model:parent(code)
+                if not ok(VReadSeekFirst("Parent", "Code", code)) then return equal(number, nil) end
+                if not takes_out(code, state) then return refused(70015, command, "Parent") end
+                assert(command("Parent"))
+                row.state = state
+                if state == "deleted" then model.parents[number] = nil end
+            end,
+            function() -- bring a crossed parent back
+                local number = model:any(model.parents, "crossed")
+                if not number then return end
+                local row = model.parents[number]
+                assert(VRead("Parent", number))
+                if model:parent(row.Code) then return refused(70010, VModify, "Parent") end
+                assert(VModify("Parent"))
+                row.state = "active"
+            end,
+            function() -- add a child
+                local row = {Code = math.random(40), Tag = "t" .. math.random(30), Remark = some_words(3)}
+                if model:child_by_tag(row.Tag) then return refused(70010, add, "Child", row) end
+                if not model:parent(row.Code) then return refused(70015, add, "Child", row) end
+                assert(add("Child", row))
+                row.state, row.Id = "active", child.Id
+                model.children[VRecNum("Child")] = row
+            end,
+            function() -- modify a child
+                local tag = "t" .. math.random(30)
+                local number, row = model:child_by_tag(tag)
+                if not ok(VReadSeekFirst("Child", "Tag", tag)) then return equal(number, nil) end
+                local values = {Code = math.random(3) == 1 and math.random(40) or row.Code,
+                                Tag = math.random(2) == 1 and "t" .. math.random(30) or tag, Remark = some_words(3)}
+                fill("Child", values)
+                if values.Tag ~= tag and model:child_by_tag(values.Tag) then return refused(70010, VModify, "Child") end
+                if not model:parent(values.Code) then return refused(70015, VModify, "Child") end
+                assert(VModify("Child"))
+                for item, value in pairs(values) do row[item] = value end
+            end,
+            function() -- delete or cross a child
+                local tag, state = "t" .. math.random(30), math.random(2) == 1 and "deleted" or "crossed"
+                local command = state == "deleted" and VDelete or VCross
+                local number, row = model:child_by_tag(tag)
+                if not ok(VReadSeekFirst("Child", "Tag", tag)) then return equal(number, nil) end
+                if model:holds_grands(number) then return refused(70015, command, "Child") end
+                assert(command("Child"))
+                row.state = state
+                if state == "deleted" then model.children[number] = nil end
+            end,
+            function() -- bring a crossed child back
+                local number = model:any(model.children, "crossed")
+                if not number then return end
+                local row = model.children[number]
+                assert(VRead("Child", number))
+                if model:child_by_tag(row.Tag) then return refused(70010, VModify, "Child") end
+                if not model:parent(row.Code) then return refused(70015, VModify, "Child") end
+                assert(VModify("Child"))
+                row.state = "active"
+            end,
+            function() -- add a grand, to a child that may be gone
+                local number = model:any(model.children, math.random(3) == 1 and "crossed" or "active")
+                local owner = number and model.children[number].Id or math.random(100)
+                local row = {Owner = owner}
+                if not model:child_by_id(owner) then return refused(70015, add, "Grand", row) end
+                assert(add("Grand", row))
+                row.state, row.Id = "active", File("Grand").Id
+                model.grands[VRecNum("Grand")] = row
+            end,
+            function() -- delete a grand
+                local number = model:any(model.grands, "active")
+                if not number then return end
+                assert(VDelete("Grand", number))
+                model.grands[number] = nil
+            end,
+            function() -- lose a race: the other context changes the parent that this one is changing
+                local code = math.random(40)
+                local number, row = model:parent(code)
+                if not number then return end
+                assert(VReadSeekFirst("Parent", "Code", code))
+                local theirs = row.Kind == "other1" and "other2" or "other1"
+                other:run(function()
+                    assert(VReadSeekFirst("Parent", "Code", code))
+                    parent.Kind = theirs
                     assert(VModify("Parent"))
-                    parents[code] = nil
-                    parents[other] = values
-                    move_children(code, other)
-                end
-            elseif blocked then
-                fails(70015, VDelete("Parent"))
-            else
-                assert((action == 5 and VDelete or VCross)("Parent"))
-                parents[code] = nil
-                move_children(code, nil)
-            end
-            if step % 500 == 0 then
+                end)
+                row.Kind = theirs
+                parent.Kind = "mine"
+                refused(70700, VModify, "Parent")
+            end,
+            function() -- free the crossed records of a file
+                if math.random(10) > 1 then return end
+                local name = math.random(2) == 1 and "Parent" or "Child"
+                assert(VFree(name))
+                local records = name == "Parent" and model.parents or model.children
+                for number, record in pairs(records) do if record.state == "crossed" then records[number] = nil end end
+            end,
+        }
+        local weights = {5, 3, 2, 1, 5, 3, 2, 1, 3, 2, 1, 1}
+        local wheel = {}
+        for action, weight in ipairs(weights) do for _ = 1, weight do wheel[#wheel + 1] = actions[action] end end
+
+        for step = 1, steps do
+            wheel[math.random(#wheel)]()
+            if step % 250 == 0 then
                 assert(VClose("*"))
-                check(parents, children)
-                equal({ok(VCheckIndex("Parent")), ok(VCheckIndex("Child"))}, {0, 0})
+                check(model)
             end
         end
+        check(model)
     end)
 end
 
