@@ -171,6 +171,7 @@ local function contents()
 end
 
 local steps = os.getenv("VX_LONG_TESTS") and 20000 or 600
+local codes = 16
 
 for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
     case("random changes agree with a model, under rule " .. rule, function()
@@ -205,7 +206,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
 
         local actions = {
             function() -- add a parent
-                local code = math.random(40)
+                local code = math.random(codes)
                 local row = {Code = code, Kind = "kind" .. math.random(5), Note = some_words(6)}
                 if model:parent(code) then return refused(70010, add, "Parent", row) end
                 assert(add("Parent", row))
@@ -213,7 +214,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 model.parents[VRecNum("Parent")] = row
             end,
             function() -- modify a parent, moving or refusing its children
-                local code, new_code = math.random(40), math.random(40)
+                local code, new_code = math.random(codes), math.random(codes)
                 local number, row = model:parent(code)
                 if not ok(VReadSeekFirst("Parent", "Code", code)) then return equal(number, nil) end
                 local values = {Code = new_code, Kind = "kind" .. math.random(5), Note = some_words(6)}
@@ -226,7 +227,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 for _, each in ipairs(moved) do model.children[each].Code = new_code end
             end,
             function() -- delete or cross a parent
-                local code, state = math.random(40), math.random(2) == 1 and "deleted" or "crossed"
+                local code, state = math.random(codes), math.random(2) == 1 and "deleted" or "crossed"
                 local command = state == "deleted" and VDelete or VCross
                 local number, row = model:parent(code)
                 if not ok(VReadSeekFirst("Parent", "Code", code)) then return equal(number, nil) end
@@ -245,7 +246,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 row.state = "active"
             end,
             function() -- add a child
-                local row = {Code = math.random(40), Tag = "t" .. math.random(30), Remark = some_words(3)}
+                local row = {Code = math.random(codes), Tag = "t" .. math.random(40), Remark = some_words(3)}
                 if model:child_by_tag(row.Tag) then return refused(70010, add, "Child", row) end
                 if not model:parent(row.Code) then return refused(70015, add, "Child", row) end
                 assert(add("Child", row))
@@ -253,11 +254,11 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 model.children[VRecNum("Child")] = row
             end,
             function() -- modify a child
-                local tag = "t" .. math.random(30)
+                local tag = "t" .. math.random(40)
                 local number, row = model:child_by_tag(tag)
                 if not ok(VReadSeekFirst("Child", "Tag", tag)) then return equal(number, nil) end
-                local values = {Code = math.random(3) == 1 and math.random(40) or row.Code,
-                                Tag = math.random(2) == 1 and "t" .. math.random(30) or tag, Remark = some_words(3)}
+                local values = {Code = math.random(3) == 1 and math.random(codes) or row.Code,
+                                Tag = math.random(2) == 1 and "t" .. math.random(40) or tag, Remark = some_words(3)}
                 fill("Child", values)
                 if values.Tag ~= tag and model:child_by_tag(values.Tag) then return refused(70010, VModify, "Child") end
                 if not model:parent(values.Code) then return refused(70015, VModify, "Child") end
@@ -265,7 +266,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 for item, value in pairs(values) do row[item] = value end
             end,
             function() -- delete or cross a child
-                local tag, state = "t" .. math.random(30), math.random(2) == 1 and "deleted" or "crossed"
+                local tag, state = "t" .. math.random(40), math.random(2) == 1 and "deleted" or "crossed"
                 local command = state == "deleted" and VDelete or VCross
                 local number, row = model:child_by_tag(tag)
                 if not ok(VReadSeekFirst("Child", "Tag", tag)) then return equal(number, nil) end
@@ -300,7 +301,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 model.grands[number] = nil
             end,
             function() -- lose a race: the other context changes the parent that this one is changing
-                local code = math.random(40)
+                local code = math.random(codes)
                 local number, row = model:parent(code)
                 if not number then return end
                 assert(VReadSeekFirst("Parent", "Code", code))
@@ -322,7 +323,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 for number, record in pairs(records) do if record.state == "crossed" then records[number] = nil end end
             end,
         }
-        local weights = {5, 3, 2, 1, 5, 3, 2, 1, 3, 2, 1, 1}
+        local weights = {4, 3, 3, 1, 5, 3, 2, 1, 2, 2, 1, 1}
         local wheel = {}
         for action, weight in ipairs(weights) do for _ = 1, weight do wheel[#wheel + 1] = actions[action] end end
 
