@@ -42,6 +42,26 @@ local function words_in_file()
     return found
 end
 
+local block_sizes = {64, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096, 6144, 8192, 12288, 16384, 24576,
+                     32768, 49152, 65536}
+
+-- The record number of every memo in a memo file, walking its blocks from the first.
+local function memos_in_file(name)
+    local file <close> = assert(io.open(name, "rb"))
+    local bytes, found, at = file:read("a"), {}, 769
+    while at + 47 <= #bytes do
+        local kind, size = string.unpack("BB", bytes, at + 4)
+        if kind == 0 then break end
+        if kind == 1 then
+            local number = string.unpack("<i8", bytes, at + 24)
+            found[#found + 1] = number
+        end
+        at = at + block_sizes[size + 1]
+    end
+    table.sort(found)
+    return found
+end
+
 -- A record per number, with its state; "active" records are also found by their unique keys.
 local Model = {}
 Model.__index = Model
@@ -103,6 +123,14 @@ end
 
 -- What the files hold, browsed through a key of each and read by number for the crossed records.
 local function check(model)
+    for name, item in pairs {Parent = "Note", Child = "Remark"} do
+        local expected = {}
+        for number, record in pairs(name == "Parent" and model.parents or model.children) do
+            if record[item] ~= "" then expected[#expected + 1] = number end
+        end
+        table.sort(expected)
+        equal(memos_in_file(name:lower() .. ".mmo"), expected, name .. " memos")
+    end
     local shapes = {Parent = {model.parents, "Kind", {"Code", "Kind", "Note"}},
                     Child = {model.children, "Code", {"Id", "Code", "Tag", "Remark"}},
                     Grand = {model.grands, "Owner", {"Id", "Owner"}}}
