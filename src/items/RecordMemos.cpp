@@ -53,7 +53,8 @@ void CRecord::_xpclCopyMemoList(MemoList* ptabTarget, const MemoList* ptabSource
         _stMEMODEFINE& stTarget = (*ptabTarget)[i];
         const CMemo* pclSource = i < ptabSource->size() ? (*ptabSource)[i].pclMemo.get() : nullptr;
         if (!pclSource) {
-            stTarget = {};
+            // A memo that the program emptied has no object, and its mark is all that says so.
+            stTarget = {nullptr, i < ptabSource->size() ? (*ptabSource)[i].byState : uint8_t{0}};
             continue;
         }
         if (stTarget.pclMemo && stTarget.pclMemo->bIsBinary() == pclSource->bIsBinary())

@@ -293,6 +293,22 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 assert(VModify("Child"))
                 for item, value in pairs(values) do row[item] = value end
             end,
+            function() -- write a changed child over another, active or crossed, which keeps its identifier
+                local tag = "t" .. math.random(40)
+                local number = model:child_by_tag(tag)
+                if not ok(VReadSeekFirst("Child", "Tag", tag)) then return equal(number, nil) end
+                local target = model:any(model.children, math.random(3) == 1 and "crossed" or "active")
+                if not target or target == number then return end
+                local values = {Code = math.random(codes), Tag = "t" .. math.random(40), Remark = some_words(3)}
+                fill("Child", values)
+                local holder = model:child_by_tag(values.Tag)
+                if holder and holder ~= target then return refused(70010, VModify, "Child", target) end
+                if not model:parent(values.Code) then return refused(70015, VModify, "Child", target) end
+                assert(VModify("Child", target))
+                local row = model.children[target]
+                for item, value in pairs(values) do row[item] = value end
+                row.state = "active"
+            end,
             function() -- delete or cross a child
                 local tag, state = "t" .. math.random(40), math.random(2) == 1 and "deleted" or "crossed"
                 local command = state == "deleted" and VDelete or VCross
@@ -351,7 +367,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 for number, record in pairs(records) do if record.state == "crossed" then records[number] = nil end end
             end,
         }
-        local weights = {4, 3, 3, 1, 5, 3, 2, 1, 2, 2, 1, 1}
+        local weights = {4, 3, 3, 1, 5, 3, 2, 2, 1, 2, 2, 1, 1}
         local wheel = {}
         for action, weight in ipairs(weights) do for _ = 1, weight do wheel[#wheel + 1] = actions[action] end end
 
@@ -365,6 +381,18 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
         check(model)
     end)
 end
+
+case("a record written over another takes its memos, an emptied one included, and frees the other's", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"M", vItemTextMemo}})
+    for n, text in ipairs {"one", "two", "three"} do assert(add("T", {N = n, M = text})) end
+    for target, text in pairs {[2] = "copy", [3] = ""} do
+        assert(VRead("T", 1))
+        fill("T", {N = 10 + target, M = text})
+        assert(VModify("T", target))
+    end
+    equal(column("T", "M", "N"), {"one", "copy", ""})
+    equal(memos_in_file("t.mmo"), {1, 2})
+end)
 
 case("options and record numbers are checked before anything changes", function()
     create("T", {{"N", vItemInteger4}})
