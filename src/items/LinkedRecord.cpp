@@ -12,6 +12,45 @@ namespace {
 
 constexpr uint32_t dwUndoOptions = opt::FromCascade | opt::ForceAutoId;
 
+CRef<CRecord> xpclCloneOf(const CRecord* pclRecord) {
+    return CRef<CRecord>::Share(pclRecord ? pclRecord->vxpclGetClone(recordclone::All) : nullptr);
+}
+
+/// An undo reads and writes through the program's own access to the linked table; this puts back what the program
+/// had there: its current and original records, and its found and out-of-file states.
+class CKeptAccess {
+public:
+    explicit CKeptAccess(CTableAccess& clAccess)
+        : m_clAccess(clAccess),
+          m_bFound(clAccess.bGetVTrouve()),
+          m_bOut(clAccess.bGetVEnDehors()),
+          m_pclCurrent(xpclCloneOf(clAccess.pclGetCurrentRecord())),
+          m_pclOriginal(xpclCloneOf(clAccess.pclGetOriginalRecord())) {}
+    CKeptAccess(const CKeptAccess&) = delete;
+    CKeptAccess& operator=(const CKeptAccess&) = delete;
+    ~CKeptAccess() {
+        try {
+            PutBack(m_clAccess.pclGetCurrentRecord(), m_pclCurrent.get());
+            PutBack(m_clAccess.pclGetOriginalRecord(), m_pclOriginal.get());
+        } catch (...) {
+            // The records stay as the undo left them; the change has failed already.
+        }
+        m_clAccess.SetVTrouve(m_bFound);
+        m_clAccess.SetVEnDehors(m_bOut);
+    }
+
+private:
+    static void PutBack(CRecord* pclRecord, const CRecord* pclKept) {
+        if (pclRecord && pclKept) pclRecord->vxClone(pclKept, recordclone::All);
+    }
+
+    CTableAccess& m_clAccess;
+    const bool m_bFound;
+    const bool m_bOut;
+    const CRef<CRecord> m_pclCurrent;
+    const CRef<CRecord> m_pclOriginal;
+};
+
 }  // namespace
 
 class CLinkedRecord::__CRec {
@@ -65,6 +104,7 @@ public:
     }
     void xUncross() {
         _xOpenForWriting();
+        const CKeptAccess clKept(*m_pclAccess);
         m_pclAccess->xVLit(m_llRecord, 0, eLOCKTYPE::NotAsked, false);
         m_pclAccess->xVModifie(m_llRecord, dwUndoOptions);
         FreeLock();
@@ -79,6 +119,7 @@ public:
 
     void xUnmodify() {
         _xOpenForWriting();
+        const CKeptAccess clKept(*m_pclAccess);
         m_pclAccess->xSetCurrentRecordWithCopy(m_pclBefore.get());
         const ScopeExit clRestore([this, bCheck = m_pclAccess->bCheckModificationConflict()] {
             m_pclAccess->SetCheckModificationConflict(bCheck);

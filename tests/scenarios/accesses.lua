@@ -1,0 +1,183 @@
+-- What a data access does with the items of its current record, its settings, its properties and its links.
+require "support.cases"
+require "support.files"
+
+local function create_people()
+    return create("P", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vUniqueKey},
+                        {"Age", vItemInteger4}, {"Tags", vItemText, Size = 4, NbArrayElement = 3},
+                        {"Photo", vItemBinaryMemo}, {"Note", vItemTextMemo}})
+end
+
+case("items go to and from the current record by their rank", function()
+    local p = create_people()
+    assert(add("P", {Name = "ann", Age = 7, ["Tags[1]"] = "x", ["Tags[3]"] = "z", Note = "hi"}))
+    equal({VRetrieveItem("P", 2), VRetrieveItem("P", 3), VRetrieveItem("P", 4, 3)}, {"ann", "7", "z"})
+    -- An empty element gives no separator before the next one, nor does a binary memo give a field.
+    equal(VRetrieveRecord("P", ";", ","), "1;ann;7;x,z;;hi")
+    equal(VRetrieveRecord("P"), "1\tann\t7\tx\tz\t\thi")
+    fails(71037, VRetrieveItem("P", 7))
+    fails(71037, VRetrieveItem("P", 0))
+
+    ok(VToItem("P", 3, 42))
+    ok(VToItem("P", 4, "/", "a/b/c"))
+    equal({p.Age, p["Tags[1]"], p["Tags[2]"], p["Tags[3]"]}, {42, "a", "b", "c"})
+    ok(VToItem("P", 4, 2, "q"))
+    equal(p["Tags[2]"], "q")
+    fails(71037, VToItem("P", 9, 1))
+
+end)
+
+case("a text item comes back with its spaces handled as its table and the item say", function()
+    local t = create("T", {{"A", vItemText, Size = 6}, {"B", vItemText, Size = 6}}, {TextItemCompleted = true})
+    t.A, t.B = "x  ", "y  "
+    equal({VRetrieveItem("T", 1), VRetrieveItem("T", 2)}, {"x  ", "y  "})
+    ok(WithSpace("T", false))
+    equal({VRetrieveItem("T", 1), VRetrieveItem("T", 2)}, {"x", "y"})
+    ok(WithSpace("T", "B", true))
+    equal({VRetrieveItem("T", 1), VRetrieveItem("T", 2)}, {"x", "y     "})
+end)
+
+case("a reset gives the defaults to one item or to all, and marks a new record", function()
+    local p = create_people()
+    assert(add("P", {Name = "ann", Age = 7, Note = "hi"}))
+    equal(Properties("P").NewRecord, false)
+    assert(VReset("P", "Age"))
+    equal({p.Name, p.Age, p.Note, Properties("P").NewRecord}, {"ann", 0, "hi", true})
+    assert(VReset("P"))
+    equal({p.Name, p.Note}, {"", ""})
+    fails(71036, VReset("P", "Nobody"))
+end)
+
+case("a key value is built only for a key and from values that are not null", function()
+    create_people()
+    equal(VBuildKeyValue("P", "Name", "ann"), VBuildKeyValue("P", "Name", "ann"))
+    assert(VBuildKeyValue("P", "Name", "ann") ~= VBuildKeyValue("P", "Name", "bob"))
+    fails(71027, VBuildKeyValue("P", "Age", 1))
+    fails(72339, VBuildKeyValue("P", "Name", nil))
+    fails(71036, VBuildKeyValue("P", "Nobody", 1))
+end)
+
+case("properties describe the file and its filter", function()
+    local p = create_people()
+    local props = Properties("P")
+    equal({props.Name, props.NbItem, props.NbKeyItem, props.NbMemoItem, props.ExecutionCompleted, props.SQLCode},
+          {"P", 6, 2, 2, true, ""})
+    equal({props.FilterWithBounds, props.MinValue, props.MaxValue, props.FilteredItem, props.FilterCondition},
+          {false, "", "", "", ""})
+    for n, name in ipairs {"bea", "cid", "dan"} do assert(add("P", {Name = name, Age = n})) end
+    equal({props.MinAutoID, props.MaxAutoID > 3}, {1, true})
+
+    equal(VFilter("P", "Name", "b", "c"), "Name")
+    equal({props.FilterWithBounds, props.MinValue, props.MaxValue, props.FilteredItem}, {true, "b", "c", "Name"})
+    equal(column("P", "Name", "Name"), {"bea"})
+    assert(VDeactivateFilter("P"))
+    equal({props.FilterWithBounds, props.MinValue, props.FilteredItem}, {false, "", ""})
+    -- A condition needs the SQL library, which this engine does without: the command fails and sets nothing.
+    local text, code = select(2, VFilter("P", "Age > 1"))
+    assert(code and text, "a filter on a condition reports an error")
+    equal({props.FilterWithBounds, props.FilterCondition}, {false, ""})
+
+    raises(72106, function() return props.Size end)
+    raises(72107, function() props.Name = "Q" end)
+    raises(72107, function() props.NbItem = 3 end)
+end)
+
+case("duplicates are checked on the table or on one key", function()
+    create("T", {{"A", vItemInteger4, KeyType = vUniqueKey}, {"B", vItemInteger4, KeyType = vUniqueKey}})
+    assert(add("T", {A = 1, B = 1}))
+    fails(70010, add("T", {A = 1, B = 2}))
+    equal(VSetDuplicates("T", "A", false), true)
+    assert(add("T", {A = 1, B = 2}))
+    fails(70010, add("T", {A = 2, B = 2}))
+    equal(VSetDuplicates("T", false), true)
+    assert(add("T", {A = 1, B = 2}))
+    equal(VSetDuplicates("T", true), false)
+    fails(70010, add("T", {A = 5, B = 1}))
+end)
+
+case("a memo that is not managed is neither read nor written", function()
+    local p = create_people()
+    assert(add("P", {Name = "ann", Note = "hi"}))
+    equal(VSetMemo("P", "Note", vMemoNo), vMemoAuto)
+    equal(VSetMemo("P", "Age", vMemoNo), vMemoNo)
+    fails(71026, VLinkMemo("P", "Note", "file.bin"))
+    fails(71026, VExtractMemo("P", "Age", "file.bin"))
+end)
+
+-- Parents 1 to 3, and children t1 to t5 of the parents 1, 1, 1, 2 and 3. A child needs its parent when `needed`.
+local function create_family(needed)
+    describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
+    describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+                       {"Tag", vItemText, Size = 4, KeyType = vDuplicatesKey}})
+    assert(VDescribeLink(New("LinkDescription", {
+        Name = "Has", SourceFile = "Parent", SourceKey = "Code", LinkedFile = "Child", LinkedKey = "Code",
+        MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = needed and 1 or 0,
+        MaxLinkedCardinality = 1, DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade})))
+    assert(VCreation("Parent"))
+    assert(VCreation("Child"))
+    for code = 1, 3 do assert(add("Parent", {Code = code})) end
+    for n, code in ipairs {1, 1, 1, 2, 3} do assert(add("Child", {Code = code, Tag = "t" .. n})) end
+    return File("Parent"), File("Child")
+end
+
+-- Where the program's access to the children stands: on t4, through a filter on the linked key.
+local function stand_on_t4(c)
+    equal(VFilter("Child", "Code", 1, 3), "Code")
+    assert(VReadFirst("Child", "Code"))
+    for _ = 1, 3 do assert(VReadNext("Child", "Code")) end
+    equal(c.Tag, "t4")
+end
+
+local function still_on_t4(c)
+    local props = Properties("Child")
+    equal({c.Tag, c.Code, VFound("Child"), VOut("Child"), props.FilteredItem, props.MinValue},
+          {"t4", 2, true, false, "Code", 1})
+end
+
+case("a cascade runs the triggers of the linked file and leaves the program's access where it stood", function()
+    local p, c = create_family(false)
+    local seen = {}
+    function BeforeDelete()
+        seen[#seen + 1] = c.Tag
+        if c.Tag == "t2" then V.ToDo = "A" elseif c.Tag == "t5" then V.ToDo = "E" end
+    end
+    function AfterModify() seen[#seen + 1] = c.Tag .. "=" .. c.Code end
+    assert(VDescribeTrigger("Child", "VSupprime", "BeforeDelete", vTriggerBefore))
+    assert(VDescribeTrigger("Child", "VModifie", "AfterModify", vTriggerAfter))
+    stand_on_t4(c)
+
+    assert(VReadSeekFirst("Parent", "Code", 1) and VDelete("Parent"))
+    still_on_t4(c)
+    assert(VReadSeekFirst("Parent", "Code", 2))
+    p.Code = 7
+    assert(VModify("Parent"))
+    equal({c.Tag, c.Code}, {"t4", 2})
+    assert(VReadSeekFirst("Parent", "Code", 3))
+    fails(72606, VDelete("Parent"))
+    equal(c.Tag, "t4")
+    equal(seen, {"t1", "t2", "t3", "t4=7", "t5"})
+
+    assert(VDeactivateFilter("Child"))
+    equal(column("Child", "Tag", "Tag"), {"t2", "t4", "t5"})
+    equal(column("Child", "Code", "Tag"), {1, 7, 3})
+    equal(column("Parent", "Code", "Code"), {3, 7})
+end)
+
+case("a change that its links refuse leaves the program's access to the linked file as it was", function()
+    local p, c = create_family(true)
+    function BeforeDelete() if c.Tag == "t2" then V.ToDo = "A" end end
+    assert(VDescribeTrigger("Child", "VSupprime", "BeforeDelete", vTriggerBefore))
+    stand_on_t4(c)
+    -- The cascade leaves t2 to its parent, which then cannot go: the records that the cascade deleted come back.
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    fails(70015, VDelete("Parent"))
+    still_on_t4(c)
+    fails(70015, add("Child", {Code = 9, Tag = "t9"}))
+    assert(VReadSeekFirst("Parent", "Code", 2))
+    p.Code = 8
+    assert(VModify("Parent"))
+    assert(VDeactivateFilter("Child"))
+    equal(column("Child", "Code", "Tag"), {1, 1, 1, 8, 3})
+end)
+
+return run()
