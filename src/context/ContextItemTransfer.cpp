@@ -8,6 +8,11 @@
 #include "values/Any.h"
 #include "values/KLDSTR.h"
 
+namespace {
+/// What the commands give when the program gives no options.
+constexpr uint32_t dwDefaultCopyOptions = 0x1000;
+}  // namespace
+
 bool CContext::bVVersRubrique(Text pszFile, uint32_t nRank, int32_t nIndex, Text pszSeparator, const CAny* pclValue) {
     return __bRunOnAccess(pszFile, eOPENTIME::Never, shape::Current, [&](CDataAccess& clAccess) {
         CAny clValue(*pclValue);
@@ -69,4 +74,27 @@ bool CContext::bCompareItemValue(Text pszFile, Text pszItem, CAny* pclFirst, CAn
 bool CContext::bVListeAnalyse(char** ppszResult, Text pszDirectory, Text pszSeparator) {
     return __bRunForText(ppszResult, "", shape::EmptyOnFailure,
                          [&] { m_clTableManager.xVListeAnalyse(ppszResult, pszDirectory, pszSeparator); });
+}
+
+bool CContext::bVCopieEnreg(Text pszTarget, Text pszSource, Text pszItems, Text pszSourceItems, uint32_t dwOptions) {
+    return __bRunCommand(pszTarget, shape::Full, [&] {
+        dwOptions &= ~dwDefaultCopyOptions;
+        xCheckOptions(dwOptions, copyopt::ResetFirst | copyopt::AutoId, 21);
+        CDataAccess* pclSource = xpclGetUserDataAccess(pszSource, eOPENTIME::Never);
+        xpclGetUserDataAccess(pszTarget, eOPENTIME::Never)
+            ->xCopyRecordItems(pclSource, nullptr, pszItems, pszSourceItems, dwOptions | copyopt::AcceptNull);
+    });
+}
+
+bool CContext::bVCopieEnreg_55(int32_t* pnCode, Text pszTarget, Text pszSource, bool bAutoId) {
+    return __bRunCommand(pszTarget, shape::Full, [&] {
+        const uint32_t dwOptions = bAutoId ? copyopt::AutoId : 0;
+        CDataAccess* pclSource = xpclGetUserDataAccess(pszSource, eOPENTIME::Never);
+        CDataAccess* pclTarget = xpclGetUserDataAccess(pszTarget, eOPENTIME::Never);
+        if (STR_nCmpLogiqueAnsiFast(m_clTableManager.pszGetOriginalName(pszTarget),
+                                    m_clTableManager.pszGetOriginalName(pszSource)) != 0)
+            xThrowError(family::Context, 27, err::DescriptionsDiffer, pszTarget, pszSource);
+        pclTarget->xCopyRecordItems(pclSource, nullptr, nullptr, nullptr, dwOptions);
+        *pnCode = 0;
+    });
 }

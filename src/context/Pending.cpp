@@ -8,10 +8,6 @@ bool CContext::bVPrepareRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t,
     xThrowPending("CContext::bVPrepareRequeteSQL");
 }
 
-bool CContext::bVCopieEnreg(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVCopieEnreg");
-}
-
 bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXContext::Text, _eVEXLANGTYPE, int32_t) {
     xThrowPending("CContext::bVCreeStructureExterne");
 }
@@ -74,10 +70,6 @@ bool CContext::bVTrieVue(IVXContext::Text, IVXContext::Text) {
 
 bool CContext::bVVueVersFichier(IVXContext::Text) {
     xThrowPending("CContext::bVVueVersFichier");
-}
-
-bool CContext::bVCopieEnreg_55(int32_t*, IVXContext::Text, IVXContext::Text, bool) {
-    xThrowPending("CContext::bVCopieEnreg_55");
 }
 
 bool CContext::bVCreeVue_55(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,

@@ -119,3 +119,48 @@ TEST(DataAccessParameters, ItemSettingsStartFromTheTableAndAreCopiedApart) {
     EXPECT_EQ(clSet.nGetStatus("Name", eSTATUS::Duplicates), 1);
     EXPECT_EQ(clCopy.nGetStatus("Name", eSTATUS::Duplicates), 0);
 }
+
+TEST(DataAccessParameters, TheIntegritySettingStandsForItsThreeParts) {
+    CDataAccessParameters clSet(nullptr, "Customer");
+    EXPECT_EQ(clSet.nSetStatus(eSTATUS::DeleteRule, 0, false), 1);
+    EXPECT_EQ(clSet.nSetStatus(eSTATUS::Integrity, 0, false), 1);
+    for (const eSTATUS eStatus : {eSTATUS::Cardinality, eSTATUS::DeleteRule, eSTATUS::UpdateRule, eSTATUS::Integrity})
+        EXPECT_EQ(clSet.nGetStatus(eStatus), 0) << static_cast<int>(eStatus);
+    EXPECT_EQ(clSet.nSetStatus(eSTATUS::Integrity, 1, false), 0);
+    EXPECT_EQ(clSet.xnSetStatus("*", eSTATUS::Integrity, 0, false), 1);
+    EXPECT_EQ(clSet.nGetStatus(eSTATUS::UpdateRule), 0);
+    EXPECT_EQ(clSet.nSetStatus(static_cast<eSTATUS>(22), 5, false), 0);
+    EXPECT_EQ(clSet.nGetStatus(static_cast<eSTATUS>(22)), 0);
+}
+
+TEST(DataAccessParameters, AnItemReadsOnlyItsOwnSettings) {
+    CDataAccessParameters clSet(nullptr, "Customer");
+    EXPECT_EQ(clSet.xnSetStatus("Name", eSTATUS::CachePageSize, 200, false), 1000);
+    EXPECT_EQ(clSet.nGetStatus("Name", eSTATUS::CachePageSize), 0);
+    EXPECT_EQ(clSet.nGetStatus("Name", eSTATUS::Memo), 1002);
+    EXPECT_EQ(clSet.nGetStatus("Name", eSTATUS::Transaction), 0);
+    EXPECT_EQ(clSet.nGetStatus(eSTATUS::CachePageSize), 1000);
+    EXPECT_EQ(clSet.xnSetStatus("Name", eSTATUS::Journal, 0, false), 0);
+    EXPECT_EQ(clSet.nGetStatus(eSTATUS::Journal), 1);
+}
+
+TEST(DataAccessParameters, OnlyARealChangeIsSentToTheServer) {
+    // Without a server, an update that was meant to go leaves the set out of step.
+    CDataAccessParameters clSet(nullptr, "Customer");
+    clSet.xSetPassword("Secret", true, false);
+    clSet.xSetPassword("SECRET", true, true);
+    clSet.xSetPassword(nullptr, false, false);
+    clSet.xSetPassword("", false, true);
+    EXPECT_EQ(clSet.pszGetPassword(), nullptr);
+    EXPECT_TRUE(clSet.bIsSynchroCS());
+    clSet.nSetStatus(eSTATUS::Transaction, 1, true);
+    clSet.SetLockMethode(clSet.eGetLockMethod());
+    EXPECT_TRUE(clSet.bIsSynchroCS());
+
+    clSet.xSetPassword("Secret", true, false);
+    clSet.xSetPassword("SECRET", true, true);
+    EXPECT_STREQ(clSet.pszGetPassword(), "SECRET");
+    EXPECT_TRUE(clSet.bIsSynchroCS());
+    clSet.xSetPassword("Other", true, true);
+    EXPECT_FALSE(clSet.bIsSynchroCS());
+}

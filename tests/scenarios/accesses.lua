@@ -104,6 +104,54 @@ case("a memo that is not managed is neither read nor written", function()
     fails(71026, VExtractMemo("P", "Age", "file.bin"))
 end)
 
+case("a record is copied between files item by item, by name or by lists", function()
+    local a = create("A", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8},
+                           {"Age", vItemInteger4, DefaultValue = 18}, {"Only", vItemText, Size = 4}})
+    local b = create("B", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8},
+                           {"Age", vItemInteger4}, {"Nick", vItemText, Size = 8}})
+    create("C", {{"Other", vItemInteger4}})
+    assert(add("B", {Name = "bea", Age = 40, Nick = "bee"}))
+    assert(add("A", {Name = "ann", Age = 7, Only = "o"}))
+
+    assert(VCopyRecord("A", "B"))
+    equal({a.Id, a.Name, a.Age, a.Only}, {1, "bea", 40, "o"})
+    assert(VCopyRecord("A", "B", vDefaultVal))
+    equal({a.Name, a.Age, a.Only}, {"bea", 40, ""})
+    assert(VCopyRecord("A", "B", vCopyAutoId))
+    equal(a.Id, b.Id)
+    assert(add("A", {Name = "ann", Age = 7}))
+    assert(VCopyRecord("A", "B", "Age"))
+    equal({a.Name, a.Age}, {"ann", 40})
+    assert(VCopyRecord("A", "B", "Name", "Nick"))
+    equal(a.Name, "bee")
+    assert(VCopyRecord("A", "B", "Age", "Age", vDefaultVal))
+    equal({a.Name, a.Age}, {"", 40})
+
+    fails(72317, VCopyRecord("A", "C"))
+    fails(71036, VCopyRecord("A", "B", "Nobody"))
+    fails(72311, VCopyRecord("A", "B", "Id"))
+    fails(72306, VCopyRecord("A", "B", "Name,Age", "Nick"))
+    fails(71036, VCopyRecord("A", "B", "Name", "Nobody"))
+    fails(72302, VCopyRecord("A", "B", 0x4))
+end)
+
+case("a thread's copy of the context keeps the filter of its parent's access", function()
+    assert(VMode(vModeMulti))
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}})
+    for _, word in ipairs {"a", "b", "c", "d", "e", "f"} do assert(add("T", {Word = word})) end
+    equal(VFilter("T", "Word", "b", "e"), "Word")
+    assert(VReadFirst("T", "Word") and VReadNext("T", "Word"))
+    equal(Thread(function()
+        local props = Properties("T")
+        local seen = {props.FilterWithBounds, props.MinValue, props.MaxValue, props.FilteredItem, t.Word}
+        while VReadNext("T", "Word") do seen[#seen + 1] = t.Word end
+        assert(VDeactivateFilter("T"))
+        return seen
+    end):join(), {true, "b", "e", "Word", "c", "d", "e"})
+    assert(VReadNext("T", "Word"))
+    equal({t.Word, Properties("T").MinValue}, {"d", "b"})
+end)
+
 -- Parents 1 to 3, and children t1 to t5 of the parents 1, 1, 1, 2 and 3. A child needs its parent when `needed`.
 local function create_family(needed)
     describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
