@@ -1,10 +1,13 @@
 #include "component/TransactionUtils.h"
 
+#include "access/DataAccess.h"
 #include "access/DataAccessParameters.h"
+#include "analysis/TableDesc.h"
 #include "base/StringFunctions.h"
 #include "base/XError.h"
 #include "context/Context.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Table.h"
 
 IVXTransactionUtils* CTransactionUtils::ExternalAddRef() {
     ++m_nExternalRefs;
@@ -28,5 +31,21 @@ const char* CTransactionUtils::pszGetName(IVXContext* piContext, const char* psz
         return pclParameters ? pclParameters->pszGetPassword() : nullptr;
     } catch (const CXError&) {
         return nullptr;
+    }
+}
+
+bool CTransactionUtils::bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo) {
+    try {
+        CDataAccess* pclAccess = static_cast<CContext*>(piContext)->xpclGetUserDataAccess(pszName, eOPENTIME::Write);
+        const CTable* pclTable = pclAccess->pclGetTable();
+        const CTableDesc* pclDesc = pclTable ? pclTable->pclGetTableDesc() : nullptr;
+        if (!pclDesc || pclTable->eGetType() != eDATATYPE::Local) return false;
+        STR_nCopy(pstInfo->szPath, sizeof pstInfo->szPath, pclTable->pszGetName());
+        pstInfo->bCiphered = pclDesc->eGetFicCryptMethod() != eBUFFER_CRYPTMETHOD::None ||
+                             pclDesc->eGetMmoCryptMethod() != eBUFFER_CRYPTMETHOD::None;
+        pstInfo->nSecurity = pclAccess->nGetSecurityStatus();
+        return true;
+    } catch (...) {
+        return false;
     }
 }

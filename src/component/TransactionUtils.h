@@ -2,7 +2,7 @@
 
 #include "host/VXTransactionUtils.h"
 
-/// Gives the transaction library the passwords of a context's files. It starts with no reference.
+/// Gives the transaction library the passwords and the paths of a context's files. It starts with no reference.
 class CTransactionUtils final : public IVXTransactionUtils {
 public:
     int32_t nGetVersion() override { return 1; }
@@ -11,6 +11,7 @@ public:
     IVXTransactionUtils* ExternalAddRef() override;
     int32_t nExternalRelease() override;
     const char* pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) override;
+    bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo) override;
     virtual ~CTransactionUtils() = default;
 
 private:

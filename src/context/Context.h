@@ -495,6 +495,15 @@ private:
     void xVVerifieIndex(int32_t* pnResult, CTString* pclReport, Text pszFile, Text pszItem, IGaugeControl* piGauge);
     bool __bVStatTime(char** ppszResult, Text pszFile, Text pszItem, Text pszFormat);
 
+    /// A new object of the transaction library; `nSite` names the step in the error.
+    static IVXTransaction* __xpiNewTransaction(uint32_t nSite);
+    /// Gives m_piTransaction back to the library, and forgets it.
+    void __ReleaseTransaction();
+    void __xStartTransactionISAM(Text pszText, Text pszFiles);
+    void __xCancelTransactionISAM(Text pszFiles);
+    void __xCancelTransactionCS();
+    bool __xbVTransactionInterrompueISAM(Text pszFiles);
+
     // ---- Queries, filters, views and SQL
 
     // ---- Servers

@@ -55,10 +55,6 @@ bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t,
     xThrowPending("CContext::bVExecuteRequeteSQL");
 }
 
-bool CContext::bVPoste(uint32_t) {
-    xThrowPending("CContext::bVPoste");
-}
-
 bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text,
                                  IVXContext::Text, IGaugeControl*, IGaugeControl*) {
     xThrowPending("CContext::bVRegenereFichier");
@@ -90,26 +86,6 @@ bool CContext::bVCreeVueDeVue_55(int32_t*, int32_t, int32_t, uint32_t, IVXContex
     xThrowPending("CContext::bVCreeVueDeVue_55");
 }
 
-bool CContext::bVTransactionLibere(IVXContext::Text) {
-    xThrowPending("CContext::bVTransactionLibere");
-}
-
-bool CContext::bVGereTransaction(IVXContext::Text, int32_t) {
-    xThrowPending("CContext::bVGereTransaction");
-}
-
-bool CContext::bVTransactionDebut(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVTransactionDebut");
-}
-
-bool CContext::bVTransactionFin() {
-    xThrowPending("CContext::bVTransactionFin");
-}
-
-bool CContext::bVTransactionAnnule(IVXContext::Text) {
-    xThrowPending("CContext::bVTransactionAnnule");
-}
-
 bool CContext::bGetPathJnlSave(char*, IVXContext::Text) {
     xThrowPending("CContext::bGetPathJnlSave");
 }
@@ -132,14 +108,6 @@ bool CContext::bVOptimise(IVXContext::Text, IVXContext::Text) {
 
 bool CContext::bVChangeRepJournal(IVXContext::Text, int32_t) {
     xThrowPending("CContext::bVChangeRepJournal");
-}
-
-bool CContext::bVTransactionInterrompue(IVXContext::Text) {
-    xThrowPending("CContext::bVTransactionInterrompue");
-}
-
-bool CContext::bVPosteTrs(IVXContext::Text) {
-    xThrowPending("CContext::bVPosteTrs");
 }
 
 bool CContext::bVChangeRepJournalEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t) {
@@ -510,18 +478,6 @@ bool CContext::bVChangeRepJournalEx2(IVXContext::Text, IVXContext::Text, IVXCont
 bool CContext::bVDerniereModificationEx(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,
                                         uint32_t, IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bVDerniereModificationEx");
-}
-
-bool CContext::bVTransactionAnnuleCnx(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVTransactionAnnuleCnx");
-}
-
-bool CContext::bVTransactionListe(char**, IVXContext::Text) {
-    xThrowPending("CContext::bVTransactionListe");
-}
-
-bool CContext::bVTransactionAnnuleID(IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVTransactionAnnuleID");
 }
 
 bool CContext::bCanGiveNbEnrWhileFilling(int32_t*, IVXContext::Text) {

@@ -6,6 +6,13 @@
 
 class IVXContext;
 
+/// What the transaction library learns of a data file at its first change.
+struct stTRSFILEINFO {
+    char szPath[4096];  ///< the data file's path, without its extension
+    bool bCiphered;     ///< its data or memo file is enciphered
+    int32_t nSecurity;  ///< its VSécurité level
+};
+
 /// What the engine offers the transaction library. An object is used by one thread at a time.
 class IVXTransactionUtils : public IStdVersion {
 public:
@@ -18,6 +25,8 @@ public:
     /// The password that the context holds for a data file or a journal, to be copied at once. Null when there is
     /// none, and for a wrong guard.
     virtual const char* pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) = 0;
+    /// Where the logical name leads now, opening the file if it must. False when it leads to no local data file.
+    virtual bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo) = 0;
 
 protected:
     ~IVXTransactionUtils() = default;
