@@ -107,7 +107,8 @@ public:
         const CKeptAccess clKept(*m_pclAccess);
         m_pclAccess->xVLit(m_llRecord, 0, eLOCKTYPE::NotAsked, false);
         m_pclAccess->xVModifie(m_llRecord, dwUndoOptions);
-        FreeLock();
+        // The rewrite leaves the record locked as the cascade did, and nothing else would end that lock.
+        xUnlock();
     }
 };
 
@@ -126,7 +127,7 @@ public:
         });
         m_pclAccess->SetCheckModificationConflict(false);
         m_pclAccess->xVModifie(recnum::Current, dwUndoOptions);
-        FreeLock();
+        xUnlock();
     }
 
 private:

@@ -205,6 +205,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
     case("random changes agree with a model, under rule " .. rule, function()
         math.randomseed(rule)
         describe_shop(rule)
+        V.NbRetry = 1
         for _, name in ipairs {"Parent", "Child", "Grand"} do assert(VCreation(name)) end
         local other = NewContext()
         other:run(describe_shop, rule)
@@ -359,6 +360,27 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 parent.Kind = "mine"
                 refused(70700, VModify, "Parent")
             end,
+            function() -- a child that this context locks stops the other's change of it, or the cascade that reaches it
+                local tag = "t" .. math.random(40)
+                local number, row = model:child_by_tag(tag)
+                if not number then return end
+                assert(VReadSeekFirst("Child", "Tag", tag, vLockWrite))
+                local dependants, held = model:children_of(row.Code), false
+                for _, each in ipairs(dependants) do held = held or model:holds_grands(each) end
+                if cascade and not held and math.random(2) == 1 then
+                    refused(70100, other.run, other, function()
+                        assert(VReadSeekFirst("Parent", "Code", row.Code))
+                        return (math.random(2) == 1 and VDelete or VCross)("Parent")
+                    end)
+                else
+                    refused(70100, other.run, other, function()
+                        assert(VRead("Child", number))
+                        child.Remark = "theirs"
+                        return VModify("Child")
+                    end)
+                end
+                assert(VUnlockRecNum("Child", number))
+            end,
             function() -- free the crossed records of a file
                 if math.random(10) > 1 then return end
                 local name = math.random(2) == 1 and "Parent" or "Child"
@@ -367,7 +389,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 for number, record in pairs(records) do if record.state == "crossed" then records[number] = nil end end
             end,
         }
-        local weights = {4, 3, 3, 1, 5, 3, 2, 2, 1, 2, 2, 1, 1}
+        local weights = {4, 3, 3, 1, 5, 3, 2, 2, 1, 2, 2, 1, 3, 1}
         local wheel = {}
         for action, weight in ipairs(weights) do for _ = 1, weight do wheel[#wheel + 1] = actions[action] end end
 
@@ -381,6 +403,33 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
         check(model)
     end)
 end
+
+case("a cascade that meets a locked record is undone, and leaves no lock behind", function()
+    V.NbRetry = 1
+    describe_shop(vIntegrityCascade)
+    for _, name in ipairs {"Parent", "Child", "Grand"} do assert(VCreation(name)) end
+    local other = NewContext()
+    other:run(describe_shop, vIntegrityCascade)
+    assert(add("Parent", {Code = 1}))
+    for n = 1, 3 do assert(add("Child", {Code = 1, Tag = "t" .. n})) end
+    assert(VRead("Child", 3, vLockWrite))
+    other:run(function()
+        assert(VReadSeekFirst("Parent", "Code", 1))
+        fails(70100, VDelete("Parent"))
+    end)
+    equal(column("Child", "Tag", "Tag"), {"t1", "t2", "t3"})
+    for _, tag in ipairs {"t1", "t2"} do
+        assert(VReadSeekFirst("Child", "Tag", tag))
+        File("Child").Remark = "mine"
+        assert(VModify("Child"))
+    end
+    assert(VUnlockRecNum("Child", 3))
+    other:run(function()
+        assert(VReadSeekFirst("Parent", "Code", 1))
+        assert(VDelete("Parent"))
+    end)
+    equal(VNbRec("Child"), 0)
+end)
 
 case("a record written over another takes its memos, an emptied one included, and frees the other's", function()
     local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"M", vItemTextMemo}})
