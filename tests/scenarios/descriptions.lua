@@ -37,4 +37,26 @@ case("a link's properties are read back and checked", function()
     raises(71207, function() link.MaxLinkedCardinality = 2 end)
 end)
 
+case("a described link needs a unique key, a key of the same kind on the other side, and a free name", function()
+    create("A", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemText, Size = 4, KeyType = vDuplicatesKey}})
+    create("B", {{"Ref", vItemInteger8, KeyType = vDuplicatesKey}, {"Other", vItemText, Size = 4, KeyType = vDuplicatesKey},
+                 {"NoKey", vItemInteger8}, composite("Pair", "Other+Ref")})
+    local function link(name, from, to, fields)
+        fields = fields or {}
+        fields.Name, fields.SourceKey, fields.LinkedKey = name, from:match("%.(.*)"), to:match("%.(.*)")
+        fields.SourceFile, fields.LinkedFile = from:match("^[^.]*"), to:match("^[^.]*")
+        return VDescribeLink(New("LinkDescription", fields))
+    end
+    for _, each in ipairs {
+        {71217, "A.Nope", "B.Ref"}, {71217, "Nowhere.Id", "B.Ref"}, {71213, "A.Id", "B.Nope"}, {71211, "A.Code", "B.Other"},
+        {71204, "A.Id", "B.NoKey"}, {71210, "A.Id", "B.Other"},
+        {71222, "A.Id", "B.Pair", {ModificationRule = vIntegrityCascade}},
+    } do
+        equal(select(3, link("L", each[2], each[3], each[4])), each[1], each[2] .. " " .. each[3])
+    end
+    assert(link("L", "A.Id", "B.Ref"))
+    fails(71201, link("L", "A.Id", "B.Ref"))
+    fails(71205, link("M", "A.Id", "B.Ref"))
+end)
+
 return run()
