@@ -204,6 +204,48 @@ case("a file opens on the program's description only as far as the structure che
     end
 end)
 
+case("connections are listed from the analysis, from the program, and when open", function()
+    WriteAnalysis("shop.rzd", {
+        Name = "Shop",
+        Files = {{Name = "City", Connection = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}}},
+        Connections = {{Name = "Depot", Provider = "TavrinVX7", Source = "depot", User = "ann"},
+                       {Name = "Archive", Provider = "TavrinVX7", Source = "old", Database = "db"}},
+    })
+    assert(os.execute("mkdir depot mine") and VOpenAnalysis("shop.rzd"))
+    assert(VDescribeConnection("Mine", "bob", "pw", "mine", "", "TavrinVX7"))
+    equal({VListConnection(), VListConnection(vLstAll | vLstSorted)}, {lines("Depot", "Archive"), lines("Archive", "Depot", "Mine")})
+    equal(VListConnection(vLstAll | vLstDetail),
+          lines("Depot\tann\t\tTavrinVX7\t", "Archive\t\tdb\tTavrinVX7\t", "Mine\tbob\tmine\tTavrinVX7\t"))
+    assert(VCreation("City") and io.open("depot/city.fic"))
+    equal(ok(VListConnection(vLstOpened)), "")
+    assert(VOpenConnection("Mine"))
+    equal({VListConnection(vLstOpened), VListConnection(vLstOpened | vLstDetail)}, {"Mine", "Mine\tbob\tmine\tTavrinVX7\t"})
+end)
+
+case("a connection is named once, and leads its tables to its source", function()
+    WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{Name = "City", Items = {{Name = "Code", Type = vItemInteger4}}},
+                                                       {Name = "Store", Items = {{Name = "Code", Type = vItemInteger4}}}}})
+    assert(os.execute("mkdir one two") and VOpenAnalysis("shop.rzd"))
+    assert(VOpenConnection("Mine", "u", "p", "one", "TavrinVX7"))
+    fails(72902, VOpenConnection("Mine", "u", "p", "two", "TavrinVX7"))
+    assert(VDescribeConnection("Far", "u", "p", "host", "", "TavrinClientServeurVX"))
+    fails(73209, VChangeConnection("City", "Far"))
+    assert(VChangeConnection("City", "Mine") and VCreation("City") and io.open("one/city.fic"))
+    assert(VConnect("*", "", "", "two", "TavrinVX7") and VCreation("Store") and io.open("two/store.fic"))
+    -- Closed by name, a connection opened from its parts is forgotten.
+    assert(VCloseConnection("Mine") and VOpenConnection("Mine", "u", "p", "two", "TavrinVX7"))
+
+    assert(VDescribeConnection("Later", "u", "p", "one", "", "TavrinVX7"))
+    fails(72814, VConnectionCheck("Later"))
+    assert(VOpenConnection("Later"))
+    equal(VListConnection(vLstOpened | vLstSorted), lines("Later", "Mine"))
+    -- A new description replaces the former one, which it closes.
+    assert(VDescribeConnection("Later", "u", "p", "two", "", "TavrinVX7"))
+    equal({VListConnection(vLstOpened), VListConnection(vLstAll | vLstDetail | vLstSorted)},
+          {"Mine", lines("Far\tu\thost\tTavrinClientServeurVX\t", "Later\tu\ttwo\tTavrinVX7\t",
+                         "Mine\tu\ttwo\tTavrinVX7\t")})
+end)
+
 case("the files of another analysis are listed from its file", function()
     open_shop()
     WriteAnalysis("depot.rzd", {Name = "Depots", Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}},
