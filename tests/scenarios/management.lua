@@ -93,6 +93,28 @@ case("an option answers its former value", function()
     fails(70015, add("Store", {Sign = "Stray", City = 1}))
 end)
 
+case("integrity is switched for one link, for a link seen from a file, or for all", function()
+    fill_shop()
+    fails(71219, VSetIntegrity("Nowhere", false))
+    fails(72123, VSetIntegrity("In", "Nowhere", false))
+    local sign = 0
+    local function refused()
+        sign = sign + 1
+        local done, _, code = add("Store", {Sign = "S" .. sign, City = 1})
+        return code == 70015 or (done and false)
+    end
+    ok(VSetIntegrity("*", "Store", false))
+    assert(refused())
+    for _, names in ipairs {{"In"}, {"In", "Store"}, {}} do
+        for _, active in ipairs {false, true} do
+            local arguments = {table.unpack(names)}
+            arguments[#arguments + 1] = active
+            ok(VSetIntegrity(table.unpack(arguments)))
+            equal(refused(), active, table.concat(names, " "))
+        end
+    end
+end)
+
 case("a change moves the version, and a local file names no lock holder", function()
     fill_shop()
     local version = ok(VVersion("City"))
