@@ -167,7 +167,8 @@ case("lists of files, links, connections and analyses", function()
     fails(70117, VListLink("Nowhere"))
     equal({VListConnection(), VListTrigger(), VListAnalysis("*")}, {"", "", ""})
     assert(VListAnalysis("."):find("shop%.rzd$"))
-    assert(VListProvider():find("\tTavrinClientServeurVX$"))
+    -- No driver of another database lies beside the engine.
+    assert(VListProvider():find("^[^\r\n]*\tTavrinClientServeurVX$"))
     function Watch() end
     assert(VDescribeTrigger("City", "VModifie", "Watch", vTriggerBefore))
     equal(VListTrigger(), "City\tWatch\tVModifie\tA\t1")
@@ -266,6 +267,20 @@ case("a connection is named once, and leads its tables to its source", function(
     equal({VListConnection(vLstOpened), VListConnection(vLstAll | vLstDetail | vLstSorted)},
           {"Mine", lines("Far\tu\thost\tTavrinClientServeurVX\t", "Later\tu\ttwo\tTavrinVX7\t",
                          "Mine\tu\ttwo\tTavrinVX7\t")})
+end)
+
+case("analyses are found below a directory, among files that only bear their extension", function()
+    assert(os.execute("mkdir -p a/b c"))
+    for _, path in ipairs {"a/one.rzd", "a/b/two.rzd"} do
+        WriteAnalysis(path, {Name = "N", Files = {{Name = "City", Items = {{Name = "Code", Type = vItemInteger4}}}}})
+    end
+    io.open("c/bad.rzd", "w"):write("not an analysis"):close()
+    local found = {}
+    for path in VListAnalysis("."):gmatch("[^\r\n]+") do found[#found + 1] = path end
+    table.sort(found)
+    equal(found, {"./a/b/two.rzd", "./a/one.rzd"})
+    assert(VListAnalysis("a", ";"):find("^a/[^;]*%.rzd;a/[^;]*%.rzd$"))
+    equal({VListAnalysis("c"), VListAnalysis("*:\\"), VListAnalysis("nowhere")}, {"", "", ""})
 end)
 
 case("the files of another analysis are listed from its file", function()
