@@ -137,6 +137,7 @@ int nWriteAnalysis(lua_State* L) {
     ReadField(L, "Links", stContent.astLinks);
     ReadField(L, "Connections", stContent.astConnections);
     ReadField(L, "Groups", stContent.astGroups);
+    ReadField(L, "Version", stContent.wVersion);
     xWriteAnalysis(sCheckAnsi(L, 1).c_str(), stContent);
     return 0;
 }

@@ -283,6 +283,25 @@ case("analyses are found below a directory, among files that only bear their ext
     equal({VListAnalysis("c"), VListAnalysis("*:\\"), VListAnalysis("nowhere")}, {"", "", ""})
 end)
 
+case("an analysis of another generation lists no file, and gives no description or link", function()
+    -- Through the machine's project service, the analysis reader would refuse the file itself.
+    Configure {ProjectService = false}
+    for _, version in ipairs {1281, 1546, 1547, 1792, 1793} do
+        WriteAnalysis("other.rzd", {Name = "Other", Version = version,
+                                    Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}}}})
+        local readable = version >= 1547 and version <= 1792
+        equal(ok(VListFile("other.rzd", "")), readable and "Depot" or "", version)
+        if readable then
+            assert(VDeclare("Depot", "other.rzd") and VCancelDeclaration("Depot"))
+            equal({VListItem("Depot", "other.rzd", ""), ok(VListLink("", "other.rzd", ""))}, {"Code", ""})
+        else
+            fails(70119, VDeclare("Depot", "other.rzd"))
+            fails(70119, VListItem("Depot", "other.rzd", ""))
+            fails(70105, VListLink("", "other.rzd", ""))
+        end
+    end
+end)
+
 case("the files of another analysis are listed from its file", function()
     open_shop()
     WriteAnalysis("depot.rzd", {Name = "Depots", Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}},
