@@ -23,12 +23,32 @@ local types = {
     {"Text", vItemText, {"", "a", "ab", "b", "zzzzzzzz"}, {Size = 8}},
     {"Wide", vItemUnicodeText, {"", "a", "é", "z", "Ω", "日本語"}, {Size = 8}},
     {"Bytes", vItemBinary, {"\0\1", "\1", "\127\0\200", "\255\255\255\255"}, {Size = 4}},
+    {"Char", vItemCharacter, {"\0", " ", "A", "a", "ÿ"}},
+    {"Turbo", vItemRealTurbo, {-1e300, -0.5, 0.0, 0.5, 1e300}},
+    {"Date6", vItemDate6, {"000101", "240229", "991231"}},
+    {"Hour", vItemHour, {"0000", "0001", "1200", "2359"}},
+    {"Duration", vItemTimeLength, {"-1000000000", "-0000000001", "0000000000", "0000000001", "99999235959999"}},
+    {"NumRec", vItemNumRec, {0, 1, 255, 256, 65535}},
+    {"Id4", vItemIdAuto4, {0, 1, 65536, 2147483647}},
+    {"Id8", vItemIdAuto, {0, 1, 4294967296, math.maxinteger}},
 }
 
 local function reversed(values)
     local result = {}
     for rank, value in ipairs(values) do result[#values + 1 - rank] = value end
     return result
+end
+
+-- The ranks of the values in the order of a key on (group, value), each part up or down.
+local function ranked(count, group_of, groups_up, values_up)
+    local ranks = {}
+    for rank = 1, count do ranks[rank] = rank end
+    table.sort(ranks, function(a, b)
+        local ga, gb = group_of(a), group_of(b)
+        if ga ~= gb then return groups_up and ga < gb or not groups_up and ga > gb end
+        return values_up and a < b or not values_up and a > b
+    end)
+    return ranks
 end
 
 for _, row in ipairs(types) do
@@ -40,21 +60,39 @@ for _, row in ipairs(types) do
             return fields
         end
         local items = {item("Up", {KeyType = vUniqueKey}), item("Down", {KeyType = vUniqueKey, SortType = vDecreasing}),
-                       {"Group", vItemInteger2}}
-        local composable = kind ~= vItemUnicodeText
-        if composable then items[4] = {"Both", vItemBinary, KeyExpression = "Group+Up", KeyType = vUniqueKey} end
-        create("T", items)
-        for step = 1, #values do
-            local value = values[step % 2 == 1 and (step + 1) // 2 or #values + 1 - step // 2]
-            assert(add("T", {Up = value, Down = value, Group = -1}))
+                       {"Group", vItemInteger2}, {"Rank", vItemInteger2}}
+        -- A component keeps the direction of its item; a decreasing composite key turns the whole order round.
+        local composites = {}
+        if kind ~= vItemUnicodeText then
+            composites = {UpUp = {true, true, "Group+Up"}, UpDown = {true, false, "Group+Down"},
+                          DownDown = {false, false, "Group+Up", vDecreasing}, DownUp = {false, true, "Group+Down",
+                          vDecreasing}}
+            for key, shape in pairs(composites) do
+                items[#items + 1] = {key, vItemBinary, KeyExpression = shape[3], KeyType = vUniqueKey,
+                                     SortType = shape[4]}
+            end
         end
-        assert(VClose("T"))
-        equal(column("T", "Up", "Up"), values)
-        equal(column("T", "Down", "Down"), reversed(values))
-        if composable then equal(column("T", "Up", "Both"), values) end
-        for _, value in ipairs(values) do
-            assert(VReadSeekFirst("T", "Up", kind == vItemBinary and Binary(value) or value))
-            equal(File("T").Down, value)
+        create("T", items)
+        local forced = (kind == vItemIdAuto4 or kind == vItemIdAuto) and vForceIdAuto or 0
+        local function group_of(rank) return rank % 2 end
+        for step = 1, #values do
+            local rank = step % 2 == 1 and (step + 1) // 2 or #values + 1 - step // 2
+            local value = values[rank]
+            assert(add("T", {Up = value, Down = value, Group = group_of(rank), Rank = rank}, forced))
+        end
+        for pass = 1, 2 do
+            assert(VClose("T"))
+            equal(column("T", "Up", "Up"), values)
+            equal(column("T", "Down", "Down"), reversed(values))
+            for key, shape in pairs(composites) do
+                equal(column("T", "Rank", key), ranked(#values, group_of, shape[1], shape[2]), key)
+            end
+            for _, value in ipairs(values) do
+                assert(VReadSeekFirst("T", "Up", kind == vItemBinary and Binary(value) or value))
+                equal(File("T").Down, value)
+            end
+            -- The trees that a rebuild sorts anew give the same orders.
+            if pass == 1 then assert(VIndex("T")) end
         end
     end)
 end
