@@ -68,6 +68,97 @@ case("the words of texts and memos follow every change, and a rebuild finds the 
     equal(entries(), "AGAIN:1")
 end)
 
+case("reindexing, with and without compaction, keeps records, memos, keys and words, and mends lost index files",
+     function()
+    local file = New("FileDescription", {Name = "T"})
+    for _, item in ipairs {{Name = "Id", Type = vItemIdAuto, KeyType = vUniqueKey},
+                           {Name = "Name", Type = vItemText, Size = 20, KeyType = vDuplicatesKey},
+                           {Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey, SortType = vDecreasing},
+                           {Name = "Pair", Type = vItemBinary, KeyExpression = "Name+Code", KeyType = vUniqueKey},
+                           {Name = "Tag", Type = vItemText, Size = 12}, {Name = "Note", Type = vItemTextMemo},
+                           {Name = "Blob", Type = vItemBinaryMemo}} do
+        assert(VDescribeItem(file, New("ItemDescription", item)))
+    end
+    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Tag+Note", MinimumLength = 3})))
+    assert(VDescribeFile(file))
+    assert(VCreation("T"))
+    local t = File("T")
+
+    -- Few records carry words, so that the full-text index stays in one leaf.
+    local tags, live = {"alpha", "beta", "gamma", "delta"}, {}
+    for n = 1, 400 do
+        local record = {Name = ("n%02d"):format(n % 13), Code = n * 7 % 1009,
+                        Blob = ("\0\255" .. string.char(n % 251)):rep(n % 97 + 1)}
+        if n % 25 == 0 then record.Tag, record.Note = tags[n // 25 % 4 + 1], "story " .. ("x"):rep(n // 25 + 2) end
+        assert(add("T", record))
+        live[t.Id] = record
+    end
+    local crossed = {}
+    for id in pairs(live) do
+        if id % 3 == 0 then
+            assert(VReadSeekFirst("T", "Id", id) and VDelete("T"))
+            live[id] = nil
+        elseif id % 10 == 1 then
+            assert(VReadSeekFirst("T", "Id", id) and VCross("T"))
+            crossed[id], live[id] = live[id], nil
+        end
+    end
+
+    local function check(what)
+        local names, codes, pairs_, words = {}, {}, {}, {}
+        for _, record in pairs(live) do
+            names[#names + 1], codes[#codes + 1] = record.Name, record.Code
+            -- The code keeps its own decreasing order inside the composite key.
+            pairs_[#pairs_ + 1] = record.Name .. ("%05d"):format(99999 - record.Code)
+        end
+        table.sort(names)
+        table.sort(codes, function(a, b) return a > b end)
+        table.sort(pairs_)
+        equal(VNbRec("T"), #names, what)
+        equal(column("T", "Name", "Name"), names, what)
+        equal(column("T", "Code", "Code"), codes, what)
+        local found = column("T", "Name", "Pair")
+        for rank, code in ipairs(column("T", "Code", "Pair")) do found[rank] = found[rank] .. ("%05d"):format(99999 - code) end
+        equal(found, pairs_, what)
+        for id, record in pairs(live) do
+            assert(VReadSeekFirst("T", "Id", id), what)
+            equal({t.Name, t.Code, t.Note}, {record.Name, record.Code, record.Note or ""}, what)
+            assert(VExtractMemo("T", "Blob", "blob.bin"))
+            assert(io.open("blob.bin", "rb"):read("a") == record.Blob, what)
+            if record.Tag then
+                for _, word in ipairs {record.Tag:upper(), "STORY", record.Note:sub(7):upper()} do
+                    words[#words + 1] = word .. ":" .. VRecNum("T")
+                end
+            end
+        end
+        table.sort(words)
+        local stored = {}
+        for entry in entries():gmatch("%S+") do stored[#stored + 1] = entry end
+        table.sort(stored)
+        equal(stored, words, what)
+    end
+
+    check("before")
+    -- 0x200 alone rebuilds the words only.
+    for _, mode in ipairs {vNdxNormal, vNdxNormal + vNdxNoStat, 0x200, vNdxCompact} do
+        assert(VIndex("T", mode))
+        -- The compaction drops the crossed records too.
+        if mode == vNdxCompact then crossed = {} end
+        local count = 0
+        for _ in pairs(crossed) do count = count + 1 end
+        equal(VNbRec("T", vStateCrossed), count, mode)
+        equal(VNbRec("T", vStateDel), mode == vNdxCompact and 0 or 400 // 3, mode)
+        check(mode)
+    end
+
+    assert(VClose("T") and os.remove("t.ndx") and os.remove("t.ftx"))
+    check("without index files")
+    assert(VClose("T"))
+    assert(os.execute("dd if=/dev/zero of=t.ndx bs=4096 seek=3 count=2 conv=notrunc status=none"))
+    assert(VIndex("T"))
+    check("after damage")
+end)
+
 case("a saved position comes back to its entry among equal keys, across splits and a rebuild", function()
     for _, kind in ipairs {vItemText, vItemUnicodeText} do
         local name = "K" .. kind
