@@ -161,12 +161,16 @@ CMemo* CTable::xpclNewMemoVX(const CItemDataMemo* pclItem) {
     return pclDesc->bMemoBinary_() ? new CMemoVXBinary(pclDesc) : nullptr;
 }
 
+// The description's default is a data-file record, whereas the records of a memory or native table must keep a key
+// value for every item that they are sorted on.
 CRecord* CTable::vxpclNewDefaultRecord() {
     const CCriticalScope clSection(*this);
+    std::unique_ptr<CRecord> pclRecord(xpclNewRecord(m_pclDesc.get(), eGetType()));
+    if (!pclRecord) pclRecord.reset(xpclNewRecordGeneric(m_pclDesc.get()));
     if (const CRecordVX* pclDefault = m_pclDesc->pclGetDefaultRecord())
-        return pclDefault->vxpclGetClone(recordclone::All);
-    std::unique_ptr<CRecord> pclRecord(xpclNewRecordGeneric(m_pclDesc.get()));
-    m_pclDesc->xInitDefaultRecord(pclRecord.get());
+        pclRecord->vxClone(pclDefault, recordclone::All);
+    else
+        m_pclDesc->xInitDefaultRecord(pclRecord.get());
     return pclRecord.release();
 }
 
