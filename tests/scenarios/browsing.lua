@@ -23,46 +23,282 @@ local function add_words(count)
     return rows
 end
 
-case("random moves and searches agree with a sorted list", function()
-    math.randomseed(1)
-    local t = create_words()
-    local rows = add_words(300)
-    local rank
-    local function stands(found, expected)
-        rank = rows[expected or 0] and expected
-        equal({found, VFound("T")}, {rank ~= nil, rank ~= nil})
-        if rank then equal(t.N, rows[rank].n) end
+-- Random browses, searches, filters, saved positions and changes, against a model of sorted lists.
+-- A browse position is a point in the order of its item: (word, record number) on the key, the record number on a
+-- plain item. A record that is added, changed or deleted around it, through this access or another, moves nothing:
+-- the next step takes the first record beyond the point. A step that finds nothing leaves the point where it was.
+-- A browse on the key starts again under new bounds; one on a plain item keeps to them from its first step on
+-- vKeepFilter until its next first step.
+
+local Items = {"Word", "Tag", "N"}
+local Key = "Word"
+
+local function model(seed, steps)
+    math.randomseed(seed)
+    local items = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"Tag", vItemText, Size = 6}, {"N", vItemInteger4}}
+    assert(VMode(vModeMulti))
+    local t = create("T", items)
+    local other = NewContext()
+    other:run(function() assert(VMode(vModeMulti)); describe("T", items) end)
+
+    local records, stamp = {}, 0 -- record number -> {rec, Word, Tag, N, stamp}
+    local pos, search, keep = {}, {}, {} -- by item: the point, the search {value, generic}, keeps to the key's filter
+    local filter -- {low, high, active}
+    local saved = {}
+    local buffer -- what the access's current record holds, or nil when the model cannot tell
+    local found, out = false, true
+    local known = true -- whether the model can tell found and out
+    local trace = {} -- the last moves, for the message of a failure
+
+    local function matches(item, record, s)
+        local value = record[item]
+        if s.generic then return tostring(value):sub(1, #s.value) == s.value end
+        return value == s.value
     end
-    local function find(test, from, to, step)
-        for index = from, to, step do if test(rows[index].word) then return index end end
+    local function in_filter(record)
+        return not (filter and filter.active) or (record.Word >= filter.low and record.Word <= filter.high)
     end
-    for _ = 1, 2000 do
-        local move, word, count = math.random(rank and 9 or 5), random_word(), math.random(20)
-        if move == 1 then
-            stands(ok(VReadFirst("T", "Word")), 1)
-        elseif move == 2 then
-            stands(ok(VReadLast("T", "Word")), #rows)
-        elseif move == 3 then
-            stands(ok(VReadSeekFirst("T", "Word", word)), find(function(w) return w == word end, 1, #rows, 1))
-        elseif move == 4 then
-            stands(ok(VReadSeekLast("T", "Word", word)), find(function(w) return w == word end, #rows, 1, -1))
-        elseif move == 5 then
-            stands(ok(VReadSeek("T", "Word", word)), find(function(w) return w:find(word) == 1 end, 1, #rows, 1))
-        elseif move == 6 then
-            stands(ok(VForward("T", "Word", count)), rank + count)
-        elseif move == 7 then
-            stands(ok(VBackward("T", "Word", count)), rank - count)
-        elseif move == 8 then
-            local position = ok(VSavePosition("T", "Word"))
-            ok(VReadLast("T", "Word"))
-            assert(VRestorePosition(position))
-            stands(ok(VReadNext("T", "Word")), rank + 1)
-        else
-            stands(ok(VReadPrevious("T", "Word")), rank - 1)
+    local function point(item, record) return item == Key and {record.Word, record.rec} or record.rec end
+    -- Whether point a comes before point b.
+    local function before(item, a, b)
+        if item ~= Key then return a < b end
+        return a[1] < b[1] or a[1] == b[1] and a[2] < b[2]
+    end
+    -- The records that a browse on the item meets, in its order; `all` ignores the filter of another item.
+    local function visible(item, all)
+        local list = {}
+        for _, record in pairs(records) do
+            local shown = true
+            if item == Key or keep[item] and not all then shown = in_filter(record) end
+            if item ~= Key and search[item] then shown = shown and matches(item, record, search[item]) end
+            if shown then list[#list + 1] = record end
         end
-        if move >= 3 and move <= 5 then assert(VCancelSeek("T", "Word")) end
+        table.sort(list, function(a, b) return before(item, point(item, a), point(item, b)) end)
+        return list
     end
-end)
+    -- The first record beyond a point, forwards (step 1) or backwards (step -1); `skip` passes over that many first.
+    local function beyond(item, from, step, skip, all)
+        local list = visible(item, all)
+        local first, last = 1, #list
+        if step < 0 then first, last = #list, 1 end
+        for index = first, last, step do
+            local p = point(item, list[index])
+            if from == nil or (step > 0 and before(item, from, p)) or (step < 0 and before(item, p, from)) then
+                return list[index + step * (skip or 0)]
+            end
+        end
+    end
+    local function copy(record)
+        return record and {rec = record.rec, Word = record.Word, Tag = record.Tag, N = record.N, stamp = record.stamp}
+    end
+
+    local function shows(what)
+        if known then equal({VFound("T"), VOut("T")}, {found, out}, what .. ": found and out") end
+        if buffer then equal({VRecNum("T"), t.Word, t.Tag, t.N}, {buffer.rec, buffer.Word, buffer.Tag, buffer.N}, what) end
+    end
+    -- The browse lands on a record, or meets nothing and leaves everything as it was but the two flags.
+    local function lands(item, record, result, what)
+        if record then
+            pos[item], buffer, out = point(item, record), copy(record), false
+            found = not (item == Key and search[item]) or matches(item, record, search[item])
+        else
+            found, out = false, true
+        end
+        known = true
+        equal(result, found, what)
+        shows(what)
+    end
+    local function forget(item) pos[item], search[item] = nil, nil end
+
+    local function browse(item, direction, count)
+        local step = (direction == "Next" or direction == "Forward") and 1 or -1
+        local result
+        if direction == "Next" then result = ok(VReadNext("T", item))
+        elseif direction == "Previous" then result = ok(VReadPrevious("T", item))
+        elseif direction == "Forward" then result = ok(VForward("T", item, count))
+        else result = ok(VBackward("T", item, count)) end
+        local record
+        if count > 1 then
+            local passed = beyond(item, pos[item], step, count - 2, true)
+            record = passed and beyond(item, point(item, passed), step)
+        else
+            record = beyond(item, pos[item], step)
+        end
+        lands(item, record, result, direction .. " " .. item .. " " .. count)
+    end
+
+    local function seek(item, value, how)
+        local s = {value = value, generic = how == "generic"}
+        keep[item] = nil
+        local result
+        if how == "generic" then result = ok(VReadSeek("T", item, value))
+        elseif how == "first" then result = ok(VReadSeekFirst("T", item, value))
+        else result = ok(VReadSeekLast("T", item, value)) end
+        local what = ("seek %s %s %s"):format(how, item, value)
+        local step = how == "last" and -1 or 1
+        if item == Key then
+            -- The key stands on the nearest record when none has the value.
+            local list, record = visible(item), nil
+            for index = step > 0 and 1 or #list, step > 0 and #list or 1, step do
+                local word = list[index].Word
+                if matches(item, list[index], s) or (step > 0 and word > value) or (step < 0 and word < value) then
+                    record = list[index]
+                    break
+                end
+            end
+            search[item] = s
+            lands(item, record, result, what)
+            if not record then forget(item) end
+            return
+        end
+        search[item] = s
+        local record = beyond(item, nil, step)
+        if record then return lands(item, record, result, what) end
+        -- A plain item then stands on the last record read.
+        equal({result, VFound("T")}, {false, false}, what)
+        forget(item)
+        buffer, known = nil, false
+    end
+
+    local function add_record(values, rec)
+        stamp = stamp + 1
+        records[rec] = {rec = rec, Word = values.Word, Tag = values.Tag, N = values.N, stamp = stamp}
+        return records[rec]
+    end
+    local function random_values() return {Word = random_word(), Tag = random_word(), N = math.random(50)} end
+    -- The current record, when this access may change it.
+    local function changeable()
+        local record = buffer and records[buffer.rec]
+        return record and record.stamp == buffer.stamp and record
+    end
+
+    local moves = {
+        function(item) -- first or last
+            local last = math.random(2) == 1
+            local kept = item ~= Key and filter and math.random(2) == 1
+            local options = kept and vKeepFilter or 0
+            local result = last and ok(VReadLast("T", item, options)) or ok(VReadFirst("T", item, options))
+            search[item], keep[item] = nil, kept and true or nil
+            pos[item] = nil
+            local record = beyond(item, nil, last and -1 or 1)
+            lands(item, record, result, (last and "last " or "first ") .. item)
+        end,
+        function(item) if pos[item] then browse(item, math.random(2) == 1 and "Next" or "Previous", 1) end end,
+        function(item)
+            if pos[item] then browse(item, math.random(2) == 1 and "Forward" or "Backward", math.random(6)) end
+        end,
+        function(item) -- searches, on no filter
+            if item == Key and filter and filter.active then return end
+            local value = item == "N" and math.random(50) or random_word()
+            local hows = item == "N" and {"first", "last"} or {"first", "last", "generic"}
+            seek(item, value, hows[math.random(#hows)])
+        end,
+        function(item)
+            if not search[item] then return end
+            assert(VCancelSeek("T", item))
+            search[item] = nil
+            if item ~= Key then pos[item] = nil end
+        end,
+        function(item) -- save, or return to a position saved on the same filter; a return keeps it or frees it
+            if #saved > 0 and math.random(2) == 1 then
+                local index = math.random(#saved)
+                local s = saved[index]
+                local kept = math.random(2) == 1
+                if not kept then table.remove(saved, index) end
+                if s.filter ~= filter or filter and s.active ~= filter.active then
+                    if not kept then assert(VFreePosition(s.id)) end
+                    return
+                end
+                local result = ok(VRestorePosition(s.id, kept and vRPKeep or 0))
+                local record = records[s.rec]
+                if record and (s.item ~= Key or record.Word == s.point[1] and in_filter(record)) then
+                    equal(result, true, "return")
+                    pos[s.item], search[s.item], keep[s.item] = s.point, nil, s.keep
+                    buffer, found, out, known = copy(record), true, false, true
+                    shows("return to " .. s.item)
+                else
+                    forget(s.item)
+                    buffer, known = nil, false
+                end
+            elseif pos[item] and not search[item] and buffer and buffer.rec == (item == Key and pos[item][2] or pos[item]) then
+                saved[#saved + 1] = {id = ok(VSavePosition("T", item)), item = item, point = pos[item], rec = buffer.rec,
+                                     filter = filter, active = filter and filter.active, keep = keep[item]}
+            end
+        end,
+        function() -- a filter on the key
+            local r = math.random(3)
+            if r == 1 or not filter then
+                local low, high = random_word(), random_word()
+                filter = {low = low, high = high, active = true}
+                equal(ok(VFilter("T", Key, low, high)), Key, "filter")
+                forget(Key) -- a browse between new bounds starts again
+            elseif r == 2 then
+                assert(filter.active and VDeactivateFilter("T") or VActivateFilter("T"))
+                filter = {low = filter.low, high = filter.high, active = not filter.active}
+                if filter.active then forget(Key) end
+            else
+                assert(VDeactivateFilter("T"))
+                filter = nil
+            end
+        end,
+        function() -- a change through this access
+            local r = math.random(3)
+            local record = changeable()
+            if r == 1 then
+                local values = random_values()
+                assert(add("T", values))
+                buffer = copy(add_record(values, VRecNum("T")))
+            elseif record and r == 2 then
+                local values = random_values()
+                fill("T", values)
+                assert(VModify("T"))
+                buffer = copy(add_record(values, record.rec))
+            elseif record then
+                assert(VDelete("T"))
+                records[record.rec] = nil
+            end
+            shows("change")
+        end,
+        function() -- a change through another context's access
+            local numbers = {}
+            for rec in pairs(records) do numbers[#numbers + 1] = rec end
+            table.sort(numbers)
+            local rec, r = numbers[math.random(math.max(#numbers, 1))], math.random(3)
+            if r == 1 or not rec then
+                local values = random_values()
+                add_record(values, other:run(function(v) assert(add("T", v)); return VRecNum("T") end, values))
+            elseif r == 2 then
+                local values = random_values()
+                other:run(function(n, v) assert(VRead("T", n)); fill("T", v); assert(VModify("T")) end, rec, values)
+                add_record(values, rec)
+            else
+                other:run(function(n) assert(VDelete("T", n)) end, rec)
+                records[rec] = nil
+            end
+            shows("change elsewhere")
+        end,
+    }
+    -- Browses come more often than the rest.
+    local Weights = {1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 7, 8, 9}
+    for _ = 1, 40 do local v = random_values(); assert(add("T", v)); add_record(v, VRecNum("T")) end
+    buffer = copy(records[VRecNum("T")])
+    found, out, known = false, true, false
+    for step = 1, steps do
+        local item, move = Items[math.random(#Items)], Weights[math.random(#Weights)]
+        trace[#trace + 1] = ("%d: move %d on %s"):format(step, move, item)
+        if #trace > 10 then table.remove(trace, 1) end
+        local succeeded, message = pcall(moves[move], item)
+        if not succeeded then error(("%s\nafter %s"):format(message, table.concat(trace, ", ")), 0) end
+    end
+    other:close()
+end
+
+-- VX_LONG_TESTS=1 makes them longer, and more.
+local long = os.getenv("VX_LONG_TESTS")
+for seed = 1, long and 20 or 2 do
+    case(("random browses, searches, filters, positions and changes agree with sorted lists (%d)"):format(seed),
+         function() model(seed, long and 20000 or 1500) end)
+end
 
 case("a search goes on among the records that match", function()
     local t = create_words()
@@ -113,18 +349,33 @@ case("a browse survives changes around its position", function()
     equal(t.Word, "a")
 end)
 
-case("a thread browses on from its parent's position without disturbing it", function()
+case("threads browse on from their parent's positions while it browses too", function()
+    math.randomseed(3)
     assert(VMode(vModeMulti))
     local t = create_words()
-    for n = 1, 5 do assert(add("T", {Word = "w" .. n, N = n})) end
-    assert(VReadFirst("T", "Word") and VReadNext("T", "Word"))
-    equal(Thread(function()
-        local seen = {t.N}
-        while VReadNext("T", "Word") do seen[#seen + 1] = t.N end
+    local rows = add_words(300)
+    -- The parent stands on the 100th record of the key and on the 50th record of the file.
+    assert(VReadFirst("T", "Word") and VForward("T", "Word", 99) and VReadFirst("T", "N") and VForward("T", "N", 49))
+    local function expected(key, from, to, step)
+        local values = {}
+        for rank = from, to, step do values[#values + 1] = key and rows[rank].n or rank end
+        return values
+    end
+    -- The threads and the parent walk away from there at the same time, in opposite directions.
+    local function walk(along, back)
+        local seen = {{}, {}}
+        while VReadNext("T", along) do seen[1][#seen[1] + 1] = t.N end
+        while VReadPrevious("T", back) do seen[2][#seen[2] + 1] = t.N end
         return seen
-    end):join(), {2, 3, 4, 5})
-    assert(VReadNext("T", "Word"))
-    equal(t.N, 3)
+    end
+    local threads = {Thread(walk, "Word", "N"), Thread(walk, "Word", "N")}
+    local mine = {{}, {}}
+    while VReadPrevious("T", "Word") do mine[1][#mine[1] + 1] = t.N end
+    while VReadNext("T", "N") do mine[2][#mine[2] + 1] = t.N end
+    equal(mine, {expected(true, 99, 1, -1), expected(false, 51, #rows, 1)}, "the parent")
+    for _, thread in ipairs(threads) do
+        equal(thread:join(), {expected(true, 101, #rows, 1), expected(false, 49, 1, -1)}, "a thread")
+    end
 end)
 
 return run()
