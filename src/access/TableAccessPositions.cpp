@@ -81,10 +81,13 @@ CRecordedPosition* CTableAccess::_xpclSaveAllPositions(uint32_t dwOptions) {
     pclList->SetDataAccess(this, dwOptions);
     pclList->SetCurrentRecordRecNum(llVNumEnr());
 
+    // A member keeps the record of its own browse: on an item that is not a key, that is the whole of its position.
+    // The list holds the current record.
+    const uint32_t dwMemberOptions = (dwOptions & ~posopt::SaveItems) | posopt::Internal;
     const auto xSave = [&](CItemData* pclItem) {
         const CLastItem* pclCurrent = pclItem->pclGetLastItem();
         if (!pclCurrent || (!pclItem->bParsingStarted() && !pclCurrent->bActiveFilter())) return;
-        const auto pclMember = CRef<CLastItem>::Share(__xpclNewItemPosition(pclItem, dwOptions & ~posopt::SaveItems));
+        const auto pclMember = CRef<CLastItem>::Share(__xpclNewItemPosition(pclItem, dwMemberOptions));
         if (pclMember) pclList->xAdd(pclMember.get());
     };
     // A native table goes on from the member that it is given last.

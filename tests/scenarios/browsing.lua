@@ -199,7 +199,9 @@ local function model(seed, steps)
             search[item] = nil
             if item ~= Key then pos[item] = nil end
         end,
-        function(item) -- save, or return to a position saved on the same filter; a return keeps it or frees it
+        -- Saves the position of one item, or of all those under a browse; a return to one on the same filter keeps
+        -- it or frees it.
+        function(item)
             if #saved > 0 and math.random(2) == 1 then
                 local index = math.random(#saved)
                 local s = saved[index]
@@ -211,6 +213,15 @@ local function model(seed, steps)
                 end
                 local result = ok(VRestorePosition(s.id, kept and vRPKeep or 0))
                 local record = records[s.rec]
+                if s.points then
+                    -- Each item goes back to its place, and found stays as it was.
+                    for _, each in ipairs(Items) do
+                        pos[each], search[each], keep[each] = s.points[each], nil, s.keep[each]
+                    end
+                    equal(result, true, "return to all")
+                    buffer, out = copy(record), false
+                    return shows("return to all")
+                end
                 if record and (s.item ~= Key or record.Word == s.point[1] and in_filter(record)) then
                     equal(result, true, "return")
                     pos[s.item], search[s.item], keep[s.item] = s.point, nil, s.keep
@@ -220,6 +231,12 @@ local function model(seed, steps)
                     forget(s.item)
                     buffer, known = nil, false
                 end
+            elseif math.random(2) == 1 then
+                if not buffer or next(search) then return end
+                local points, kept = {}, {}
+                for _, each in ipairs(Items) do points[each], kept[each] = pos[each], keep[each] end
+                saved[#saved + 1] = {id = ok(VSavePosition("T")), points = points, keep = kept, rec = buffer.rec,
+                                     filter = filter, active = filter and filter.active}
             elseif pos[item] and not search[item] and buffer and buffer.rec == (item == Key and pos[item][2] or pos[item]) then
                 saved[#saved + 1] = {id = ok(VSavePosition("T", item)), item = item, point = pos[item], rec = buffer.rec,
                                      filter = filter, active = filter and filter.active, keep = keep[item]}
