@@ -30,6 +30,10 @@ end
 
 case("an alias is checked, opens a file of its own, and goes with its table", function()
     open_shop()
+    -- An empty name is the file in use, and none is yet.
+    for _, call in ipairs {{VAlias, ""}, {VCancelAlias, ""}, {VChangeDir, "", "towns"}} do
+        fails(72117, call[1](table.unpack(call, 2)))
+    end
     for _, call in ipairs {
         {72101, "City", "Store"}, {72101, "City", "ST"}, {70116, "Nowhere", "Other"},
         {72120, "City", ("a"):rep(256)},
@@ -141,6 +145,9 @@ case("the location file takes the files of the opened analysis only", function()
         assert(list:find(line), ("%q"):format(list))
     end
     equal({VListREP("", "Store"), VListREP("depot.rzd"), VListREP("absent.rep")}, {"", "", ""})
+    equal(VSetREP(false), true)
+    assert(VCreation("Store"))
+    equal(VListREP("", "Store"), "")
     assert(VCloseAnalysis())
     fails(70108, VListREP())
     assert(VListREP("shop.rep"):find(line))
