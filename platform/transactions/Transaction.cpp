@@ -119,8 +119,8 @@ bool CTransaction::bStart(IVXContext* piContext, const char* pszLog, const char*
         const std::string sDirectory = sCurrentDirectory();
         // A log of an earlier process with the same number may still wait for its cancel.
         for (uint32_t nTries = 0;; ++nTries) {
-            const std::string sPath = sDirectory + "/VX" + std::to_string(getpid()) + "_" +
-                                      std::to_string(++gnLogsMade) + szLogExtension;
+            const std::string sPath =
+                sDirectory + "/VX" + std::to_string(getpid()) + "_" + std::to_string(++gnLogsMade) + szLogExtension;
             try {
                 m_oLog.emplace(CUndoLog::xCreate(sPath, nIdentifier, m_sStation, pszFiles));
                 return;
@@ -159,8 +159,9 @@ bool CTransaction::bSetMemoImage(uint32_t nMemo, const void* pContent, uint32_t 
         if (!m_oPending) xThrowInternal("A memo was handed over without its record");
         stMEMOIMAGE& stMemo = m_oPending->astMemos.emplace_back();
         stMemo.nMemo = nMemo;
-        if (nSize > 0) stMemo.abyContent.assign(static_cast<const uint8_t*>(pContent),
-                                                static_cast<const uint8_t*>(pContent) + nSize);
+        if (nSize > 0)
+            stMemo.abyContent.assign(static_cast<const uint8_t*>(pContent),
+                                     static_cast<const uint8_t*>(pContent) + nSize);
     });
 }
 
@@ -191,8 +192,8 @@ const CTransaction::stFILE& CTransaction::__xstFileOf(const std::string& sName) 
     return m_astFiles.emplace_back(std::move(stFile));
 }
 
-IVXTransaction::OperationToken CTransaction::nRecordOperation(uint32_t nFunction, const char* pszFile,
-                                                              int64_t llRecord, uint32_t dwOptions) {
+IVXTransaction::OperationToken CTransaction::nRecordOperation(uint32_t nFunction, const char* pszFile, int64_t llRecord,
+                                                              uint32_t dwOptions) {
     if (m_bUndoing) {
         m_oPending.reset();
         return UndoToken;
@@ -229,7 +230,8 @@ bool CTransaction::bValidateOperation(OperationToken nOperation) {
     return __bRun([&] {
         if (m_bUndoing) return;
         __xRequireOpen();
-        if (nOperation <= NoOperation || nOperation > m_llLastToken) xThrowInternal("An unknown operation was validated");
+        if (nOperation <= NoOperation || nOperation > m_llLastToken)
+            xThrowInternal("An unknown operation was validated");
     });
 }
 

@@ -123,8 +123,8 @@ void CUndo::__xUndo(const stOPERATION& stOperation, const stLOGCONTENT& stConten
 
     std::vector<uint8_t> abyImage = stOperation.abyImage;
     if (stOperation.bCiphered)
-        CipherImage(abyImage, m_clUtils.sGetPassword(stOperation.sFile), stContent.pstFindFile(stOperation.sFile)->abySalt,
-                    stOperation.llToken);
+        CipherImage(abyImage, m_clUtils.sGetPassword(stOperation.sFile),
+                    stContent.pstFindFile(stOperation.sFile)->abySalt, stOperation.llToken);
     if (dwChecksum(abyImage.data(), abyImage.size()) != stOperation.dwImageChecksum) {
         CXError clError;
         clError.SetUserError(err::WrongPassword);

@@ -9,7 +9,15 @@
 #include <vector>
 
 /// The kinds of the log's entries. docs/formats/transaction-log.md gives their layout.
-enum class eLOGENTRY : uint8_t { Begin = 1, File = 2, Operation = 3, Cancelled = 4, Undone = 5, Committed = 6, Station = 7 };
+enum class eLOGENTRY : uint8_t {
+    Begin = 1,
+    File = 2,
+    Operation = 3,
+    Cancelled = 4,
+    Undone = 5,
+    Committed = 6,
+    Station = 7
+};
 
 struct stMEMOIMAGE {
     uint32_t nMemo = 0;
@@ -41,7 +49,7 @@ struct stOPERATION {
     int64_t llRecord = 0;
     bool bHasImage = false;
     bool bCiphered = false;
-    uint32_t dwImageChecksum = 0;  ///< of the image in the clear
+    uint32_t dwImageChecksum = 0;   ///< of the image in the clear
     std::vector<uint8_t> abyImage;  ///< coded by xabyCodeImage, enciphered when bCiphered
 };
 

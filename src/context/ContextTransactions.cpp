@@ -168,8 +168,8 @@ bool CContext::bVTransactionAnnuleCnx(Text pszFirst, Text pszSecond) {
     CRef<CNAVXConnectionDescription> pclDescription;
     if (pszFirst && *pszFirst) {
         try {
-            pclDescription =
-                CRef<CNAVXConnectionDescription>::Share(m_clTableManager.xpclGetNewConnexionDescription(pszFirst, false));
+            pclDescription = CRef<CNAVXConnectionDescription>::Share(
+                m_clTableManager.xpclGetNewConnexionDescription(pszFirst, false));
         } catch (...) {
             // The text is then a list of files.
         }

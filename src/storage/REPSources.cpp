@@ -8,7 +8,8 @@ void CREP::xInit(CAnalysis* pclAnalysis) {
     Bind(pclAnalysis->pszGetPath(), pclAnalysis->pszGetGUIDAnalyse());
 }
 
+// The table's own name lacks the extension, and readers of the entry open or test the data file itself.
 void CREP::xAdd(CTableVX* pclTable) {
     const CTableDesc* pclDesc = pclTable->pclGetTableDesc();
-    xAdd(pclDesc->pszGetTableGUID(), pclDesc->pszGetLogicalName(), pclTable->pszGetName());
+    xAdd(pclDesc->pszGetTableGUID(), pclDesc->pszGetLogicalName(), pclTable->__BuildFICName().pszGet());
 }

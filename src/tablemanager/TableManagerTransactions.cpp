@@ -76,8 +76,7 @@ bool CTableManager::xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR
                                                CKLDSTR* psMachine) {
     for (const CRef<CNAVXConnection>& pclConnection : apclServers(*this)) {
         try {
-            pclConnection->xInterruptedTransactionCS(m_pclContext, pdwTransaction, psStation, psApplication,
-                                                     psMachine);
+            pclConnection->xInterruptedTransactionCS(m_pclContext, pdwTransaction, psStation, psApplication, psMachine);
         } catch (const CXError& clError) {
             // A server that cannot be reached has nothing to say; the next one is asked.
             const uint32_t nCode = clError.nGetUserErrorCode();

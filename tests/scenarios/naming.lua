@@ -139,18 +139,23 @@ case("the location file takes the files of the opened analysis only", function()
     describe("Loose", {{"Id", vItemIdAuto, KeyType = vUniqueKey}})
     assert(VCreation("Loose"))
     assert(os.execute("cp shop.rep copy.REP"))
-    local line = "^City\tcity\t/[^\t]*/towns/$"
+    local line = "^City\tcity%.fic\t/[^\t]*/towns/$"
     for _, list in ipairs {VListREP(), VListREP("."), VListREP("copy.REP"), VListREP("shop.rzd"),
-                           VListREP("", "CITY"), VListREP("", "", "CITY")} do
+                           VListREP("", "CITY"), VListREP("", "", "CITY.FIC")} do
         assert(list:find(line), ("%q"):format(list))
     end
     equal({VListREP("", "Store"), VListREP("depot.rzd"), VListREP("absent.rep")}, {"", "", ""})
+    -- The entries name the data files, which the list may be asked to find.
+    assert(VCreation("Store") and VClose("Store") and os.remove("magasins.fic"))
+    equal({VListREP("", "Store", "", 0) ~= "", VListREP("", "Store", "", 1)}, {true, ""})
+    assert(VListREP("", "", "", 1):find(line))
+
     equal(VSetREP(false), true)
-    assert(VCreation("Store"))
-    equal(VListREP("", "Store"), "")
+    assert(os.execute("mkdir away") and VChangeDir("City", "away") and VCreation("City"))
+    equal(VListREP():find("/away/"), nil)
     assert(VCloseAnalysis())
     fails(70108, VListREP())
-    assert(VListREP("shop.rep"):find(line))
+    assert(VListREP("shop.rep", "City"):find(line))
 end)
 
 return run()
