@@ -16,6 +16,7 @@
 #include "support/TempFolder.h"
 #include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
+#include "tablemanager/UpgradeInfo.h"
 #include "tables/Table.h"
 
 namespace {
@@ -275,6 +276,38 @@ TEST_F(TableManager, ALocationFileModeAnswersItsFormerValue) {
     EXPECT_EQ(pclManager->xdwManageREP(1, nullptr, nullptr), dwFirst);
     EXPECT_EQ(pclManager->xdwManageREP(0, clFolder.sPath("").c_str(), "elsewhere"), 1u);
     EXPECT_EQ(pclManager->dwGetManageRep(), 0u);
+}
+
+TEST_F(TableManager, ALocationEntryTellsHowItsFileStandsWithTheAnalysis) {
+    using namespace upgradeinfo;
+    CContext* pclContext = pclManager->pclGetContext();
+    pclManager->xdwManageREP(1, nullptr, nullptr);
+    pclManager->xVChangeRep("*", clFolder.sPath().c_str());
+    ASSERT_TRUE(pclContext->bVCreation("Customer", nullptr)) << pclContext->pclGetError()->pszGetUserMessage();
+    ASSERT_TRUE(pclContext->bVFerme("Customer"));
+
+    const auto dwFlagsOfEntry = [&] {
+        void* pHandle = nullptr;
+        char szGUID[33], szName[PathBufferSize], szPath[PathBufferSize];
+        uint32_t dwFlags = 0;
+        CXError clError;
+        EXPECT_TRUE(pclManager->xbGetREPFirst(&pHandle, szGUID, sizeof szGUID, szName, sizeof szName, szPath,
+                                              sizeof szPath, nullptr, &dwFlags, &clError))
+            << clError.pszGetUserMessage();
+        pclManager->GetREPClose(&pHandle);
+        EXPECT_STREQ(szName, "Customer");
+        EXPECT_FALSE(clError.bIsError()) << clError.pszGetUserMessage();
+        return dwFlags;
+    };
+    EXPECT_EQ(dwFlagsOfEntry(), OfOpenedAnalysis | OfRecordedAnalysis | FileSet);
+
+    // The analysis moves on: a newer generation of the file, with one more item.
+    stAnalysis stNewer = stShop();
+    stNewer.astFiles[0].nGeneration = 2;
+    stNewer.astFiles[0].astItems.push_back({"Name", eVXTYPES::Text, 20});
+    xWriteAnalysis(sAnalysis.c_str(), stNewer);
+    pclManager->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(dwFlagsOfEntry(), StructureDiffers | OfOpenedAnalysis | OfRecordedAnalysis | FileSet | OlderGeneration);
 }
 
 }  // namespace
