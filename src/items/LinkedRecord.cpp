@@ -126,7 +126,8 @@ public:
             m_pclAccess->SetCheckModificationConflict(bCheck);
         });
         m_pclAccess->SetCheckModificationConflict(false);
-        m_pclAccess->xVModifie(recnum::Current, dwUndoOptions);
+        // By its number: the access's own current number is that of whatever record it read last.
+        m_pclAccess->xVModifie(m_llRecord, dwUndoOptions);
         xUnlock();
     }
 
