@@ -1,0 +1,131 @@
+-- The integrity rules of links: what they count, what they refuse, what they change in cascade, and what they undo.
+require "support.cases"
+require "support.files"
+
+-- Parent.Code is the source of a link to Child.Code for each of `links`, a map from the child's name to the link's
+-- properties beyond its ends.
+local function family(links)
+    describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}})
+    for child, properties in pairs(links) do
+        describe(child, {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+                         {"Tag", vItemText, Size = 8}})
+        local fields = {Name = "To" .. child, SourceFile = "Parent", SourceKey = "Code", LinkedFile = child,
+                        LinkedKey = "Code", MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality,
+                        MinLinkedCardinality = 0, MaxLinkedCardinality = 1}
+        for key, value in pairs(properties) do fields[key] = value end
+        assert(VDescribeLink(New("LinkDescription", fields)))
+    end
+end
+
+local function create_family(links)
+    family(links)
+    assert(VCreation("Parent"))
+    for child in pairs(links) do assert(VCreation(child)) end
+end
+
+local function codes(file) return column(file, "Code", file == "Parent" and "Code" or "Id") end
+
+local function refused(pattern, done, message, code)
+    equal({done, code}, {false, 70015})
+    assert(message:find(pattern), message)
+end
+
+case("cardinalities count the record that is added and leave out the one that is deleted", function()
+    create_family{Child = {MaxSourceCardinality = 2, MinLinkedCardinality = 1, DeletionRule = vIntegrityNone}}
+    refused("linked record is missing", add("Child", {Code = 1}))
+    assert(add("Parent", {Code = 1}))
+    assert(add("Child", {Code = 1}) and add("Child", {Code = 1}))
+    refused("cardinality %(0, 2%)", add("Child", {Code = 1}))
+    equal(codes("Child"), {1, 1})
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    refused("cannot be deleted", VDelete("Parent"))
+    equal(VNbRec("Parent"), 1)
+end)
+
+case("a source that needs linked records keeps its last one", function()
+    create_family{Child = {MinSourceCardinality = 1}}
+    refused("cardinality %(1, %-1%)", add("Parent", {Code = 1}))
+    assert(add("Child", {Code = 1}) and add("Child", {Code = 1}) and add("Parent", {Code = 1}))
+    assert(VReadSeekFirst("Child", "Code", 1) and VDelete("Child"))
+    assert(VReadSeekFirst("Child", "Code", 1))
+    refused("cardinality %(1, %-1%)", VDelete("Child"))
+    equal(codes("Child"), {1})
+end)
+
+case("rules refuse, cascade or give the default, and the option to ignore them leaves the cascades", function()
+    create_family{Kept = {DeletionRule = vIntegrityForbidden, ModificationRule = vIntegrityForbidden},
+                  Moved = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade},
+                  Reset = {DeletionRule = vIntegrityDefaultValue, ModificationRule = vIntegrityDefaultValue}}
+    for code = 1, 3 do
+        assert(add("Parent", {Code = code}))
+        for _, child in ipairs {"Kept", "Moved", "Reset"} do assert(add(child, {Code = code, Tag = child})) end
+    end
+    local p = File("Parent")
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    p.Code = 4
+    refused("cannot be changed", VModify("Parent"))
+    refused("cannot be changed", VDelete("Parent"))
+    equal({codes("Kept"), codes("Moved"), codes("Reset"), codes("Parent")}, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}})
+
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    p.Code = 4
+    assert(VModify("Parent", VRecNum("Parent"), vIgnoreIntegrity))
+    assert(VReadSeekFirst("Parent", "Code", 2) and VDelete("Parent", VRecNum("Parent"), vIgnoreIntegrity))
+    equal({codes("Kept"), codes("Moved"), codes("Reset"), column("Parent", "Code", "Code")},
+          {{1, 2, 3}, {4, 3}, {0, 0, 3}, {3, 4}})
+    equal(column("Reset", "Tag", "Id"), {"Reset", "Reset", "Reset"})
+end)
+
+case("a table that refers to itself cascades the new value", function()
+    describe("Node", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Up", vItemInteger4, KeyType = vDuplicatesKey}})
+    assert(VDescribeLink(New("LinkDescription", {
+        Name = "Tree", SourceFile = "Node", SourceKey = "Id", LinkedFile = "Node", LinkedKey = "Up",
+        MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 0,
+        MaxLinkedCardinality = 1, DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade})))
+    assert(VCreation("Node"))
+    for _, node in ipairs {{1, 0}, {2, 1}, {3, 1}, {4, 2}} do assert(add("Node", {Id = node[1], Up = node[2]})) end
+    assert(VReadSeekFirst("Node", "Id", 1))
+    File("Node").Id = 10
+    assert(VModify("Node"))
+    equal({column("Node", "Id", "Id"), column("Node", "Up", "Id")}, {{2, 3, 4, 10}, {10, 10, 2, 0}})
+    assert(VReadSeekFirst("Node", "Id", 2) and VDelete("Node"))
+    equal(column("Node", "Id", "Id"), {3, 10})
+end)
+
+case("a cascade that fails is undone record by record, and one that succeeds leaves no lock", function()
+    create_family{Child = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade}}
+    assert(add("Parent", {Code = 1}))
+    for _, tag in ipairs {"a", "b", "c"} do assert(add("Child", {Code = 1, Tag = tag})) end
+    assert(VClose("*"))
+    local other = NewContext()
+    other:run(function()
+        family{Child = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade}}
+        assert(VLockRecNum("Child", 3))
+    end)
+    V.NbRetry = 0
+
+    local p = File("Parent")
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    p.Code = 2
+    local done, message, code = VModify("Parent")
+    equal({done, code}, {false, 70100})
+    assert(not message:find("could not be restored"), message)
+    equal({codes("Child"), codes("Parent")}, {{1, 1, 1}, {1}})
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    equal({VDelete("Parent")}, {false, message, code, 2})
+    equal({codes("Child"), codes("Parent")}, {{1, 1, 1}, {1}})
+
+    other:run(function() assert(VUnlockRecNum("Child", 3)) end)
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    p.Code = 2
+    assert(VModify("Parent"))
+    equal(codes("Child"), {2, 2, 2})
+    other:run(function()
+        for record = 1, 3 do assert(VReadLock("Child", record) and VUnlockRecNum("Child", record)) end
+    end)
+    assert(VReadSeekFirst("Parent", "Code", 2) and VDelete("Parent"))
+    equal({VNbRec("Child"), VNbRec("Parent")}, {0, 0})
+    other:close()
+end)
+
+return run()
