@@ -59,4 +59,40 @@ case("a described link needs a unique key, a key of the same kind on the other s
     fails(71205, link("M", "A.Id", "B.Ref"))
 end)
 
+case("an item's properties check their subscripts, and an opened item changes only its digits and language", function()
+    local list = New("ItemDescription", {Name = "List", Type = vItemInteger4, NbArrayElement = 3})
+    raises(71009, function() return list.DefaultValue end)
+    list["DefaultValue[2]"] = 7
+    equal(list["DefaultValue[2]"], 7)
+    raises(71012, function() return list["DefaultValue[3]"] end)
+    equal(New("ItemDescription", {Name = "X", Type = vItemInteger4}).KeyExpression, "")
+
+    local key = New("ItemDescription", {Name = "K", Type = vItemBinary, KeyType = vUniqueKey})
+    for rank, name in ipairs {"A", "B", "C"} do key[("Component[%d]"):format(rank - 1)] = name end
+    key["CaseSensitive[1]"] = false
+    equal({key.KeyExpression, key.NbComponent, key["CaseSensitive[0]"], key["CaseSensitive[1]"], key.CaseSensitive},
+          {"A+B+C", 3, true, false, true})
+    raises(71012, function() return key["CaseSensitive[3]"] end)
+    for _, index in ipairs {-2, 65535} do
+        raises(71012, function() key[("AccentuationSensitive[%d]"):format(index)] = false end)
+    end
+    raises(71005, function() key.CompositeKey = true end)
+
+    local picture = New("ItemDescription", {Name = "Picture", Type = vItemBinaryMemo})
+    equal({picture.MaxThumbnailHeight, picture["MaxThumbnailHeight[2]"]}, {0, 0})
+    picture.MaxThumbnailWidth = 64
+    equal({picture.NbThumbnail, picture.MaxThumbnailWidth, picture.MaxThumbnailHeight}, {1, 64, 64})
+    raises(71029, function() picture.MaxThumbnailWidth = 65536 end)
+    raises(71029, function() picture["MaxThumbnailWidth[3]"] = 5 end)
+
+    create("T", {{"Word", vItemUnicodeText, Size = 10, KeyType = vUniqueKey},
+                 {"Price", vItemNumeric, IntegerPart = 5, DecimalPart = 2}})
+    local word, price = Properties("T.Word"), Properties("T.Price")
+    equal({word.KeySize, word.Type, word.Size}, {10, vItemUnicodeText, 10})
+    raises(71005, function() word.Caption = "x" end)
+    raises(71013, function() return word["CaseSensitive[2]"] end)
+    price.DecimalPart = 3
+    equal(price.DecimalPart, 3)
+end)
+
 return run()

@@ -119,6 +119,59 @@ case("texts, arrays, memos and nulls", function()
     raises(71002, function() t["List[1]"] = "many" end)
 end)
 
+case("values take the item's type, and arrays read and write as one text", function()
+    local t = create("T", {{"N", vItemInteger4}, {"Text", vItemText, Size = 6}, {"R", vItemReal8},
+                           {"List", vItemText, Size = 4, NbArrayElement = 3}, {"A", vItemInteger2},
+                           {"B", vItemText, Size = 3}, {"AB", vItemBinary, KeyExpression = "A+B", KeyType = vUniqueKey}})
+    t.N, t.Text, t.R = "12", 5, "2.5"
+    equal({t.N, math.type(t.N), t.Text, t.R}, {12, "integer", "5", 2.5})
+    raises(71002, function() t.N = "many" end)
+    raises(71010, function() return t.List end)
+    for _, index in ipairs {0, 4} do raises(71013, function() return t[("List[%d]"):format(index)] end) end
+    raises(71007, function() t.AB = "x" end)
+
+    local function list() return {t["List[1]"], t["List[2]"], t["List[3]"]} end
+    VToItem("T", 4, ";", "a;;c")
+    equal({list(), VRetrieveItem("T", 4, ";")}, {{"a", "", "c"}, "a;c"})
+    t["List[2]"], t["List[3]"] = "b", ""
+    equal(VRetrieveItem("T", 4, ";"), "a;b;")
+    t["List[3]"] = "z"
+    VToItem("T", 4, ";", "x;y")
+    equal(list(), {"x", "y", "z"})
+end)
+
+case("the null state of an item is a property, where the file supports it", function()
+    local t = create("T", {{"N", vItemInteger4}})
+    t.N = 4
+    equal(Properties("T.N").Null, false)
+    raises(71039, function() Properties("T.N").Null = true end)
+    raises(71039, function() t.N = nil end)
+
+    t = create("U", {{"N", vItemInteger4}, {"M", vItemInteger4}}, {NullSupported = true})
+    local n = Properties("U.N")
+    t.N, t.M = 4, 5
+    n.Null = true
+    equal({n.Null, t.N, t.M}, {true, nil, 5})
+    assert(VAdd("U") and VRead("U", 1))
+    equal({n.Null, t.N, t.M}, {true, nil, 5})
+    n.Null = false
+    equal({n.Null, t.N}, {false, 0})
+    t.M = nil
+    assert(VModify("U") and VRead("U", 1))
+    equal({t.N, t.M, Properties("U.M").Null}, {0, nil, true})
+end)
+
+case("significant spaces pad or trim a text as it is read", function()
+    local t = create("T", {{"Text", vItemText, Size = 6, KeyType = vDuplicatesKey}}, {TextItemCompleted = 1})
+    t.Text = "ab  "
+    WithSpace("T", "Text", true)
+    equal(t.Text, "ab    ")
+    assert(VAdd("T") and VRead("T", 1))
+    equal(t.Text, "ab    ")
+    equal(WithSpace("T", "Text", false), true)
+    equal(t.Text, "ab")
+end)
+
 case("commands are found by any of their names and by their arguments", function()
     assert(VCreeVue and _G["VCréeVue"] and VCreateView)
     raises("VAdd(file, integer)", VAdd, 1, 2, 3)
