@@ -1,0 +1,134 @@
+// What an item value does to records other than its access's current one, where no command reaches.
+#include <gtest/gtest.h>
+
+#include "access/DataAccess.h"
+#include "base/Ref.h"
+#include "context/Context.h"
+#include "items/ItemDataMemo.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+namespace {
+
+stAnalysis stFiles() {
+    using enum eVXTYPES;
+    return {.sName = "Copies",
+            .sGUID = "00112233445566778899AABBCCDDEEFF",
+            .astFiles = {{.sName = "From",
+                          .astItems = {{"N", I4}, {"Code", Text, 4}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}},
+                         {.sName = "To",
+                          .astItems = {{"N", I8}, {"Code", Text, 12}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}}}};
+}
+
+struct ItemData : testing::Test {
+    ItemData() {
+        BindMachine();
+        gpclVXManager = &clEngine;
+        clEngine.bInit();
+        xWriteAnalysis(sAnalysis.c_str(), stFiles());
+        pclContext = clEngine.xpclGetContext();
+        pclContext->pclGetTableManager()->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        for (const char* pszFile : {"From", "To"}) EXPECT_TRUE(pclContext->bVCreation(pszFile, ""));
+        pclFrom = pclContext->xpclGetUserDataAccess("From", eOPENTIME::Write);
+        pclTo = pclContext->xpclGetUserDataAccess("To", eOPENTIME::Write);
+    }
+    ~ItemData() override {
+        clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    static void Set(CDataAccess* pclAccess, const char* pszItem, const CAny& clValue) {
+        CAny clCopy(clValue);
+        pclAccess->xpclGetItemData(pszItem)->xSetValue(&clCopy, 0);
+    }
+    static CAny clGet(CDataAccess* pclAccess, const char* pszItem, const CRecord* pclRecord = nullptr) {
+        CAny clValue;
+        pclAccess->xpclGetItemData(pszItem)->vxGetValue(&clValue, pclRecord, 0, copyflag::Unicode);
+        return clValue;
+    }
+    static CAny clText(const char* pszText) {
+        CAny clValue;
+        clValue.SetText(pszText);
+        return clValue;
+    }
+    static CAny clNumber(int32_t nValue) {
+        CAny clValue;
+        clValue.SetI4(nValue);
+        return clValue;
+    }
+    static std::string sText(const CAny& clValue) {
+        CAny clCopy(clValue);
+        clCopy.nCastTo(type::Text);
+        return std::string(clCopy.svGetUtilData());
+    }
+    static int64_t llNumber(const CAny& clValue) {
+        CAny clCopy(clValue);
+        clCopy.nCastTo(type::I8);
+        return clCopy.Get<int64_t>();
+    }
+    /// The key bytes that the record holds for the item, up to the first zero.
+    static std::string sKeyOf(CDataAccess* pclAccess, const char* pszItem, const CRecord* pclRecord) {
+        const CItemData* pclItem = pclAccess->xpclGetItemData(pszItem);
+        const auto* pKey = reinterpret_cast<const char*>(pclRecord->vxpGetKeyValue(pclAccess, pclItem->pclGetItem()));
+        return std::string(pKey, strnlen(pKey, pclItem->pclGetItem()->nGetKeySize()));
+    }
+
+    CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("copies.rzd");
+    CVXManager clEngine;
+    CContext* pclContext = nullptr;
+    CDataAccess* pclFrom = nullptr;
+    CDataAccess* pclTo = nullptr;
+};
+
+TEST_F(ItemData, ACopyReadsTheGivenRecordAndWritesTheGivenRecord) {
+    Set(pclFrom, "N", clNumber(9));
+    Set(pclFrom, "Code", clText("abc"));
+    Set(pclFrom, "Note", clText("given"));
+    const auto pclSource = CRef<CRecord>::Share(pclFrom->pclGetCurrentRecord()->vxpclGetClone(recordclone::All));
+    Set(pclFrom, "N", clNumber(1));
+    Set(pclFrom, "Code", clText("cur"));
+    Set(pclFrom, "Note", clText("current"));
+    Set(pclTo, "N", clNumber(5));
+    Set(pclTo, "Code", clText("kept"));
+    Set(pclTo, "Note", clText("kept"));
+    const auto pclTarget = CRef<CRecord>::Share(pclTo->pclGetCurrentRecord()->vxpclGetClone(recordclone::All));
+
+    // N and Code differ in size, and so are converted; Note is copied as it is.
+    for (const char* pszItem : {"N", "Code", "Note"})
+        pclTo->xpclGetItemData(pszItem)->xCopyValueFrom(pclTarget.get(), pclFrom->xpclGetItemData(pszItem),
+                                                        pclSource.get(), 0, -1, -1);
+    EXPECT_EQ(llNumber(clGet(pclTo, "N", pclTarget.get())), 9);
+    EXPECT_EQ(sText(clGet(pclTo, "Code", pclTarget.get())), "abc");
+    EXPECT_EQ(sText(clGet(pclTo, "Note", pclTarget.get())), "given");
+    EXPECT_EQ(llNumber(clGet(pclTo, "N")), 5);
+    EXPECT_EQ(sText(clGet(pclTo, "Code")), "kept");
+    EXPECT_EQ(sText(clGet(pclTo, "Note")), "kept");
+}
+
+TEST_F(ItemData, EveryChangeOfAMemoKeyDropsItsKeyValue) {
+    CRecord* pclRecord = pclTo->pclGetCurrentRecord();
+    CItemData* pclNote = pclTo->xpclGetItemData("Note");
+    const auto sKey = [&] { return sKeyOf(pclTo, "Note", pclRecord); };
+
+    Set(pclTo, "Note", clText("apple"));
+    EXPECT_EQ(sKey(), "apple");
+    CAny clValue = clText("pear");
+    CXError clError;
+    ASSERT_TRUE(pclNote->bSetValue(&clValue, -1, &clError));
+    EXPECT_EQ(sKey(), "pear");
+    pclNote->xRAZ(nullptr);
+    EXPECT_EQ(sKey(), "");
+    Set(pclFrom, "Note", clText("plum"));
+    pclNote->xSetValue(pclFrom->xpclGetItemData("Note"));
+    EXPECT_EQ(sKey(), "plum");
+    Set(pclFrom, "Note", clText("fig"));
+    pclNote->xCopyValueFrom(nullptr, pclFrom->xpclGetItemData("Note"), nullptr, 0, -1, -1);
+    EXPECT_EQ(sKey(), "fig");
+}
+
+}  // namespace
