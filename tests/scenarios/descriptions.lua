@@ -29,6 +29,24 @@ case("a Unicode key is in the order of its collator", function()
     equal(column("T", "Word", "Word"), {"abc", "été", "zoo", "Ωb"})
 end)
 
+case("keys that ignore case or accents hold one of the values that differ only so", function()
+    for name, row in pairs {Case = {{CaseSensitive = false}, "Émile", "émile", "emile"},
+                            Accents = {{AccentuationSensitive = false}, "emile", "émile", "Emile"}} do
+        local settings, first, same, other = table.unpack(row)
+        for _, kind in ipairs {vItemText, vItemUnicodeText} do
+            local file = name .. kind
+            local key = {"Word", kind, Size = 10, KeyType = vUniqueKey}
+            for property, value in pairs(settings) do key[property] = value end
+            create(file, {key, {"N", vItemInteger4}})
+            assert(add(file, {Word = first, N = 1}))
+            fails(70010, add(file, {Word = same, N = 2}))
+            assert(add(file, {Word = other, N = 3}), file)
+            assert(VReadSeekFirst(file, "Word", same), file)
+            equal(File(file).N, 1, file)
+        end
+    end
+end)
+
 case("a link's properties are read back and checked", function()
     local link = New("LinkDescription", {Name = "L", SourceFile = "A", MaxSourceCardinality = -1,
                                          DeletionRule = vIntegrityCascade})

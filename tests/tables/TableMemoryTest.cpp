@@ -8,19 +8,16 @@
 #include <vector>
 
 #include "access/DataAccess.h"
+#include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
-#include "access/TableAccess.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
-#include "platform/analysis/AnalysisWriter.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
-#include "storage/VXManager.h"
-#include "support/BoundMachine.h"
-#include "support/TempFolder.h"
 #include "tablemanager/TableManager.h"
+#include "tables/OpenedAnalysis.h"
 #include "tables/TableMemory.h"
 #include "values/Any.h"
 
@@ -50,24 +47,12 @@ struct stRow {
 
 class MemoryTable : public testing::Test {
 protected:
-    MemoryTable() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
-        xWriteAnalysis(m_sAnalysis.c_str(), stWithMemorySource());
-        m_pclContext = m_clEngine.xpclGetContext();
-        m_pclContext->pclGetTableManager()->xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
-    }
-    ~MemoryTable() override {
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
-    }
-
     CDataAccess& clAccess() { return *m_pclContext->pclGetTableManager()->xpclGetUserDataAccess(Mem); }
     CTableMemory& clTable() { return *dynamic_cast<CTableMemory*>(clAccess().pclGetTable()); }
     CItemData& clItem(const char* pszItem) { return *clAccess().xpclGetItemData(pszItem); }
     std::string sError() const {
-        return std::to_string(m_pclContext->pclGetError()->nGetUserErrorCode()) + " " + m_pclContext->pclGetError()->pszGetUserMessage() + " / " +
+        return std::to_string(m_pclContext->pclGetError()->nGetUserErrorCode()) + " " +
+               m_pclContext->pclGetError()->pszGetUserMessage() + " / " +
                m_pclContext->pclGetError()->pszGetDebugMessage();
     }
     /// Tests the error of the last command, as a program does.
@@ -115,22 +100,22 @@ protected:
     /// The codes in the order of an item, forwards or backwards.
     std::vector<int32_t> anCodes(const char* pszItem, bool bForward = true) {
         std::vector<int32_t> anResult;
-        EXPECT_TRUE(bForward ? m_pclContext->bVLitPremier(Mem, pszItem, 0) : m_pclContext->bVLitDernier(Mem, pszItem, 0))
+        EXPECT_TRUE(bForward ? m_pclContext->bVLitPremier(Mem, pszItem, 0)
+                             : m_pclContext->bVLitDernier(Mem, pszItem, 0))
             << sError();
         for (; !bOut() && anResult.size() < 10000;) {
             anResult.push_back(stCurrent().nCode);
             // The step out of the table answers false, and leaves no error.
-            if (!(bForward ? m_pclContext->bVLitSuivant(Mem, pszItem, 0) : m_pclContext->bVLitPrecedent(Mem, pszItem, 0))) {
+            if (!(bForward ? m_pclContext->bVLitSuivant(Mem, pszItem, 0)
+                           : m_pclContext->bVLitPrecedent(Mem, pszItem, 0))) {
                 EXPECT_TRUE(bOut()) << sError();
             }
         }
         return anResult;
     }
 
-    CTempFolder m_clFolder;
-    const std::string m_sAnalysis = m_clFolder.sPath("views.rzd");
-    CVXManager m_clEngine;
-    CContext* m_pclContext = nullptr;
+    COpenedAnalysis m_clAnalysis{stWithMemorySource()};
+    CContext* const m_pclContext = m_clAnalysis.pclGetContext();
 };
 
 std::vector<int32_t> anSorted(const std::map<int32_t, stRow>& mapRows, bool bForward = true) {
