@@ -22,6 +22,24 @@ case("a key built from values finds its record, with or without blank filling", 
     end
 end)
 
+case("a migration turns the key forms that a linking item holds into the values of the key's components", function()
+    create("Parent", {{"Code", vItemText, Size = 4}, {"Rank", vItemInteger2}, composite("Both", "Code+Rank")})
+    local child = create("Child", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Ref", vItemBinary, Size = 6},
+                                   {"Short", vItemBinary, Size = 3}})
+    -- The text goes as it is, the integer big-endian with its sign bit turned over.
+    local forms = {{"ab\0\0\129\2", "ab\0\0\2\1"}, {"zz\0\0\127\255", "zz\0\0\255\255"}, {"abcd\128\0", "abcd\0\0"}}
+    for n, form in ipairs(forms) do assert(add("Child", {N = n, Ref = Binary(form[1])})) end
+    assert(add("Child", {N = 4, Ref = Binary("gone\128\1")}) and VDelete("Child", 4))
+    assert(VCross("Child", 2))
+    assert(VMigrateLinkedCompositeKey("Parent", "Both", "Child", "Ref"))
+    for n, form in ipairs(forms) do
+        assert(VRead("Child", n))
+        equal(child.Ref, form[2], n)
+    end
+    equal({VNbRec("Child", vStateCrossed), VNbRec("Child", vStateDel)}, {1, 1})
+    fails(71007, VMigrateLinkedCompositeKey("Parent", "Both", "Child", "Short"))
+end)
+
 case("a Unicode key is in the order of its collator", function()
     create("T", {{"Word", vItemUnicodeText, Size = 10, KeyType = vDuplicatesKey}})
     for _, word in ipairs {"Ωb", "été", "zoo", "abc"} do assert(add("T", {Word = word})) end
