@@ -159,6 +159,49 @@ case("reindexing, with and without compaction, keeps records, memos, keys and wo
     check("after damage")
 end)
 
+case("positions in thousandths, the index check and the statistics of a local file", function()
+    local t = create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 10,
+                            KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
+    -- An empty file has no record to stand on.
+    ok(VReadFirst("T", "N"))
+    equal(ok(VGetCurrentPosition("T", "N")), 0)
+    for n = 1, 3 do assert(add("T", {Code = n * 10, Name = "x" .. n, N = n})) end
+    assert(VReadFirst("T", "N"))
+    equal(VGetCurrentPosition("T", "N"), 334)
+    assert(VReadLast("T", "N"))
+    equal(VGetCurrentPosition("T", "N"), 1000)
+    for n = 4, 5 do assert(add("T", {Code = n * 10, Name = "x" .. n, N = n})) end
+    assert(VReadFirst("T", "Code"))
+    equal(VGetCurrentPosition("T", "Code"), 200)
+    assert(VReadLast("T", "Code"))
+    equal(VGetCurrentPosition("T", "Code"), 1000)
+
+    -- By record numbers: a fifth of the file, then the active record closest to the target.
+    ok(VSetPosition("T", "N", 100))
+    assert(VOut("T"))
+    assert(VSetPosition("T", "N", 999) and not VOut("T"))
+    equal(t.N, 4)
+    assert(VDelete("T", 4))
+    assert(VSetPosition("T", "N", 999))
+    equal(t.N, 5)
+    fails(70412, VState("T", 6))
+    equal(VState("T", 4), vStateDel)
+
+    equal(VCheckIndex("T"), 0)
+    -- A write changes no key, so the index no longer matches the record.
+    assert(VRead("T", 2))
+    t.Code = 999
+    assert(VWrite("T", 2))
+    equal({VCheckIndex("T"), VCheckIndex("T", "Code"), VCheckIndex("T", "Name")}, {1, 1, 0})
+    assert(VStatCalculate("T") and VStatCalculate("T", "Code"))
+    fails(71027, VStatCalculate("T", "N"))
+    equal(VIndexingInProgress("T"), 0)
+    assert(VIndex("T"))
+    equal(VCheckIndex("T"), 0)
+    assert(VReadSeekFirst("T", "Code", 999))
+    equal(t.N, 2)
+end)
+
 case("a saved position comes back to its entry among equal keys, across splits and a rebuild", function()
     for _, kind in ipairs {vItemText, vItemUnicodeText} do
         local name = "K" .. kind
