@@ -21,6 +21,8 @@ constexpr uint32_t dwReadAsStored = opt::AsStored;
 constexpr uint32_t dwRemove = opt::IgnoreIntegrity | opt::AsStored;
 constexpr uint32_t dwRestore = opt::ForceAutoId | opt::IgnoreDuplicates | opt::IgnoreIntegrity | opt::AsStored;
 constexpr uint32_t dwRewrite = opt::ForceAutoId;
+/// A cross-out takes only lock and integrity options.
+constexpr uint32_t dwCrossAgain = opt::IgnoreIntegrity;
 
 }  // namespace
 
@@ -155,7 +157,7 @@ void CUndo::__xUndo(const stOPERATION& stOperation, const stLOGCONTENT& stConten
     if (eState == _eVRECORDSTATE::Deleted)
         __xRequire(m_piContext->bVSupprimeEx(pszFile, llRecord, dwRemove));
     else if (eState == _eVRECORDSTATE::Crossed)
-        __xRequire(m_piContext->bVRaye(pszFile, llRecord, dwReadAsStored));
+        __xRequire(m_piContext->bVRaye(pszFile, llRecord, dwCrossAgain));
 }
 
 void CUndo::__xRequire(bool bDone, std::initializer_list<uint32_t> anHarmless) const {

@@ -286,6 +286,8 @@ private:
     void __xCheckPassword(const CDataAccess* pclAccess, const CryptKey& key, uint32_t nSite) const;
     /// Throws err::ReindexInProgress while somebody else rebuilds the indexes.
     void __xCheckNoReindexation(const CDataAccess* pclAccess) const;
+    /// Throws err::RecordOutOfFile for a number that names no place of the data file.
+    void __xRequireRecordInFile(const CDataAccess* pclAccess, int64_t llRecord);
     void __xVerifyVersion(const CVXFile& clFile) const;
     void __xInitBTrees(CDataAccess* pclAccess, bool bCreate);
     void __xCheckBTreeValidity(CDataAccess* pclAccess, const CItem* pclKey, const CBTree& clTree) const;

@@ -75,9 +75,13 @@ int32_t CTableVX::xnVVersion(CDataAccess* pclAccess) {
 _eVRECORDSTATE CTableVX::xeVEtat(CTableAccess* pclAccess, int64_t llRecord) {
     const CCriticalScope clSection(*this);
     if (llRecord == recnum::Current) return pclAccess->pclGetCurrentRecord()->eGetState();
+    __xRequireRecordInFile(pclAccess, llRecord);
+    return m_pclFic->xeGetRecordState(llRecord);
+}
+
+void CTableVX::__xRequireRecordInFile(const CDataAccess* pclAccess, int64_t llRecord) {
     try {
         m_pclFic->xValidRecordNumber(llRecord);
-        return m_pclFic->xeGetRecordState(llRecord);
     } catch (const CXException_EOF&) {
         xThrowError(family::LocalTable, 11, err::RecordOutOfFile, llRecord, pclAccess->pszGetName());
     }

@@ -191,6 +191,8 @@ void CTableVX::vxFreeAllTransactionRecord(CTableAccess* pclAccess) {
 
 void CTableVX::vxFreeTransactionRecord(CTableAccess* pclAccess, int64_t llRecord) {
     const CCriticalScope clSection(*this);
+    // An add that was given up before its record was stored leaves a number past the end.
+    __xRequireRecordInFile(pclAccess, llRecord);
     const CRef<CRecordVX> pclRecord =
         m_pclFic->xpclGetRecord(pclAccess, llRecord, CFileFic::ForReading, nullptr, nullptr, nullptr, opt::AsStored);
     // A deleted record goes back to the chain, where no add may take it before its locks are gone.

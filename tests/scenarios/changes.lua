@@ -74,6 +74,18 @@ local function find(records, item, value)
     end
 end
 
+function Model:copy()
+    local copy = new_model()
+    for _, kind in ipairs {"parents", "children", "grands"} do
+        for number, record in pairs(self[kind]) do
+            local row = {}
+            for item, value in pairs(record) do row[item] = value end
+            copy[kind][number] = row
+        end
+    end
+    return copy
+end
+
 function Model:parent(code) return find(self.parents, "Code", code) end
 function Model:child_by_tag(tag) return find(self.children, "Tag", tag) end
 function Model:child_by_id(id) return find(self.children, "Id", id) end
@@ -210,6 +222,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
         local other = NewContext()
         other:run(describe_shop, rule)
         local model = new_model()
+        local saved -- The model as it was when the running transaction began.
         local parent, child = File("Parent"), File("Child")
         local cascade = rule == vIntegrityCascade
 
@@ -346,6 +359,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 model.grands[number] = nil
             end,
             function() -- lose a race: the other context changes the parent that this one is changing
+                if saved then return end -- The locks of the transaction would stop the other context.
                 local code = math.random(codes)
                 local number, row = model:parent(code)
                 if not number then return end
@@ -361,6 +375,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 refused(70700, VModify, "Parent")
             end,
             function() -- a child that this context locks stops the other's change of it, or the cascade that reaches it
+                if saved then return end
                 local tag = "t" .. math.random(40)
                 local number, row = model:child_by_tag(tag)
                 if not number then return end
@@ -393,13 +408,31 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
         local wheel = {}
         for action, weight in ipairs(weights) do for _ = 1, weight do wheel[#wheel + 1] = actions[action] end end
 
+        -- Some of the changes run in transactions, half of which are cancelled.
+        local function end_transaction(cancel)
+            if cancel then
+                assert(VTransactionCancel())
+                model = saved
+            else
+                assert(VTransactionEnd())
+            end
+            saved = nil
+        end
         for step = 1, steps do
+            if not saved and math.random(30) == 1 then
+                assert(VTransactionStart())
+                saved = model:copy()
+            elseif saved and math.random(20) == 1 then
+                end_transaction(math.random(2) == 1)
+            end
             wheel[math.random(#wheel)]()
             if step % 250 == 0 then
+                if saved then end_transaction(false) end
                 assert(VClose("*"))
                 check(model)
             end
         end
+        if saved then end_transaction(true) end
         check(model)
     end)
 end
@@ -429,6 +462,21 @@ case("a cascade that meets a locked record is undone, and leaves no lock behind"
         assert(VDelete("Parent"))
     end)
     equal(VNbRec("Child"), 0)
+end)
+
+case("a transaction ends after a refused add, and its cancel crosses out again the record that it revived", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"M", vItemTextMemo}})
+    for n = 1, 3 do assert(add("T", {N = n, M = "m" .. n})) end
+    assert(VTransactionStart())
+    fails(70010, add("T", {N = 3}))
+    assert(VTransactionEnd())
+    assert(VCross("T", 1))
+    assert(VTransactionStart())
+    assert(VRead("T", 1))
+    t.M = "back"
+    assert(VModify("T"))
+    assert(VTransactionCancel())
+    equal({ok(VState("T", 1)), column("T", "M", "N"), ok(VCheckIndex("T"))}, {vStateCrossed, {"m2", "m3"}, 0})
 end)
 
 case("a record written over another takes its memos, an emptied one included, and frees the other's", function()
