@@ -41,7 +41,7 @@ case("a reset gives the defaults to one item or to all, and marks a new record",
     local p = create_people()
     assert(add("P", {Name = "ann", Age = 7, Note = "hi"}))
     equal(Properties("P").NewRecord, false)
-    assert(VReset("P", "Age"))
+    assert(VReset("P", "3"))
     equal({p.Name, p.Age, p.Note, Properties("P").NewRecord}, {"ann", 0, "hi", true})
     assert(VReset("P"))
     equal({p.Name, p.Note}, {"", ""})
@@ -102,6 +102,34 @@ case("a memo that is not managed is neither read nor written", function()
     equal(VSetMemo("P", "Age", vMemoNo), vMemoNo)
     fails(71026, VLinkMemo("P", "Note", "file.bin"))
     fails(71026, VExtractMemo("P", "Age", "file.bin"))
+end)
+
+case("every binary memo takes a file, and gives it back under its own name", function()
+    create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"A", vItemBinaryMemo}, {"B", vItemBinaryMemo},
+                 {"Note", vItemTextMemo}})
+    local function write(name, bytes) assert(io.open(name, "wb"):write(bytes):close()) end
+    local function read(name)
+        local file = io.open(name, "rb")
+        if not file then return nil end
+        local bytes = file:read("a")
+        file:close()
+        return bytes
+    end
+    write("one.bin", "\0\1")
+    assert(VLinkMemo("T", "*", "one.bin"))
+    write("two.bin", "\2\3\4")
+    assert(VLinkMemo("T", "B", "two.bin"))
+    assert(VAdd("T") and VReadFirst("T", "Id"))
+    os.remove("one.bin")
+    os.remove("two.bin")
+    -- With one name for all, no memo could keep its own: nothing is written.
+    assert(VExtractMemo("T", "*", "all.bin"))
+    equal(read("all.bin"), nil)
+    assert(VExtractMemo("T", "*"))
+    equal({read("one.bin"), read("two.bin")}, {"\0\1", "\2\3\4"})
+    equal(VSetMemo("T", "A", vMemoNo), vMemoAuto)
+    assert(VExtractMemo("T", "A", "a.bin"))
+    equal(read("a.bin"), nil)
 end)
 
 case("a record is copied between files item by item, by name or by lists", function()
@@ -226,6 +254,19 @@ case("a change that its links refuse leaves the program's access to the linked f
     assert(VModify("Parent"))
     assert(VDeactivateFilter("Child"))
     equal(column("Child", "Code", "Tag"), {1, 1, 1, 8, 3})
+end)
+
+case("integrity is switched for one link, or for all", function()
+    create_family(true)
+    fails(70015, add("Child", {Code = 9, Tag = "t9"}))
+    equal(VSetIntegrity("Has", vCardinality, false), true)
+    assert(add("Child", {Code = 9, Tag = "t9"}))
+    assert(VSetIntegrity("Has", vCardinality, true))
+    fails(70015, add("Child", {Code = 8, Tag = "t8"}))
+    assert(VSetIntegrity(false))
+    assert(add("Child", {Code = 8, Tag = "t8"}))
+    assert(VReadSeekFirst("Parent", "Code", 1) and VDelete("Parent"))
+    equal(column("Child", "Tag", "Tag"), {"t1", "t2", "t3", "t4", "t5", "t8", "t9"})
 end)
 
 return run()
