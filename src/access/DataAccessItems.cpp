@@ -324,6 +324,8 @@ void CDataAccess::xVRecupereRubrique(CAny* pclValue, uint32_t nRank, int nElemen
 
     pclItem->xGetValueWithCheck(pclValue, nElement, pszSeparatorOrTab(pszSeparator));
     const uint16_t wType = pclValue->wGetType();
+    // A binary item gives its bytes as they are: a text would end at the first zero.
+    if (wType == type::Binary) return;
     if (wType == type::Buffer) return xCheckMemory(pclValue->nCastTo(type::Binary));
     if (wType == type::UnicodeString || wType == type::WideText || !bIsTextType(wType))
         xCheckMemory(pclValue->nCastTo(type::Text));

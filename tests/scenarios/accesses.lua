@@ -27,6 +27,20 @@ case("items go to and from the current record by their rank", function()
 
 end)
 
+case("an item by its rank comes back as text, and a binary one as its bytes", function()
+    local rows = {
+        {vItemInteger4, 7, "7"}, {vItemReal8, 1.5, "1.5"}, {vItemDate8, "20240229", "20240229"},
+        {vItemCurrency, "12.5", "12.5"}, {vItemUnicodeText, "Zoé€", "Zoé€"}, {vItemBinary, Binary("ab\0c"), "ab\0c"},
+    }
+    local items = {}
+    for rank, row in ipairs(rows) do items[rank] = {"I" .. rank, row[1], Size = 6} end
+    local t = create("T", items)
+    for rank, row in ipairs(rows) do t["I" .. rank] = row[2] end
+    for rank, row in ipairs(rows) do equal(VRetrieveItem("T", rank), row[3], "item " .. rank) end
+    -- In the record as one text, each value ends at its first zero.
+    equal(VRetrieveRecord("T", ";"), "7;1.5;20240229;12.5;Zoé€;ab")
+end)
+
 case("a text item comes back with its spaces handled as its table and the item say", function()
     local t = create("T", {{"A", vItemText, Size = 6}, {"B", vItemText, Size = 6}}, {TextItemCompleted = true})
     t.A, t.B = "x  ", "y  "
