@@ -194,14 +194,16 @@ case("a thread's copy of the context keeps the filter of its parent's access", f
     equal({t.Word, Properties("T").MinValue}, {"d", "b"})
 end)
 
--- Parents 1 to 3, and children t1 to t5 of the parents 1, 1, 1, 2 and 3. A child needs its parent when `needed`.
-local function create_family(needed)
+-- Parents 1 to 3, and children t1 to t5 of the parents 1, 1, 1, 2 and 3. A child needs its parent when `needed`, and
+-- a parent has at most `most` children.
+local function create_family(needed, most)
     describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
     describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
                        {"Tag", vItemText, Size = 4, KeyType = vDuplicatesKey}})
     assert(VDescribeLink(New("LinkDescription", {
         Name = "Has", SourceFile = "Parent", SourceKey = "Code", LinkedFile = "Child", LinkedKey = "Code",
-        MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = needed and 1 or 0,
+        MinSourceCardinality = 0, MaxSourceCardinality = most or vInfiniteCardinality,
+        MinLinkedCardinality = needed and 1 or 0,
         MaxLinkedCardinality = 1, DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade})))
     assert(VCreation("Parent"))
     assert(VCreation("Child"))
@@ -281,6 +283,18 @@ case("integrity is switched for one link, or for all", function()
     assert(add("Child", {Code = 8, Tag = "t8"}))
     assert(VReadSeekFirst("Parent", "Code", 1) and VDelete("Parent"))
     equal(column("Child", "Tag", "Tag"), {"t1", "t2", "t3", "t4", "t5", "t8", "t9"})
+end)
+
+case("a parent takes no more children than its link allows, and the refused record stays as it was", function()
+    local _, c = create_family(true, 3)
+    fails(70015, add("Child", {Code = 1, Tag = "t6"}))
+    equal({c.Tag, c.Code}, {"t6", 1})
+    assert(add("Child", {Code = 2, Tag = "t7"}))
+    assert(VReadSeekFirst("Child", "Tag", "t7"))
+    c.Code = 1
+    fails(70015, VModify("Child"))
+    equal({c.Tag, c.Code}, {"t7", 1})
+    equal(column("Child", "Code", "Tag"), {1, 1, 1, 2, 3, 2})
 end)
 
 return run()
