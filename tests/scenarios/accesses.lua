@@ -96,6 +96,19 @@ case("properties describe the file and its filter", function()
     raises(72107, function() props.NbItem = 3 end)
 end)
 
+case("the connection of a file is read and changed through its properties", function()
+    create("T", {{"N", vItemInteger4}})
+    local props = Properties("T")
+    equal({props.Connection, props.CtUserName, props.CtAccess}, {"", "", 3})
+    assert(VDescribeConnection("Depot", "ann", "pw", "src", "base", "TavrinVX7", 1, ";Ext=1"))
+    props.Connection = "Depot"
+    equal({props.Connection, props.CtUserName, props.CtDatabase, props.CtInitialCatalog, props.Database},
+          {"Depot", "ann", "src", "base", "base"})
+    equal({props.CtAccess, props.CtOLEDBProvider, props.CtExtendedInfo, props.Type}, {1, "TavrinVX7", "Ext=1", 51})
+    raises(72901, function() props.Connection = "Nobody" end)
+    equal(props.Connection, "Depot")
+end)
+
 case("duplicates are checked on the table or on one key", function()
     create("T", {{"A", vItemInteger4, KeyType = vUniqueKey}, {"B", vItemInteger4, KeyType = vUniqueKey}})
     assert(add("T", {A = 1, B = 1}))
