@@ -96,6 +96,13 @@ case("properties describe the file and its filter", function()
     raises(72107, function() props.NbItem = 3 end)
 end)
 
+case("a file of the analysis answers to its abbreviation, in capitals", function()
+    WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{Name = "Customer", Abbreviation = "cu",
+                                                         Items = {{Name = "Code", Type = vItemInteger4}}}}})
+    assert(VOpenAnalysis("shop.rzd") and VCreation("Customer"))
+    equal({Properties("Customer").Abbreviation, Properties("cu").Name}, {"CU", "Customer"})
+end)
+
 case("the connection of a file is read and changed through its properties", function()
     create("T", {{"N", vItemInteger4}})
     local props = Properties("T")
