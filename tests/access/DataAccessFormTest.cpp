@@ -1,0 +1,147 @@
+// What only the engine asks of a data access: the client/server form of its state, and the restore of a record
+// from a transaction. On an access to a file of an analysis.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "access/DataAccess.h"
+#include "base/RZBuffer.h"
+#include "base/XError.h"
+#include "context/Context.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "items/ItemData.h"
+#include "items/Record.h"
+#include "support/TempFolder.h"
+#include "support/ThrownError.h"
+#include "values/Any.h"
+#include "tablemanager/TableManager.h"
+
+namespace {
+
+std::string sBytesOf(CRZBuffer& clBuffer) {
+    return {reinterpret_cast<const char*>(clBuffer.pbyGetUncodedBuffer()), clBuffer.dwGetUncodedSize()};
+}
+
+std::string sWords(std::initializer_list<uint32_t> adwWords) {
+    std::string sBytes;
+    for (const uint32_t dwWord : adwWords)
+        for (int nShift = 0; nShift < 32; nShift += 8) sBytes += static_cast<char>(dwWord >> nShift);
+    return sBytes;
+}
+
+struct DataAccessForm : testing::Test {
+    DataAccessForm() {
+        BindMachine();
+        gpclVXManager = &clEngine;
+        clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(sAnalysis.c_str(),
+                       {.sName = "Shop",
+                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+                        .astFiles = {{.sName = "Customer",
+                                      .astItems = {{"Id", I8, 0, keyword::Unique},
+                                                   {"Name", Text, 8},
+                                                   {"Photo", BinaryMemo},
+                                                   {"Note", TextMemo}}}}});
+        CTableManager* pclManager = clEngine.xpclGetContext()->pclGetTableManager();
+        pclManager->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        pclAccess = pclManager->xpclGetUserDataAccess("Customer");
+    }
+    ~DataAccessForm() override {
+        clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    std::string sFormOf(uint32_t dwFields) {
+        CRZBuffer clBuffer;
+        // The bases own part of the form, which every kind of access writes within its own.
+        EXPECT_TRUE(pclAccess->CDataAccess::bSerialize(&clBuffer, dwFields));
+        return sBytesOf(clBuffer);
+    }
+
+    bool bRead(const std::string& sForm) {
+        CRZBuffer clBuffer;
+        clBuffer.Set(sForm.data(), static_cast<uint32_t>(sForm.size()));
+        clBuffer.Seek(0);
+        return pclAccess->CDataAccess::bDeserialize(&clBuffer, 0);
+    }
+
+    CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("shop.rzd");
+    CVXManager clEngine;
+    CDataAccess* pclAccess = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DataAccessForm, TheFieldsAskedForAreWrittenAndReadBack) {
+    using namespace std::string_literals;
+    EXPECT_EQ(sFormOf(0), sWords({0}));
+    // A new access is out of file and has found nothing.
+    EXPECT_EQ(sFormOf(accessform::State), sWords({accessform::State, 1, 0, 0}));
+    EXPECT_EQ(sFormOf(accessform::LastUsedItem), sWords({accessform::LastUsedItem}) + "\0"s);
+
+    ASSERT_TRUE(bRead(sWords({accessform::State, 0, 3, 1})));
+    EXPECT_FALSE(pclAccess->bGetVEnDehors());
+    EXPECT_TRUE(pclAccess->bGetVTrouve());
+    EXPECT_TRUE(pclAccess->bGetActiveKLSearch());
+    EXPECT_TRUE(bRead(sWords({accessform::LastUsedItem}) + "\0"s));
+
+    pclAccess->xpclGetAndSetLastItemData("Id");
+    const std::string sWithItem = sFormOf(accessform::LastUsedItem);
+    ASSERT_GT(sWithItem.size(), 5u);
+    EXPECT_EQ(sWithItem[4], '\x10');
+    EXPECT_TRUE(bRead(sWithItem));
+    EXPECT_THROW(bRead(sWithItem.substr(0, 6)), CXError);
+}
+
+TEST_F(DataAccessForm, AnItemFormIsRefusedWithoutALastUsedItem) {
+    EXPECT_FALSE(bRead(sWords({accessform::LastUsedItem}) + "\x10"));
+}
+
+TEST_F(DataAccessForm, ARecordComesBackFromATransactionOnlyWhenItFits) {
+    pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
+    CRecord& clRecord = *pclAccess->pclGetCurrentRecord();
+    CAny clName;
+    clName.SetText("Zoe");
+    pclAccess->xpclGetItemData("Name")->xSetValue(&clName, -1);
+    const std::string sImage(reinterpret_cast<const char*>(clRecord.pbyGetValues()), clRecord.nGetValSize());
+    pclAccess->xVRAZ("*", 0, nullptr);
+
+    const std::string sTooLong = sImage + "x";
+    EXPECT_EQ(clThrownBy([&] { pclAccess->vxSetRecordFromTransactionBuffer(sTooLong.data(), sTooLong.size(), nullptr, 0); })
+                  .nGetUserErrorCode(),
+              71801u);
+    pclAccess->vxSetRecordFromTransactionBuffer(sImage.data(), sImage.size(), nullptr, 0);
+    CAny clRead;
+    pclAccess->xpclGetItemData("Name")->xGetValue(&clRead, -1);
+    clRead.nCastTo(type::AnsiString);
+    EXPECT_STREQ(clRead.clGetDSTR().pszGetString(), "Zoe");
+
+    EXPECT_EQ(clThrownBy([&] { pclAccess->vxSetMemoFromTransactionBuffer(2, "ab", 2); }).nGetUserErrorCode(), 71037u);
+    EXPECT_EQ(clThrownBy([&] { pclAccess->vxSetInfoMemoFromTransactionBuffer(-1, "", 0); }).nGetUserErrorCode(),
+              71037u);
+}
+
+TEST_F(DataAccessForm, TheMemoOfATransactionTakesTheKindOfItsFile) {
+    pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
+    const std::string sFile = clFolder.sPath("photo.wav");
+    std::fclose(std::fopen(sFile.c_str(), "wb"));
+    const auto sKindOf = [&](uint32_t dwType) {
+        CRZBuffer clBuffer;
+        clBuffer << CTString(sFile.c_str()) << dwType << uint32_t{0} << uint32_t{3} << uint32_t{0} << CTString("");
+        // As a transaction gives them back: the content of the memo, then what it knows of the file.
+        pclAccess->vxSetMemoFromTransactionBuffer(0, "abc", 3);
+        pclAccess->vxSetInfoMemoFromTransactionBuffer(0, clBuffer.pbyGetUncodedBuffer(), clBuffer.dwGetUncodedSize());
+        const CHeapPtr<char> pszInfo(pclAccess->xpszVInfoMemo("Photo"));
+        const std::string sInfo = pszInfo ? pszInfo.get() : "";
+        return sInfo.substr(0, sInfo.find('\t'));
+    };
+    // The engine's own numbers, and the language's constants with or without the high bit.
+    for (const auto& [dwType, sKind] : {std::pair{1u, "WAV"}, {21u, "WAV"}, {21u | 0x80000000, "WAV"}, {3u, "BIN"},
+                                        {23u, "BIN"}, {0u | 0x80000000, "BIN"}, {20u, "IMG"}, {22u, "OLE"}})
+        EXPECT_EQ(sKindOf(dwType), sKind) << dwType;
+    EXPECT_EQ(clThrownBy([&] { sKindOf(30); }).nGetUserErrorCode(), 72302u);
+}
