@@ -1,22 +1,24 @@
-// What only the engine asks of a data access: the client/server form of its state, and the restore of a record
-// from a transaction. On an access to a file of an analysis.
+// What only the engine asks of a data access: its critical section, the client/server form of its state, and the
+// restore of a record from a transaction. On an access to a file of an analysis.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "access/DataAccess.h"
 #include "base/RZBuffer.h"
 #include "base/XError.h"
 #include "context/Context.h"
+#include "items/ItemData.h"
+#include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
-#include "items/ItemData.h"
-#include "items/Record.h"
 #include "support/TempFolder.h"
 #include "support/ThrownError.h"
-#include "values/Any.h"
 #include "tablemanager/TableManager.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -31,25 +33,25 @@ std::string sWords(std::initializer_list<uint32_t> adwWords) {
     return sBytes;
 }
 
-struct DataAccessForm : testing::Test {
-    DataAccessForm() {
+struct DataAccess : testing::Test {
+    DataAccess() {
         BindMachine();
         gpclVXManager = &clEngine;
         clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                        .astFiles = {{.sName = "Customer",
-                                      .astItems = {{"Id", I8, 0, keyword::Unique},
-                                                   {"Name", Text, 8},
-                                                   {"Photo", BinaryMemo},
-                                                   {"Note", TextMemo}}}}});
+        xWriteAnalysis(
+            sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+             .astFiles = {
+                 {.sName = "Customer",
+                  .astItems = {
+                      {"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}, {"Photo", BinaryMemo}, {"Note", TextMemo}}}}});
         CTableManager* pclManager = clEngine.xpclGetContext()->pclGetTableManager();
         pclManager->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
         pclAccess = pclManager->xpclGetUserDataAccess("Customer");
     }
-    ~DataAccessForm() override {
+    ~DataAccess() override {
         clEngine.Term();
         gpclVXManager = nullptr;
     }
@@ -76,7 +78,7 @@ struct DataAccessForm : testing::Test {
 
 }  // namespace
 
-TEST_F(DataAccessForm, TheFieldsAskedForAreWrittenAndReadBack) {
+TEST_F(DataAccess, TheFieldsAskedForAreWrittenAndReadBack) {
     using namespace std::string_literals;
     EXPECT_EQ(sFormOf(0), sWords({0}));
     // A new access is out of file and has found nothing.
@@ -97,11 +99,11 @@ TEST_F(DataAccessForm, TheFieldsAskedForAreWrittenAndReadBack) {
     EXPECT_THROW(bRead(sWithItem.substr(0, 6)), CXError);
 }
 
-TEST_F(DataAccessForm, AnItemFormIsRefusedWithoutALastUsedItem) {
+TEST_F(DataAccess, AnItemFormIsRefusedWithoutALastUsedItem) {
     EXPECT_FALSE(bRead(sWords({accessform::LastUsedItem}) + "\x10"));
 }
 
-TEST_F(DataAccessForm, ARecordComesBackFromATransactionOnlyWhenItFits) {
+TEST_F(DataAccess, ARecordComesBackFromATransactionOnlyWhenItFits) {
     pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
     CRecord& clRecord = *pclAccess->pclGetCurrentRecord();
     CAny clName;
@@ -111,8 +113,9 @@ TEST_F(DataAccessForm, ARecordComesBackFromATransactionOnlyWhenItFits) {
     pclAccess->xVRAZ("*", 0, nullptr);
 
     const std::string sTooLong = sImage + "x";
-    EXPECT_EQ(clThrownBy([&] { pclAccess->vxSetRecordFromTransactionBuffer(sTooLong.data(), sTooLong.size(), nullptr, 0); })
-                  .nGetUserErrorCode(),
+    EXPECT_EQ(clThrownBy([&] {
+                  pclAccess->vxSetRecordFromTransactionBuffer(sTooLong.data(), sTooLong.size(), nullptr, 0);
+              }).nGetUserErrorCode(),
               71801u);
     pclAccess->vxSetRecordFromTransactionBuffer(sImage.data(), sImage.size(), nullptr, 0);
     CAny clRead;
@@ -125,7 +128,7 @@ TEST_F(DataAccessForm, ARecordComesBackFromATransactionOnlyWhenItFits) {
               71037u);
 }
 
-TEST_F(DataAccessForm, TheMemoOfATransactionTakesTheKindOfItsFile) {
+TEST_F(DataAccess, TheMemoOfATransactionTakesTheKindOfItsFile) {
     pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
     const std::string sFile = clFolder.sPath("photo.wav");
     std::fclose(std::fopen(sFile.c_str(), "wb"));
@@ -140,8 +143,47 @@ TEST_F(DataAccessForm, TheMemoOfATransactionTakesTheKindOfItsFile) {
         return sInfo.substr(0, sInfo.find('\t'));
     };
     // The engine's own numbers, and the language's constants with or without the high bit.
-    for (const auto& [dwType, sKind] : {std::pair{1u, "WAV"}, {21u, "WAV"}, {21u | 0x80000000, "WAV"}, {3u, "BIN"},
-                                        {23u, "BIN"}, {0u | 0x80000000, "BIN"}, {20u, "IMG"}, {22u, "OLE"}})
+    for (const auto& [dwType, sKind] : {std::pair{1u, "WAV"},
+                                        {21u, "WAV"},
+                                        {21u | 0x80000000, "WAV"},
+                                        {3u, "BIN"},
+                                        {23u, "BIN"},
+                                        {0u | 0x80000000, "BIN"},
+                                        {20u, "IMG"},
+                                        {22u, "OLE"}})
         EXPECT_EQ(sKindOf(dwType), sKind) << dwType;
     EXPECT_EQ(clThrownBy([&] { sKindOf(30); }).nGetUserErrorCode(), 72302u);
+}
+
+TEST_F(DataAccess, TheCriticalSectionIsLeftOnlyByTheThreadAndTheLevelsThatEnteredIt) {
+    using namespace std::chrono_literals;
+    const auto xOtherThread = [&] {
+        return std::async(std::launch::async, [&] { const CCriticalScope clSection(*pclAccess); });
+    };
+    // Entered before a fill put the section in use: that level is not left.
+    pclAccess->EnterCritical();
+    pclAccess->SetCriticalInUse(true);
+    pclAccess->LeaveCritical();
+    xOtherThread().get();
+
+    pclAccess->EnterCritical();
+    pclAccess->EnterCritical();
+    auto clWaiting = xOtherThread();
+    EXPECT_EQ(clWaiting.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(pclAccess->nLeaveCritical(), 2);
+    clWaiting.get();
+
+    pclAccess->EnterCritical(2);
+    pclAccess->LeaveCritical();
+    clWaiting = xOtherThread();
+    EXPECT_EQ(clWaiting.wait_for(100ms), std::future_status::timeout);
+    // The fill ends between the entry and the exit: the exit is still made.
+    pclAccess->SetCriticalInUse(false);
+    pclAccess->LeaveCritical();
+    clWaiting.get();
+
+    EXPECT_EQ(pclAccess->nLeaveCritical(), 0);
+    pclAccess->EnterCritical(0);
+    pclAccess->SetCriticalInUse(true);
+    xOtherThread().get();
 }
