@@ -45,10 +45,10 @@ CEngineUtils::~CEngineUtils() {
 stFILENOTE CEngineUtils::xstDescribe(const std::string& sName, int32_t* pnSecurity) const {
     if (!m_piUtils) xThrowInternal("The engine offers the transaction library no services");
     stTRSFILEINFO stInfo{};
-    if (!m_piUtils->bGetFileInfo(m_piContext, sName.c_str(), &stInfo)) {
-        CXError* pclError = m_piContext->pclGetError();
-        if (pclError && pclError->bIsError()) throw CXError(*pclError);
-        xThrowInternal("A file of the transaction is no local data file");
+    CXError clError;
+    if (!m_piUtils->bGetFileInfo(m_piContext, sName.c_str(), &stInfo, &clError)) {
+        if (!clError.bIsError()) xThrowInternal("A file of the transaction is no local data file");
+        throw clError;
     }
     *pnSecurity = stInfo.nSecurity;
     return {.sName = sName, .sPath = stInfo.szPath, .bCiphered = stInfo.bCiphered};
@@ -92,13 +92,18 @@ void CUndo::xUndoAfter(const stLOGCONTENT& stContent, int64_t llAfter) {
 }
 
 void CUndo::xFreeRecords(const stLOGCONTENT& stContent) {
-    std::set<std::pair<std::string, int64_t>> setFreed;
+    // An add that the table gave up, or that a killed process never finished, may have left no record at all.
+    std::set<std::pair<std::string, int64_t>> setFreed, setAdded;
+    for (const stOPERATION& stOperation : stContent.astOperations)
+        if (stOperation.nFunction == vxfunction::Add) setAdded.emplace(stOperation.sFile, stOperation.llRecord);
     for (const stOPERATION& stOperation : stContent.astOperations) {
         if (!setFreed.emplace(stOperation.sFile, stOperation.llRecord).second) continue;
         __xCheckPath(stOperation.sFile, stContent);
-        // An add that the table gave up before it stored the record left nothing to free.
-        __xRequire(m_piContext->bFreeTransactionRecord(stOperation.sFile.c_str(), stOperation.llRecord),
-                   {err::RecordOutOfFile});
+        const bool bFreed = m_piContext->bFreeTransactionRecord(stOperation.sFile.c_str(), stOperation.llRecord);
+        if (setAdded.contains({stOperation.sFile, stOperation.llRecord}))
+            __xRequire(bFreed, {err::RecordOutOfFile});
+        else
+            __xRequire(bFreed);
     }
 }
 

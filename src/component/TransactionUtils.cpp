@@ -6,6 +6,7 @@
 #include "base/StringFunctions.h"
 #include "base/XError.h"
 #include "context/Context.h"
+#include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 
@@ -34,18 +35,21 @@ const char* CTransactionUtils::pszGetName(IVXContext* piContext, const char* psz
     }
 }
 
-bool CTransactionUtils::bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo) {
+bool CTransactionUtils::bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo,
+                                     CXError* pclError) {
     try {
         CDataAccess* pclAccess = static_cast<CContext*>(piContext)->xpclGetUserDataAccess(pszName, eOPENTIME::Write);
         const CTable* pclTable = pclAccess->pclGetTable();
         const CTableDesc* pclDesc = pclTable ? pclTable->pclGetTableDesc() : nullptr;
-        if (!pclDesc || pclTable->eGetType() != eDATATYPE::Local) return false;
+        if (!pclDesc || pclTable->eGetType() != eDATATYPE::Local)
+            xThrowError(family::TableAccess, 90, err::OperationUnavailable);
         STR_nCopy(pstInfo->szPath, sizeof pstInfo->szPath, pclTable->pszGetName());
         pstInfo->bCiphered = pclDesc->eGetFicCryptMethod() != eBUFFER_CRYPTMETHOD::None ||
                              pclDesc->eGetMmoCryptMethod() != eBUFFER_CRYPTMETHOD::None;
         pstInfo->nSecurity = pclAccess->nGetSecurityStatus();
         return true;
     } catch (...) {
+        if (pclError) *pclError = clErrorOfCurrentException(family::TableAccess, 90);
         return false;
     }
 }

@@ -11,7 +11,7 @@ public:
     IVXTransactionUtils* ExternalAddRef() override;
     int32_t nExternalRelease() override;
     const char* pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) override;
-    bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo) override;
+    bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo, CXError* pclError) override;
     virtual ~CTransactionUtils() = default;
 
 private:

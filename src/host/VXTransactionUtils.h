@@ -4,6 +4,7 @@
 
 #include "host/StdVersion.h"
 
+class CXError;
 class IVXContext;
 
 /// What the transaction library learns of a data file at its first change.
@@ -25,8 +26,10 @@ public:
     /// The password that the context holds for a data file or a journal, to be copied at once. Null when there is
     /// none, and for a wrong guard.
     virtual const char* pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) = 0;
-    /// Where the logical name leads now, opening the file if it must. False when it leads to no local data file.
-    virtual bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo) = 0;
+    /// Where the logical name leads now, opening the file if it must. False, with the reason in `pclError`, when it
+    /// leads to no local data file.
+    virtual bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo,
+                              CXError* pclError) = 0;
 
 protected:
     ~IVXTransactionUtils() = default;

@@ -43,4 +43,355 @@ case("a cancel puts back what the transaction changed, and a commit keeps it", f
     equal(column("Account", "Balance", "Id"), {100, 100, 1})
 end)
 
+case("the commands check their state and their options", function()
+    local a = accounts()
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5}))
+    equal({ok(VTransactionEnd()), ok(VTransactionCancel()), ok(VTransactionInterrupted())}, {true, true, false})
+    equal({V.TrsInternalID, V.TrsPost}, {-1, ""})
+    fails(72302, VSetTransaction("Account", 2))
+
+    assert(VTransactionStart("", "Account"))
+    fails(72501, VTransactionStart())
+    assert(VReadSeekFirst("Account", "Id", 1))
+    a.Balance = 6
+    assert(VModify("Account"))
+    fails(72515, VDeleteAll("Account"))
+    assert(VTransactionCancel())
+    equal(column("Account", "Balance"), {5})
+    assert(VDeleteAll("Account"))
+end)
+
+case("only the listed files and those that take part are undone", function()
+    local a = accounts()
+    local other = describe("Other", {{"N", vItemInteger4}})
+    local kept = describe("Kept", {{"N", vItemInteger4}})
+    assert(VCreation("Account") and VCreation("Other") and VCreation("Kept"))
+    assert(VSetTransaction("Kept", false))
+    assert(VTransactionStart("", "'account' , Kept"))
+    assert(add("Account", {Id = 1}) and add("Other", {N = 1}) and add("Kept", {N = 1}))
+    assert(VTransactionCancel())
+    equal({VNbRec("Account"), VNbRec("Other"), VNbRec("Kept")}, {0, 1, 1})
+end)
+
+case("a file closed and opened again in a transaction keeps its marked records", function()
+    local a = accounts()
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5, Note = "before"}))
+    assert(VTransactionStart())
+    assert(VReadSeekFirst("Account", "Id", 1))
+    a.Balance, a.Note = 6, "during"
+    assert(VModify("Account"))
+    assert(VClose("Account"))
+    assert(VReadSeekFirst("Account", "Id", 1))
+    equal({a.Balance, a.Note}, {6, "during"})
+    assert(VTransactionCancel())
+    equal(column("Account", "Note"), {"before"})
+end)
+
+case("the log holds no image of an enciphered file in the clear", function()
+    for method, ciphered in pairs {[vCryptNo] = false, [vCryptRC5_12] = true} do
+        local name = "Secret" .. method
+        local secret = describe(name, {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Text", vItemText, Size = 40},
+                                       {"Note", vItemTextMemo}},
+                                {FicCryptMethod = method, MmoCryptMethod = method})
+        assert(VCreation(name))
+        assert(add(name, {Id = 1, Text = "plain-" .. method, Note = "memo-" .. method}))
+        assert(VTransactionStart())
+        assert(VReadSeekFirst(name, "Id", 1))
+        secret.Text, secret.Note = "changed", "changed"
+        assert(VModify(name))
+        local log = io.open(logs()[1]:sub(5)):read("a")
+        equal({log:find("plain-" .. method, 1, true) ~= nil, log:find("memo-" .. method, 1, true) ~= nil},
+              {not ciphered, not ciphered})
+        assert(VTransactionCancel())
+        equal({column(name, "Text")[1], column(name, "Note")[1]}, {"plain-" .. method, "memo-" .. method})
+    end
+end)
+
+case("a transaction is not undone on another file that its name leads to now", function()
+    local a = accounts()
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5}))
+    assert(VTransactionStart())
+    assert(VReadSeekFirst("Account", "Id", 1))
+    a.Balance = 6
+    assert(VModify("Account"))
+    assert(VClose("Account"))
+    assert(VChangeName("Account", "Elsewhere"))
+    assert(VCreation("Account"))
+    fails(72516, VTransactionCancel())
+    assert(VClose("Account"))
+    assert(VChangeName("Account", "Account"))
+    assert(VTransactionCancel())
+    equal(column("Account", "Balance"), {5})
+end)
+
+-- Holds a change of its own open until it is killed.
+role("hold", function()
+    local a = accounts()
+    assert(VMode(vModeMulti))
+    assert(VPost(4294967295))
+    assert(VTransactionStart())
+    assert(VReadSeekFirst("Account", "Id", 1))
+    a.Balance = 99
+    assert(VModify("Account"))
+    print("ready")
+    while true do os.execute("sleep 0.05") end
+end)
+
+case("a live transaction of another context or process is neither interrupted nor open to changes", function()
+    local a = accounts()
+    assert(VMode(vModeMulti))
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5}) and add("Account", {Id = 2, Balance = 5}))
+    V.NbRetry = 1
+
+    local other = NewContext()
+    other:run(function()
+        local b = accounts()
+        assert(VMode(vModeMulti))
+        assert(VTransactionStart())
+        assert(VReadSeekFirst("Account", "Id", 2))
+        b.Balance = 77
+        assert(VModify("Account"))
+    end)
+    local process, pid = start("hold")
+    equal(process:read("l"), "ready")
+    equal(ok(VTransactionInterrupted()), false)
+    assert(VTransactionCancel())
+    for id = 1, 2 do
+        assert(VReadSeekFirst("Account", "Id", id))
+        a.Balance = 0
+        local done, _, code = VModify("Account")
+        assert(not done and code == 70100, code)
+    end
+    other:run(function() assert(VTransactionEnd()) end)
+
+    os.execute("kill -9 " .. pid)
+    process:close()
+    assert(ok(VTransactionInterrupted()))
+    equal(V.TrsPost, "-1")
+    assert(VTransactionCancel())
+    equal(column("Account", "Balance", "Id"), {5, 77})
+end)
+
+local function describe_shop(rule)
+    describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey},
+                        {"Kind", vItemText, Size = 4, KeyType = vDuplicatesKey}, {"Note", vItemTextMemo}})
+    describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey}})
+    assert(VDescribeLink(New("LinkDescription", {
+        Name = "Has", SourceFile = "Parent", SourceKey = "Code", LinkedFile = "Child", LinkedKey = "Code",
+        MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 1,
+        MaxLinkedCardinality = 1, DeletionRule = rule, ModificationRule = rule})))
+end
+
+local function contents()
+    local parents, children, p, c = {}, {}, File("Parent"), File("Child")
+    ok(VReadFirst("Parent", "Kind"))
+    while not VOut("Parent") do
+        parents[p.Code] = {Kind = p.Kind, Note = p.Note}
+        ok(VReadNext("Parent", "Kind"))
+    end
+    ok(VReadFirst("Child", "Code"))
+    while not VOut("Child") do
+        children[c.Id] = c.Code
+        ok(VReadNext("Child", "Code"))
+    end
+    return parents, children
+end
+
+local function copy(model)
+    local result = {}
+    for key, value in pairs(model) do result[key] = type(value) == "table" and copy(value) or value end
+    return result
+end
+
+-- Another context may lock and change every record: no mark and no lock of the transaction is left.
+local function check_released(rule)
+    local other = NewContext()
+    other:run(function()
+        assert(VMode(vModeMulti))
+        describe_shop(rule)
+        V.NbRetry = 1
+        for _, name in ipairs {"Parent", "Child"} do
+            ok(VReadFirst(name))
+            while not VOut(name) do
+                assert(VRead(name, VRecNum(name), vLockWrite))
+                assert(VModify(name) and VUnlockRecNum(name))
+                ok(VReadNext(name))
+            end
+        end
+    end)
+    other:close()
+end
+
+for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
+    case("random transactions end in the model's state, under rule " .. rule, function()
+        math.randomseed(rule)
+        assert(VMode(vModeMulti))
+        describe_shop(rule)
+        assert(VCreation("Parent") and VCreation("Child"))
+        local parents, children = {}, {}
+        local function has_children(code)
+            for _, owner in pairs(children) do if owner == code then return true end end
+        end
+        local function move_children(code, new_code)
+            for id, owner in pairs(children) do if owner == code then children[id] = new_code end end
+        end
+        for transaction = 1, 60 do
+            local kept_parents, kept_children = copy(parents), copy(children)
+            assert(VTransactionStart())
+            for step = 1, math.random(0, 40) do
+                local action, code, other = math.random(6), math.random(20), math.random(20)
+                local values = {Kind = ("k%d"):format(math.random(5)), Note = ("n" .. step):rep(math.random(0, 300))}
+                local blocked = rule == vIntegrityForbidden and has_children(code)
+                if action <= 2 then
+                    local row = {Code = code, Kind = values.Kind, Note = values.Note}
+                    if parents[code] then fails(70010, add("Parent", row)) else assert(add("Parent", row)) end
+                    parents[code] = parents[code] or values
+                elseif action == 3 then
+                    if parents[code] then
+                        assert(add("Child", {Code = code}))
+                        children[File("Child").Id] = code
+                    else
+                        fails(70015, add("Child", {Code = code}))
+                    end
+                elseif not ok(VReadSeekFirst("Parent", "Code", code)) then
+                    equal(parents[code], nil)
+                elseif action == 4 then
+                    fill("Parent", {Code = other, Kind = values.Kind, Note = values.Note})
+                    if other ~= code and (parents[other] or blocked) then
+                        local done, _, refusal = VModify("Parent")
+                        assert(not done and (refusal == 70010 and parents[other] or refusal == 70015 and blocked),
+                               refusal)
+                    else
+                        assert(VModify("Parent"))
+                        parents[code] = nil
+                        parents[other] = values
+                        move_children(code, other)
+                    end
+                elseif blocked then
+                    fails(70015, VDelete("Parent"))
+                else
+                    assert((action == 5 and VDelete or VCross)("Parent"))
+                    parents[code] = nil
+                    move_children(code, nil)
+                end
+            end
+            if math.random(2) == 1 then
+                if not VTransactionEnd() then error(VErrorInfo(vErrFullDetails)) end
+            else
+                if not VTransactionCancel() then error(VErrorInfo(vErrFullDetails)) end
+                parents, children = kept_parents, kept_children
+            end
+            local found_parents, found_children = contents()
+            equal(found_parents, parents, "after transaction " .. transaction)
+            equal(found_children, children, "after transaction " .. transaction)
+            if transaction % 10 == 0 then
+                equal({ok(VCheckIndex("Parent")), ok(VCheckIndex("Child"))}, {0, 0})
+                check_released(rule)
+            end
+        end
+        equal(logs(), {})
+    end)
+end
+
+local nAccounts, nInitial = 8, 1000
+
+local function bank()
+    assert(VMode(vModeMulti))
+    V.NbRetry = 200
+    local account = describe("Account", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Balance", vItemInteger4}})
+    local transfer = describe("Transfer", {{"Id", vItemInteger4, KeyType = vUniqueKey},
+                                           {"From", vItemInteger4, KeyType = vDuplicatesKey}, {"To", vItemInteger4},
+                                           {"Amount", vItemInteger4}, {"Note", vItemTextMemo}})
+    return account, transfer
+end
+
+-- Moves money in transactions of a few transfers each, and says which transactions it committed. Some it cancels.
+role("transfer", function(seed)
+    local account = bank()
+    math.randomseed(tonumber(seed))
+    for transaction = 1, math.huge do
+        assert(VTransactionStart())
+        local ids = {}
+        for step = 1, math.random(8) do
+            local from, to, amount = math.random(nAccounts), math.random(nAccounts), math.random(50)
+            assert(VReadSeekFirst("Account", "Id", from, vLockWrite))
+            account.Balance = account.Balance - amount
+            assert(VModify("Account"))
+            assert(VReadSeekFirst("Account", "Id", to, vLockWrite))
+            account.Balance = account.Balance + amount
+            assert(VModify("Account"))
+            local id = tonumber(seed) * 100000 + transaction * 10 + step
+            assert(add("Transfer", {Id = id, From = from, To = to, Amount = amount, Note = ("t%d "):format(id):rep(40)}))
+            ids[#ids + 1] = id
+        end
+        if math.random(5) == 1 then
+            assert(VTransactionCancel())
+        else
+            assert(VTransactionEnd())
+            print(table.concat(ids, " "))
+        end
+    end
+end)
+
+role("recover", function()
+    bank()
+    assert(VTransactionCancel())
+end)
+
+local function kill_soon(seconds, process, pid)
+    os.execute(("sleep %.3f; kill -9 %d 2>/dev/null"):format(seconds, pid))
+    local output = process:read("a")
+    process:close()
+    return output
+end
+
+case("transfers of a process killed at random moments are all or nothing", function()
+    local account, transfer = bank()
+    assert(VCreation("Account") and VCreation("Transfer"))
+    for id = 1, nAccounts do assert(add("Account", {Id = id, Balance = nInitial})) end
+    assert(VClose("*"))
+    math.randomseed(7)
+    local committed, interrupted = {}, 0
+    for round = 1, 24 do
+        for line in kill_soon(math.random(20, 400) / 1000, start("transfer", round)):gmatch("[^\n]+") do
+            for id in line:gmatch("%d+") do committed[#committed + 1] = tonumber(id) end
+        end
+        if round % 3 == 0 then kill_soon(math.random(1, 30) / 1000, start("recover")) end
+        if ok(VTransactionInterrupted()) then
+            interrupted = interrupted + 1
+            assert(V.TrsInternalID ~= -1)
+        end
+        if not VTransactionCancel() then error(VErrorInfo(vErrFullDetails)) end
+        equal({ok(VTransactionInterrupted()), V.TrsInternalID, V.TrsPost}, {false, -1, ""})
+
+        local balances, total = {}, 0
+        for id = 1, nAccounts do
+            assert(VReadSeekFirst("Account", "Id", id))
+            balances[id] = account.Balance
+            total = total + account.Balance
+        end
+        equal(total, nAccounts * nInitial, "the total after round " .. round)
+        local expected = {}
+        for id = 1, nAccounts do expected[id] = nInitial end
+        ok(VReadFirst("Transfer", "Id"))
+        while not VOut("Transfer") do
+            expected[transfer.From] = expected[transfer.From] - transfer.Amount
+            expected[transfer.To] = expected[transfer.To] + transfer.Amount
+            equal(transfer.Note, ("t%d "):format(transfer.Id):rep(40))
+            ok(VReadNext("Transfer", "Id"))
+        end
+        equal(balances, expected, "the balances after round " .. round)
+        for _, id in ipairs(committed) do assert(VReadSeekFirst("Transfer", "Id", id), id) end
+        equal({ok(VCheckIndex("Account")), ok(VCheckIndex("Transfer"))}, {0, 0})
+        equal(logs(), {})
+        assert(VClose("*"))
+    end
+    print(#committed, interrupted)
+    assert(#committed > 0 and interrupted > 0)
+end)
+
 return run()
