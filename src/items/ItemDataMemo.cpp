@@ -13,6 +13,7 @@
 #include "context/Command.h"
 #include "context/Context.h"
 #include "host/NiveauPile.h"
+#include "items/RecordedPosition.h"
 #include "storage/VXConvertKey.h"
 #include "storage/VXError.h"
 #include "values/Any.h"
@@ -297,15 +298,25 @@ void CItemDataMemo::__xCopyFromImageSource(const CKLMemoImage& clImage) {
     };
     if (!bByNumber || pclAccess == pclGetDataAccess() || pclAccess->llVNumEnr() == llRecord) return xCopy();
 
-    CRecordedPosition* pclPosition = pclAccess->xpclSavePosition(nullptr);
+    // The program's browse and its current record on that file are put back as they were, values included.
+    const auto pclPosition =
+        CRef<CRecordedPosition>::Share(pclAccess->xpclVSauvePosition("*", positionopt::SaveItemValues));
+    const auto xReturn = [&] {
+        pclAccess->xVRetourPosition(pclPosition.get(), positionopt::SaveItemValues);
+        pclAccess->xVLiberePosition(pclPosition.get());
+    };
     try {
         pclAccess->xVLit(llRecord, 0, eLOCKTYPE::NotAsked, false);
         xCopy();
     } catch (...) {
-        if (pclPosition) pclAccess->vxRestorePosition(pclPosition);
+        try {
+            xReturn();
+        } catch (...) {
+            // The failure of the copy is the one to report.
+        }
         throw;
     }
-    if (pclPosition) pclAccess->vxRestorePosition(pclPosition);
+    xReturn();
 }
 
 void CItemDataMemo::vxCopyContext(CContext* pclContext, CItemDataMemo* pclSource, CHashTableBounce* pclMap,

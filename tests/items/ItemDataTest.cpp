@@ -16,12 +16,13 @@ namespace {
 
 stAnalysis stFiles() {
     using enum eVXTYPES;
-    return {.sName = "Copies",
-            .sGUID = "00112233445566778899AABBCCDDEEFF",
-            .astFiles = {{.sName = "From",
-                          .astItems = {{"N", I4}, {"Code", Text, 4}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}},
-                         {.sName = "To",
-                          .astItems = {{"N", I8}, {"Code", Text, 12}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}}}};
+    return {
+        .sName = "Copies",
+        .sGUID = "00112233445566778899AABBCCDDEEFF",
+        .astFiles = {{.sName = "From",
+                      .astItems = {{"N", I4}, {"Code", Text, 4}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}},
+                     {.sName = "To",
+                      .astItems = {{"N", I8}, {"Code", Text, 12}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}}}};
 }
 
 struct ItemData : testing::Test {

@@ -65,6 +65,26 @@ case("an attached file is described, stored and extracted", function()
     equal(VInfoMemo("T", "Blob"), "")
 end)
 
+case("a binary memo's value copies the memo that it was read from, and leaves that file where it was", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Blob", vItemBinaryMemo}})
+    local u = create("U", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Blob", vItemBinaryMemo},
+                           {"Other", vItemBinaryMemo}})
+    for n, content in ipairs {"\0one", "\0two!", "\0three"} do assert(add("T", {N = n, Blob = content})) end
+    assert(VReadFirst("T", "N"))
+    local image = t.Blob
+    assert(VReadNext("T", "N"))
+    u.N, u.Blob = 1, image
+    u.Other = u.Blob
+    equal({VRecNum("T"), t.N}, {2, 2})
+    assert(VReadNext("T", "N"))
+    equal(t.N, 3)
+    assert(VAdd("U") and VClose("U") and VRead("U", 1))
+    for _, item in ipairs {"Blob", "Other"} do
+        assert(VExtractMemo("U", item, item .. ".bin"))
+        equal(bytes_of(item .. ".bin"), "\0one", item)
+    end
+end)
+
 case("a memo key follows every change of its memo", function()
     local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey},
                            {"Note", vItemTextMemo, KeySize = 10, KeyType = vDuplicatesKey}})
