@@ -128,4 +128,28 @@ case("a cascade that fails is undone record by record, and one that succeeds lea
     other:close()
 end)
 
+case("inside a transaction the records that a cascade changed stay locked until it ends", function()
+    local rules = {Child = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade}}
+    create_family(rules)
+    assert(add("Parent", {Code = 1}) and add("Child", {Code = 1}) and add("Child", {Code = 1}))
+    local other = NewContext()
+    other:run(function() family(rules) end)
+    local function free_in_other()
+        return other:run(function()
+            local free = {}
+            for record = 1, 2 do free[record] = VLockRecNum("Child", record) and VUnlockRecNum("Child", record) end
+            return free
+        end)
+    end
+    V.NbRetry = 0
+    assert(VTransactionStart())
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    File("Parent").Code = 2
+    assert(VModify("Parent"))
+    equal(free_in_other(), {false, false})
+    assert(VTransactionEnd())
+    equal({free_in_other(), codes("Child")}, {{true, true}, {2, 2}})
+    other:close()
+end)
+
 return run()
