@@ -116,7 +116,7 @@ public:
     void vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMode, uint32_t nWidth, uint32_t nHeight,
                         CAny* pclValue) override;
 
-    /// The same search is always the same object, brought up to date.
+    /// The same search is always the same object, as it was first evaluated.
     IOpFullTextVX* piGetOpFullText(const char* pszTable, const char* pszIndex, const char* pszText,
                                    int nOptions) override;
     IOpFullTextVX* piGetOpFullTextByName(const char* pszName) override;

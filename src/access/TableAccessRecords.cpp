@@ -244,22 +244,19 @@ void CTableAccess::vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMo
 
 // ---- Full-text searches
 
+// A search that is asked again is the same object, left as it was: a browse may stand in its results.
 IOpFullTextVX* CTableAccess::piGetOpFullText(const char* pszTable, const char* pszIndex, const char* pszText,
                                              int nOptions) {
     const CCriticalScope clSection(*this);
     if (pszTable && *pszTable && STR_nCompare(pszTable, pszGetName(), strmode::IgnoreCaseAndAccents) != 0)
         return nullptr;
-    auto pclSearch = CRef<COpFullTextVX>::Adopt(_xpclNeedTable()->piGetOpFullText(this, pszIndex, pszText, nOptions));
-    if (!pclSearch) return nullptr;
-
+    CTable* pclTable = _xpclNeedTable();
     const auto itKept = std::ranges::find_if(
         m_apclFullTextSearches, [&](const auto& pclKept) { return pclKept->bSame(pszIndex, pszText, nOptions); });
-    if (itKept == m_apclFullTextSearches.end()) {
-        m_apclFullTextSearches.push_back(pclSearch);
-    } else {
-        (*itKept)->TakeResults(*pclSearch);
-        pclSearch = *itKept;
-    }
+    if (itKept != m_apclFullTextSearches.end()) return CRef<COpFullTextVX>(*itKept).pclDetach();
+
+    auto pclSearch = CRef<COpFullTextVX>::Adopt(pclTable->piGetOpFullText(this, pszIndex, pszText, nOptions));
+    if (pclSearch) m_apclFullTextSearches.push_back(pclSearch);
     return pclSearch.pclDetach();
 }
 

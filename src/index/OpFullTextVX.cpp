@@ -40,14 +40,6 @@ void COpFullTextVX::xEvalue(const CFileUser& clUser, CFTIndex& clIndex) {
     m_llCursor = -1;
 }
 
-void COpFullTextVX::TakeResults(const COpFullTextVX& clLater) {
-    const int64_t llRecord = m_llCursor >= 0 && m_llCursor < llGetNumResults() ? llGetCurentRecord() : recnum::None;
-    m_pstResults = clLater.m_pstResults;
-    const auto& allRanked = m_pstResults->allRanked;
-    m_llCursor = bContains(llRecord) ? std::ranges::find(allRanked, llRecord) - allRanked.begin()
-                                     : std::min(m_llCursor, llGetNumResults());
-}
-
 void COpFullTextVX::xSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection) {
     const int64_t llEnd = llGetNumResults();
     llCount = std::clamp<int64_t>(llCount, 0, llEnd + 1);

@@ -30,8 +30,6 @@ public:
 
     /// The caller holds the table's section.
     void xEvalue(const CFileUser& clUser, CFTIndex& clIndex);
-    /// Takes the results of a later evaluation of the same search. The cursor stays on its record if that is still one.
-    void TakeResults(const COpFullTextVX& clLater);
     int64_t llGetNumResults() const { return static_cast<int64_t>(m_pstResults->allRanked.size()); }
 
     /// First and Last count from before the first and after the last result, so that 1 reaches them. Throws
