@@ -332,6 +332,18 @@ case("a search goes on among the records that match", function()
     fails(72305, VForward("T", "Word", -1))
 end)
 
+case("a browse goes on only where one started, and skips duplicates only on a key", function()
+    create_words()
+    assert(add("T", {Word = "a", N = 1}))
+    fails(71025, VReadNext("T", "Word"))
+    fails(71025, VReadPrevious("T", "N"))
+    assert(VReadFirst("T", "N"))
+    fails(71032, VReadNext("T", "N", vDistinct))
+    -- Only a key can be searched without reading the record.
+    fails(71027, VSeekFirst("T", "N", 1))
+    assert(VReadSeekFirst("T", "N", 1))
+end)
+
 case("filters keep the records between their bounds", function()
     math.randomseed(2)
     create_words()

@@ -531,4 +531,16 @@ case("a handler can mend a duplicate and have the command retried", function()
     equal(column("T", "N", "N"), {1, 2})
 end)
 
+case("a change or a lock beyond the end of the file, or a forced negative identifier, is refused", function()
+    local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4}})
+    assert(add("T", {N = 1}))
+    fails(70412, VDelete("T", 9))
+    fails(70412, VCross("T", 9))
+    fails(70412, VLockRecNum("T", 9))
+    assert(VReset("T"))
+    t.Id = -5
+    fails(72114, VAdd("T", vForceIdAuto))
+    equal(column("T", "N"), {1})
+end)
+
 return run()

@@ -1,0 +1,82 @@
+// A table access on a local file, driven through the context's commands where a program would use them.
+#include <gtest/gtest.h>
+
+#include "access/TableAccess.h"
+#include "context/Context.h"
+#include "index/OpFullTextVX.h"
+#include "items/ItemData.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+namespace {
+
+constexpr const char* Doc = "Doc";
+
+class TableAccess : public testing::Test {
+protected:
+    TableAccess() {
+        BindMachine();
+        gpclVXManager = &m_clEngine;
+        m_clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(m_sAnalysis.c_str(),
+                       {.sName = "Notes",
+                        .sGUID = "00112233445566778899AABBCCDDEEFF",
+                        .astFiles = {{.sName = Doc,
+                                      .sDirectory = m_clFolder.sPath(),
+                                      .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}},
+                                      .astFullTextIndexes = {{.sName = "Words", .sItems = "Note"}}}}});
+        m_pclContext = m_clEngine.xpclGetContext();
+        m_pclContext->pclGetTableManager()->xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        EXPECT_TRUE(m_pclContext->bVCreation(Doc, nullptr));
+    }
+    ~TableAccess() override {
+        m_clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    CDataAccess& clAccess() { return *m_pclContext->pclGetTableManager()->xpclGetUserDataAccess(Doc); }
+    void Add(int32_t nId, const char* pszNote) {
+        ASSERT_TRUE(m_pclContext->bVRAZ(Doc, "*"));
+        CAny clValue;
+        clValue.SetI4(nId);
+        clAccess().xpclGetItemData("Id")->xSetValue(&clValue, 0);
+        clValue.SetText(pszNote);
+        clAccess().xpclGetItemData("Note")->xSetValue(&clValue, 0);
+        ASSERT_TRUE(m_pclContext->bVAjoute(Doc, 0));
+    }
+    /// The search with one reference less: the access keeps its own.
+    COpFullTextVX* pclSearch(const char* pszTable, const char* pszText) {
+        IOpFullTextVX* piSearch = clAccess().piGetOpFullText(pszTable, "Words", pszText, 0);
+        if (piSearch) piSearch->dwRelease();
+        return static_cast<COpFullTextVX*>(piSearch);
+    }
+
+    CTempFolder m_clFolder;
+    const std::string m_sAnalysis = m_clFolder.sPath("notes.rzd");
+    CVXManager m_clEngine;
+    CContext* m_pclContext = nullptr;
+};
+
+// A browse may stand in the results of a search, which must not change under it.
+TEST_F(TableAccess, AFullTextSearchAskedAgainIsTheSameAsItWasFirstEvaluated) {
+    Add(1, "apple pie");
+    Add(2, "pear tart");
+    COpFullTextVX* pclFirst = pclSearch(nullptr, "apple");
+    ASSERT_NE(pclFirst, nullptr);
+    EXPECT_EQ(pclFirst->llGetNumResults(), 1);
+
+    Add(3, "apple juice");
+    EXPECT_EQ(pclSearch(Doc, "apple"), pclFirst);
+    EXPECT_EQ(pclFirst->llGetNumResults(), 1);
+    COpFullTextVX* pclOther = pclSearch(nullptr, "juice");
+    ASSERT_NE(pclOther, nullptr);
+    EXPECT_NE(pclOther, pclFirst);
+    EXPECT_EQ(pclSearch("Elsewhere", "apple"), nullptr);
+}
+
+}  // namespace
