@@ -2,9 +2,9 @@
 require "support.cases"
 require "support.files"
 
-local function create_words()
-    return create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
-end
+local Words = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}}
+local function describe_words() return describe("T", Words) end
+local function create_words() return create("T", Words) end
 
 local function random_word()
     local letters = {}
@@ -364,6 +364,32 @@ case("filters keep the records between their bounds", function()
     end
     assert(VDeactivateFilter("T"))
     shows("Word", function() return true end)
+end)
+
+case("a locking browse leaves free the records that the filter passes over", function()
+    assert(VMode(vModeMulti))
+    local t = create_words()
+    for n, word in ipairs {"b", "ab", "a", "ab", "c", "d"} do assert(add("T", {Word = word, N = n})) end
+    local other = NewContext()
+    local function locked()
+        return other:run(function()
+            local numbers = {}
+            for n = 1, 6 do
+                if VLockRecNum("T", n) then
+                    assert(VUnlockRecNum("T", n))
+                else
+                    numbers[#numbers + 1] = n
+                end
+            end
+            return numbers
+        end)
+    end
+    other:run(function() assert(VMode(vModeMulti)); describe_words(); V.NbRetry = 1 end)
+    assert(VFilter("T", "Word", "c", "d"))
+    assert(VReadFirst("T", "N", vKeepFilter | vLockWrite))
+    equal({t.N, locked()}, {5, {5}})
+    assert(VReadNext("T", "N", vLockWrite))
+    equal({t.N, locked()}, {6, {5, 6}})
 end)
 
 case("a browse survives changes around its position", function()
