@@ -7,14 +7,26 @@ local function open_counters()
     return describe("Counter", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Count", vItemInteger4}})
 end
 
+-- With a single try, a record that another process holds is refused at once, and the step is tried again.
+local function persist(command)
+    while true do
+        local result, message, code = command()
+        if result then return end
+        if code ~= 70100 then error(("%s (error %s)"):format(message, code)) end
+    end
+end
+
 role("count", function(first)
     local counter = open_counters()
-    V.NbRetry = 10000
+    V.NbRetry = 1
+    while not io.open("go") do end
     for step = 1, 100 do
-        assert(VReadSeekFirst("Counter", "Id", 1 + step % 2, vLockWrite))
-        counter.Count = counter.Count + 1
+        persist(function() return VReadSeekFirst("Counter", "Id", 1 + step % 2, vLockWrite) end)
+        local count = counter.Count
+        for _ = 1, 100000 do end -- long enough for the others to meet the lock
+        counter.Count = count + 1
         assert(VModify("Counter") and VUnlockRecNum("Counter"))
-        assert(add("Counter", {Id = first + step}))
+        persist(function() return add("Counter", {Id = first + step}) end)
     end
 end)
 
@@ -24,6 +36,7 @@ case("processes that count under locks lose no update", function()
     assert(add("Counter", {Id = 1}) and add("Counter", {Id = 2}))
     local processes = {}
     for number = 1, 4 do processes[number] = start("count", number * 1000) end
+    assert(io.open("go", "w")):close()
     for _, process in ipairs(processes) do assert(process:close()) end
     local counts = column("Counter", "Count", "Id")
     equal({counts[1], counts[2], #counts, VNbRec("Counter")}, {200, 200, 402, 402})
