@@ -317,6 +317,51 @@ for seed = 1, long and 20 or 2 do
          function() model(seed, long and 20000 or 1500) end)
 end
 
+case("moves and searches that only position, places in thousandths, and a change of key", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}})
+    for n, word in ipairs {"c", "a", "d", "b"} do assert(add("T", {Word = word, N = n})) end
+    -- A move that only positions names the record without reading it.
+    local function lands(moved, expected)
+        assert(moved)
+        equal(t.Word, "")
+        assert(VRead("T", V.NumRec))
+        equal(t.Word, expected)
+        assert(VReset("T"))
+    end
+    assert(VReset("T"))
+    lands(VFirst("T", "Word"), "a")
+    lands(VNext("T", "Word"), "b")
+    lands(VLast("T", "Word"), "d")
+    lands(VPrevious("T", "Word"), "c")
+    lands(VSeek("T", "Word", "b"), "b")
+    lands(VSeekFirst("T", "N", 3), "d")
+    lands(VSeekLast("T", "N", 2), "a")
+    equal({VSeekFirst("T", "N", 7), VFound("T")}, {false, false})
+    fails(72302, VFirst("T", "Word", vDistinct))
+    fails(72302, VNext("T", "Word", vNoRefresh))
+
+    for _, place in ipairs {{0, "a"}, {500, "c"}, {999, "d"}} do
+        assert(VSetPosition("T", "Word", place[1]))
+        equal(t.Word, place[2])
+    end
+    fails(72303, VSetPosition("T", "Word", 1000))
+    assert(VReadFirst("T", "Word"))
+    local first = ok(VGetCurrentPosition("T", "Word"))
+    assert(VReadLast("T", "Word"))
+    assert(ok(VGetCurrentPosition("T", "Word")) > first)
+
+    assert(VChangeKey("T", "N"))
+    equal(column("T", "Word"), {"c", "a", "d", "b"})
+    assert(VChangeKey("T", "Word"))
+    equal(column("T", "Word"), {"a", "b", "c", "d"})
+    fails(72302, VChangeKey("T", "N", vLockWrite))
+
+    assert(VReadFirst("T", "Word"))
+    local position = ok(VSavePosition("T", "Word"))
+    assert(VFreePosition(position))
+    assert(not VRestorePosition(position))
+end)
+
 case("a search goes on among the records that match", function()
     local t = create_words()
     for n, word in ipairs {"b", "ab", "a", "ab", "c"} do assert(add("T", {Word = word, N = n})) end
@@ -362,8 +407,12 @@ case("filters keep the records between their bounds", function()
         shows(ok(VFilterStartsWith("T", "Word", low)), function(word) return word:find(low) == 1 end)
         shows(ok(VFilter("T", "Word", low, vMaxVal)), function(word) return word >= low end)
     end
+    local function between(word) return word >= "b" and word <= "c" end
+    shows(ok(VFilter("T", "Word", "b", "c")), between)
     assert(VDeactivateFilter("T"))
     shows("Word", function() return true end)
+    assert(VActivateFilter("T"))
+    shows("Word", between)
 end)
 
 case("a locking browse leaves free the records that the filter passes over", function()
