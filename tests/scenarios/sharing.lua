@@ -43,6 +43,76 @@ case("processes that count under locks lose no update", function()
     equal(ok(VCheckIndex("Counter")), 0)
 end)
 
+case("reads, records, files and a lock block keep the other context out", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    V.NbRetry = 1
+    for id = 1, 3 do assert(add("Counter", {Id = id})) end
+    local other = NewContext()
+    other:run(function()
+        V.NbRetry = 1
+        open_counters()
+    end)
+    -- What the other context meets: 70100 for a lock, else what it read.
+    local function meets(command, ...)
+        local arguments = table.pack(...)
+        return other:run(function()
+            local result, _, code = _G[command](table.unpack(arguments, 1, arguments.n))
+            if code then return code end
+            VUnlockRecNum("Counter")
+            return result and File("Counter").Id
+        end)
+    end
+
+    for _, read in ipairs {{"VReadLock", "Counter", 2}, {"VReadSeekLock", "Counter", "Id", 2}} do
+        assert(_G[read[1]](table.unpack(read, 2)))
+        equal({meets("VReadLock", "Counter", 2), meets("VReadNoLock", "Counter", 2), meets("VRead", "Counter", 2)},
+              {70100, 2, 2}, read[1])
+        equal(meets("VReadSeekNoLock", "Counter", "Id", 2), 2)
+        assert(VUnlockRecNum("Counter", 2))
+        equal(meets("VReadLock", "Counter", 2), 2)
+    end
+    for _, browse in ipairs {{"VReadFirstLock", 1}, {"VReadLastLock", 3}} do
+        assert(_G[browse[1]]("Counter", "Id"))
+        equal({meets("VReadFirstLock", "Counter", "Id"), meets("VReadLastLock", "Counter", "Id")},
+              {browse[2] == 1 and 70100 or 1, browse[2] == 3 and 70100 or 3}, browse[1])
+        assert(VUnlockRecNum("Counter"))
+    end
+    local function held() return {meets("VReadLock", "Counter", 1), meets("VReadLock", "Counter", 2)} end
+    assert(VReadFirstNoLock("Counter", "Id") and VReadNextLock("Counter", "Id"))
+    equal(held(), {1, 70100})
+    assert(VReadPreviousLock("Counter", "Id"))
+    equal(held(), {70100, 70100})
+    assert(VUnlockRecNum("Counter", 1) and VUnlockRecNum("Counter", 2))
+    assert(VReadLastNoLock("Counter", "Id") and VReadPreviousNoLock("Counter", "Id") and VReadNextNoLock("Counter", "Id"))
+    equal({held(), counter.Id}, {{1, 2}, 3})
+
+    assert(VLockRecNum("Counter", 3))
+    equal({meets("VReadLock", "Counter", 3), meets("VModify", "Counter", 3)}, {70100, 70100})
+    assert(VUnlockRecNum("Counter", 3))
+
+    assert(VLockFile("Counter"))
+    equal({meets("VRead", "Counter", 1), meets("VModify", "Counter", 1), meets("VLockFile", "Counter")}, {1, 70100, 70100})
+    assert(VUnlockFile("Counter"))
+    equal(meets("VModify", "Counter", 1), 1)
+
+    assert(VNoModif("Counter"))
+    equal({meets("VAdd", "Counter"), meets("VRead", "Counter", 1)}, {70100, 1})
+    assert(add("Counter", {Id = 4}) and VEndNoModif("Counter"))
+    assert(other:run(function() return VDelete("Counter", 4) end))
+    equal(VNbRec("Counter"), 3)
+
+    -- Inside a lock block every read locks, and its end closes the files and so frees them.
+    assert(VStartLock())
+    assert(VReadFirst("Counter", "Id") and VReadNoLock("Counter", 2))
+    equal({meets("VReadLock", "Counter", 1), meets("VReadLock", "Counter", 2)}, {70100, 2})
+    assert(VEndLock())
+    equal(meets("VReadLock", "Counter", 1), 1)
+    assert(VReadFirst("Counter", "Id"))
+    equal(meets("VReadLock", "Counter", 1), 1)
+    equal(counter.Id, 1)
+end)
+
 case("a lock and a lost race are reported to the other context", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
