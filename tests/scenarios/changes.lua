@@ -500,6 +500,30 @@ case("options and record numbers are checked before anything changes", function(
     equal(VNbRec("T"), 0)
 end)
 
+case("writes at a number, crossed-out records and their states", function()
+    local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4, KeyType = vDuplicatesKey}})
+    for n = 1, 4 do assert(add("T", {N = n})) end
+    t.N = 20
+    assert(VWrite("T", 2))
+    assert(VRead("T", 1))
+    t.N = 10
+    assert(VWrite("T"))
+    fails(72304, VWrite("T", -1))
+    -- A write leaves the keys alone until the file is reindexed.
+    equal(column("T", "N", "N"), {10, 20, 3, 4})
+    assert(VIndex("T"))
+    equal(column("T", "N", "N"), {3, 4, 10, 20})
+
+    assert(VCross("T", 2) and VDelete("T", 3))
+    equal({VState("T", 1), VState("T", 2), VState("T", 3)}, {vStateActive, vStateCrossed, vStateDel})
+    equal(column("T", "N", "N"), {4, 10})
+    assert(VFree("T"))
+    equal({VState("T", 2), VNbRec("T", vStateCrossed), VNbRec("T", vStateDel)}, {vStateDel, 0, 2})
+    fails(72304, VState("T", -1))
+    equal(select(2, fails(70412, VState("T", 99))), 3, "level")
+    equal(VState("T", 99), vStateInvalid)
+end)
+
 case("triggers run around a change and can stop it", function()
     local t = create("T", {{"N", vItemInteger4}})
     local seen = {}
@@ -515,6 +539,9 @@ case("triggers run around a change and can stop it", function()
     fails(72606, add("T", {N = 3}))
     equal(seen, {"T 0", "after 1", "T 1", "T 1"})
     fails(72604, VDescribeTrigger("T", "VAdd", "Nobody", vTriggerBefore))
+    equal({VSetTrigger(0), VSetTrigger(0)}, {1, 0})
+    assert(add("T", {N = 3}))
+    equal({VSetTrigger(1), #seen, VNbRec("T")}, {0, 4, 2})
 end)
 
 case("a handler can mend a duplicate and have the command retried", function()
