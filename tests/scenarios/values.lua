@@ -172,6 +172,51 @@ case("significant spaces pad or trim a text as it is read", function()
     equal(t.Text, "ab")
 end)
 
+case("numbers become the bytes of their width", function()
+    local function converted(command, value)
+        local bytes = Ref()
+        assert(_G[command](bytes, value))
+        return bytes.value
+    end
+    -- Texts cross as Windows-1252, where 0xFE and 0xFF are "þ" and "ÿ".
+    equal({converted("VConvertE", -2), converted("VConvertU", 0x4142), converted("VConvertL", 1),
+           converted("VConvertC", 65), converted("VConvertV", -1), converted("VConvertR", 2.0)},
+          {"þÿ", "BA", "\1\0\0\0", "A", "ÿ", "\0\0\0@"})
+    equal(converted("VConvertD", 2.0), "\0\0\0\0\0\0\0@")
+    equal(converted("VConvertP", 1 / 3), converted("VConvertD", 1 / 3))
+    equal(utf8.len(converted("VConvertM", Currency("-12.5"))), 10)
+end)
+
+case("items are read and written by their rank, and memos come from files", function()
+    local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8},
+                           {"List", vItemInteger4, NbArrayElement = 2}, {"Note", vItemTextMemo},
+                           {"Blob", vItemBinaryMemo}})
+    assert(VToItem("T", 2, "Zoé") and VToItem("T", 3, 2, 7) and VToItem("T", 4, "a note"))
+    equal({t.Name, t["List[2]"], t.Note}, {"Zoé", 7, "a note"})
+    assert(add("T", {Name = "Amir"}))
+    equal({VRetrieveItem("T", 2), VRetrieveItem("T", 3, 2), VRetrieveItem("T", 3, "+")}, {"Amir", "0", "0+0"})
+    equal({VRetrieveRecord("T"), VRetrieveRecord("T", ";", "+")}, {"1\tAmir\t0\t0\t\t", "1;Amir;0+0;;"})
+    fails(71037, VRetrieveItem("T", 9))
+
+    assert(io.open("blob.bin", "wb"):write("\0\1\2"):close())
+    assert(VLinkMemo("T", "Blob", "blob.bin", vMemoBin, "three bytes"))
+    fails(71026, VLinkMemo("T", "Note", "blob.bin"))
+    fails(72302, VLinkMemo("T", "Blob", "blob.bin", 0x18))
+    assert(VModify("T") and VRead("T", 1))
+    local kind, name, size, _, _, comment = VInfoMemo("T", "Blob"):match("^(%u+)\t([^\t]*)\t(%d+)\t(%d*)\t(%d*)\t(.*)$")
+    equal({kind, name, size, comment}, {"BIN", "blob.bin", "3", "three bytes"})
+    equal(BinaryInfo(t.Blob), VInfoMemo("T", "Blob"))
+    equal(VInfoMemo("T", "Note"), "")
+    assert(BinarySave(t.Blob, "again.bin"))
+    equal(io.open("again.bin", "rb"):read("a"), "\0\1\2")
+    assert(VReset("T"))
+    t.Blob = BinaryLoad("again.bin")
+    assert(VAdd("T") and VRead("T", 2) and BinarySave(t.Blob, "third.bin"))
+    equal(io.open("third.bin", "rb"):read("a"), "\0\1\2")
+    assert(VLinkMemo("T", "Blob") and VModify("T") and VRead("T", 2))
+    equal(VInfoMemo("T", "Blob"), "")
+end)
+
 case("commands are found by any of their names and by their arguments", function()
     assert(VCreeVue and _G["VCréeVue"] and VCreateView)
     raises("VAdd(file, integer)", VAdd, 1, 2, 3)
