@@ -38,6 +38,7 @@ case("a migration turns the key forms that a linking item holds into the values 
     end
     equal({VNbRec("Child", vStateCrossed), VNbRec("Child", vStateDel)}, {1, 1})
     fails(71007, VMigrateLinkedCompositeKey("Parent", "Both", "Child", "Short"))
+    fails(71036, VMigrateLinkedCompositeKey("Parent", "Nothing", "Child", "Ref"))
 end)
 
 case("a Unicode key is in the order of its collator", function()

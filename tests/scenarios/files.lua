@@ -56,6 +56,23 @@ case("aliases, names, directories and declarations lead to the right files", fun
     fails(70114, VReadFirst("Found"))
 end)
 
+case("substitutions, assignments and copies into a new file set", function()
+    create_people()
+    assert(os.execute("mkdir sub other"))
+    assert(VToFile("People", "copy"))
+    fails(72343, VToFile("People", "copy.fic"))
+    assert(VDeclareExternal("copy.fic", "Copy"))
+    equal(column("Copy", "Note", "Name"), {"Amir's note", "Maud's note", "Zoé's note"})
+    equal(ok(VCheckIndex("Copy")), 0)
+
+    assert(VClose("*") and VSubstName("People", "renamed") and VSubstDir(".", "sub"))
+    assert(VCreation("People") and io.open("sub/renamed.fic"))
+    assert(VSubstDir("*", "."))
+    assert(VAssign("People", "other") and VCreation("People") and io.open("other/renamed.fic"))
+    assert(VAssign("People", "nowhere"))
+    fails(70052, VCreation("People"))
+end)
+
 for _, service in ipairs {true, false} do
     case("an analysis describes files and links, " .. (service and "from the machine" or "from its path"), function()
         Configure {ProjectService = service}
