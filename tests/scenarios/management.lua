@@ -91,6 +91,11 @@ case("an option answers its former value", function()
     equal(VSetCache(1, 1), 4999)
     assert(VSetIntegrity(false) and add("Store", {Sign = "Lost", City = 1}) and VSetIntegrity(true))
     fails(70015, add("Store", {Sign = "Stray", City = 1}))
+    equal({WithSpace(true), WithSpace(false), WithSpace(false)}, {false, true, false})
+    equal({VSecurity("City", 2), VSecurity("City", 1), VSecurity(0)}, {false, 2, false})
+    fails(72302, VSecurity("City", 3))
+    fails(73282, VServerWorkingDir())
+    fails(73282, VClearWorkingDir())
 end)
 
 case("integrity is switched for one link, for a link seen from a file, or for all", function()
@@ -155,6 +160,15 @@ case("declarations and aliases of analysis files", function()
     assert(VCancelDeclaration("Town") and not VCancelDeclaration("City"))
     equal({VAlias_55("City", "Twin"), (VAlias_55("Nowhere", "Other"))}, {0, 8})
     assert(VAlias("*") and not VReadFirst("Twin"))
+    -- The status of an import from an analysis: 0, else what kept it from being made.
+    equal({VAliasExternal("City", "shop.rzd", "", "Hamlet"), (VAliasExternal("Nowhere", "shop.rzd")),
+           (VAliasExternal("City", "shop.rzd")), (VAliasExternal("City", "absent.rzd", "", "Gone"))}, {0, 5, 2, 5})
+    -- Under its new name the description still leads to the same file.
+    assert(VCreation("Hamlet") and add("Hamlet", {Code = 7}))
+    equal(column("City", "Code"), {7})
+    assert(VCloseAnalysis() and VCloseAnalysis())
+    equal(VListFile(), "")
+    fails(70114, VReadFirst("City"))
 end)
 
 case("lists of files, links, connections and analyses", function()
