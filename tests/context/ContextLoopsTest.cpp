@@ -1,0 +1,256 @@
+// The loops of the language and the moves of a table control, which no command reaches, on a real data file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "context/Context.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/Options.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "values/Any.h"
+
+namespace {
+
+constexpr uint32_t vLockWrite = 0x10;
+constexpr uint32_t vLockReadWrite = 0x20;
+constexpr uint32_t vGeneric = 0x1000;
+constexpr uint32_t vKeepFilter = 0x4000;
+constexpr uint32_t vDistinct = 0x800;
+constexpr uint32_t vRPKeep = 0x2;
+constexpr uint32_t nItemWord = 1;
+constexpr uint32_t nItemN = 2;
+
+/// A file T of words, with N the order in which they were added.
+const char* const apszWords[] = {"pear", "apple", "plum", "fig", "peach"};
+
+class ContextLoops : public testing::Test {
+protected:
+    ContextLoops() {
+        BindMachine();
+        gpclVXManager = &m_clEngine;
+        m_clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "Words",
+             .sGUID = "00112233445566778899AABBCCDDEEFF",
+             .astFiles = {{.sName = "T",
+                           .sDirectory = m_clFolder.sPath(),
+                           .astItems = {{"Word", Text, 8, keyword::Duplicates}, {"N", I4, 0, keyword::Unique}}}}});
+        m_pclContext = pclNewContext();
+        EXPECT_TRUE(m_pclContext->bVCreation("T", nullptr));
+        for (int32_t n = 1; const char* pszWord : apszWords) EXPECT_TRUE(bAdd(pszWord, n++)) << sError();
+    }
+    ~ContextLoops() override {
+        for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
+        m_clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    CContext* pclNewContext() {
+        CContext* pclNew = m_clEngine.xpclGetContext();
+        m_apclContexts.push_back(pclNew);
+        _eVMODE eFormer{};
+        EXPECT_TRUE(pclNew->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct));
+        EXPECT_TRUE(pclNew->bVOuvreAnalyse(m_sAnalysis.c_str(), nullptr));
+        return pclNew;
+    }
+
+    bool bAdd(const char* pszWord, int32_t n) {
+        CAny clWord, clN;
+        clWord.SetText(pszWord);
+        clN.SetI4(n);
+        return m_pclContext->bVVersRubrique("T", nItemWord, -1, nullptr, &clWord) &&
+               m_pclContext->bVVersRubrique("T", nItemN, -1, nullptr, &clN) && m_pclContext->bVAjoute("T", 0);
+    }
+
+    /// N of the current record.
+    int32_t nCurrent() {
+        CAny clValue;
+        const char* pszValue = nullptr;
+        EXPECT_TRUE(m_pclContext->bVRecupereRubrique(&clValue, "T", nItemN, -1, nullptr));
+        clValue.nGetPCXSTR(&pszValue);
+        return pszValue ? std::atoi(pszValue) : -1;
+    }
+    std::string sError() const { return m_pclContext->pclGetError()->pszGetUserMessage(); }
+    uint32_t nCode() const { return m_pclContext->pclGetError()->nGetUserErrorCode(); }
+
+    /// The N met by a loop that a first call starts and that steps on with `bStep` until it ends.
+    template <class Start, class Step>
+    std::vector<int32_t> anLoop(Start fnStart, Step fnStep) {
+        std::vector<int32_t> anSeen;
+        void* pLoop = nullptr;
+        for (bool bGoesOn = fnStart(&pLoop); bGoesOn; bGoesOn = fnStep(&pLoop)) {
+            EXPECT_NE(pLoop, nullptr);
+            anSeen.push_back(nCurrent());
+        }
+        EXPECT_EQ(pLoop, nullptr);
+        return anSeen;
+    }
+    std::vector<int32_t> anForward(const char* pszItem, uint32_t dwOptions = 0) {
+        return anLoop([&](void** ppLoop) { return m_pclContext->bKL_VLitPremier(ppLoop, "T", pszItem, dwOptions); },
+                      [&](void** ppLoop) { return m_pclContext->bKL_VLitSuivant(ppLoop, 0); });
+    }
+    std::vector<int32_t> anSearch(const char* pszValue, uint32_t dwOptions, bool bFromFirst = true) {
+        CAny clValue;
+        clValue.SetText(pszValue);
+        return anLoop(
+            [&](void** ppLoop) {
+                return bFromFirst ? m_pclContext->bKL_bVLitRecherchePremier(ppLoop, "T", "Word", &clValue, dwOptions)
+                                  : m_pclContext->bKL_bVLitRechercheDernier(ppLoop, "T", "Word", &clValue, dwOptions);
+            },
+            [&](void** ppLoop) {
+                return bFromFirst ? m_pclContext->bKL_VLitSuivant(ppLoop, 0)
+                                  : m_pclContext->bKL_VLitPrecedent(ppLoop, 0);
+            });
+    }
+
+    CTempFolder m_clFolder;
+    const std::string m_sAnalysis = m_clFolder.sPath("words.rzd");
+    CVXManager m_clEngine;
+    std::vector<CContext*> m_apclContexts;
+    CContext* m_pclContext = nullptr;
+};
+
+TEST_F(ContextLoops, ALoopVisitsTheRecordsInTheOrderOfItsItemBothWays) {
+    EXPECT_EQ(anForward("Word"), (std::vector<int32_t>{2, 4, 5, 1, 3}));
+    EXPECT_EQ(anForward("N"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    const auto anBackward = anLoop([&](void** ppLoop) { return m_pclContext->bKL_VLitDernier(ppLoop, "T", "Word", 0); },
+                                   [&](void** ppLoop) { return m_pclContext->bKL_VLitPrecedent(ppLoop, vDistinct); });
+    EXPECT_EQ(anBackward, (std::vector<int32_t>{3, 1, 5, 4, 2}));
+    EXPECT_FALSE(m_pclContext->bError());
+}
+
+TEST_F(ContextLoops, ASearchLoopStaysAmongTheRecordsThatMatch) {
+    EXPECT_EQ(anSearch("pea", vGeneric), (std::vector<int32_t>{5, 1}));
+    EXPECT_EQ(anSearch("pea", vGeneric, false), (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(anSearch("pear", 0), (std::vector<int32_t>{1}));
+    EXPECT_EQ(anSearch("", vGeneric), (std::vector<int32_t>{2, 4, 5, 1, 3}));
+    EXPECT_EQ(anSearch("kiwi", 0), std::vector<int32_t>{});
+    EXPECT_FALSE(m_pclContext->bError());
+}
+
+TEST_F(ContextLoops, AnEmptyFileOrABadOptionEndsTheLoopAtOnce) {
+    ASSERT_TRUE(m_pclContext->bVCreation("T", nullptr));
+    EXPECT_EQ(anForward("Word"), std::vector<int32_t>{});
+    EXPECT_FALSE(m_pclContext->bError());
+
+    ASSERT_TRUE(bAdd("fig", 1));
+    EXPECT_EQ(anForward("Word", vDistinct), std::vector<int32_t>{});
+    EXPECT_EQ(nCode(), 72302u);
+    void* pLoop = nullptr;
+    m_pclContext->KL_FreeParseCtx(&pLoop);
+    ASSERT_TRUE(m_pclContext->bKL_VLitPremier(&pLoop, "T", "Word", 0));
+    EXPECT_FALSE(m_pclContext->bKL_VLitSuivant(&pLoop, 0x2000));
+    EXPECT_EQ(nCode(), 72302u);
+    EXPECT_EQ(pLoop, nullptr);
+}
+
+TEST_F(ContextLoops, ALoopComesBackToWhereItWasSaved) {
+    void* pLoop = nullptr;
+    ASSERT_TRUE(m_pclContext->bKL_VLitPremier(&pLoop, "T", "N", 0));
+    ASSERT_TRUE(m_pclContext->bKL_VLitSuivant(&pLoop, 0));
+    ASSERT_TRUE(m_pclContext->bKL_VSauvePosition(&pLoop));
+    for (const uint32_t dwOptions : {vRPKeep, 0u}) {
+        ASSERT_TRUE(m_pclContext->bKL_VLitSuivant(&pLoop, 0));
+        EXPECT_EQ(nCurrent(), 3);
+        ASSERT_TRUE(m_pclContext->bKL_VRetourPosition(&pLoop, dwOptions));
+        EXPECT_EQ(nCurrent(), 2);
+    }
+    // Without vRPKeep the return used the position up.
+    EXPECT_FALSE(m_pclContext->bKL_VRetourPosition(&pLoop, 0));
+    EXPECT_EQ(pLoop, nullptr);
+
+    ASSERT_TRUE(m_pclContext->bKL_VLitPremier(&pLoop, "T", "N", 0));
+    ASSERT_TRUE(m_pclContext->bKL_VSauvePosition(&pLoop));
+    EXPECT_FALSE(m_pclContext->bKL_VRetourPosition(&pLoop, 0x10));
+    EXPECT_EQ(nCode(), 72302u);
+    EXPECT_EQ(pLoop, nullptr);
+}
+
+TEST_F(ContextLoops, ALoopStepsOverTheRecordsThatOthersHaveLocked) {
+    CContext* pclOther = pclNewContext();
+    for (const int64_t llRecord : {1, 3}) ASSERT_TRUE(pclOther->bVLit("T", llRecord, vLockReadWrite));
+    // Records 1 and 3 hold "pear" and "plum", the first and the last two by N.
+    EXPECT_EQ(anForward("N"), (std::vector<int32_t>{2, 4, 5}));
+    EXPECT_EQ(anForward("N", vKeepFilter), (std::vector<int32_t>{2, 4, 5}));
+    EXPECT_EQ(anForward("Word"), (std::vector<int32_t>{2, 4, 5}));
+    EXPECT_EQ(anSearch("p", vGeneric), (std::vector<int32_t>{5}));
+    EXPECT_EQ(anSearch("p", vGeneric, false), (std::vector<int32_t>{5}));
+    EXPECT_EQ(anSearch("pear", 0), std::vector<int32_t>{});
+    EXPECT_FALSE(m_pclContext->bError());
+
+    // Under a filter the access itself passes over the locked records.
+    CAny clLow, clHigh;
+    clLow.SetI4(1);
+    clHigh.SetI4(4);
+    char* pszFiltered = nullptr;
+    ASSERT_TRUE(m_pclContext->bVFiltre(&pszFiltered, "T", "N", &clLow, &clHigh, nullptr));
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszFiltered));
+    EXPECT_EQ(anForward("N"), (std::vector<int32_t>{2, 4}));
+    EXPECT_FALSE(m_pclContext->bError());
+    ASSERT_TRUE(m_pclContext->bVDesactiveFiltre("T", "N"));
+
+    // The first record that the loop reads keeps the lock that the loop asked for.
+    EXPECT_EQ(anForward("N", vLockWrite), (std::vector<int32_t>{2, 4, 5}));
+    EXPECT_FALSE(pclOther->bVLit("T", 2, vLockWrite));
+}
+
+TEST_F(ContextLoops, ATableControlMovesBesideTheProgram) {
+    const auto nWordAfter = [&](bool bMoved) {
+        EXPECT_TRUE(bMoved);
+        return nCurrent();
+    };
+    EXPECT_EQ(nWordAfter(m_pclContext->bVTableLitPremier("T", "Word", 0)), 2);
+    EXPECT_EQ(nWordAfter(m_pclContext->bVTableLitSuivant("T", "Word", vDistinct)), 4);
+    EXPECT_EQ(nWordAfter(m_pclContext->bVTableLitDernier("T", "Word", 0)), 3);
+    EXPECT_EQ(nWordAfter(m_pclContext->bVTableLitPrecedent("T", "Word", 0)), 1);
+    EXPECT_FALSE(m_pclContext->bVTableSuivant("T", "Word", vKeepFilter));
+    EXPECT_EQ(nCode(), 72302u);
+
+    CAny clValue;
+    clValue.SetText("p");
+    EXPECT_EQ(nWordAfter(m_pclContext->bVTableLitRecherchePremier("T", "Word", &clValue, vGeneric)), 5);
+    EXPECT_EQ(nWordAfter(m_pclContext->bVTableLitRechercheDernier("T", "Word", &clValue, vGeneric)), 3);
+
+    int64_t llRecord = 0;
+    ASSERT_TRUE(m_pclContext->bVTablePremier("T", "N", 0) && m_pclContext->bVTableSuivant("T", "N", 0));
+    ASSERT_TRUE(m_pclContext->bVNumEnr(&llRecord, "T"));
+    EXPECT_EQ(llRecord, 2);
+    ASSERT_TRUE(m_pclContext->bVTableDernier("T", "N", 0) && m_pclContext->bVTablePrecedent("T", "N", 0));
+    ASSERT_TRUE(m_pclContext->bVNumEnr(&llRecord, "T"));
+    EXPECT_EQ(llRecord, 4);
+
+    int64_t llCount = 0;
+    ASSERT_TRUE(m_pclContext->bVTableNbEnr(&llCount, "T", 0));
+    EXPECT_EQ(llCount, 5);
+    ASSERT_TRUE(m_pclContext->bVTablePositionne("T", "N", 999, _eVPRECISION::High));
+    EXPECT_EQ(nCurrent(), 5);
+    int32_t nPlace = -1;
+    ASSERT_TRUE(m_pclContext->bVTablePositionCourante(&nPlace, "T", "N", _eVPRECISION::High));
+    EXPECT_GT(nPlace, 500);
+    EXPECT_FALSE(m_pclContext->bVTablePositionne("T", "N", 1000, _eVPRECISION::High));
+    EXPECT_EQ(nCode(), 72303u);
+
+    ASSERT_TRUE(m_pclContext->bVTableChangeCle("T", "Word"));
+    EXPECT_TRUE(m_pclContext->bVTableTimeOut("Nowhere", 0));
+    EXPECT_TRUE(m_pclContext->bTableVirtualMoveSupported("T"));
+    EXPECT_FALSE(m_pclContext->bTableVirtualMoveSupported("Nowhere"));
+}
+
+TEST_F(ContextLoops, AVirtualMoveLeavesTheCurrentRecordAlone) {
+    ASSERT_TRUE(m_pclContext->bVLit("T", 3, 0));
+    // The count comes back as the number of records passed.
+    for (const int64_t llAsked : {0, 2, -1}) {
+        int64_t llCount = llAsked;
+        ASSERT_TRUE(m_pclContext->bVTableVirtualMove("T", "N", &llCount, 0)) << llAsked;
+        EXPECT_EQ(llCount, std::llabs(llAsked));
+        EXPECT_EQ(nCurrent(), 3);
+    }
+}
+
+}  // namespace
