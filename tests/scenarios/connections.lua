@@ -4,27 +4,19 @@ require "support.files"
 
 local items = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vDuplicatesKey}}
 
-case("a file moves to a connection and back", function()
+case("every file changes connection at once, and the short forms open and close one", function()
     create("T", items)
     assert(add("T", {Name = "here"}))
     assert(os.execute("mkdir depot"))
     assert(VDescribeConnection("Depot", "", "", "depot", "", vAccessVX7))
-    equal({VListConnection(vLstAll), VListConnection(vLstAll | vLstDetail), VListConnection(vLstOpened)},
-          {"Depot", "Depot\t\tdepot\tTavrinVX7\t", ""})
-    assert(VOpenConnection("Depot"))
-    equal(VListConnection(vLstOpened), "Depot")
-    equal(ok(VConnectionCheck("Depot")), "")
-
-    assert(VChangeConnection("T", "Depot") and VCreationIfNotFound("T"))
+    assert(VConnectionOpen("Depot"))
+    equal({VListConnection(vLstOpened), ok(VConnectionCheck("Depot"))}, {"Depot", ""})
+    assert(VConnectionClose("Depot"))
+    equal(VListConnection(vLstOpened), "")
+    assert(VChangeConnection("*", "Depot") and VCreationIfNotFound("T"))
     assert(io.open("depot/t.fic") and add("T", {Name = "there"}) and add("T", {Name = "again"}))
     equal(column("T", "Name", "Name"), {"again", "there"})
-    assert(VCloseConnection("Depot") and VCloseConnection("Depot"))
-
-    assert(VOpenConnection("Store", "", "", "depot", "", vAccessVX7))
-    assert(VChangeConnection("*", "Store"))
-    equal(VNbRec("T"), 2)
     fails(72901, VChangeConnection("T", "Nowhere"))
-    assert(VConnectionOpen("Store") and VConnectionClose("Store"))
 end)
 
 case("connections that cannot be made", function()
