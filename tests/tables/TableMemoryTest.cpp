@@ -34,6 +34,7 @@ stAnalysis stWithMemorySource() {
                           .astItems = {{"Code", I4, 0, keyword::Unique},
                                        {"Name", Text, 12, keyword::Duplicates},
                                        {"Group", I2},
+                                       {"Note", TextMemo},
                                        {.sName = "Pair",
                                         .wKeyWord = keyword::Unique,
                                         .astComponents = {{"Group"}, {"Code", keyword::Descending}}}}}}};
@@ -282,6 +283,50 @@ TEST_F(MemoryTable, ASortedItemBrowsesInItsOrderAndADistinctTableKeepsOneOfEach)
     ASSERT_TRUE(bAdd(stOne)) << "an equal record is no duplicate";
     EXPECT_EQ(llRecNum(), 1);
     EXPECT_EQ(llCount(countstate::All), 2);
+}
+
+TEST_F(MemoryTable, ARecordBroughtBackWithItsKeyIsIndexedAgain) {
+    for (int32_t n = 1; n <= 3; ++n) {
+        const stRow stRow{n * 10, "b", 0};
+        ASSERT_TRUE(bAdd(stRow));
+    }
+    EXPECT_EQ(anCodes("Code"), (std::vector<int32_t>{10, 20, 30}));
+    ASSERT_TRUE(m_pclContext->bVRaye(Mem, 2, 0));
+    ASSERT_TRUE(m_pclContext->bVSupprime(Mem, 3));
+    EXPECT_EQ(anCodes("Code"), (std::vector<int32_t>{10}));
+    // A crossed record reads whole; a deleted one is written again from the values given.
+    ASSERT_TRUE(m_pclContext->bVLit(Mem, 2, 0));
+    ASSERT_TRUE(m_pclContext->bVModifie(Mem, 0, 0)) << sError();
+    Set({30, "b", 0});
+    ASSERT_TRUE(m_pclContext->bVModifie(Mem, 3, 0)) << sError();
+    EXPECT_EQ(anCodes("Code"), (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(llCount(countstate::Active), 3);
+    EXPECT_EQ(llCount(countstate::All), 3);
+}
+
+TEST_F(MemoryTable, MemosStayWithTheirRecords) {
+    const auto sNote = [](int32_t n) { return std::string(static_cast<size_t>(n) * 300, static_cast<char>('a' + n)); };
+    for (int32_t n = 1; n <= 5; ++n) {
+        EXPECT_TRUE(m_pclContext->bVRAZ(Mem, "*"));
+        Set({n, "m", 0});
+        CAny clNote;
+        clNote.SetText(sNote(n).c_str());
+        clItem("Note").xSetValue(&clNote, 0);
+        ASSERT_TRUE(m_pclContext->bVAjoute(Mem, 0)) << sError();
+    }
+    ASSERT_TRUE(m_pclContext->bVSupprime(Mem, 2));
+    clTable().xDeleteInactiveRecords(dynamic_cast<CTableAccess*>(&clAccess()));
+    for (int32_t n : {5, 1, 3, 4}) {
+        const int32_t nCode = n;
+        ASSERT_TRUE(m_pclContext->bVLitRecherche(Mem, "Code", &nCode, sizeof nCode));
+        CAny clNote;
+        clItem("Note").xGetValue(&clNote, 0);
+        EXPECT_EQ(clNote.svGetUtilData(), sNote(n)) << n;
+    }
+    // By number, from another record.
+    CAny clThird;
+    clAccess().vxGetMemoData("Note", 2, &clThird);
+    EXPECT_EQ(clThird.svGetUtilData(), sNote(3));
 }
 
 TEST_F(MemoryTable, ATableThatMayMoveToDiskKeepsToItsBudget) {
