@@ -31,6 +31,8 @@ local types = {
     {"NumRec", vItemNumRec, {0, 1, 255, 256, 65535}},
     {"Id4", vItemIdAuto4, {0, 1, 65536, 2147483647}},
     {"Id8", vItemIdAuto, {0, 1, 4294967296, math.maxinteger}},
+    {"TextMemo", vItemTextMemo, {"", "a", "ab", "b", "zzzzzz"}, {KeySize = 6}},
+    {"UnicodeMemo", vItemUnicodeMemo, {"", "a", "é", "z", "Ω"}, {KeySize = 6}},
 }
 
 local function reversed(values)
@@ -63,7 +65,8 @@ for _, row in ipairs(types) do
                        {"Group", vItemInteger2}, {"Rank", vItemInteger2}}
         -- A component keeps the direction of its item; a decreasing composite key turns the whole order round.
         local composites = {}
-        if kind ~= vItemUnicodeText then
+        -- Composite keys take neither Unicode texts nor memos.
+        if kind ~= vItemUnicodeText and kind ~= vItemTextMemo and kind ~= vItemUnicodeMemo then
             composites = {UpUp = {true, true, "Group+Up"}, UpDown = {true, false, "Group+Down"},
                           DownDown = {false, false, "Group+Up", vDecreasing}, DownUp = {false, true, "Group+Down",
                           vDecreasing}}

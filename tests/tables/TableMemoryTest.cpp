@@ -164,6 +164,19 @@ TEST_F(MemoryTable, FillsSortsSearchesAndBrowsesLikeAModel) {
     EXPECT_TRUE(std::ranges::all_of(asNames, [](const std::string& s) { return s.starts_with("n1"); }));
     EXPECT_TRUE(std::ranges::is_sorted(asNames));
 
+    // An item that is neither a key nor sorted is searched record by record, and the browse goes on among the matches.
+    const int16_t nGroup = 3;
+    ASSERT_TRUE(m_pclContext->bVLitRecherche(Mem, "Group", &nGroup, sizeof nGroup)) << sError();
+    std::vector<int64_t> allMatches;
+    while (!bOut() && bFound() && allMatches.size() < 100) {
+        allMatches.push_back(llRecNum());
+        m_pclContext->bVLitSuivant(Mem, "Group", 0);
+    }
+    ASSERT_EQ(allMatches.size(), 60u);
+    EXPECT_EQ(allMatches.front(), 3);
+    EXPECT_EQ(allMatches[1], 8);
+    EXPECT_EQ(allMatches.back(), 298);
+
     // The duplicate is refused, as it would be without the index.
     const stRow stTwin{nSought, "again", 1};
     EXPECT_FALSE(bAdd(stTwin));
