@@ -48,10 +48,12 @@ private:
 
 /// The progress, unless the process that published it is gone.
 int xnGetLiveProgress(CFileFic& clFile, CDataAccess* pclAccess, uint32_t nSite) {
-    const bool bRunning =
-        clFile.vxnGetReindexationInProgress() != 0 && clFile.bZoneLockedByReindexation(pclAccess->nGetContextID());
+    const uint32_t nContext = pclAccess->nGetContextID();
+    // Read after the test, so that a rebuild that ends in between is seen to have ended. One that begins in between
+    // takes the zone before it publishes anything, which the second test sees.
+    const bool bLocked = clFile.bZoneLockedByReindexation(nContext);
     const int nProgress = clFile.vxnGetReindexationInProgress();
-    if (nProgress == 0 || bRunning || clFile.bZoneLockedByReindexation(pclAccess->nGetContextID())) return nProgress;
+    if (nProgress == 0 || bLocked || clFile.bZoneLockedByReindexation(nContext)) return nProgress;
     CXError clError = clMakeError(family::LocalTable, nSite, err::ReindexAbandoned, clFile.pszGetName());
     clError.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
     clError.AddInfo(EIT_DATAACCESS, pclAccess);

@@ -13,11 +13,16 @@ end
 
 case("a deleted or damaged index is rebuilt at the next use", function()
     create_people()
-    for _, damage in ipairs {"rm people.ndx", "dd if=/dev/zero of=people.ndx bs=300 count=1 conv=notrunc status=none"} do
+    -- The last one is the progress of a rebuild that its process left unfinished.
+    for _, damage in ipairs {"rm people.ndx", "dd if=/dev/zero of=people.ndx bs=300 count=1 conv=notrunc status=none",
+                             "printf '\\045' | dd of=people.fic bs=1 seek=130 conv=notrunc status=none"} do
         assert(VClose("People") and os.execute(damage))
         if damage:find("^dd") then assert(VIndex("People")) end
         equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
     end
+    equal(VIndexingInProgress("People"), 0)
+    local file <close> = assert(io.open("people.fic", "rb"))
+    equal(file:seek("set", 130) and file:read(1), "\0")
 end)
 
 case("reindexing keeps records and memos, and compacting drops the deleted", function()

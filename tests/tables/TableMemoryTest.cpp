@@ -307,6 +307,7 @@ TEST_F(MemoryTable, ARecordBroughtBackWithItsKeyIsIndexedAgain) {
     ASSERT_TRUE(m_pclContext->bVRaye(Mem, 2, 0));
     ASSERT_TRUE(m_pclContext->bVSupprime(Mem, 3));
     EXPECT_EQ(anCodes("Code"), (std::vector<int32_t>{10}));
+    EXPECT_EQ(anCodes("Name"), (std::vector<int32_t>{10})) << "an index made now holds the active records only";
     // A crossed record reads whole; a deleted one is written again from the values given.
     ASSERT_TRUE(m_pclContext->bVLit(Mem, 2, 0));
     ASSERT_TRUE(m_pclContext->bVModifie(Mem, 0, 0)) << sError();
