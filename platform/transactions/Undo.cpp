@@ -31,6 +31,8 @@ CEngineUtils::CEngineUtils(IVXContextExtended* piContext) : m_piContext(piContex
     Dl_info stModule;
     if (!dladdr(*reinterpret_cast<void**>(piContext), &stModule) || !stModule.dli_fname) return;
     void* hEngine = dlopen(stModule.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    // A program may hold the engine itself instead of loading it.
+    if (!hEngine) hEngine = dlopen(nullptr, RTLD_NOW);
     if (!hEngine) return;
     if (auto* pfQueryProxy = reinterpret_cast<void* (*)(int32_t)>(dlsym(hEngine, "pQueryProxy")))
         if (auto* piUtils = static_cast<IVXTransactionUtils*>(pfQueryProxy(proxy::TransactionUtils)))

@@ -121,6 +121,8 @@ case("a transaction is not undone on another file that its name leads to now", f
     assert(VChangeName("Account", "Elsewhere"))
     assert(VCreation("Account"))
     fails(72516, VTransactionCancel())
+    -- The library gave up, and what is left is undone by files: there is nothing to commit.
+    fails(72326, VTransactionEnd())
     assert(VClose("Account"))
     assert(VChangeName("Account", "Account"))
     assert(VTransactionCancel())
@@ -170,10 +172,29 @@ case("a live transaction of another context or process is neither interrupted no
 
     os.execute("kill -9 " .. pid)
     process:close()
+    -- A torn last entry, as a power cut leaves it, is no part of the log.
+    local log = assert(io.open(logs()[1]:sub(5), "ab"))
+    log:write("\x40\0\0\0\1\2\3")
+    log:close()
     assert(ok(VTransactionInterrupted()))
     equal(V.TrsPost, "-1")
     assert(VTransactionCancel())
     equal(column("Account", "Balance", "Id"), {5, 77})
+end)
+
+case("the records that a dead transaction left can be freed as they are", function()
+    local a = accounts()
+    assert(VMode(vModeMulti))
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5}))
+    local process, pid = start("hold")
+    equal(process:read("l"), "ready")
+    os.execute("kill -9 " .. pid)
+    process:close()
+    fails(72502, VReadSeekFirst("Account", "Id", 1))
+    assert(VTransactionFree("Account"))
+    assert(VReadSeekFirst("Account", "Id", 1))
+    equal(a.Balance, 99)
 end)
 
 local function describe_shop(rule)
