@@ -68,11 +68,13 @@ std::string_view svAdjustSearchedText(CAny* pclValue, uint16_t wStringType, bool
 
     std::basic_string<TChar> strText(svText.substr(0, svText.find_last_not_of(cZero) + 1));
     strText.resize(std::max<size_t>(svText.size(), 1), ' ');
-    pclValue->__SetType(wStringType);
-    if constexpr (sizeof(TChar) == 1)
-        pclValue->SetValueFromANSI(strText.c_str(), static_cast<uint32_t>(strText.size()));
-    else
+    // A dynamic string takes its bytes through Set; its SetValueFromANSI would read them as a string object.
+    if constexpr (sizeof(TChar) == 1) {
+        pclValue->Set(wStringType, strText.c_str(), static_cast<uint32_t>(strText.size()));
+    } else {
+        pclValue->__SetType(wStringType);
         pclValue->SetValueFromUNICODE(strText.c_str(), static_cast<uint32_t>(strText.size()));
+    }
     return pclValue->svGetUtilData();
 }
 

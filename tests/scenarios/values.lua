@@ -173,6 +173,15 @@ case("significant spaces pad or trim a text as it is read", function()
     equal(t.Text, "ab    ")
     equal(WithSpace("T", "Text", false), true)
     equal(t.Text, "ab")
+
+    -- A text that the file fills with spaces is searched by its start; an empty one is searched as a space.
+    t.Text = ""
+    assert(VAdd("T"))
+    for _, searched in ipairs {"", " ", "a"} do ok(VReadSeekFirst("T", "Text", searched)) end
+    for searched, record in pairs {[""] = 2, ["a"] = 1} do
+        assert(VReadSeek("T", "Text", searched))
+        equal(VRecNum("T"), record, searched)
+    end
 end)
 
 case("numbers become the bytes of their width", function()
