@@ -208,15 +208,17 @@ void CDataAccess::_xUpdateRecordToRZVXGeneric(const void* pBuffer, uint32_t nSiz
     uint64_t nOffset = 0;
     for (const CItemData* pclItem : clGetItemDatas()) {
         if (pclItem->bComposed_()) break;
+        // A memo's field is only passed over, but the buffer must still hold it.
+        const uint32_t nWidth = pclItem->bMemo_() ? _nGetMemoOffsetSize() : pclItem->nGetTotalSize_();
+        if (!_xbCheckBufferSize(nSize, nOffset + nWidth)) return;
         if (pclItem->bMemo_()) {
-            nOffset += _nGetMemoOffsetSize();
+            nOffset += nWidth;
             continue;
         }
-        if (!_xbCheckBufferSize(nSize, nOffset + pclItem->nGetTotalSize_())) return;
         uint8_t* pbyField = static_cast<uint8_t*>(const_cast<void*>(pBuffer)) + nOffset;
         AdjustTexts(*pclItem, pbyField);
         pclRecord->vxSetAllSubItemsValues(pclItem->pclGetItem(), pbyField);
-        nOffset += pclItem->nGetTotalSize_();
+        nOffset += nWidth;
     }
 }
 

@@ -1,13 +1,14 @@
-// What only the engine asks of a data access: its critical section, the client/server form of its state, and the
-// restore of a record from a transaction. On an access to a file of an analysis.
+// What only the engine asks of a data access: its critical section, the client/server form of its state, the
+// restore of a record from a transaction and the caller's record buffer. On an access to a file of an analysis.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <string>
 
-#include "access/DataAccess.h"
+#include "access/TableAccess.h"
 #include "base/RZBuffer.h"
+#include "base/Scope.h"
 #include "base/XError.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
@@ -21,6 +22,14 @@
 #include "values/Any.h"
 
 namespace {
+
+/// Gives the transfer through a caller's buffer, which the accesses to other tables than local files use.
+class CBufferAccess final : public CTableAccess {
+public:
+    using CDataAccess::_xUpdateRecordFromRZVXGeneric;
+    using CDataAccess::_xUpdateRecordToRZVXGeneric;
+    using CTableAccess::CTableAccess;
+};
 
 std::string sBytesOf(CRZBuffer& clBuffer) {
     return {reinterpret_cast<const char*>(clBuffer.pbyGetUncodedBuffer()), clBuffer.dwGetUncodedSize()};
@@ -186,4 +195,55 @@ TEST_F(DataAccess, TheCriticalSectionIsLeftOnlyByTheThreadAndTheLevelsThatEntere
     pclAccess->EnterCritical(0);
     pclAccess->SetCriticalInUse(true);
     xOtherThread().get();
+}
+
+TEST_F(DataAccess, TheCallersBufferTakesEachItemWholeOrNotAtAll) {
+    pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
+    auto* pclBuffered = new CBufferAccess("Other", pclAccess->pclGetTable(), pclAccess->pclGetDataAccessParameters(),
+                                          pclAccess->pclGetContext());
+    pclBuffered->AddTMRef();
+    const ScopeExit clRelease([&] { pclBuffered->dwTMRelease(); });
+    pclBuffered->xSetTableDesc(pclAccess->pclGetTableDesc());
+    pclBuffered->xAddItemDatasToDataAccess(pclAccess->pclGetTableDesc());
+    CItemData& clName = *pclBuffered->xpclGetItemData("Name");
+    const uint32_t nNameSize = clName.nGetTotalSize_();
+    // The identifier, the name, then 8 bytes for each memo of a local file.
+    const uint32_t nSize = 8 + nNameSize + 8 + 8;
+
+    std::string sIn(nSize, '\0');
+    sIn[0] = 42;
+    sIn.replace(8, 4, "Zoe ");
+    clName.eSetSpace(eVSPACEMANAGMENT::Trim);
+    pclBuffered->_xUpdateRecordToRZVXGeneric(sIn.data(), nSize);
+    EXPECT_EQ(sIn.substr(8, 4), std::string("Zoe\0", 4)) << "trimmed in the caller's buffer too";
+    CAny clValue;
+    pclBuffered->xpclGetItemData("Id")->xGetValue(&clValue, -1);
+    clValue.nCastTo(type::I8);
+    EXPECT_EQ(clValue.Get<int64_t>(), 42);
+
+    clName.eSetSpace(eVSPACEMANAGMENT::Pad);
+    std::string sOut(nSize + 4, '\xAA');
+    pclBuffered->_xUpdateRecordFromRZVXGeneric(sOut.data(), nSize);
+    EXPECT_EQ(sOut.substr(8, nNameSize), "Zoe" + std::string(nNameSize - 4, ' ') + '\0');
+    EXPECT_EQ(sOut.substr(8 + nNameSize), std::string(16, '\0') + "\xAA\xAA\xAA\xAA");
+
+    // One byte short of the last memo: refused under the strict check, else the transfer stops before that item.
+    for (const uint32_t nShort : {nSize - 1, 8 + nNameSize + 3}) {
+        EXPECT_EQ(
+            clThrownBy([&] { pclBuffered->_xUpdateRecordFromRZVXGeneric(sOut.data(), nShort); }).nGetUserErrorCode(),
+            71801u)
+            << nShort;
+        EXPECT_EQ(clThrownBy([&] { pclBuffered->_xUpdateRecordToRZVXGeneric(sIn.data(), nShort); }).nGetUserErrorCode(),
+                  71801u)
+            << nShort;
+    }
+    pclBuffered->nSetStatus(eSTATUS::SpecialOptions, status::AcceptShortBuffers);
+    sOut.assign(nSize + 4, '\xAA');
+    pclBuffered->_xUpdateRecordFromRZVXGeneric(sOut.data(), nSize - 1);
+    EXPECT_EQ(sOut.substr(8 + nNameSize), std::string(8, '\0') + std::string(12, '\xAA'));
+    sIn[0] = 7;
+    pclBuffered->_xUpdateRecordToRZVXGeneric(sIn.data(), 8 + nNameSize - 1);
+    pclBuffered->xpclGetItemData("Id")->xGetValue(&clValue, -1);
+    clValue.nCastTo(type::I8);
+    EXPECT_EQ(clValue.Get<int64_t>(), 7);
 }
