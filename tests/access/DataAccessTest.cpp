@@ -1,16 +1,20 @@
-// What only the engine asks of a data access: its critical section, the client/server form of its state, the
-// restore of a record from a transaction and the caller's record buffer. On an access to a file of an analysis.
+// What only the engine or the SQL library asks of a data access: its critical section, the browse over the groups of
+// an SQL filter, the client/server form of its state, the restore of a record from a transaction and the caller's
+// record buffer. On an access to a file of an analysis.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "access/TableAccess.h"
 #include "base/RZBuffer.h"
 #include "base/Scope.h"
 #include "base/XError.h"
 #include "context/Context.h"
+#include "host/SQLFilter.h"
 #include "items/ItemData.h"
 #include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
@@ -41,6 +45,67 @@ std::string sWords(std::initializer_list<uint32_t> adwWords) {
         for (int nShift = 0; nShift < 32; nShift += 8) sBytes += static_cast<char>(dwWord >> nShift);
     return sBytes;
 }
+
+/// One range of values, in key form.
+class CRange final : public ISQLBound {
+public:
+    CRange(CAny clMin, CAny clMax) : m_clMin(std::move(clMin)), m_clMax(std::move(clMax)) {}
+    CAny* pclGetMin() override { return &m_clMin; }
+    CAny* pclGetMax() override { return &m_clMax; }
+    bool bIncludeMin() const override { return true; }
+    bool bIncludeMax() const override { return true; }
+
+private:
+    CAny m_clMin;
+    CAny m_clMax;
+};
+
+/// What the SQL library would make of "Id BETWEEN a AND b OR ...": one group of one range for each alternative. The
+/// groups that are said to be empty can satisfy no record.
+class CGroupsFilter final : public ISQLFilter {
+public:
+    CGroupsFilter(std::vector<CRange> aclRanges, std::set<int> anEmpty)
+        : m_aclRanges(std::move(aclRanges)), m_anEmpty(std::move(anEmpty)) {}
+
+    const char* pszGetParseItem() const override { return "Id"; }
+    _eVORDER eGetParseOrder() const override { return _eVORDER::Ascending; }
+    std::span<ISQLBound* const> clGetBounds() override {
+        m_piCurrent = &m_aclRanges[m_nGroup];
+        return {&m_piCurrent, 1};
+    }
+    bool bNeedRecCount() const override { return true; }
+    int nGetNumGroups() const override { return static_cast<int>(m_aclRanges.size()); }
+    int nGetCurrentGroup() const override { return m_nGroup; }
+    bool bHasConditions() const override { return false; }
+    void xFirstGroup() override { m_nGroup = 0; }
+    void xLastGroup() override { m_nGroup = nGetNumGroups() - 1; }
+    bool xbNextGroup() override { return m_nGroup + 1 < nGetNumGroups() && ++m_nGroup; }
+    bool xbPreviousGroup() override { return m_nGroup > 0 && (--m_nGroup, true); }
+    void xReset() override { m_nGroup = 0; }
+    bool bNoRecordMatch() const override { return m_anEmpty.contains(m_nGroup); }
+    // The ranges hold exactly the records that match.
+    bool xbEvaluate() override { return true; }
+
+    void xAddCondition(const CAUStringManip&) override {}
+    void xAddBounds(const char*, const CAny*, bool, const CAny*, bool, const CAUStringManip&) override {}
+    void xActivateItem(const char*, bool) override {}
+    int32_t xnSavePosition() override { return 0; }
+    void xRestorePosition(int32_t, bool) override {}
+    void AddRefPosition(int32_t) override {}
+    void xSetLeftParseKey(const char*) override {}
+    bool xbCarryBound(ISQLFilter*, const CAny*, int32_t*) override { return false; }
+    void FreePosition(int32_t) override {}
+    ISQLFilter* vxpiCopyContext(CHashTableBounce*, ICopyContextInfo*, uint32_t) override { return nullptr; }
+    void xCopyPosition(CHashTableBounce*, ICopyContextInfo*, ISQLFilter*, int32_t) override {}
+    void xGetCondition(CKLDSTR*) const override {}
+    bool bUsesDataAccess(const IDataAccess*) const override { return false; }
+
+private:
+    std::vector<CRange> m_aclRanges;
+    std::set<int> m_anEmpty;
+    int m_nGroup = 0;
+    ISQLBound* m_piCurrent = nullptr;
+};
 
 struct DataAccess : testing::Test {
     DataAccess() {
@@ -246,4 +311,51 @@ TEST_F(DataAccess, TheCallersBufferTakesEachItemWholeOrNotAtAll) {
     pclBuffered->xpclGetItemData("Id")->xGetValue(&clValue, -1);
     clValue.nCastTo(type::I8);
     EXPECT_EQ(clValue.Get<int64_t>(), 7);
+}
+
+TEST_F(DataAccess, TheGroupsOfAnSQLFilterAreBrowsedInTurnAndARecordComesOnce) {
+    pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
+    CItemData& clId = *pclAccess->xpclGetItemData("Id");
+    CAny clValue;
+    const auto xSetId = [&](int64_t llId) {
+        clValue.SetI8(llId);
+        clId.xSetValue(&clValue, -1);
+    };
+    const auto clKeyOf = [&](int64_t llId) {
+        xSetId(llId);
+        CAny clKey;
+        clId.xFillCAnyIndexedFormat(&clKey, -1);
+        return clKey;
+    };
+    for (int64_t llId = 1; llId <= 9; ++llId) {
+        pclAccess->xVRAZ("*", 0, nullptr);
+        xSetId(llId);
+        pclAccess->xVAjoute(0);
+    }
+    // Id 2 to 4, or 8 to 9 where no record can match, or 3 to 7.
+    const auto piFilter = MakeRef<CGroupsFilter>(
+        std::vector{CRange(clKeyOf(2), clKeyOf(4)), CRange(clKeyOf(8), clKeyOf(9)), CRange(clKeyOf(3), clKeyOf(7))},
+        std::set{1});
+    pclAccess->vxSetFilter(piFilter.get(), false, true);
+    const auto anBrowse = [&](bool bForwards) {
+        std::vector<int64_t> allSeen;
+        bForwards ? pclAccess->xParseFirst("Id", 0) : pclAccess->xParseLast("Id", 0);
+        while (pclAccess->bGetVTrouve() && allSeen.size() < 20) {
+            clId.xGetValue(&clValue, -1);
+            clValue.nCastTo(type::I8);
+            allSeen.push_back(clValue.Get<int64_t>());
+            bForwards ? pclAccess->xParseNext("Id", 1, 0) : pclAccess->xParsePrevious("Id", 1, 0);
+        }
+        return allSeen;
+    };
+    EXPECT_EQ(anBrowse(true), (std::vector<int64_t>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(anBrowse(false), (std::vector<int64_t>{7, 6, 5, 4, 3, 2}));
+    EXPECT_TRUE(pclAccess->bGetVEnDehors());
+
+    // The same filter again changes nothing; none at all leaves every record.
+    pclAccess->vxSetFilter(piFilter.get(), false, true);
+    EXPECT_TRUE(pclAccess->bActiveISQLFilter());
+    pclAccess->vxSetFilter(nullptr, false, true);
+    EXPECT_FALSE(pclAccess->bActiveISQLFilter());
+    EXPECT_EQ(anBrowse(true).size(), 9u);
 }
