@@ -98,13 +98,15 @@ public:
     ISQLFilter* vxpiCopyContext(CHashTableBounce*, ICopyContextInfo*, uint32_t) override { return nullptr; }
     void xCopyPosition(CHashTableBounce*, ICopyContextInfo*, ISQLFilter*, int32_t) override {}
     void xGetCondition(CKLDSTR*) const override {}
-    bool bUsesDataAccess(const IDataAccess*) const override { return false; }
+    bool bUsesDataAccess(const IDataAccess* piAccess) const override { return piAccess == m_piReads; }
+    void SetReads(const IDataAccess* piAccess) { m_piReads = piAccess; }
 
 private:
     std::vector<CRange> m_aclRanges;
     std::set<int> m_anEmpty;
     int m_nGroup = 0;
     ISQLBound* m_piCurrent = nullptr;
+    const IDataAccess* m_piReads = nullptr;
 };
 
 struct DataAccess : testing::Test {
@@ -358,4 +360,40 @@ TEST_F(DataAccess, TheGroupsOfAnSQLFilterAreBrowsedInTurnAndARecordComesOnce) {
     pclAccess->vxSetFilter(nullptr, false, true);
     EXPECT_FALSE(pclAccess->bActiveISQLFilter());
     EXPECT_EQ(anBrowse(true).size(), 9u);
+}
+
+TEST_F(DataAccess, AJoinSwapsItsFiltersInAndPutsTheAccessesOwnBack) {
+    const auto piNewFilter = [] { return MakeRef<CGroupsFilter>(std::vector<CRange>{}, std::set<int>{}); };
+    const auto piOwn = piNewFilter(), piJoinOnly = piNewFilter(), piSelection = piNewFilter(), piLeft = piNewFilter();
+    pclAccess->vxSetFilter(piOwn.get(), false, false);
+    pclAccess->xSetFilterJointureUniquement(piJoinOnly.get());
+    pclAccess->xSetFilterJointureSelectionSeule(piSelection.get());
+    pclAccess->xSetFilterLeft(piLeft.get());
+    EXPECT_EQ(piOwn->dwGetRefCount(), 2u);
+
+    pclAccess->ChangeJoinFilter(eJOINFILTER::JoinOnly, nullptr);
+    EXPECT_EQ(pclAccess->piGetFilter(), piJoinOnly.get());
+    pclAccess->ChangeJoinFilter(eJOINFILTER::SelectionOnly, nullptr);
+    EXPECT_EQ(pclAccess->piGetFilter(), piSelection.get());
+    pclAccess->RestaureJoinFilter(false);
+    EXPECT_EQ(pclAccess->piGetFilter(), piOwn.get());
+    pclAccess->RestaureJoinFilter(false);
+    EXPECT_EQ(pclAccess->piGetFilter(), piOwn.get());
+
+    // The left filter stands in only for the join with the access that it reads; otherwise there is none.
+    pclAccess->ChangeJoinFilter(eJOINFILTER::Left, pclAccess);
+    EXPECT_EQ(pclAccess->piGetFilter(), nullptr);
+    EXPECT_FALSE(pclAccess->bActiveISQLFilter());
+    pclAccess->RestaureJoinFilter(false);
+    piLeft->SetReads(pclAccess);
+    pclAccess->ChangeJoinFilter(eJOINFILTER::Left, pclAccess);
+    EXPECT_EQ(pclAccess->piGetFilter(), piLeft.get());
+
+    pclAccess->ReleaseFilterForJoin();
+    EXPECT_EQ(pclAccess->piGetFilter(), piOwn.get());
+    EXPECT_TRUE(pclAccess->bActiveISQLFilter());
+    for (const auto* piFilter : {piJoinOnly.get(), piSelection.get(), piLeft.get()})
+        EXPECT_EQ(piFilter->dwGetRefCount(), 1u);
+    pclAccess->ReleaseFilter(true);
+    EXPECT_EQ(piOwn->dwGetRefCount(), 1u);
 }
