@@ -273,10 +273,10 @@ case("a cascade runs the triggers of the linked file and leaves the program's ac
     assert(VReadSeekFirst("Parent", "Code", 2))
     p.Code = 7
     assert(VModify("Parent"))
-    equal({c.Tag, c.Code}, {"t4", 2})
+    still_on_t4(c)
     assert(VReadSeekFirst("Parent", "Code", 3))
     fails(72606, VDelete("Parent"))
-    equal(c.Tag, "t4")
+    still_on_t4(c)
     equal(seen, {"t1", "t2", "t3", "t4=7", "t5"})
 
     assert(VDeactivateFilter("Child"))
