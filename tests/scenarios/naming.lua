@@ -113,6 +113,19 @@ case("a declaration takes a free and valid name, and only declarations are cance
     equal(VListFile(vLstAll | vLstSorted), "City\r\nStore")
 end)
 
+case("a declared file that bears an abbreviation of the analysis leaves it to the analysis's file", function()
+    open_shop()
+    WriteAnalysis("twin.rzd", {Name = "Twins", Files = {{Name = "Twin", Abbreviation = "ST",
+                                                         Items = {{Name = "Sign", Type = vItemText, Size = 9}}}}})
+    assert(VDeclare("Twin", "twin.rzd") and VCreation("Twin") and add("Twin", {Sign = "a"}) and add("Twin", {Sign = "b"}))
+    assert(VCreation("Store") and add("Store", {Sign = "c"}))
+    assert(VClose("*"))
+    for _, order in ipairs {{"Twin", "ST"}, {"ST", "Twin"}} do
+        equal({VNbRec(order[1]), VNbRec(order[2])}, order[1] == "ST" and {1, 2} or {2, 1}, order[1])
+        assert(VClose("*"))
+    end
+end)
+
 case("an external file is declared where it lies, and opens with its password in another case", function()
     describe("Vault", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 20}},
              {Secure = true, FicCryptMethod = vCryptRC5_16})
