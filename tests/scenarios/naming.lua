@@ -108,6 +108,12 @@ case("a declaration takes a free and valid name, and only declarations are cance
     -- A new name takes the items but not the physical file.
     assert(VCreation("Stock") and add("Stock", {Code = 4}))
     equal(column("Depot", "Code"), {4})
+    -- A description of the program takes a name that is free in the same way.
+    for code, name in pairs {[70113] = "city", [70103] = "STOCK", [72121] = ""} do
+        local file = New("FileDescription", {Name = name})
+        assert(VDescribeItem(file, New("ItemDescription", {Name = "Id", Type = vItemIdAuto, KeyType = vUniqueKey})))
+        fails(code, VDescribeFile(file))
+    end
     fails(70110, VCancelDeclaration("City"))
     assert(VCancelDeclaration("Stock") and VCancelDeclaration("Depot"))
     equal(VListFile(vLstAll | vLstSorted), "City\r\nStore")
