@@ -316,6 +316,22 @@ case("an analysis of another generation lists no file, and gives no description 
     end
 end)
 
+case("a file's described name, directory and connection come from its description", function()
+    WriteAnalysis("shop.rzd", {
+        Name = "Shop",
+        Files = {{Name = "City", PhysicalName = "Towns", Directory = "data", Connection = "Depot",
+                  Items = {{Name = "Code", Type = vItemInteger4}}},
+                 {Name = "Store", Items = {{Name = "Code", Type = vItemInteger4}}}},
+        Connections = {{Name = "Depot", Provider = "TavrinVX7", Source = "depot"}},
+    })
+    assert(VOpenAnalysis("shop.rzd") and VChangeName("Store", "Other") and VChangeDir("Store", "elsewhere"))
+    local city, store = Properties("City"), Properties("Store")
+    equal({city.DescribedPhysicalName, city.DescribedDirectory, city.Connection}, {"Towns", "data", "Depot"})
+    equal({store.DescribedPhysicalName, store.DescribedDirectory, store.Connection}, {"Store", ".", ""})
+    equal(Properties("City.Code").Size, 4)
+    for _, name in ipairs {"Nowhere", "City.Nope"} do raises("(error 0)", function() return Properties(name).Name end) end
+end)
+
 case("the files of another analysis are listed from its file", function()
     open_shop()
     WriteAnalysis("depot.rzd", {Name = "Depots", Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}},
