@@ -133,7 +133,22 @@ local function read_file(name, key, items)
     return found
 end
 
--- What the files hold, browsed through a key of each and read by number for the crossed records.
+-- The record numbers in the order of a key, forwards or backwards.
+local function key_order(name, key, backwards)
+    local order = {}
+    ok((backwards and VReadLast or VReadFirst)(name, key))
+    while not VOut(name) do
+        order[#order + 1] = VRecNum(name)
+        ok((backwards and VReadPrevious or VReadNext)(name, key))
+    end
+    return order
+end
+
+local items = {Parent = {"Code", "Kind", "Note"}, Child = {"Id", "Code", "Tag", "Remark"}, Grand = {"Id", "Owner"}}
+local keys = {Parent = {"Code", "Kind"}, Child = {"Id", "Code", "Tag"}, Grand = {"Id", "Owner"}}
+
+-- What the files hold, against the model: records and their order in each key, both ways, memo blocks, crossed
+-- records, full-text entries, and the index check.
 local function check(model)
     for name, item in pairs {Parent = "Note", Child = "Remark"} do
         local expected = {}
@@ -143,12 +158,8 @@ local function check(model)
         table.sort(expected)
         equal(memos_in_file(name:lower() .. ".mmo"), expected, name .. " memos")
     end
-    local shapes = {Parent = {model.parents, "Kind", {"Code", "Kind", "Note"}},
-                    Child = {model.children, "Code", {"Id", "Code", "Tag", "Remark"}},
-                    Grand = {model.grands, "Owner", {"Id", "Owner"}}}
-    for name, shape in pairs(shapes) do
-        local records, key, items = table.unpack(shape)
-        local found, expected = read_file(name, key, items), {}
+    for name, records in pairs {Parent = model.parents, Child = model.children, Grand = model.grands} do
+        local found, expected = read_file(name, keys[name][2], items[name]), {}
         for number, record in pairs(records) do
             if record.state == "active" then expected[number] = record end
         end
@@ -157,6 +168,19 @@ local function check(model)
             if record.state == "crossed" then equal(ok(VState(name, number)), vStateCrossed, name .. " " .. number) end
         end
         equal(ok(VCheckIndex(name)), 0, name .. " index check")
+        for _, key in ipairs(keys[name]) do
+            local order = {}
+            for number in pairs(expected) do order[#order + 1] = number end
+            table.sort(order, function(a, b)
+                local x, y = expected[a][key], expected[b][key]
+                if x ~= y then return x < y end
+                return a < b
+            end)
+            equal(key_order(name, key), order, name .. " by " .. key)
+            local backwards = {}
+            for at = #order, 1, -1 do backwards[#backwards + 1] = order[at] end
+            equal(key_order(name, key, true), backwards, name .. " backwards by " .. key)
+        end
     end
     local found, expected, wrong = words_in_file(), model:words(), {}
     for entry in pairs(found) do if not expected[entry] then wrong[#wrong + 1] = "extra " .. entry end end
@@ -175,37 +199,23 @@ local function some_words(limit)
     return table.concat(words, " ")
 end
 
--- The items and keys of each file.
-local shapes = {Parent = {{"Code", "Kind", "Note"}, {"Code", "Kind"}},
-                Child = {{"Id", "Code", "Tag", "Remark"}, {"Id", "Code", "Tag"}},
-                Grand = {{"Id", "Owner"}, {"Id", "Owner"}}}
-
 -- All that the files hold: each record that is not deleted, with its state, the record numbers in the order of each key,
 -- and the full-text entries. A deleted place counts as no place.
 local function contents()
     local found = {words = words_in_file()}
-    for name, shape in pairs(shapes) do
-        local items, keys = table.unpack(shape)
+    for name in pairs(items) do
         local places, record = {}, File(name)
         for number = 1, ok(VNbRec(name, vStateAll)) do
             local state = ok(VState(name, number))
             if state ~= vStateDel then
                 assert(VRead(name, number))
                 local row = {state = state}
-                for _, item in ipairs(items) do row[item] = record[item] end
+                for _, item in ipairs(items[name]) do row[item] = record[item] end
                 places[number] = row
             end
         end
         found[name] = places
-        for _, key in ipairs(keys) do
-            local order = {}
-            ok(VReadFirst(name, key))
-            while not VOut(name) do
-                order[#order + 1] = VRecNum(name)
-                ok(VReadNext(name, key))
-            end
-            found[name .. "." .. key] = order
-        end
+        for _, key in ipairs(keys[name]) do found[name .. "." .. key] = key_order(name, key) end
     end
     return found
 end
