@@ -407,6 +407,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 assert(VUnlockRecNum("Child", number))
             end,
             function() -- free the crossed records of a file
+                if saved then return end -- Freeing is no part of a transaction, which cannot bring the records back.
                 if math.random(10) > 1 then return end
                 local name = math.random(2) == 1 and "Parent" or "Child"
                 assert(VFree(name))
