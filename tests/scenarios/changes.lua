@@ -553,6 +553,13 @@ case("triggers run around a change and can stop it", function()
     equal({VSetTrigger(0), VSetTrigger(0)}, {1, 0})
     assert(add("T", {N = 3}))
     equal({VSetTrigger(1), #seen, VNbRec("T")}, {0, 4, 2})
+    -- What an after trigger leaves in V.ToDo stops no later change; what the program sets there stops the next.
+    function After() if t.N == 4 then V.ToDo = "A" end end
+    assert(add("T", {N = 4}) and add("T", {N = 5}))
+    equal(VNbRec("T"), 4)
+    V.ToDo = "A"
+    assert(add("T", {N = 6}) and add("T", {N = 7}))
+    equal(column("T", "N"), {1, 3, 4, 5, 7})
 end)
 
 case("a handler can mend a duplicate and have the command retried", function()

@@ -1,4 +1,5 @@
-// The loops of the language and the moves of a table control, which no command reaches, on a real data file.
+// What no command reaches, on a real data file: the loops of the language, the moves of a table control and the
+// report on the indexes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,9 +28,9 @@ constexpr uint32_t nItemN = 2;
 /// A file T of words, with N the order in which they were added.
 const char* const apszWords[] = {"pear", "apple", "plum", "fig", "peach"};
 
-class ContextLoops : public testing::Test {
+class ContextOnFile : public testing::Test {
 protected:
-    ContextLoops() {
+    ContextOnFile() {
         BindMachine();
         gpclVXManager = &m_clEngine;
         m_clEngine.bInit();
@@ -45,7 +46,7 @@ protected:
         EXPECT_TRUE(m_pclContext->bVCreation("T", nullptr));
         for (int32_t n = 1; const char* pszWord : apszWords) EXPECT_TRUE(bAdd(pszWord, n++)) << sError();
     }
-    ~ContextLoops() override {
+    ~ContextOnFile() override {
         for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
         m_clEngine.Term();
         gpclVXManager = nullptr;
@@ -116,7 +117,7 @@ protected:
     CContext* m_pclContext = nullptr;
 };
 
-TEST_F(ContextLoops, ALoopVisitsTheRecordsInTheOrderOfItsItemBothWays) {
+TEST_F(ContextOnFile, ALoopVisitsTheRecordsInTheOrderOfItsItemBothWays) {
     EXPECT_EQ(anForward("Word"), (std::vector<int32_t>{2, 4, 5, 1, 3}));
     EXPECT_EQ(anForward("N"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
     const auto anBackward = anLoop([&](void** ppLoop) { return m_pclContext->bKL_VLitDernier(ppLoop, "T", "Word", 0); },
@@ -125,7 +126,7 @@ TEST_F(ContextLoops, ALoopVisitsTheRecordsInTheOrderOfItsItemBothWays) {
     EXPECT_FALSE(m_pclContext->bError());
 }
 
-TEST_F(ContextLoops, ASearchLoopStaysAmongTheRecordsThatMatch) {
+TEST_F(ContextOnFile, ASearchLoopStaysAmongTheRecordsThatMatch) {
     EXPECT_EQ(anSearch("pea", vGeneric), (std::vector<int32_t>{5, 1}));
     EXPECT_EQ(anSearch("pea", vGeneric, false), (std::vector<int32_t>{1, 5}));
     EXPECT_EQ(anSearch("pear", 0), (std::vector<int32_t>{1}));
@@ -134,7 +135,7 @@ TEST_F(ContextLoops, ASearchLoopStaysAmongTheRecordsThatMatch) {
     EXPECT_FALSE(m_pclContext->bError());
 }
 
-TEST_F(ContextLoops, AnEmptyFileOrABadOptionEndsTheLoopAtOnce) {
+TEST_F(ContextOnFile, AnEmptyFileOrABadOptionEndsTheLoopAtOnce) {
     ASSERT_TRUE(m_pclContext->bVCreation("T", nullptr));
     EXPECT_EQ(anForward("Word"), std::vector<int32_t>{});
     EXPECT_FALSE(m_pclContext->bError());
@@ -150,7 +151,7 @@ TEST_F(ContextLoops, AnEmptyFileOrABadOptionEndsTheLoopAtOnce) {
     EXPECT_EQ(pLoop, nullptr);
 }
 
-TEST_F(ContextLoops, ALoopComesBackToWhereItWasSaved) {
+TEST_F(ContextOnFile, ALoopComesBackToWhereItWasSaved) {
     void* pLoop = nullptr;
     ASSERT_TRUE(m_pclContext->bKL_VLitPremier(&pLoop, "T", "N", 0));
     ASSERT_TRUE(m_pclContext->bKL_VLitSuivant(&pLoop, 0));
@@ -172,7 +173,7 @@ TEST_F(ContextLoops, ALoopComesBackToWhereItWasSaved) {
     EXPECT_EQ(pLoop, nullptr);
 }
 
-TEST_F(ContextLoops, ALoopStepsOverTheRecordsThatOthersHaveLocked) {
+TEST_F(ContextOnFile, ALoopStepsOverTheRecordsThatOthersHaveLocked) {
     CContext* pclOther = pclNewContext();
     for (const int64_t llRecord : {1, 3}) ASSERT_TRUE(pclOther->bVLit("T", llRecord, vLockReadWrite));
     // Records 1 and 3 hold "pear" and "plum", the first and the last two by N.
@@ -200,7 +201,7 @@ TEST_F(ContextLoops, ALoopStepsOverTheRecordsThatOthersHaveLocked) {
     EXPECT_FALSE(pclOther->bVLit("T", 2, vLockWrite));
 }
 
-TEST_F(ContextLoops, ATableControlMovesBesideTheProgram) {
+TEST_F(ContextOnFile, ATableControlMovesBesideTheProgram) {
     const auto nWordAfter = [&](bool bMoved) {
         EXPECT_TRUE(bMoved);
         return nCurrent();
@@ -242,7 +243,7 @@ TEST_F(ContextLoops, ATableControlMovesBesideTheProgram) {
     EXPECT_FALSE(m_pclContext->bTableVirtualMoveSupported("Nowhere"));
 }
 
-TEST_F(ContextLoops, AVirtualMoveLeavesTheCurrentRecordAlone) {
+TEST_F(ContextOnFile, AVirtualMoveLeavesTheCurrentRecordAlone) {
     ASSERT_TRUE(m_pclContext->bVLit("T", 3, 0));
     // The count comes back as the number of records passed.
     for (const int64_t llAsked : {0, 2, -1}) {
@@ -251,6 +252,17 @@ TEST_F(ContextLoops, AVirtualMoveLeavesTheCurrentRecordAlone) {
         EXPECT_EQ(llCount, std::llabs(llAsked));
         EXPECT_EQ(nCurrent(), 3);
     }
+}
+
+TEST_F(ContextOnFile, TheReportOnTheIndexesReplacesAWholeEarlierFile) {
+    const std::string sReport = m_clFolder.sWrite("report.txt", std::string(100000, 'x'));
+    ASSERT_TRUE(m_pclContext->bVInfoIndex(sReport.c_str(), "T")) << sError();
+    const std::string sWritten = m_clFolder.sRead("report.txt");
+    EXPECT_FALSE(sWritten.empty());
+    EXPECT_LT(sWritten.size(), 1000u) << sWritten.substr(0, 200);
+    EXPECT_NE(sWritten.back(), 'x');
+    EXPECT_FALSE(m_pclContext->bVInfoIndex(m_clFolder.sPath("absent/report.txt").c_str(), "T"));
+    EXPECT_TRUE(m_pclContext->bError());
 }
 
 }  // namespace
