@@ -265,4 +265,25 @@ TEST_F(ContextOnFile, TheReportOnTheIndexesReplacesAWholeEarlierFile) {
     EXPECT_TRUE(m_pclContext->bError());
 }
 
+TEST_F(ContextOnFile, RawBoundsAndValuesAreTakenInTheFormOfTheRecord) {
+    const int32_t nLow = 2, nHigh = 4;
+    char* pszFiltered = nullptr;
+    ASSERT_TRUE(m_pclContext->bVFiltre(&pszFiltered, "T", "N", &nLow, sizeof nLow, &nHigh, sizeof nHigh, ""))
+        << sError();
+    EXPECT_STREQ(pszFiltered, "N");
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszFiltered));
+    EXPECT_EQ(anForward(nullptr), (std::vector<int32_t>{2, 3, 4}));
+    ASSERT_TRUE(m_pclContext->bVFiltre(&pszFiltered, "T", "N", &nHigh, sizeof nHigh, nullptr, 0, nullptr));
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszFiltered));
+    EXPECT_EQ(anForward(nullptr), (std::vector<int32_t>{4}));
+    ASSERT_TRUE(m_pclContext->bVDesactiveFiltre("T", nullptr));
+
+    ASSERT_TRUE(m_pclContext->bVLitRecherche("T", "Word", "pe", 2));
+    EXPECT_EQ(nCurrent(), 5);
+    ASSERT_TRUE(m_pclContext->bVLitRecherche("T", "N", &nHigh, sizeof nHigh));
+    EXPECT_EQ(nCurrent(), 4);
+    EXPECT_FALSE(m_pclContext->bVLitRechercheEx("T", "Word", "kiwi", 4, 0));
+    EXPECT_FALSE(m_pclContext->bError());
+}
+
 }  // namespace
