@@ -45,6 +45,9 @@ for _, row in ipairs {
     end
 end
 
+print("Two files, Customer and Order: each order belongs to a customer, and goes when the customer goes.")
+print(("%d customers and %d orders were added."):format(VNbRec("Customer"), VNbRec("Order")))
+
 -- Calls `show` on each record, in the order of the key.
 local function browse(file, key, show)
     VReadFirst(file, key)
