@@ -64,9 +64,10 @@ end)
 case("substitutions, assignments and copies into a new file set", function()
     create_people()
     assert(os.execute("mkdir sub other"))
-    assert(VToFile("People", "copy"))
-    fails(72343, VToFile("People", "copy.fic"))
-    assert(VDeclareExternal("copy.fic", "Copy"))
+    -- The names of the new set are in lower case and without accents, as those of every created file.
+    assert(VToFile("People", "Copié.FIC") and io.open("copie.fic") and io.open("copie.mmo"))
+    fails(72343, VToFile("People", "copie"))
+    assert(VDeclareExternal("copie.fic", "Copy"))
     equal(column("Copy", "Note", "Name"), {"Amir's note", "Maud's note", "Zoé's note"})
     equal(ok(VCheckIndex("Copy")), 0)
 
