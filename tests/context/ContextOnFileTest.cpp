@@ -286,4 +286,15 @@ TEST_F(ContextOnFile, RawBoundsAndValuesAreTakenInTheFormOfTheRecord) {
     EXPECT_FALSE(m_pclContext->bError());
 }
 
+TEST_F(ContextOnFile, WithoutAConnectionAFileSetIsDeletedWhereItLies) {
+    ASSERT_TRUE(m_clFolder.bHas("t.fic") && m_clFolder.bHas("t.ndx"));
+    ASSERT_TRUE(m_pclContext->bVSupprimeFichier(nullptr, "T")) << sError();
+    EXPECT_FALSE(m_clFolder.bHas("t.fic") || m_clFolder.bHas("t.ndx"));
+    int32_t bExists = -1;
+    ASSERT_TRUE(m_pclContext->bVFichierExiste("T", &bExists));
+    EXPECT_EQ(bExists, 0);
+    EXPECT_FALSE(m_pclContext->bVSupprimeFichier(nullptr, "Nowhere"));
+    EXPECT_FALSE(m_pclContext->bVSupprimeFichier("", "T"));
+}
+
 }  // namespace
