@@ -413,6 +413,9 @@ case("filters keep the records between their bounds", function()
     shows("Word", function() return true end)
     assert(VActivateFilter("T"))
     shows("Word", between)
+    -- Automatic filters belong to the connections of other engines.
+    fails(72341, VActivateAutoFilter("T"))
+    fails(72341, VDeactivateAutoFilter("*", "*"))
 end)
 
 case("a locking browse leaves free the records that the filter passes over", function()
