@@ -58,7 +58,8 @@ bool bConcerns(const stLOGCONTENT& stContent, const char* pszFiles) {
     for (const stFILENOTE& stFile : stContent.astFiles)
         if (clAsked.bContains(stFile.sName)) return true;
     if (!stContent.osFiles) return false;
-    for (const std::string& sName : CFileList(stContent.osFiles->c_str()).asGetNames())
+    const CFileList clTouched(stContent.osFiles->c_str());
+    for (const std::string& sName : clTouched.asGetNames())
         if (clAsked.bContains(sName)) return true;
     return false;
 }
