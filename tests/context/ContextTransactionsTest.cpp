@@ -64,7 +64,8 @@ TEST_F(ContextTransactions, ACancelToTheSavepointUndoesOnlyWhatCameAfterItAndKee
     ASSERT_TRUE(piTransaction->bOpenSavepoint());
     Add();
     Add();
-    ASSERT_TRUE(piTransaction->bCancel(transactionopt::ToSavepoint)) << piTransaction->pclGetLastError()->pszGetUserMessage();
+    ASSERT_TRUE(piTransaction->bCancel(transactionopt::ToSavepoint))
+        << piTransaction->pclGetLastError()->pszGetUserMessage();
     EXPECT_EQ(llCount(), 1);
     EXPECT_TRUE(pclContext->bIsTransactionInProgress());
 

@@ -89,6 +89,22 @@ case("a file closed and opened again in a transaction keeps its marked records",
     equal(column("Account", "Note"), {"before"})
 end)
 
+case("a cancel gives a binary memo back its bytes and its header", function()
+    create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Photo", vItemBinaryMemo}})
+    local function write(name, bytes) assert(io.open(name, "wb"):write(bytes):close()) end
+    write("one.bin", "\0\1")
+    assert(VLinkMemo("T", "Photo", "one.bin"))
+    assert(VAdd("T"))
+    assert(VTransactionStart())
+    write("two.bin", "\2\3\4")
+    assert(VReadFirst("T", "Id") and VLinkMemo("T", "Photo", "two.bin") and VModify("T"))
+    assert(VTransactionCancel())
+    os.remove("one.bin")
+    os.remove("two.bin")
+    assert(VReadFirst("T", "Id") and VExtractMemo("T", "Photo"))
+    equal({io.open("one.bin", "rb"):read("a"), (io.open("two.bin"))}, {"\0\1", nil})
+end)
+
 case("the log holds no image of an enciphered file in the clear", function()
     for method, ciphered in pairs {[vCryptNo] = false, [vCryptRC5_12] = true} do
         local name = "Secret" .. method
@@ -178,7 +194,10 @@ case("a live transaction of another context or process is neither interrupted no
     log:close()
     assert(ok(VTransactionInterrupted()))
     equal(V.TrsPost, "-1")
-    assert(VTransactionCancel())
+    -- The local provider's name restricts the cancel to the local files of the list.
+    assert(VTransactionCancel("Other", "TavrinVX7"))
+    assert(ok(VTransactionInterrupted("Account")))
+    assert(VTransactionCancel("Account", "TavrinVX7"))
     equal(column("Account", "Balance", "Id"), {5, 77})
 end)
 
