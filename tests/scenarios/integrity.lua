@@ -90,6 +90,11 @@ case("a table that refers to itself cascades the new value", function()
     equal({column("Node", "Id", "Id"), column("Node", "Up", "Id")}, {{2, 3, 4, 10}, {10, 10, 2, 0}})
     assert(VReadSeekFirst("Node", "Id", 2) and VDelete("Node"))
     equal(column("Node", "Id", "Id"), {3, 10})
+
+    -- In a circle, the cascade stops at the records that it has already reached.
+    for _, node in ipairs {{5, 7}, {6, 5}, {7, 6}, {8, 5}} do assert(add("Node", {Id = node[1], Up = node[2]})) end
+    assert(VReadSeekFirst("Node", "Id", 6) and VDelete("Node"))
+    equal(column("Node", "Id", "Id"), {3, 10})
 end)
 
 case("a cascade that fails is undone record by record, and one that succeeds leaves no lock", function()
