@@ -3,6 +3,7 @@
 #include "DescribedItems.h"
 #include "base/XError.h"
 #include "client/VXClient.h"
+#include "items/ItemData.h"
 #include "items/Link.h"
 #include "items/RecordGeneric.h"
 #include "storage/Memo.h"
@@ -186,6 +187,30 @@ TEST(Forms, OfARecordCarryItsMemos) {
                                      std::string(34, '0')));
         pclRead->bDeserializeCS(&clReply, nullptr, recordread::WithMemos, nullptr);
         EXPECT_EQ(pclRead->pclGetMemo(1) != nullptr, std::string_view(pszList).ends_with("01"));
+    }
+}
+
+TEST(Forms, OfAnItemValueHoldItsBrowseStateAndMayEndWithItsPosition) {
+    CItemData clValue;
+    clValue.StartParsing(true, false);
+    clValue.SetReadOnly(true);
+    clValue.SetVisibility(false);
+    for (const auto& [dwOptions, pszForm] :
+         {std::pair<uint32_t, const char*>{0, "10 00000000 01000000 01000000 01000000 00000000"},
+          {8, "10 08000000 01000000 01000000 01000000 00000000 00"}}) {
+        CRZBuffer clForm;
+        ASSERT_TRUE(clValue.bSerialize(&clForm, dwOptions));
+        EXPECT_EQ(strHexOf(clForm), strTight(pszForm)) << dwOptions;
+
+        const Bytes abyBody = abyFromHex(strTight(pszForm).substr(2));
+        CBufferOf clBody(abyBody);
+        CItemData clRead;
+        ASSERT_TRUE(clRead.bDeserialize(&clBody, 0));
+        EXPECT_TRUE(clBody.bEndOfBuffer());
+        EXPECT_TRUE(clRead.bParsingStarted() && clRead.bParsingKeepFilter(false) && clRead.bGetReadOnly());
+        EXPECT_FALSE(clRead.bParsingKeepFilter(true) || clRead.bGetVisibility());
+        CBufferOf clCut(Bytes(abyBody.begin(), abyBody.end() - 1));
+        EXPECT_THROW(clRead.bDeserialize(&clCut, 0), CXError);
     }
 }
 
