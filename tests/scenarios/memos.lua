@@ -129,8 +129,14 @@ case("memos that are switched off are neither read nor lost", function()
     t.N = 2
     assert(VModify("T"))
     equal(VSetMemo("T", vMemoYes), vMemoNo)
-    assert(VRead("T", 1))
     equal({t.N, t.Note}, {2, "kept"})
+    ok(VSetMemo("T", vMemoNo))
+    equal(t.Note, "")
+    t.N = 3
+    assert(VModify("T"))
+    ok(VSetMemo("T", vMemoYes))
+    assert(VRead("T", 1))
+    equal({t.N, t.Note}, {3, "kept"})
 end)
 
 return run()
