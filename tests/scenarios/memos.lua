@@ -119,6 +119,21 @@ case("records copied to another file keep their own memos", function()
     equal(column("U", "N", "Note"), {2, 3, 1, 4})
 end)
 
+case("a null memo has no content and no key, and takes a value again", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey},
+                           {"Note", vItemTextMemo, KeySize = 8, KeyType = vDuplicatesKey}}, {NullSupported = true})
+    assert(add("T", {N = 1, Note = "abc"}))
+    t.Note = nil
+    assert(VModify("T") and VClose("T") and VRead("T", 1))
+    equal({t.Note, Properties("T.Note").Null, VInfoMemo("T", "Note")}, {nil, true, ""})
+    equal({VReadSeekFirst("T", "Note", "abc")}, {false})
+    assert(VRead("T", 1))
+    t.Note = "new"
+    assert(VModify("T") and VRead("T", 1))
+    equal({t.Note, Properties("T.Note").Null}, {"new", false})
+    assert(VReadSeekFirst("T", "Note", "new"))
+end)
+
 case("memos that are switched off are neither read nor lost", function()
     local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
     assert(add("T", {N = 1, Note = "kept"}))
