@@ -319,28 +319,27 @@ end
 
 case("moves and searches that only position, places in thousandths, and a change of key", function()
     local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}})
-    for n, word in ipairs {"c", "a", "d", "b"} do assert(add("T", {Word = word, N = n})) end
-    -- A move that only positions names the record without reading it.
-    local function lands(moved, expected)
-        assert(moved)
-        equal(t.Word, "")
-        assert(VRead("T", V.NumRec))
-        equal(t.Word, expected)
+    for n, word in ipairs {"c", "b", "d", "b"} do assert(add("T", {Word = word, N = n})) end
+    -- A move that only positions reads nothing, and the browse goes on from where it stands.
+    local function lands(moved, read, expected)
         assert(VReset("T"))
+        assert(moved())
+        equal(t.N, 0)
+        assert(read("T", "Word"))
+        equal(t.N, expected)
     end
-    assert(VReset("T"))
-    lands(VFirst("T", "Word"), "a")
-    lands(VNext("T", "Word"), "b")
-    lands(VLast("T", "Word"), "d")
-    lands(VPrevious("T", "Word"), "c")
-    lands(VSeek("T", "Word", "b"), "b")
-    lands(VSeekFirst("T", "N", 3), "d")
-    lands(VSeekLast("T", "N", 2), "a")
+    lands(function() return VFirst("T", "Word") end, VReadNext, 4)
+    lands(function() return VNext("T", "Word") end, VReadNext, 3)
+    lands(function() return VLast("T", "Word") end, VReadPrevious, 1)
+    lands(function() return VPrevious("T", "Word") end, VReadPrevious, 2)
+    lands(function() return VSeek("T", "Word", "b") end, VReadNext, 4)
+    lands(function() return VSeekFirst("T", "Word", "b") end, VReadNext, 4)
+    lands(function() return VSeekLast("T", "Word", "b") end, VReadPrevious, 2)
     equal({VSeekFirst("T", "N", 7), VFound("T")}, {false, false})
     fails(72302, VFirst("T", "Word", vDistinct))
     fails(72302, VNext("T", "Word", vNoRefresh))
 
-    for _, place in ipairs {{0, "a"}, {500, "c"}, {999, "d"}} do
+    for _, place in ipairs {{0, "b"}, {500, "c"}, {999, "d"}} do
         assert(VSetPosition("T", "Word", place[1]))
         equal(t.Word, place[2])
     end
@@ -351,9 +350,9 @@ case("moves and searches that only position, places in thousandths, and a change
     assert(ok(VGetCurrentPosition("T", "Word")) > first)
 
     assert(VChangeKey("T", "N"))
-    equal(column("T", "Word"), {"c", "a", "d", "b"})
+    equal(column("T", "Word"), {"c", "b", "d", "b"})
     assert(VChangeKey("T", "Word"))
-    equal(column("T", "Word"), {"a", "b", "c", "d"})
+    equal(column("T", "Word"), {"b", "b", "c", "d"})
     fails(72302, VChangeKey("T", "N", vLockWrite))
 
     assert(VReadFirst("T", "Word"))
