@@ -205,6 +205,14 @@ case("a record is copied between files item by item, by name or by lists", funct
     fails(72306, VCopyRecord("A", "B", "Name,Age", "Nick"))
     fails(71036, VCopyRecord("A", "B", "Name", "Nobody"))
     fails(72302, VCopyRecord("A", "B", 0x4))
+
+    -- The older form copies between a file and its aliases only.
+    equal(select(3, VCopyRecord_55("A", "B")), 70109)
+    assert(VAlias("A", "Other"))
+    local other = File("Other")
+    other.Name, other.Age = "oli", 3
+    equal(VCopyRecord_55("A", "Other"), 0)
+    equal({a.Name, a.Age}, {"oli", 3})
 end)
 
 case("a thread's copy of the context keeps the filter of its parent's access", function()
