@@ -125,6 +125,7 @@ struct DataAccess : testing::Test {
                       {"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}, {"Photo", BinaryMemo}, {"Note", TextMemo}}}}});
         CTableManager* pclManager = clEngine.xpclGetContext()->pclGetTableManager();
         pclManager->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        pclManager->xVChangeRep("*", clFolder.sPath().c_str());
         pclAccess = pclManager->xpclGetUserDataAccess("Customer");
     }
     ~DataAccess() override {
