@@ -178,7 +178,7 @@ end)
 
 case("a record is copied between files item by item, by name or by lists", function()
     local a = create("A", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8},
-                           {"Age", vItemInteger4, DefaultValue = 18}, {"Only", vItemText, Size = 4}})
+                           {"Age", vItemInteger4}, {"Only", vItemText, Size = 4, DefaultValue = "dflt"}})
     local b = create("B", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8},
                            {"Age", vItemInteger4}, {"Nick", vItemText, Size = 8}})
     create("C", {{"Other", vItemInteger4}})
@@ -188,7 +188,7 @@ case("a record is copied between files item by item, by name or by lists", funct
     assert(VCopyRecord("A", "B"))
     equal({a.Id, a.Name, a.Age, a.Only}, {1, "bea", 40, "o"})
     assert(VCopyRecord("A", "B", vDefaultVal))
-    equal({a.Name, a.Age, a.Only}, {"bea", 40, ""})
+    equal({a.Name, a.Age, a.Only}, {"bea", 40, "dflt"})
     assert(VCopyRecord("A", "B", vCopyAutoId))
     equal(a.Id, b.Id)
     assert(add("A", {Name = "ann", Age = 7}))
