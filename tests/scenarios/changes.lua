@@ -415,7 +415,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 for number, record in pairs(records) do if record.state == "crossed" then records[number] = nil end end
             end,
         }
-        local weights = {4, 3, 3, 1, 5, 3, 2, 2, 1, 2, 2, 1, 3, 1}
+        local weights = {4, 3, 3, 1, 5, 3, 2, 2, 1, 2, 2, 1, 3, 1} -- How often each action above comes, in its order.
         local wheel = {}
         for action, weight in ipairs(weights) do for _ = 1, weight do wheel[#wheel + 1] = actions[action] end end
 
