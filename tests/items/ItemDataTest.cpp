@@ -132,4 +132,24 @@ TEST_F(ItemData, EveryChangeOfAMemoKeyDropsItsKeyValue) {
     EXPECT_EQ(sKey(), "fig");
 }
 
+TEST_F(ItemData, TheMachinesNullIsAnEmptyTextAndTheEnginesNullMarksTheItemUndefined) {
+    CItemData* pclNumber = pclFrom->xpclGetItemData("N");
+    CRecord* pclRecord = pclFrom->pclGetCurrentRecord();
+    Set(pclFrom, "N", clNumber(4));
+    CAny clNull = clNumber(7);
+    clNull.SetNull();
+    CXError clError;
+    ASSERT_TRUE(pclNumber->bSetValue(&clNull, -1, &clError));
+    EXPECT_EQ(llNumber(clGet(pclFrom, "N")), 0);
+    EXPECT_TRUE(pclNumber->bItemValueDefined(pclRecord));
+
+    Set(pclFrom, "N", clNumber(4));
+    pclNumber->vxSetValue(nullptr, &clNull, 0);
+    EXPECT_FALSE(pclNumber->bItemValueDefined(pclRecord));
+    CAny clRead;
+    ASSERT_TRUE(pclNumber->bGetValue(&clRead, -1, &clError));
+    EXPECT_FALSE(clRead.bIsNull());
+    EXPECT_EQ(llNumber(clRead), 0);
+}
+
 }  // namespace
