@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,30 @@ TEST_F(ContextOnFile, WithoutAConnectionAFileSetIsDeletedWhereItLies) {
     EXPECT_EQ(bExists, 0);
     EXPECT_FALSE(m_pclContext->bVSupprimeFichier(nullptr, "Nowhere"));
     EXPECT_FALSE(m_pclContext->bVSupprimeFichier("", "T"));
+}
+
+TEST_F(ContextOnFile, ACallersBufferTakesAndGivesTheItemsInTheirOrder) {
+    // Word takes its 8 characters and a terminating zero, then N its 4 bytes.
+    constexpr size_t nWordSize = 9;
+    ASSERT_TRUE(m_pclContext->bVLit("T", 1, 0));
+    unsigned char abyRecord[nWordSize + 4] = {};
+    ASSERT_TRUE(m_pclContext->bUpdateRecordFromRZVX("T", abyRecord, sizeof abyRecord)) << sError();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(abyRecord)), "pear");
+    EXPECT_EQ(abyRecord[nWordSize], 1);
+
+    std::memcpy(abyRecord, "kiwi", 5);
+    abyRecord[nWordSize] = 9;
+    ASSERT_TRUE(m_pclContext->bUpdateRecordToRZVX("T", abyRecord, sizeof abyRecord)) << sError();
+    ASSERT_TRUE(m_pclContext->bVModifie("T", 0, 0)) << sError();
+    ASSERT_TRUE(m_pclContext->bVLit("T", 1, 0));
+    EXPECT_EQ(nCurrent(), 9);
+
+    EXPECT_FALSE(m_pclContext->bUpdateRecordFromRZVX("T", nullptr, sizeof abyRecord));
+    EXPECT_EQ(nCode(), 72324u);
+    EXPECT_FALSE(m_pclContext->bUpdateRecordToRZVX("T", nullptr, sizeof abyRecord));
+    EXPECT_EQ(nCode(), 72324u);
+    EXPECT_FALSE(m_pclContext->bUpdateRecordFromRZVX("T", abyRecord, nWordSize + 2));
+    EXPECT_EQ(nCode(), 71801u);
 }
 
 }  // namespace
