@@ -85,6 +85,11 @@ void CTableMemory::xVOuvre(CTableAccess*, eACCESS eAccess, const char*, uint32_t
     m_eAccess = eAccess;
 }
 
+// The access that ends its use of the table relies on this to release it, or the table would outlive every access.
+void CTableMemory::xVFerme(CTableAccess* pclAccess) {
+    bRelease(pclAccess->pclGetTableManager());
+}
+
 void CTableMemory::xVEffaceVue(CTableAccess*, const char*) {
     const CCriticalScope clSection(*this);
     _xDestroyAll();

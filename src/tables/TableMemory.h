@@ -64,6 +64,8 @@ public:
     bool bIsOpen(const CDataAccess*) override { return true; }
     _eVMODE xeSetMode(uint32_t, _eVMODE, _eVLOCKMETHOD) override { return _eVMODE::SingleUser; }
     void xVOuvre(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, uint32_t dwOptions) override;
+    /// Gives back the hold of the access, as every table does; there is no file to close.
+    void xVFerme(CTableAccess* pclAccess) override;
     void xVSupprimmeTout(CTableAccess* pclAccess) override { xVEffaceVue(pclAccess, nullptr); }
     void xVEffaceVue(CTableAccess* pclAccess, const char* pszPassword) override;
 
@@ -136,7 +138,6 @@ public:
     CMemo* pclInitMmoFile(CMemo* pclMemo) override { return pclMemo; }
     void xReadItemMemo(CDataAccess*, CRecord*, uint32_t) override {}
     void xReadItemMemoHeader(CDataAccess*, CRecord*, uint32_t, bool) override {}
-    void xVFerme(CTableAccess*) override {}
     void xVPasse(CTableAccess*, const char*) override {}
     void xVActiveFiltre(CTableAccess*, CItemData*) override {}
     void xVDesactiveFiltre(CTableAccess*, CItemData*) override {}

@@ -177,11 +177,33 @@ TEST_F(MemoryTable, FillsSortsSearchesAndBrowsesLikeAModel) {
     EXPECT_EQ(allMatches[1], 8);
     EXPECT_EQ(allMatches.back(), 298);
 
+    // A browse goes on in the order of another key from the record where it stands.
+    std::vector<std::pair<std::string, int64_t>> aByName;
+    for (int64_t n = 1; n <= 300; ++n) aByName.emplace_back("n" + std::to_string(n % 17), n);
+    std::ranges::sort(aByName);
+    const int32_t nStart = 100 * 37 % 1009;
+    ASSERT_TRUE(m_pclContext->bVLitRecherche(Mem, "Code", &nStart, sizeof nStart));
+    ASSERT_EQ(llRecNum(), 100);
+    ASSERT_TRUE(m_pclContext->bVChangeCle(Mem, "Name", 0)) << sError();
+    const auto itAt = std::ranges::find(aByName, std::pair<std::string, int64_t>{"n" + std::to_string(100 % 17), 100});
+    for (auto it = std::next(itAt); it != std::next(itAt, 4); ++it) {
+        ASSERT_TRUE(m_pclContext->bVLitSuivant(Mem, "Name", 0));
+        EXPECT_EQ(llRecNum(), it->second);
+    }
+
     // The duplicate is refused, as it would be without the index.
     const stRow stTwin{nSought, "again", 1};
     EXPECT_FALSE(bAdd(stTwin));
     EXPECT_TRUE(bDuplicate()) << sError();
     EXPECT_EQ(llCount(countstate::Active), 300);
+}
+
+TEST_F(MemoryTable, AnAccessOpenedAgainHoldsItsTableOnce) {
+    // The first command opens for reading, the add opens again for writing.
+    const stRow stOne{1, "one", 1};
+    ASSERT_TRUE(bAdd(stOne));
+    CTableManager* pclManager = m_pclContext->pclGetTableManager();
+    EXPECT_EQ(pclManager->dwGetRefTableByContext(clAccess().pclGetTable()), 1u);
 }
 
 TEST_F(MemoryTable, ChangesAndPositionsKeepTheIndexesRight) {
