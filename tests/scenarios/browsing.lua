@@ -6,9 +6,10 @@ local Words = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vI
 local function describe_words() return describe("T", Words) end
 local function create_words() return create("T", Words) end
 
+local Letters = 4
 local function random_word()
     local letters = {}
-    for rank = 1, math.random(3) do letters[rank] = string.char(96 + math.random(4)) end
+    for rank = 1, math.random(3) do letters[rank] = string.char(96 + math.random(Letters)) end
     return table.concat(letters)
 end
 
@@ -35,6 +36,7 @@ local Key = "Word"
 
 local function model(seed, steps)
     math.randomseed(seed)
+    Letters = 2 + seed % 3 -- the fewer, the more duplicates
     local items = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"Tag", vItemText, Size = 6}, {"N", vItemInteger4}}
     assert(VMode(vModeMulti))
     local t = create("T", items)
@@ -154,7 +156,7 @@ local function model(seed, steps)
         search[item] = s
         local record = beyond(item, nil, step)
         if record then return lands(item, record, result, what) end
-        -- A plain item then stands on the last record read.
+        -- A plain item then stands on the last record read, or out of the file when that one is deleted.
         equal({result, VFound("T")}, {false, false}, what)
         forget(item)
         buffer, known = nil, false
