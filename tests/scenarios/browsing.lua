@@ -260,21 +260,33 @@ local function model(seed, steps)
                 filter = nil
             end
         end,
-        function() -- a change through this access
+        -- A change through this access; with vAffectBrowse, the browse on the key stands on the record written.
+        function()
             local r = math.random(3)
             local record = changeable()
+            local affects = math.random(2) == 1
+            local options = affects and vAffectBrowse or 0
             if r == 1 then
                 local values = random_values()
-                assert(add("T", values))
-                buffer = copy(add_record(values, VRecNum("T")))
+                assert(add("T", values, options))
+                record = add_record(values, VRecNum("T"))
             elseif record and r == 2 then
                 local values = random_values()
                 fill("T", values)
-                assert(VModify("T"))
-                buffer = copy(add_record(values, record.rec))
+                assert(VModify("T", 0, options))
+                record = add_record(values, record.rec)
             elseif record then
                 assert(VDelete("T"))
-                records[record.rec] = nil
+                records[record.rec], affects = nil, false
+            end
+            if r < 3 and record then
+                buffer = copy(record)
+                if affects then
+                    out = false
+                    -- Outside the bounds, no browse goes on from there. A browse that the model has lost may still
+                    -- hold a search.
+                    if pos[Key] then pos[Key] = in_filter(record) and point(Key, record) or nil end
+                end
             end
             shows("change")
         end,
