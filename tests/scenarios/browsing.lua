@@ -473,7 +473,8 @@ case("threads browse on from their parent's positions while it browses too", fun
     math.randomseed(3)
     assert(VMode(vModeMulti))
     local t = create_words()
-    local rows = add_words(300)
+    -- Long enough for the walks to overlap.
+    local rows = add_words(1000)
     -- The parent stands on the 100th record of the key and on the 50th record of the file.
     assert(VReadFirst("T", "Word") and VForward("T", "Word", 99) and VReadFirst("T", "N") and VForward("T", "N", 49))
     local function expected(key, from, to, step)
