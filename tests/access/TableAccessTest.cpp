@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "access/TableAccess.h"
+#include "base/LittleEndian.h"
 #include "context/Context.h"
 #include "index/OpFullTextVX.h"
 #include "items/ItemData.h"
@@ -49,6 +50,12 @@ protected:
         clAccess().xpclGetItemData("Note")->xSetValue(&clValue, 0);
         ASSERT_TRUE(m_pclContext->bVAjoute(Doc, 0));
     }
+    int32_t nCurrentId() { return LoadLE<int32_t>(clAccess().xpclGetItemData("Id")->xpGetValue(0)); }
+    /// Moves the second position of a table control, and gives the number of records that it passed.
+    int64_t llVirtualMove(int64_t llCount) {
+        EXPECT_TRUE(m_pclContext->bVTableVirtualMove(Doc, "Id", &llCount, 0));
+        return llCount;
+    }
     /// The search with one reference less: the access keeps its own.
     COpFullTextVX* pclSearch(const char* pszTable, const char* pszText) {
         IOpFullTextVX* piSearch = clAccess().piGetOpFullText(pszTable, "Words", pszText, 0);
@@ -77,6 +84,23 @@ TEST_F(TableAccess, AFullTextSearchAskedAgainIsTheSameAsItWasFirstEvaluated) {
     ASSERT_NE(pclOther, nullptr);
     EXPECT_NE(pclOther, pclFirst);
     EXPECT_EQ(pclSearch("Elsewhere", "apple"), nullptr);
+}
+
+// A table control moves a position of its own, and the program's browse goes on where it was.
+TEST_F(TableAccess, AVirtualMoveLeavesTheAccessWhereItStood) {
+    for (int32_t nId = 1; nId <= 10; ++nId) Add(nId, "");
+    ASSERT_TRUE(m_pclContext->bVLitPremier(Doc, "Id", 0));
+    for (int n = 0; n < 4; ++n) ASSERT_TRUE(m_pclContext->bVLitSuivant(Doc, "Id", 0));
+    ASSERT_EQ(nCurrentId(), 5);
+
+    EXPECT_EQ(llVirtualMove(-3), 3);  // to 2
+    EXPECT_EQ(nCurrentId(), 5);
+    EXPECT_EQ(llVirtualMove(2), 2);  // on from 2, to 4
+    EXPECT_EQ(llVirtualMove(-10), 3);
+    EXPECT_EQ(nCurrentId(), 5);
+    EXPECT_FALSE(clAccess().bGetVEnDehors());
+    ASSERT_TRUE(m_pclContext->bVLitSuivant(Doc, "Id", 0));
+    EXPECT_EQ(nCurrentId(), 6);
 }
 
 }  // namespace
