@@ -175,9 +175,19 @@ bool CTransaction::bSetMemoInfoImage(uint32_t nMemo, const void* pInfo, uint32_t
     });
 }
 
-const CTransaction::stFILE& CTransaction::__xstFileOf(const std::string& sName) {
-    for (const stFILE& stFile : m_astFiles)
-        if (STR_nCmpLogiqueAnsiFast(stFile.stNote.sName.c_str(), sName.c_str()) == 0) return stFile;
+CTransaction::stFILE* CTransaction::__pstFindFile(const char* pszName) {
+    for (stFILE& stFile : m_astFiles)
+        if (STR_nCmpLogiqueAnsiFast(stFile.stNote.sName.c_str(), pszName) == 0) return &stFile;
+    return nullptr;
+}
+
+bool CTransaction::bHoldsRecord(const char* pszFile, int64_t llRecord) {
+    const stFILE* pstFile = m_oLog && pszFile ? __pstFindFile(pszFile) : nullptr;
+    return pstFile && pstFile->setRecords.contains(llRecord);
+}
+
+CTransaction::stFILE& CTransaction::__xstFileOf(const std::string& sName) {
+    if (stFILE* pstFile = __pstFindFile(sName.c_str())) return *pstFile;
     // Its path from now on is the one the name must lead to when the changes are undone.
     const CEngineUtils clUtils(m_piContext);
     stFILE stFile;
@@ -204,7 +214,7 @@ IVXTransaction::OperationToken CTransaction::nRecordOperation(uint32_t nFunction
         __xRequireOpen();
         if (m_bCommitted) xThrowInternal("A change came after the commit");
         const ScopeExit clDropImage([&] { m_oPending.reset(); });
-        const stFILE& stFile = __xstFileOf(pszFile ? pszFile : "");
+        stFILE& stFile = __xstFileOf(pszFile ? pszFile : "");
         stOPERATION stOperation{.llToken = m_llLastToken + 1,
                                 .nFunction = nFunction,
                                 .dwOptions = dwOptions,
@@ -222,6 +232,7 @@ IVXTransaction::OperationToken CTransaction::nRecordOperation(uint32_t nFunction
         }
         // The data file is written next: with a security level, the entry must be on the disk before it.
         m_oLog->xAppend(clOperationEntry(stOperation).abyGet(), m_bSync);
+        stFile.setRecords.insert(llRecord);
         nToken = ++m_llLastToken;
     });
     return bLogged ? nToken : NoOperation;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     bool bFileInTransaction(const char* pszFile) override;
     int32_t nGetInterrupted(IVXContext* piContext, const char* pszFiles, char* pszStation, uint32_t nSize) override;
     void SetStation(const char* pszStation) override;
+    bool bHoldsRecord(const char* pszFile, int64_t llRecord) override;
     bool bOpenSavepoint() override;
 
 private:
@@ -49,7 +51,8 @@ private:
     struct stFILE {
         stFILENOTE stNote;
         int32_t nSecurity = 0;
-        std::string sPassword;  ///< for a ciphered file
+        std::string sPassword;         ///< for a ciphered file
+        std::set<int64_t> setRecords;  ///< that the transaction changed
     };
 
     ~CTransaction() = default;
@@ -57,7 +60,8 @@ private:
     /// Runs `fnBody`; false, with the reason in m_clError, when it throws.
     bool __bRun(CFunctionRef<void()> fnBody);
     void __xRequireOpen() const;
-    const stFILE& __xstFileOf(const std::string& sName);
+    stFILE& __xstFileOf(const std::string& sName);
+    stFILE* __pstFindFile(const char* pszName);
     /// Undoes what came after the token; then, with `bEnd`, frees the records and removes the log.
     void __xUndo(int64_t llAfter, bool bEnd);
     void __xFinishCommit();

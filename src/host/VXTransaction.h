@@ -83,7 +83,9 @@ public:
     virtual int32_t nGetInterrupted(IVXContext* piContext, const char* pszFiles, char* pszStation, uint32_t nSize) = 0;
     virtual void SetStation(const char* pszStation) = 0;
 
-    virtual void Transaction_EmptySlot_23() {}
+    /// Whether the transaction has changed that record, which it may then read without a lock. Names compare without
+    /// case and accents.
+    virtual bool bHoldsRecord(const char* pszFile, int64_t llRecord) = 0;
 
     /// Notes the present end of the log, in place of the former savepoint.
     virtual bool bOpenSavepoint() = 0;

@@ -17,11 +17,11 @@ namespace {
 constexpr std::size_t MaxSpareRecords = 4;
 constexpr uint8_t KeptBits = recordstate::Indexed | recordstate::InTransaction;
 
-std::atomic<bool (*)(uint32_t)> gpfnInTransaction = nullptr;
+std::atomic<bool (*)(uint32_t, const char*, int64_t)> gpfnInTransaction = nullptr;
 
 }  // namespace
 
-void CFileFic::s_SetTransactionTest(bool (*pfnInTransaction)(uint32_t)) {
+void CFileFic::s_SetTransactionTest(bool (*pfnInTransaction)(uint32_t, const char*, int64_t)) {
     gpfnInTransaction = pfnInTransaction;
 }
 
@@ -243,7 +243,7 @@ void CFileFic::__xCheckReadable(const CFileUser& clUser, int64_t llRecord, uint8
     if (!CRecordVX::s_bValidState(byState)) __xThrowRecordError(clUser, err::InvalidRecordHeader, llRecord);
     if (!(byState & recordstate::InTransaction) || m_clLocks.xbHeldByTransaction(llRecord)) return;
     const auto pfnInTransaction = gpfnInTransaction.load();
-    if (!pfnInTransaction || !pfnInTransaction(clUser.nGetContextID()))
+    if (!pfnInTransaction || !pfnInTransaction(clUser.nGetContextID(), clUser.pszGetName(), llRecord))
         __xThrowRecordError(clUser, err::RecordInAbandonedTransaction, llRecord);
 }
 

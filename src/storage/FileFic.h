@@ -109,8 +109,10 @@ public:
                                   CRecord* pclToStore = nullptr, uint32_t dwOptions = 0, int64_t oFileSize = -1);
     /// Into a record of the table's sizes, whose memo objects are left alone.
     void xGetRecord(const CFileUser& clUser, CRecord* pclRecord, int64_t llRecord, uint32_t dwOptions);
-    /// Says whether a context has a transaction open or ending: it is never refused a marked record.
-    static void s_SetTransactionTest(bool (*pfnInTransaction)(uint32_t nContext));
+    /// Says whether a context may read a marked record whose transaction holds no lock on it any more: one that its
+    /// own transaction changed, or any while it ends or undoes a transaction. `pszFile` is the access's name.
+    static void s_SetTransactionTest(bool (*pfnInTransaction)(uint32_t nContext, const char* pszFile,
+                                                              int64_t llRecord));
     CRef<CRecordVX> xpclCreateDefaultRecord();
     /// `pclRecord`, if given, is record `llRecord` as just read, and answers in place of the file.
     bool xbIsActiveRecord(int64_t llRecord, const CRecord* pclRecord = nullptr);

@@ -5,6 +5,7 @@
 
 #include "clientcache/CacheClient.h"
 #include "context/Context.h"
+#include "host/VXTransaction.h"
 #include "index/BlockCache.h"
 #include "storage/ActionQueue.h"
 #include "storage/AnalysisRegistry.h"
@@ -32,11 +33,14 @@ void SetLimit(T& limit, uint64_t ullBytes) {
     limit = static_cast<T>(std::min<uint64_t>(ullBytes, std::numeric_limits<T>::max()));
 }
 
-/// Asked from inside a command of that context, so its state stands still.
-bool bContextInTransaction(uint32_t nContext) {
+/// Asked from inside a command of that context, so its state stands still. A record that another transaction left
+/// behind stays out of reach until that one is undone or freed: a change made to it now would be lost to the undo.
+bool bContextInTransaction(uint32_t nContext, const char* pszFile, int64_t llRecord) {
     const std::shared_ptr<CContext> pclContext = gpclVXManager ? gpclVXManager->pclGetContextFromID(nContext) : nullptr;
-    return pclContext &&
-           (pclContext->bIsTransactionInProgress() || pclContext->bUnvalidateOrValidateTransactionInProgress());
+    if (!pclContext) return false;
+    if (pclContext->bUnvalidateOrValidateTransactionInProgress()) return true;
+    IVXTransaction* piTransaction = pclContext->piGetTransaction();
+    return piTransaction && pszFile && piTransaction->bHoldsRecord(pszFile, llRecord);
 }
 
 }  // namespace

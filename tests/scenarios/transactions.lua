@@ -201,7 +201,7 @@ case("a live transaction of another context or process is neither interrupted no
     equal(column("Account", "Balance", "Id"), {5, 77})
 end)
 
-case("the records that a dead transaction left can be freed as they are", function()
+case("the records that a dead transaction left are out of reach until they are freed as they are", function()
     local a = accounts()
     assert(VMode(vModeMulti))
     assert(VCreation("Account"))
@@ -211,6 +211,10 @@ case("the records that a dead transaction left can be freed as they are", functi
     os.execute("kill -9 " .. pid)
     process:close()
     fails(72502, VReadSeekFirst("Account", "Id", 1))
+    -- Nor may another transaction take it: the undo would then lose what that one made of it.
+    assert(VTransactionStart())
+    fails(72502, VReadSeekFirst("Account", "Id", 1))
+    assert(VTransactionEnd())
     assert(VTransactionFree("Account"))
     assert(VReadSeekFirst("Account", "Id", 1))
     equal(a.Balance, 99)
