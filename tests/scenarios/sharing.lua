@@ -89,6 +89,8 @@ case("reads, records, files and a lock block keep the other context out", functi
 
     assert(VLockRecNum("Counter", 3))
     equal({meets("VReadLock", "Counter", 3), meets("VModify", "Counter", 3)}, {70100, 70100})
+    -- Not waiting for a result set is no leave to pass over a locked record.
+    equal(meets("VReadLast", "Counter", "Id", vLockWrite | vNotLocking), 70100)
     assert(VUnlockRecNum("Counter", 3))
 
     assert(VLockFile("Counter"))
