@@ -35,6 +35,28 @@ case("reindexing keeps records and memos, and compacting drops the deleted", fun
     end
 end)
 
+case("a memo file of another set is refused, unless a rebuild that checks the memos takes it over", function()
+    local items = {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey}, {Name = "Note", Type = vItemTextMemo}}
+    WriteAnalysis("two.rzd", {Name = "Two", GUID = ("0123456789ABCDEF"):rep(2),
+                              Files = {{Name = "A", GUID = ("A"):rep(32), Items = items},
+                                       {Name = "B", GUID = ("B"):rep(32), Items = items}}})
+    assert(VOpenAnalysis("two.rzd"))
+    -- The memos of the two files differ in length, so that only the first ones begin at the same place.
+    for name, length in pairs {A = function(n) return 300 * n end, B = function(n) return 700 * (5 - n) end} do
+        assert(VCreation(name))
+        for n = 1, 4 do assert(add(name, {Code = n, Note = (name .. n):rep(length(n))})) end
+        assert(VClose(name))
+    end
+    assert(os.execute("cp b.mmo a.mmo"))
+    fails(72103, VIndex("A"))
+    -- The memo check keeps only the memos that belong to the record of the same number.
+    assert(VIndex("A", vNdxNormal + 0x40))
+    equal(column("A", "Note", "Code"), {("B1"):rep(2800), "", "", ""})
+    equal(VCheckIndex("A"), 0)
+    assert(add("A", {Code = 5, Note = "new"}))
+    equal(column("A", "Note", "Code")[5], "new")
+end)
+
 case("an enciphered file needs its password", function()
     create_people {Secure = true, FicCryptMethod = vCryptRC5_16, NdxCryptMethod = vCryptRC5_16,
                    MmoCryptMethod = vCryptRC5_16}
