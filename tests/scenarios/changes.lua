@@ -229,8 +229,12 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
         describe_shop(rule)
         V.NbRetry = 1
         for _, name in ipairs {"Parent", "Child", "Grand"} do assert(VCreation(name)) end
+        -- The other context reads memos only when they are asked for, and its changes leave them as they are.
         local other = NewContext()
-        other:run(describe_shop, rule)
+        other:run(function()
+            describe_shop(rule)
+            for _, name in ipairs {"Parent", "Child"} do assert(VSetMemo(name, vMemoAuto)) end
+        end)
         local model = new_model()
         local saved -- The model as it was when the running transaction began.
         local parent, child = File("Parent"), File("Child")
