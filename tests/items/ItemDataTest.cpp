@@ -14,15 +14,21 @@
 
 namespace {
 
-stAnalysis stFiles() {
+/// Both files lie in `sDirectory`.
+stAnalysis stFiles(const std::string& sDirectory) {
     using enum eVXTYPES;
+    const stAnalysisItem stNote{"Note", TextMemo, 0, keyword::Duplicates, 1, 8};
     return {
         .sName = "Copies",
         .sGUID = "00112233445566778899AABBCCDDEEFF",
         .astFiles = {{.sName = "From",
-                      .astItems = {{"N", I4}, {"Code", Text, 4}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}},
-                     {.sName = "To",
-                      .astItems = {{"N", I8}, {"Code", Text, 12}, {"Note", TextMemo, 0, keyword::Duplicates, 1, 8}}}}};
+                      .sDirectory = sDirectory,
+                      .astItems = {{"N", I4},
+                                   {"Code", Text, 4},
+                                   stNote,
+                                   {"K", I4, 0, keyword::Unique},
+                                   {"Flag", Bool, 0, keyword::Duplicates}}},
+                     {.sName = "To", .sDirectory = sDirectory, .astItems = {{"N", I8}, {"Code", Text, 12}, stNote}}}};
 }
 
 struct ItemData : testing::Test {
@@ -30,7 +36,7 @@ struct ItemData : testing::Test {
         BindMachine();
         gpclVXManager = &clEngine;
         clEngine.bInit();
-        xWriteAnalysis(sAnalysis.c_str(), stFiles());
+        xWriteAnalysis(sAnalysis.c_str(), stFiles(clFolder.sPath()));
         pclContext = clEngine.xpclGetContext();
         pclContext->pclGetTableManager()->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
         for (const char* pszFile : {"From", "To"}) EXPECT_TRUE(pclContext->bVCreation(pszFile, ""));
@@ -150,6 +156,33 @@ TEST_F(ItemData, TheMachinesNullIsAnEmptyTextAndTheEnginesNullMarksTheItemUndefi
     ASSERT_TRUE(pclNumber->bGetValue(&clRead, -1, &clError));
     EXPECT_FALSE(clRead.bIsNull());
     EXPECT_EQ(llNumber(clRead), 0);
+}
+
+TEST_F(ItemData, AValueTakesTheKeyFormOfItsItemAndItsSuccessorIsTheNextForm) {
+    const auto clKeyOf = [&](const char* pszItem, const CAny& clValue, int32_t nFlags = 0) {
+        const CItem* pclItem = pclFrom->xpclGetItemData(pszItem)->pclGetItem();
+        CAny clKey;
+        pclFrom->xpclGetItemData(pszItem)->xCalculateKeyValue(&clKey, &clValue, pclItem->eGetAnalysisType(),
+                                                              pclItem->wGetKeyType(), nFlags);
+        return std::string(clKey.svGetUtilData());
+    };
+    // An item that is no key only converts, and its successor is the next value of the same size.
+    CAny clPlain;
+    const CAny clTwelve = clText("12");
+    pclFrom->xpclGetItemData("N")->xCalculateKeyValue(&clPlain, &clTwelve);
+    EXPECT_EQ(clPlain.wGetType(), type::I4);
+    EXPECT_EQ(llNumber(clPlain), 12);
+    EXPECT_EQ(clKeyOf("Code", clText("ab"), keyflag::Successor), "ac");
+
+    EXPECT_LT(clKeyOf("K", clNumber(-1)), clKeyOf("K", clNumber(5)));
+    EXPECT_LT(clKeyOf("K", clNumber(5)), clKeyOf("K", clNumber(6)));
+    EXPECT_EQ(clKeyOf("K", clNumber(5), keyflag::Successor), clKeyOf("K", clNumber(6)));
+    // A truth value is keyed as one byte, whatever the form in which it comes.
+    CAny clTrue;
+    clTrue.SetBool(true);
+    EXPECT_EQ(clKeyOf("Flag", clTrue), clKeyOf("Flag", clNumber(1)));
+    EXPECT_EQ(clKeyOf("Flag", clTrue).size(), 1u);
+    EXPECT_LT(clKeyOf("Flag", clNumber(0)), clKeyOf("Flag", clTrue));
 }
 
 }  // namespace
