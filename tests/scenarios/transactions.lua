@@ -434,7 +434,6 @@ case("transfers of a process killed at random moments are all or nothing", funct
         equal(logs(), {})
         assert(VClose("*"))
     end
-    print(#committed, interrupted)
     assert(#committed > 0 and interrupted > 0)
 end)
 
