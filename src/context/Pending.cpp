@@ -33,10 +33,6 @@ bool CContext::bVExecuteVue(IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bVExecuteVue");
 }
 
-bool CContext::bVExporteXML(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IGaugeControl*) {
-    xThrowPending("CContext::bVExporteXML");
-}
-
 bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t, IVXContext::Text,
                              IVXContext::Text, uint32_t, uint32_t) {
     xThrowPending("CContext::bVFusionneVue");
@@ -44,11 +40,6 @@ bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Tex
 
 bool CContext::bVGereJournal(int32_t*, int32_t, IVXContext::Text) {
     xThrowPending("CContext::bVGereJournal");
-}
-
-bool CContext::bVImporteTexte(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
-                              IGaugeControl*) {
-    xThrowPending("CContext::bVImporteTexte");
 }
 
 bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
@@ -75,11 +66,6 @@ bool CContext::bVCreeVue_55(int32_t*, IVXContext::Text, IVXContext::Text, IVXCon
 
 bool CContext::bVTrieVue_55(IVXContext::Text, uint32_t, bool) {
     xThrowPending("CContext::bVTrieVue_55");
-}
-
-bool CContext::bVImporteTexte_55(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
-                                 uint32_t, IGaugeControl*) {
-    xThrowPending("CContext::bVImporteTexte_55");
 }
 
 bool CContext::bVCreeVueDeVue_55(int32_t*, int32_t, int32_t, uint32_t, IVXContext::Text) {

@@ -2,65 +2,9 @@
 
 #include "storage/Pending.h"
 
-#include "tables/ImportExportText.h"
-#include "tables/ImportExportXML.h"
 #include "tables/JournalSaveTable.h"
 #include "tables/JournalTable.h"
 #include "tables/TableVX.h"
-
-CImportExportText::CImportExportText(const char*, CDataAccess*, const char*, const char*) {
-    xThrowPending("CImportExportText::CImportExportText");
-}
-
-CImportExportText::~CImportExportText() = default;
-
-void CImportExportText::xSetDefaultRecord(const CRecord*) {
-    xThrowPending("CImportExportText::xSetDefaultRecord");
-}
-
-void CImportExportText::xCheckImport() {
-    xThrowPending("CImportExportText::xCheckImport");
-}
-
-void CImportExportText::xImport() {
-    xThrowPending("CImportExportText::xImport");
-}
-
-CImportExportXML::CImportExportXML() {
-    xThrowPending("CImportExportXML::CImportExportXML");
-}
-
-void CImportExportXML::SetDataAccess(CDataAccess*) {
-    xThrowPending("CImportExportXML::SetDataAccess");
-}
-
-void CImportExportXML::SetGauge(IGaugeControl*) {
-    xThrowPending("CImportExportXML::SetGauge");
-}
-
-void CImportExportXML::xSetXMLFile(const char*) {
-    xThrowPending("CImportExportXML::xSetXMLFile");
-}
-
-void CImportExportXML::xSetItemList(const char*) {
-    xThrowPending("CImportExportXML::xSetItemList");
-}
-
-void CImportExportXML::SetBreakable(bool) {
-    xThrowPending("CImportExportXML::SetBreakable");
-}
-
-void CImportExportXML::SetBuildXSL(bool) {
-    xThrowPending("CImportExportXML::SetBuildXSL");
-}
-
-void CImportExportXML::xVExportXML() {
-    xThrowPending("CImportExportXML::xVExportXML");
-}
-
-void CImportExportXML::xVEnregistrementVersXML(char**) {
-    xThrowPending("CImportExportXML::xVEnregistrementVersXML");
-}
 
 const char* CJournalTable::pszGetFrenchItemName(const char*) {
     xThrowPending("CJournalTable::pszGetFrenchItemName");

@@ -18,54 +18,39 @@ local function create_notes(properties)
     return File("T")
 end
 
--- The entries of an index that fits in one leaf, as "WORD:record".
-local function entries()
-    local file <close> = assert(io.open("t.ftx", "rb"))
-    local bytes, found = file:read("a"), {}
-    for at = 1, #bytes - 4095, 4096 do
-        local place, count = string.unpack("<I4I2", bytes, at + 8)
-        if place == at // 4096 and place > 0 then
-            for entry = at + 36, at + 36 + 76 * (count - 1), 76 do
-                found[#found + 1] = string.unpack("z", bytes, entry) .. ":" .. string.unpack("<I4", bytes, entry + 64)
-            end
-        end
-    end
-    return table.concat(found, " ")
-end
-
 case("the words of texts and memos follow every change, and a rebuild finds the same", function()
     local t = create_notes()
     assert(add("T", {Code = 1, Title = "Été à Nice", Note = "long story", Wide = "Ωμέγα", WideNote = "Łódź"}))
     assert(add("T", {Code = 2, Title = "nice", Note = "short story"}))
-    equal(entries(), "ETE:1 LONG:1 NICE:1 NICE:2 SHORT:2 STORY:1 STORY:2 ŁODZ:1 ΩΜΕΓΑ:1")
+    equal(fulltext_entries("t.ftx"), "ETE:1 LONG:1 NICE:1 NICE:2 SHORT:2 STORY:1 STORY:2 ŁODZ:1 ΩΜΕΓΑ:1")
 
     assert(VClose("T"))
     assert(VRead("T", 1))
     fill("T", {Note = "tall story", Wide = "", WideNote = ""})
     assert(VModify("T"))
     local changed = "ETE:1 NICE:1 NICE:2 SHORT:2 STORY:1 STORY:2 TALL:1"
-    equal(entries(), changed)
+    equal(fulltext_entries("t.ftx"), changed)
 
     fill("T", {Code = 2, Note = "refused"})
     assert(not VModify("T"))
-    equal(entries(), changed)
+    equal(fulltext_entries("t.ftx"), changed)
 
     assert(VCross("T", 2))
-    equal(entries(), "ETE:1 NICE:1 STORY:1 TALL:1")
+    equal(fulltext_entries("t.ftx"), "ETE:1 NICE:1 STORY:1 TALL:1")
     assert(VRead("T", 2))
     assert(VModify("T"))
-    equal(entries(), changed)
+    equal(fulltext_entries("t.ftx"), changed)
 
     assert(VIndex("T"))
-    equal(entries(), changed)
+    equal(fulltext_entries("t.ftx"), changed)
     assert(VClose("T"))
     assert(os.remove("t.ftx"))
     assert(VDelete("T", 1))
-    equal(entries(), "NICE:2 SHORT:2 STORY:2")
+    equal(fulltext_entries("t.ftx"), "NICE:2 SHORT:2 STORY:2")
 
     assert(VDeleteAll("T"))
     assert(add("T", {Code = 1, Note = "again"}))
-    equal(entries(), "AGAIN:1")
+    equal(fulltext_entries("t.ftx"), "AGAIN:1")
 end)
 
 case("reindexing, with and without compaction, keeps records, memos, keys and words, and mends lost index files",
@@ -133,7 +118,7 @@ case("reindexing, with and without compaction, keeps records, memos, keys and wo
         end
         table.sort(words)
         local stored = {}
-        for entry in entries():gmatch("%S+") do stored[#stored + 1] = entry end
+        for entry in fulltext_entries("t.ftx"):gmatch("%S+") do stored[#stored + 1] = entry end
         table.sort(stored)
         equal(stored, words, what)
     end

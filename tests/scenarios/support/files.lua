@@ -46,3 +46,18 @@ function column(name, item, key)
     end
     return values
 end
+
+-- The entries of a full-text file whose index fits in one leaf, as "WORD:record".
+function fulltext_entries(path)
+    local file <close> = assert(io.open(path, "rb"))
+    local bytes, found = file:read("a"), {}
+    for at = 1, #bytes - 4095, 4096 do
+        local place, count = string.unpack("<I4I2", bytes, at + 8)
+        if place == at // 4096 and place > 0 then
+            for entry = at + 36, at + 36 + 76 * (count - 1), 76 do
+                found[#found + 1] = string.unpack("z", bytes, entry) .. ":" .. string.unpack("<I4", bytes, entry + 64)
+            end
+        end
+    end
+    return table.concat(found, " ")
+end
