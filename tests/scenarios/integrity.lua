@@ -133,6 +133,20 @@ case("a cascade that fails is undone record by record, and one that succeeds lea
     other:close()
 end)
 
+case("crossing a source out crosses its linked records out and leaves them unlocked", function()
+    local rules = {Child = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade}}
+    create_family(rules)
+    assert(add("Parent", {Code = 1}) and add("Child", {Code = 1}) and add("Child", {Code = 1}))
+    local other = NewContext()
+    other:run(function() family(rules) end)
+    assert(VReadSeekFirst("Parent", "Code", 1) and VCross("Parent"))
+    equal({VState("Child", 1), VState("Child", 2), VState("Parent", 1)}, {vStateCrossed, vStateCrossed, vStateCrossed})
+    equal(other:run(function()
+        return {VLockRecNum("Child", 1) and VUnlockRecNum("Child", 1), VLockRecNum("Child", 2)}
+    end), {true, true})
+    other:close()
+end)
+
 case("inside a transaction the records that a cascade changed stay locked until it ends", function()
     local rules = {Child = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade}}
     create_family(rules)
