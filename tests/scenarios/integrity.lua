@@ -130,6 +130,7 @@ case("a cascade that fails is undone record by record, and one that succeeds lea
     end)
     assert(VReadSeekFirst("Parent", "Code", 2) and VDelete("Parent"))
     equal({VNbRec("Child"), VNbRec("Parent")}, {0, 0})
+    equal({VState("Child", 1), VState("Child", 2), VState("Child", 3)}, {vStateDel, vStateDel, vStateDel})
     other:close()
 end)
 
