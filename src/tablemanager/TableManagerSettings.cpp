@@ -2,6 +2,7 @@
 #include "access/DataAccess.h"
 #include "analysis/Analysis.h"
 #include "analysis/TableDesc.h"
+#include "base/Scope.h"
 #include "context/Context.h"
 #include "storage/VXManager.h"
 #include "tablemanager/Registries.h"
@@ -106,10 +107,18 @@ _eVMODE CTableManager::xeSetMode(Text pszTable, _eVMODE eMode, _eVLOCKMETHOD eMe
     pszTable = __xpszNameOrLastUsed(pszTable);
     _eVMODE eFormer = eGetMode();
     const bool bGeneral = eMode == eGetMode() && eMethod == eGetLockMode();
-    if (CDataAccessParameters* pclParameters = xpclGetDataAccessParameters(pszTable, nullptr, !bGeneral, true)) {
+    CDataAccessParameters* pclParameters = xpclGetDataAccessParameters(pszTable, nullptr, !bGeneral, true);
+    _eVLOCKMETHOD eFormerMethod = eGetLockMode();
+    if (pclParameters) {
         eFormer = pclParameters->SetLockMode(eMode);
-        pclParameters->SetLockMethode(eMethod);
+        eFormerMethod = pclParameters->SetLockMethode(eMethod);
     }
+    // A table that cannot take the mode keeps the former one, and so do the settings.
+    const ScopeFail clRestore([&] {
+        if (!pclParameters) return;
+        pclParameters->SetLockMode(eFormer);
+        pclParameters->SetLockMethode(eFormerMethod);
+    });
 
     CDataAccess* pclAccess = pclGetUserDataAccessIfOpened(pszTable);
     if (!pclAccess || !pclAccess->bMonoTable()) return eFormer;

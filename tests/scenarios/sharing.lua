@@ -135,4 +135,25 @@ case("a lock and a lost race are reported to the other context", function()
     equal(column("Counter", "Count"), {7})
 end)
 
+role("hold", function()
+    open_counters()
+    assert(VReadSeekFirst("Counter", "Id", 2, vLockWrite))
+    assert(io.open("held", "w")):close()
+    while not io.open("done") do Sleep(10) end
+end)
+
+case("a file that another process holds refuses the mono-user mode, which is then not half taken", function()
+    open_counters()
+    assert(VCreation("Counter"))
+    for id = 1, 3 do assert(add("Counter", {Id = id})) end
+    V.NbRetry = 1
+    local holder = start("hold")
+    while not io.open("held") do Sleep(10) end
+    for _ = 1, 2 do fails(70100, VMode("Counter", vModeMono)) end
+    assert(io.open("done", "w")):close()
+    assert(holder:close())
+    equal(VMode("Counter", vModeMono), vModeMulti)
+    equal(VMode("Counter", vModeMulti), vModeMono)
+end)
+
 return run()
