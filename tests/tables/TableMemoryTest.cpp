@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "access/DataAccess.h"
@@ -39,6 +41,21 @@ stAnalysis stWithMemorySource() {
                                         .wKeyWord = keyword::Unique,
                                         .astComponents = {{"Group"}, {"Code", keyword::Descending}}}}}}};
 }
+
+/// An access whose result set is still being filled by another thread, as a view's is.
+class CFillingAccess final : public CTableAccess {
+public:
+    using CTableAccess::CTableAccess;
+    void EndFill(CXError* pclError = nullptr) {
+        m_pclError = pclError;
+        m_bFillTerminated = true;
+    }
+    void StartFill() { m_bFillTerminated = false; }
+    CXError* vpclGetLastFillingError(bool) override { return m_pclError; }
+
+private:
+    CXError* m_pclError = nullptr;
+};
 
 struct stRow {
     int32_t nCode;
@@ -363,6 +380,70 @@ TEST_F(MemoryTable, MemosStayWithTheirRecords) {
     CAny clThird;
     clAccess().vxGetMemoData("Note", 2, &clThird);
     EXPECT_EQ(clThird.svGetUtilData(), sNote(3));
+}
+
+TEST_F(MemoryTable, AReaderWaitsForTheRecordsThatAFillThreadAdds) {
+    CTableMemory& clMemory = clTable();
+    CTableAccess* pclWriter = dynamic_cast<CTableAccess*>(&clAccess());
+    CDataAccessParameters* pclParameters =
+        m_pclContext->pclGetTableManager()->xpclGetDataAccessParameters(Mem, nullptr, true, true);
+    // Held as the table manager holds its accesses, though the table manager knows nothing of it.
+    CFillingAccess* pclReader = new CFillingAccess(Mem, &clMemory, pclParameters, m_pclContext);
+    pclReader->AddTMRef();
+    const ScopeExit clFree([&] { pclReader->dwTMRelease(); });
+    m_pclContext->pclGetTableManager()->xAddItemDatasToDataAccess(pclReader);
+
+    const auto xFill = [&](int32_t nFrom, int32_t nTo, CXError* pclEnd) {
+        return std::jthread([&, nFrom, nTo, pclEnd] {
+            for (int32_t n = nFrom; n <= nTo; ++n) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const CCriticalScope clSection(*pclWriter);
+                pclWriter->xVRAZ("*", 0, nullptr);
+                CAny clCode;
+                clCode.SetI4(n);
+                pclWriter->xpclGetItemData("Code")->xSetValue(&clCode, 0);
+                clMemory.xVAjoute(pclWriter, 0);
+            }
+            pclReader->EndFill(pclEnd);
+            clMemory.SignalFill();
+        });
+    };
+    const auto nCodeRead = [&] { return LoadLE<int32_t>(pclReader->xpclGetItemData("Code")->xpGetValue(0)); };
+
+    // A number not there yet, then the last record, which only the end of the fill knows.
+    pclReader->StartFill();
+    {
+        std::jthread clFiller = xFill(1, 40, nullptr);
+        pclReader->xVLit(30, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        EXPECT_FALSE(pclReader->bGetVEnDehors());
+        EXPECT_EQ(nCodeRead(), 30);
+        pclReader->xVLitxxx("Group", ePARSEDIRECTION::Last, 1, opt::ReadRecord);
+        EXPECT_EQ(nCodeRead(), 40);
+        EXPECT_EQ(clMemory.llNbEnrWhileFilling(), 40);
+    }
+
+    // A number beyond what the fill gives ends out of the table.
+    pclReader->StartFill();
+    {
+        std::jthread clFiller = xFill(41, 45, nullptr);
+        pclReader->xVLit(50, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        EXPECT_TRUE(pclReader->bGetVEnDehors());
+        EXPECT_EQ(clMemory.llNbEnrWhileFilling(), 45);
+    }
+
+    // A fill that fails reaches the reader that waits with its error.
+    CXError clFailed = clMakeError(family::MemoryTable, 99, err::ViewMemoryExhausted, uint64_t{0});
+    pclReader->StartFill();
+    {
+        std::jthread clFiller = xFill(46, 47, &clFailed);
+        uint32_t nCode = 0;
+        try {
+            pclReader->xVLit(60, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        } catch (const CXError& clError) {
+            nCode = clError.nGetUserErrorCode();
+        }
+        EXPECT_EQ(nCode, err::ViewMemoryExhausted);
+    }
 }
 
 TEST_F(MemoryTable, ATableThatMayMoveToDiskKeepsToItsBudget) {
