@@ -144,6 +144,21 @@ case("reindexing, with and without compaction, keeps records, memos, keys and wo
     check("after damage")
 end)
 
+case("a file without keys is compacted alone, and its words follow the records", function()
+    local file = New("FileDescription", {Name = "T"})
+    assert(VDescribeItem(file, New("ItemDescription", {Name = "Note", Type = vItemTextMemo})))
+    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Note", MinimumLength = 3})))
+    assert(VDescribeFile(file))
+    assert(VCreation("T"))
+    for _, word in ipairs {"alpha", "beta", "gamma", "delta", "omega"} do assert(add("T", {Note = word})) end
+    assert(VDelete("T", 1) and VCross("T", 3))
+    assert(VIndex("T"))
+    equal(fulltext_entries("t.ftx"), "BETA:2 DELTA:4 OMEGA:5")
+    assert(VIndex("T", vNdxCompact))
+    equal(fulltext_entries("t.ftx"), "BETA:1 DELTA:2 OMEGA:3")
+    equal({VNbRec("T", vStateAll), column("T", "Note")}, {3, {"beta", "delta", "omega"}})
+end)
+
 case("positions in thousandths, the index check and the statistics of a local file", function()
     local t = create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 10,
                             KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
