@@ -12,6 +12,7 @@
 #include "storage/Options.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
+#include "support/InertMachine.h"
 #include "support/TempFolder.h"
 #include "values/Any.h"
 
@@ -320,6 +321,76 @@ TEST_F(ContextOnFile, ACallersBufferTakesAndGivesTheItemsInTheirOrder) {
     EXPECT_EQ(nCode(), 72324u);
     EXPECT_FALSE(m_pclContext->bUpdateRecordFromRZVX("T", abyRecord, nWordSize + 2));
     EXPECT_EQ(nCode(), 71801u);
+}
+
+TEST_F(ContextOnFile, AQuietOperationLeavesTheLastErrorAndANonFatalOneLowersItsLevel) {
+    EXPECT_FALSE(m_pclContext->bVLit("T", -1, 0));
+    EXPECT_EQ(nCode(), 72304u);
+    int32_t bProtected = -1;
+    ASSERT_TRUE(m_pclContext->bRZDPasswordProtected(m_sAnalysis.c_str(), &bProtected));
+    EXPECT_EQ(bProtected, 0);
+    EXPECT_EQ(nCode(), 72304u);
+
+    // The describe form of version 5.5 answers a code for its failure, and records it as a warning;
+    // the other two answer success whatever happens.
+    const struct {
+        const char* pszProcedure;
+        int32_t nPosition;
+        int32_t nStatus;
+        uint32_t nCode;
+    } astDescribe[] = {{"", 1, 7, 72604}, {"Watch", 0, 6, 72605}};
+    for (const auto& stCase : astDescribe) {
+        int32_t nStatus = -1;
+        EXPECT_FALSE(m_pclContext->bVDecritTrigger_55(&nStatus, "T", "VAjoute", stCase.pszProcedure, stCase.nPosition));
+        EXPECT_EQ(nStatus, stCase.nStatus) << stCase.nCode;
+        EXPECT_EQ(nCode(), stCase.nCode);
+        EXPECT_EQ(m_pclContext->pclGetError()->eGetErrorLevel(), eERRORLEVEL::NonFatal);
+    }
+    int32_t nStatus = -1;
+    EXPECT_TRUE(m_pclContext->bVActivateTrigger_55(&nStatus, "T", "VAjoute", 3, true));
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_EQ(nCode(), 72605u);
+    EXPECT_EQ(m_pclContext->pclGetError()->eGetErrorLevel(), eERRORLEVEL::Fatal);
+    nStatus = -1;
+    EXPECT_TRUE(m_pclContext->bVDetruitTrigger_55(&nStatus, "T", "VAjoute", 0));
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_FALSE(m_pclContext->bError());
+}
+
+/// A main thread that shows the windows it is asked for, each of which keeps the error.
+class CWindowMachine : public CInertMachine {
+public:
+    bool bThreadPrincipal() override { return true; }
+    void SetResultReceiver(CAny* pclResult) override { m_pclReceiver = pclResult; }
+    int32_t nOuvreFenetre(const char* pszName, const STResource*, int32_t, HWND, uint32_t, IVXContext*,
+                          CXError*) override {
+        m_asWindows.emplace_back(pszName);
+        m_pclReceiver->SetI8(0x80000001);
+        return 0;
+    }
+
+    CAny* m_pclReceiver = nullptr;
+    std::vector<std::string> m_asWindows;
+};
+
+TEST_F(ContextOnFile, AnAssistanceThatCannotRunFailsItsCommandAndTheNextOneIsStillAssisted) {
+    CWindowMachine clMachine;
+    m_pclContext->AssistanceInit(&clMachine, nullptr);
+    const auto bFailWith = [&](uint32_t nCode) {
+        CXError clError;
+        clError.SetErrorLevel(eERRORLEVEL::Fatal);
+        clError.SetUserErrorCode(nCode);
+        clError.AddInfo(EIT_LOGICALTABLENAME, "T");
+        return m_pclContext->bSetExternalError(&clError);
+    };
+    // The standard procedure of a modification conflict cannot be found here.
+    EXPECT_FALSE(bFailWith(70700));
+    EXPECT_EQ(nCode(), 72320u);
+    EXPECT_FALSE(bFailWith(70100));
+    EXPECT_EQ(nCode(), 70100u);
+    EXPECT_EQ(clMachine.m_asWindows, std::vector<std::string>{"Blocage"});
+    EXPECT_TRUE(m_pclContext->bCanUseVX("Other"));
+    m_pclContext->AssistanceTerm();
 }
 
 }  // namespace

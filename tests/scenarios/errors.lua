@@ -1,0 +1,76 @@
+-- What a failed command leaves to the program, what the engine mends by itself, and what a thread starts with.
+require "support.cases"
+require "support.files"
+
+local function create_codes()
+    return create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"N", vItemInteger4}})
+end
+
+case("the state variables tell what the last record command met", function()
+    create_codes()
+    for n = 1, 3 do assert(add("T", {Code = n, N = n})) end
+    local function state() return {V.Error, V.Found, V.Out, V.NumRec, V.Duplicates} end
+    assert(VRead("T", 2))
+    equal(state(), {0, false, false, 2, false})
+    fails(72304, VRead("T", -4))
+    equal(state(), {2304, false, true, -1, false}, "a refused record number")
+    fails(70114, VRead("Nope", 1))
+    equal(state(), {114, false, true, -1, false}, "an unknown file")
+    assert(VReadSeekFirst("T", "Code", 3))
+    equal(state(), {0, true, false, 3, false})
+    fails(70010, add("T", {Code = 1}))
+    equal(state(), {10, true, false, 3, true}, "a duplicate")
+    -- The default window ran commands of its own; what the program reads is still the failure.
+    equal(LastWindow, "Doublon")
+    Windows = {Doublon = function()
+        assert(VReadFirst("T", "Code"))
+        return 0x80000001
+    end}
+    fails(70010, add("T", {Code = 2}))
+    equal(state(), {10, true, false, 1, true}, "after a window")
+    equal({VError(), V.Integrity}, {70010, 0})
+end)
+
+case("an error that the program does not test fails the next command only", function()
+    local t = create_codes()
+    assert(add("T", {Code = 1}))
+    -- No assistance, which would count as a test.
+    assert(VOnError("T", vErrDuplicates, ""))
+    fails(70010, add("T", {Code = 1}))
+    fails(70800, VReadFirst("T", "Code"))
+    assert(VReadFirst("T", "Code"))
+    fails(70010, add("T", {Code = 1}))
+    equal(VErrorDuplicates(), true)
+    assert(VReadFirst("T", "Code"))
+    -- A thread starts with its parent's untested error, and each of them meets it once.
+    fails(70010, add("T", {Code = 1}))
+    V.NbRetry, VUser.Login = 3, "ann"
+    local seen = Thread(function()
+        local first = {select(3, VReadFirst("T", "Code"))}
+        return {first[1], VReadFirst("T", "Code"), V.NbRetry, VUser.Login, t.Code}
+    end):join()
+    equal(seen, {70800, true, 3, "ann", 1})
+    fails(70800, VReadFirst("T", "Code"))
+    assert(VReadFirst("T", "Code"))
+end)
+
+case("a damaged or lost index is rebuilt when the file is small enough, and only then", function()
+    local t = create_codes()
+    for n = 1, 300 do assert(add("T", {Code = n, N = n})) end
+    assert(VClose("T"))
+    assert(os.execute("dd if=/dev/zero of=t.ndx bs=4096 seek=1 count=2 conv=notrunc status=none"))
+    V.AutoIndexingLimit = 0
+    fails(70012, VReadSeekFirst("T", "Code", 150))
+    V.AutoIndexingLimit = 100000
+    assert(VReadSeekFirst("T", "Code", 150))
+    equal({t.N, VCheckIndex("T")}, {150, 0})
+
+    assert(VClose("T") and os.remove("t.ndx"))
+    V.AutoIndexingLimit = 299
+    fails(70052, VReadSeekFirst("T", "Code", 150))
+    V.AutoIndexingLimit = 300
+    assert(VReadSeekFirst("T", "Code", 20))
+    equal({t.N, VCheckIndex("T"), V.Error}, {20, 0, 0})
+end)
+
+return run()
