@@ -142,4 +142,36 @@ TEST_F(ContextFrame, AWrittenVariableIsBroughtIntoItsRange) {
     EXPECT_EQ(pAddress, nullptr);
 }
 
+TEST_F(ContextFrame, AThreadsCopyTakesTheErrorWhereItIsReadButNotTheFrozenErrors) {
+    const auto pclCopy = [&] {
+        CXError clRefusal;
+        auto* pclNew = static_cast<CContext*>(m_clManager.xpclGetCopyOfContext(m_pclContext, &clRefusal));
+        EXPECT_NE(pclNew, nullptr);
+        return pclNew;
+    };
+    CXError clParent = clError(70501);
+    const CXError clSub = clError(70502);
+    clParent.AddSubError(&clSub);
+    bFailWith(clParent);
+    EXPECT_EQ(nWalk(_eVERRORPARSE::First), 70502);
+    CContext* pclFirst = pclCopy();
+    int32_t nCopied = 0;
+    ASSERT_TRUE(pclFirst->bVErreur(&nCopied, _eVERRORPARSE::Current));
+    EXPECT_EQ(nCopied, 70502);
+    ASSERT_TRUE(pclFirst->bVErreur(&nCopied, _eVERRORPARSE::Main));
+    EXPECT_EQ(nCopied, 70501);
+    EXPECT_EQ(pclFirst->nExternalRelease(), 0);
+    EXPECT_EQ(nWalk(_eVERRORPARSE::Current), 70502);
+
+    // Only the context that froze its errors keeps them.
+    ASSERT_TRUE(m_pclContext->bSpecial(nullptr, nullptr, nullptr, special::FreezeErrors, 1, nullptr));
+    CContext* pclSecond = pclCopy();
+    CXError clOwn = clError(70503);
+    EXPECT_FALSE(pclSecond->bSetExternalError(&clOwn));
+    EXPECT_EQ(pclSecond->pclGetError()->nGetUserErrorCode(), 70503u);
+    EXPECT_FALSE(bFailWith(clError(70504)));
+    EXPECT_FALSE(m_pclContext->bError());
+    EXPECT_EQ(pclSecond->nExternalRelease(), 0);
+}
+
 }  // namespace

@@ -357,7 +357,7 @@ TEST_F(ContextOnFile, AQuietOperationLeavesTheLastErrorAndANonFatalOneLowersItsL
     EXPECT_FALSE(m_pclContext->bError());
 }
 
-/// A main thread that shows the windows it is asked for, each of which keeps the error.
+/// A main thread that shows the windows it is asked for, each of which gives the same answer.
 class CWindowMachine : public CInertMachine {
 public:
     bool bThreadPrincipal() override { return true; }
@@ -365,10 +365,11 @@ public:
     int32_t nOuvreFenetre(const char* pszName, const STResource*, int32_t, HWND, uint32_t, IVXContext*,
                           CXError*) override {
         m_asWindows.emplace_back(pszName);
-        m_pclReceiver->SetI8(0x80000001);
+        m_pclReceiver->SetI8(m_llAnswer);
         return 0;
     }
 
+    int64_t m_llAnswer = 0x80000001;
     CAny* m_pclReceiver = nullptr;
     std::vector<std::string> m_asWindows;
 };
@@ -390,6 +391,32 @@ TEST_F(ContextOnFile, AnAssistanceThatCannotRunFailsItsCommandAndTheNextOneIsSti
     EXPECT_EQ(nCode(), 70100u);
     EXPECT_EQ(clMachine.m_asWindows, std::vector<std::string>{"Blocage"});
     EXPECT_TRUE(m_pclContext->bCanUseVX("Other"));
+    m_pclContext->AssistanceTerm();
+}
+
+TEST_F(ContextOnFile, ALostConnectionMetOutsideACommandIsRetriedWhenItsWindowSaysSo) {
+    CWindowMachine clMachine;
+    m_pclContext->AssistanceInit(&clMachine, nullptr);
+    ASSERT_TRUE(m_pclContext->bVLit("T", 1, 0));
+    const auto bRetried = [&](uint32_t nCode) {
+        CXError clError;
+        clError.SetErrorLevel(eERRORLEVEL::Fatal);
+        clError.SetUserErrorCode(nCode);
+        const bool bResult = m_pclContext->bCatchCnxError(&clError);
+        EXPECT_EQ(clError.nGetUserErrorCode(), nCode);
+        return bResult;
+    };
+    EXPECT_FALSE(bRetried(70100));
+    EXPECT_FALSE(m_pclContext->bError());
+    EXPECT_TRUE(clMachine.m_asWindows.empty());
+
+    clMachine.m_llAnswer = 0x80000000;
+    EXPECT_TRUE(bRetried(74000));
+    EXPECT_FALSE(m_pclContext->bError());
+    clMachine.m_llAnswer = 0x80000001;
+    EXPECT_FALSE(bRetried(74000));
+    EXPECT_EQ(nCode(), 74000u);
+    EXPECT_EQ(clMachine.m_asWindows, (std::vector<std::string>{"Reconnexion", "Reconnexion"}));
     m_pclContext->AssistanceTerm();
 }
 

@@ -73,4 +73,18 @@ case("a damaged or lost index is rebuilt when the file is small enough, and only
     equal({t.N, VCheckIndex("T"), V.Error}, {20, 0, 0})
 end)
 
+case("the error commands read the last error and leave it as it was", function()
+    create_codes()
+    assert(add("T", {Code = 1}))
+    assert(VOnError("*", vErrAll + vErrIndex, ""))
+    fails(70010, add("T", {Code = 1}))
+    equal({VErrorLock(), VErrorIntegrity(), VErrorPassword(), VErrorDuplicates()}, {false, 0, false, true})
+    equal({VErrorInfo(vErrFile), VErrorInfo(vErrItem), VError(vErrMain), VError()}, {"T", "Code", 70010, 70010})
+    -- An entry that the error lacks is a failure that records nothing.
+    fails(70010, VErrorInfo(vErrRecNum))
+    fails(72302, VErrorInfo(9999))
+    equal({VError(), V.Error}, {72302, 2302})
+    fails(72302, VOnError("T", 0x800))
+end)
+
 return run()
