@@ -156,4 +156,38 @@ case("a file that another process holds refuses the mono-user mode, which is the
     equal(VMode("Counter", vModeMulti), vModeMono)
 end)
 
+local function open_rebuilt()
+    assert(VMode(vModeMulti))
+    return describe("Rebuilt", {{"Id", vItemInteger4, KeyType = vUniqueKey},
+                                {"Name", vItemText, Size = 20, KeyType = vDuplicatesKey},
+                                {"Rank", vItemInteger8, KeyType = vDuplicatesKey}})
+end
+
+role("rebuild", function()
+    open_rebuilt()
+    assert(io.open("rebuilding", "w")):close()
+    repeat assert(VIndex("Rebuilt")) until io.open("stop")
+end)
+
+case("a process sees another's rebuild in progress and waits for its end", function()
+    open_rebuilt()
+    assert(VCreation("Rebuilt"))
+    for n = 1, 5000 do assert(add("Rebuilt", {Id = n, Name = "n" .. n % 977, Rank = n * 7})) end
+    assert(VClose("Rebuilt"))
+    local rebuilder = start("rebuild")
+    while not io.open("rebuilding") do Sleep(5) end
+    -- A rebuild publishes at least 1 from its start, and its process holds the zone, so this is no abandoned one.
+    local progress = 0
+    repeat
+        progress = VIndexingInProgress("Rebuilt")
+        Sleep(1)
+    until progress > 0
+    assert(progress <= 100)
+    assert(io.open("stop", "w")):close()
+    equal(VIndexingInProgress("Rebuilt", Window(1)), 0)
+    assert(rebuilder:close())
+    equal(VIndexingInProgress("Rebuilt"), 0)
+    equal(VCheckIndex("Rebuilt"), 0)
+end)
+
 return run()
