@@ -673,12 +673,18 @@ private:
     /// Copies a text that the context returned, and gives it back.
     static CKLDSTR __sTakeText(CContext& clContext, char* pszText);
 
-    /// The shape of every command: `fnOperation(context)` answers false on failure, which is then relayed.
+    /// The shape of every command: `fnOperation(context)` answers false on failure, which is then relayed. An error
+    /// that an operation throws is relayed the same way: nothing may unwind into the machine.
     template <class TOperation>
     bool __bRun(TOperation fnOperation) {
         CContext* pclContext = __pclGetContext();
         if (!pclContext) return false;
-        if (fnOperation(*pclContext)) return true;
+        try {
+            if (fnOperation(*pclContext)) return true;
+        } catch (const CXError& clError) {
+            RaiseErrorCopy(&clError);
+            return false;
+        }
         __CoordinateError();
         return false;
     }
