@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Elements.h"
 #include "Failure.h"
 #include "Machine.h"
 #include "base/SimpleBuffer.h"
@@ -48,8 +49,11 @@ CXError* CProject::pclLoadElement(STElementRequest* pstRequest) {
     return nullptr;
 }
 
-IXRZLElement* CProject::piOpenElement(const char*, uint32_t, uint32_t*) {
-    return nullptr;
+IXRZLElement* CProject::piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) {
+    IXRZLElement* const piElement = piOpenElementBeside(m_clFolder, pszName, dwKind);
+    // The application has one library, its folder.
+    if (piElement && pdwLocation) *pdwLocation = 1;
+    return piElement;
 }
 
 uintptr_t CProject::dwAction(uint32_t dwCode, uintptr_t) {

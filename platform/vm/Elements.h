@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+class IXRZLElement;
+
+namespace vm {
+
+/// The library element of that name and kind: a file of that name in the application's folder, or null.
+IXRZLElement* piOpenElementBeside(const std::filesystem::path& clFolder, const char* pszName, uint32_t dwKind);
+
+}  // namespace vm

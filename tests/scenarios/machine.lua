@@ -1,0 +1,58 @@
+-- What the machine serves the engine beyond the commands: library elements, thumbnails and direct calls.
+require "support.cases"
+require "support.files"
+
+local deployed = arg[0]:match("(.*)/")
+
+local function write(path, text)
+    local file = assert(io.open(path, "wb"))
+    file:write(text)
+    file:close()
+end
+
+local function shell(command)
+    local process = io.popen(command .. " 2>&1")
+    local output = process:read("a")
+    return output, select(3, process:close())
+end
+
+-- Installs the application "app", whose script is `script`, in the current folder.
+local function deploy(script)
+    assert(os.execute(("cp %s app && cp -P %s/rz140*.so ."):format(arg[0], deployed)))
+    write("app.RZL", script)
+end
+
+local customer = [[
+    local file = New("FileDescription", {Name = "Customer"})
+    assert(VDescribeItem(file, New("ItemDescription", {Name = "Id", Type = vItemIdAuto, KeyType = vUniqueKey})))
+    assert(VDescribeItem(file, New("ItemDescription", {Name = "Name", Type = vItemText, Size = 20,
+                                                      KeyType = vDuplicatesKey})))
+    assert(VDescribeFile(file))
+    local c = File("Customer")
+]]
+
+case("the files beside the script are the application's library, which is read only", function()
+    deploy(customer .. [[
+        if arg[1] == "create" then
+            assert(VCreation("Customer"))
+            for _, name in ipairs {"Bob", "Ann"} do VReset("Customer"); c.Name = name; assert(VAdd("Customer")) end
+            return 0
+        end
+        assert(VChangeLocation("Customer", arg[1] == "disk" and vDisk or vRZL))
+        local names = {}
+        local _, _, code = VReadFirst("Customer", "Name")
+        while not code and not VOut("Customer") do names[#names + 1] = c.Name; VReadNext("Customer", "Name") end
+        c.Name = "Cy"
+        print(table.concat(names, ","), code, (select(3, VAdd("Customer"))))
+    ]])
+    equal({shell("./app create")}, {"", 0})
+    assert(os.execute("mkdir elsewhere"))
+    equal({shell("cd elsewhere && ../app library")}, {"Ann,Bob\tnil\t72118\n", 0})
+    -- On the disk alone, the working folder has no such file.
+    equal({shell("cd elsewhere && ../app disk")}, {"\t70406\t70406\n", 0})
+    -- A name never reaches outside the folder.
+    assert(os.execute("mkdir -p inner/deeper && mv app app.RZL rz140*.so inner/ && mv customer.* inner/deeper/"))
+    equal({shell("cd elsewhere && ../inner/app library")}, {"\t70406\t70406\n", 0})
+end)
+
+return run()
