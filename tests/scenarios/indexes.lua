@@ -159,6 +159,22 @@ case("a file without keys is compacted alone, and its words follow the records",
     equal({VNbRec("T", vStateAll), column("T", "Note")}, {3, {"beta", "delta", "omega"}})
 end)
 
+case("a compaction leaves alone a file that a transaction is changing, which its cancel then puts back", function()
+    describe("Account", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Balance", vItemInteger4}})
+    assert(VCreation("Account"))
+    for id = 1, 6 do assert(add("Account", {Id = id, Balance = 100})) end
+    assert(VDelete("Account", 2))
+    assert(VTransactionStart())
+    assert(VDelete("Account", 4) and add("Account", {Id = 7, Balance = 1}))
+    assert(VIndex("Account", vNdxCompact))
+    equal({column("Account", "Id", "Id"), VNbRec("Account", vStateAll), VCheckIndex("Account")},
+          {{1, 3, 5, 6, 7}, 6, 0})
+    assert(VReadSeekFirst("Account", "Id", 6))
+    equal(VRecNum("Account"), 6)
+    assert(VTransactionCancel())
+    equal({column("Account", "Id", "Id"), VCheckIndex("Account")}, {{1, 3, 4, 5, 6}, 0})
+end)
+
 case("positions in thousandths, the index check and the statistics of a local file", function()
     local t = create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 10,
                             KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
