@@ -84,7 +84,7 @@ void CImportExportText::SetDataAccess(CDataAccess* pclAccess) {
 }
 
 void CImportExportText::xSetDefaultRecord(const CRecord* pclRecord) {
-    m_pclDefaultRecord = pclRecord ? CRef<CRecord>::Adopt(pclRecord->vxpclGetClone(dwRecordCloneAll)) : nullptr;
+    m_pclDefaultRecord = pclRecord ? CRef<CRecord>::Share(pclRecord->vxpclGetClone(dwRecordCloneAll)) : nullptr;
 }
 
 void CImportExportText::xSetSeparator(const char* pszSeparators) {
