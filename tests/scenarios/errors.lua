@@ -87,4 +87,28 @@ case("the error commands read the last error and leave it as it was", function()
     fails(72302, VOnError("T", 0x800))
 end)
 
+case("the counts and the general information of version 5.5 leave crossed and deleted records apart", function()
+    create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
+    for n = 1, 5 do assert(add("T", {Code = n})) end
+    assert(VDelete("T", 2) and VCross("T", 3))
+    assert(VInfoGene("T"))
+    equal({V.NbRec, V.NbDel, V.Dir, V.Ext, V.Memo, V.log, V.Gen, V.NumRec}, {3, 2, "", ".fic", 1, 0, 0, 5})
+    equal({VNbRec_55("T"), VNbDel_55("T")}, {3, 2})
+    equal({VNbRec("T"), VNbRec("T", vStateAll), VNbRec("T", vStateCrossed), VNbRec("T", vStateDel)}, {3, 5, 1, 1})
+    fails(72302, VNbRec("T", 0x10))
+    fails(70114, VInfoGene("Nope"))
+    equal({V.Error, V.NumRec, V.NbRec}, {114, -1, 3})
+end)
+
+case("a window that a thread's failure asks for opens on the main thread, on the thread's context", function()
+    local t = create_codes()
+    assert(add("T", {Code = 1}))
+    Windows = {Doublon = function()
+        t.Code = t.Code + 1
+        return -0x80000000
+    end}
+    equal(Thread(function() return {add("T", {Code = 1}), t.Code} end):join(), {true, 2})
+    equal({t.Code, VNbRec("T")}, {1, 2})
+end)
+
 return run()
