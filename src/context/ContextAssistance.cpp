@@ -185,9 +185,12 @@ void CContext::__CallAssistance(uint8_t byState) {
         try {
             __xAssist(byState);
         } catch (...) {
+            // The element may have walked the sub-errors of the error that it replaces.
             m_clError = clErrorOfCurrentException(family::Context, 14);
-            __nTransformUserErrorCodeForUser(&m_clError);
+            __SelectMainError();
+            const uint32_t nCode = __nTransformUserErrorCodeForUser(&m_clError);
             m_nVErreur = static_cast<int32_t>(m_clError.nGetUserErrorCode55());
+            __SetErrorKindVariables(nCode);
         }
     }
     if (auto* pclAccess = static_cast<CDataAccess*>(m_clError.pclGetDataAccess()))

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -362,14 +364,16 @@ class CWindowMachine : public CInertMachine {
 public:
     bool bThreadPrincipal() override { return true; }
     void SetResultReceiver(CAny* pclResult) override { m_pclReceiver = pclResult; }
-    int32_t nOuvreFenetre(const char* pszName, const STResource*, int32_t, HWND, uint32_t, IVXContext*,
+    int32_t nOuvreFenetre(const char* pszName, const STResource*, int32_t, HWND, uint32_t, IVXContext* piContext,
                           CXError*) override {
         m_asWindows.emplace_back(pszName);
         m_pclReceiver->SetI8(m_llAnswer);
+        if (m_fnShown) m_fnShown(*static_cast<CContext*>(piContext));
         return 0;
     }
 
     int64_t m_llAnswer = 0x80000001;
+    std::function<void(CContext&)> m_fnShown;
     CAny* m_pclReceiver = nullptr;
     std::vector<std::string> m_asWindows;
 };
@@ -391,6 +395,27 @@ TEST_F(ContextOnFile, AnAssistanceThatCannotRunFailsItsCommandAndTheNextOneIsSti
     EXPECT_EQ(nCode(), 70100u);
     EXPECT_EQ(clMachine.m_asWindows, std::vector<std::string>{"Blocage"});
     EXPECT_TRUE(m_pclContext->bCanUseVX("Other"));
+
+    // A window that walks the sub-errors and then breaks leaves its command failed on an error of its own.
+    clMachine.m_fnShown = [](CContext& clContext) {
+        int32_t nSub = 0;
+        EXPECT_TRUE(clContext.bVErreur(&nSub, _eVERRORPARSE::First));
+        EXPECT_EQ(nSub, 70501);
+        throw std::runtime_error("the window broke");
+    };
+    CXError clParent;
+    clParent.SetErrorLevel(eERRORLEVEL::Fatal);
+    clParent.SetUserErrorCode(70100);
+    clParent.AddInfo(EIT_LOGICALTABLENAME, "T");
+    CXError clSub;
+    clSub.SetErrorLevel(eERRORLEVEL::Fatal);
+    clSub.SetUserErrorCode(70501);
+    clParent.AddSubError(&clSub);
+    EXPECT_FALSE(m_pclContext->bSetExternalError(&clParent));
+    int32_t nCurrent = 0;
+    ASSERT_TRUE(m_pclContext->bVErreur(&nCurrent, _eVERRORPARSE::Current));
+    EXPECT_EQ(nCurrent, 72326);
+    EXPECT_EQ(nCode(), 72326u);
     m_pclContext->AssistanceTerm();
 }
 
