@@ -504,6 +504,13 @@ private:
     void __xCancelTransactionCS();
     bool __xbVTransactionInterrompueISAM(Text pszFiles);
 
+    // ---- Structure upgrade
+
+    /// Removes the validation files of the transactions on that data file, unless one is interrupted.
+    void __xVManageTransactionForUpgrade(Text pszPath);
+    bool __bUpgradeFIC_CS(Text pszConnection, Text pszIdentifier, Text pszNewName, Text pszPath, Text pszPassword,
+                          uint32_t dwOptions, Text pszBackupDirectory, IGaugeControl* piGauge);
+
     // ---- Queries, filters, views and SQL
 
     // ---- Servers

@@ -38,10 +38,6 @@ bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Tex
     xThrowPending("CContext::bVFusionneVue");
 }
 
-bool CContext::bVGereJournal(int32_t*, int32_t, IVXContext::Text) {
-    xThrowPending("CContext::bVGereJournal");
-}
-
 bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
     xThrowPending("CContext::bVExecuteRequeteSQL");
 }
@@ -92,26 +88,6 @@ bool CContext::bVOptimise(IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bVOptimise");
 }
 
-bool CContext::bVChangeRepJournal(IVXContext::Text, int32_t) {
-    xThrowPending("CContext::bVChangeRepJournal");
-}
-
-bool CContext::bVChangeRepJournalEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t) {
-    xThrowPending("CContext::bVChangeRepJournalEx");
-}
-
-bool CContext::bVJournalInfo(IVXContext::Text) {
-    xThrowPending("CContext::bVJournalInfo");
-}
-
-bool CContext::bVJournalInfoEx(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVJournalInfoEx");
-}
-
-bool CContext::bVJournalRecree(IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVJournalRecree");
-}
-
 bool CContext::bSQLFormatColonneEx(char**, IVXContext::Text, uint32_t) {
     xThrowPending("CContext::bSQLFormatColonneEx");
 }
@@ -135,11 +111,6 @@ bool CContext::bGetFICNext(void**, char*, uint32_t, char*, uint32_t, char*, uint
 
 bool CContext::bGetFICClose(void**) {
     xThrowPending("CContext::bGetFICClose");
-}
-
-bool CContext::bUpgradeFIC(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
-                           IVXContext::Text, IGaugeControl*) {
-    xThrowPending("CContext::bUpgradeFIC");
 }
 
 bool CContext::bNbEnrNeedParse(int32_t*, IVXContext::Text, IVXContext::Text) {
@@ -275,10 +246,6 @@ bool CContext::bSQLEnDehors() {
     xThrowPending("CContext::bSQLEnDehors");
 }
 
-bool CContext::bChangeReplicationPath(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bChangeReplicationPath");
-}
-
 bool CContext::bSQLColonne(char**, int32_t, IVXContext::Text, bool) {
     xThrowPending("CContext::bSQLColonne");
 }
@@ -314,11 +281,6 @@ bool CContext::bGetQueryParameterValue(IVXContext::Text, IVXContext::Text, CAny*
 
 bool CContext::bVOptimiseRequete(IVXContext::Text, uint32_t, CAny**) {
     xThrowPending("CContext::bVOptimiseRequete");
-}
-
-bool CContext::bUpgradeFICEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
-                             uint32_t, IVXContext::Text, IGaugeControl*) {
-    xThrowPending("CContext::bUpgradeFICEx");
 }
 
 bool CContext::bGetFICFirstCS(void**, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
@@ -455,10 +417,6 @@ bool CContext::bVDerniereModification(char**, IVXContext::Text, IVXContext::Text
 
 bool CContext::bVSupprimeBaseDeDonneesEx(IVXContext::Text, IVXContext::Text, uint32_t) {
     xThrowPending("CContext::bVSupprimeBaseDeDonneesEx");
-}
-
-bool CContext::bVChangeRepJournalEx2(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t) {
-    xThrowPending("CContext::bVChangeRepJournalEx2");
 }
 
 bool CContext::bVDerniereModificationEx(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,
@@ -667,4 +625,9 @@ bool CContext::bVDebitConnexion(IVXContext::Text, uint32_t, uint64_t*) {
 
 void CContext::xGetOriginalSQLCodeFromRZR(IVXContext::Text, char*, char**) {
     xThrowPending("CContext::xGetOriginalSQLCodeFromRZR");
+}
+
+bool CContext::__bUpgradeFIC_CS(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
+                                IVXContext::Text, uint32_t, IVXContext::Text, IGaugeControl*) {
+    xThrowPending("CContext::__bUpgradeFIC_CS");
 }

@@ -170,8 +170,10 @@ void CTableManager::xInitUpgradeFIC(Text pszFile, Text pszOldPath, Text pszOldPa
         CTableVX::xGetTempFiles(pszResultPath, pclDesc->nGetNumKeys() > 0, pclDesc->nGetNumMemos() > 0);
     else
         STR_nCopy(pszResultPath, PathBufferSize, pszNewPath);
+    // The new set takes the analysis's description, whatever a file at that path holds: the temporary set is
+    // reserved empty, and a former backup has the old structure.
     *ppclNew =
-        CRef<CDataAccess>::Share(xpclGetNewDataAccess(pszFile, false, pszResultPath, nullptr, true, 0)).pclDetach();
+        CRef<CDataAccess>::Share(xpclGetNewDataAccess(pszFile, false, pszResultPath, nullptr, false, 0)).pclDetach();
     *ppclOld = pclOld.pclDetach();
 }
 

@@ -17,9 +17,9 @@
 #include "items/ItemData.h"
 #include "items/Record.h"
 #include "storage/Options.h"
-#include "tables/Table.h"
 #include "storage/VXError.h"
 #include "storage/VXUtil.h"
+#include "tables/Table.h"
 #include "values/Any.h"
 #include "values/TypeCodes.h"
 
@@ -220,8 +220,7 @@ bool CImportExportText::__xbRefuseLine(uint32_t nSite, uint32_t nCode, const cha
                                     static_cast<int32_t>(__nPosition(pszCursor)), args...));
 }
 
-bool CImportExportText::__xbExtractNextColumn(char*& pszCursor, stColumn& stOut, CItemData* pclItem,
-                                              bool bDelimited) {
+bool CImportExportText::__xbExtractNextColumn(char*& pszCursor, stColumn& stOut, CItemData* pclItem, bool bDelimited) {
     stOut = {};
     const auto Defaulted = [&] {
         __xRAZItem(pclItem);
@@ -239,9 +238,9 @@ bool CImportExportText::__xbExtractNextColumn(char*& pszCursor, stColumn& stOut,
         return true;
     }
 
-    const bool bConvertOem = m_bOEM2ANSI && (pclItem->eGetType() == eITEMTYPE::Text ||
-                                             pclItem->eGetType() == eITEMTYPE::TextMemo ||
-                                             pclItem->eGetType() == eITEMTYPE::Char);
+    const bool bConvertOem =
+        m_bOEM2ANSI && (pclItem->eGetType() == eITEMTYPE::Text || pclItem->eGetType() == eITEMTYPE::TextMemo ||
+                        pclItem->eGetType() == eITEMTYPE::Char);
     if (!bDelimited || !m_bUseStringDelimiter || !m_cDelimiter) {
         char* pszEnd = std::strstr(pszCursor, m_sColumnSeparator.pszGet());
         stOut.pszText = pszCursor;
@@ -333,8 +332,9 @@ bool CImportExportText::__xbSetItems() {
             }
             const auto Plain = [](const stColumn& st) {
                 const char* psz = st.pszText ? st.pszText : "";
-                return bIsTextUTF8(psz, std::strlen(psz)) ? CTString(CHeapPtr<char>(VXMISC_xpszUTF8_TO_ANSI(psz, -1)).get())
-                                                          : CTString(psz);
+                return bIsTextUTF8(psz, std::strlen(psz))
+                           ? CTString(CHeapPtr<char>(VXMISC_xpszUTF8_TO_ANSI(psz, -1)).get())
+                           : CTString(psz);
             };
             const CTString sFile = Plain(stValue);
             stColumn stKind, stInfo;

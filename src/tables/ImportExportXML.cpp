@@ -86,7 +86,8 @@ uint32_t CImportExportXML::__XML_dwGetCharset() const {
 void CImportExportXML::__XML_WriteHeader(CDiskFile& clFile, uint32_t dwCharset) {
     const char* pszEncoding = pszEncodingName(dwCharset);
     if (!pszEncoding) return xWrite(clFile, szDefaultDeclaration);
-    xWrite(clFile, CTStringFormat("<?xml version=\"1.0\" encoding=\"%s\" standalone=\"yes\"?>\r\n", pszEncoding).svGet());
+    xWrite(clFile,
+           CTStringFormat("<?xml version=\"1.0\" encoding=\"%s\" standalone=\"yes\"?>\r\n", pszEncoding).svGet());
 }
 
 std::string CImportExportXML::__sToCharset(const char* pszText, uint32_t dwCharset) {

@@ -43,18 +43,6 @@ void CJournalSaveTable::xSearchHistory(CTString*, CDataAccess*, const char*, con
     xThrowPending("CJournalSaveTable::xSearchHistory");
 }
 
-void CTableVX::xUpgrade(CTableAccess*, CTableAccess*, CUpgrade*, IGaugeControl*) {
-    xThrowPending("CTableVX::xUpgrade");
-}
-
-void CTableVX::xCopyFiles(const char*, const char*) {
-    xThrowPending("CTableVX::xCopyFiles");
-}
-
-void CTableVX::xGetTempFiles(char*, bool, bool) {
-    xThrowPending("CTableVX::xGetTempFiles");
-}
-
 CJournalTable::~CJournalTable() = default;
 
 void CJournalTable::vxInit(CTableAccess*, eCREATE) {

@@ -209,6 +209,8 @@ public:
     static void DeleteTempFiles(CUpgrade* pclPlan);
     /// Reserves the files of a temporary set. `pszName` has PathBufferSize bytes.
     static void xGetTempFiles(char* pszName, bool bWithIndex, bool bWithMemo);
+    /// The data file of a set, from its path without extension and its description's extension.
+    static CTString s_sDataFileName(const char* pszPath, const char* pszExtension);
 
 protected:
     void _xInsertRecord(CTableAccess* pclAccess, CRecord* pclRecord) override;
@@ -245,6 +247,21 @@ private:
         bool bWasOpen = false;
         bool bZoneLocked = false;
     };
+
+    // Structure upgrade
+
+    void __xUpgradeOriginal(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge);
+    /// Takes the description with the files that it needs, and returns the former one.
+    CRef<CTableDesc> __xpclSwapTableDesc(CTableAccess* pclAccess, CTableDesc* pclDesc, bool bIndex, bool bFTIndex);
+    void __xUpgradeHeader(CTableAccess* pclAccess, CUpgrade* pclPlan, CTableDesc* pclDesc);
+    void __xVReindexeUpgrade(CUpgrade* pclPlan, CTableAccess* pclAccess, _eVNDXMODE eMode, IGaugeControl* piGauge,
+                             uint32_t nFillRate);
+    void __xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge);
+    void __xUpgradeCreateNew(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan);
+    void __xTransferRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge,
+                           double dStep);
+    void __xUpgradeOneRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan);
+    static void __xUpgradeItem(CItemData* pclNew, CItemData* pclOld, CUpgrade* pclPlan);
 
     // The files
 

@@ -80,11 +80,14 @@ bool CTableVX::bIsOpen(const CDataAccess*) {
 }
 
 CTString CTableVX::__BuildFICName() const {
-    const char* pszExtension = m_pclDesc->pszGetExtension();
+    return s_sDataFileName(m_sName.pszGet(), m_pclDesc->pszGetExtension());
+}
+
+CTString CTableVX::s_sDataFileName(const char* pszPath, const char* pszExtension) {
     char szExtension[PathBufferSize];
     STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szExtension, sizeof szExtension,
-                     *pszExtension ? pszExtension : ".fic", -1, false);
-    return m_sName + szExtension;
+                     pszExtension && *pszExtension ? pszExtension : ".fic", -1, false);
+    return CTString(pszPath) + szExtension;
 }
 
 CTString CTableVX::__BuildNDXName() const {

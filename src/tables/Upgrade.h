@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "base/DiskFile.h"
 #include "base/OptionalText.h"
+#include "base/TString.h"
+#include "values/Any.h"
+
+class CTableAccess;
 
 /// The options of an upgrade.
 namespace upgradeopt {
@@ -36,7 +41,20 @@ public:
     const char* pzGetOldPassword() const { return m_stOld.sPassword.pszGet(); }
     const char* pzGetNewPassword() const { return m_stNew.sPassword.pszGet(); }
 
+    /// Exchanges the two names and extensions; the passwords stay.
+    void SwapNames() {
+        std::swap(m_stOld.sName, m_stNew.sName);
+        std::swap(m_stOld.sExtension, m_stNew.sExtension);
+    }
+
     void SetOption(uint32_t dwOptions) { m_dwOptions = dwOptions; }
+    /// With a backup the former files stay under the new name. The directory also holds the reindexation's files.
+    void SetBackup(bool bBackup, const char* pszDirectory) {
+        m_bBackup = bBackup;
+        m_sBackupDirectory = pszDirectory;
+    }
+    bool bBackup() const { return m_bBackup; }
+    const char* pszGetBackupDirectory() const { return m_sBackupDirectory.pszGet(); }
     bool bForcePassword() const { return m_dwOptions & upgradeopt::ForcePassword; }
     bool bRollbackAllowed() const { return m_dwOptions & upgradeopt::RollbackAllowed; }
     bool bForceAnalysisGUID() const { return m_dwOptions & upgradeopt::ForceAnalysisGUID; }
@@ -78,6 +96,9 @@ public:
     void NewTableWithNewIDAuto(int32_t nRank) { m_nNewIDAutoRank = nRank; }
     bool bNewTableWithNewIDAuto() const { return m_nNewIDAutoRank >= 0; }
     int32_t nGetNewTableIDAutoRank() const { return m_nNewIDAutoRank; }
+    /// The value that the next record takes.
+    CAny* pclGetIDAuto() { return &m_clIDAuto; }
+    void IncIDAuto() { m_clIDAuto.nIncremente(); }
 
     // The files that each set has beside its data file.
     void NewTableWithIndex() { m_stNewFiles.bIndex = true; }
@@ -92,6 +113,18 @@ public:
     bool bOldTableWithIndex() const { return m_stOldFiles.bIndex; }
     bool bOldTableWithFTIndex() const { return m_stOldFiles.bFTIndex; }
     bool bOldTableWithMemo() const { return m_stOldFiles.bMemo; }
+
+    /// Puts the files of the upgraded set in place, once the conversion has succeeded.
+    void xTransferFiles();
+
+    // The journal of the upgraded file, which describes records of the former structure.
+
+    /// Holds the journal's files, when the old file is journaled.
+    void xPrepareJNLBackup(CTableAccess* pclOld, const char* pszFilePath);
+    /// Moves the held files into the journal backup directory, under a dated name. False, with the files where they
+    /// were, on a failure.
+    bool xbBackupJNL(CTableAccess* pclOld, const char* pszFilePath);
+    bool xbDeleteJNL(CTableAccess* pclOld);
 
 private:
     struct stNames {
@@ -122,4 +155,16 @@ private:
     std::vector<stITEMRANK> m_astItems;
     stFiles m_stNewFiles;
     stFiles m_stOldFiles;
+    bool m_bBackup = false;
+    CTString m_sBackupDirectory;
+    CAny m_clIDAuto = [] {
+        CAny clValue;
+        clValue.SetI8(1);
+        return clValue;
+    }();
+    // The journal's data, index and memo files while they are held, and what their backup needs: the access may
+    // be gone by then.
+    CDiskFile m_aclJournal[3];
+    CTString m_sJournalBackupDirectory;
+    CTString m_sJournalFilePath;
 };

@@ -1,0 +1,173 @@
+// Bringing a data file to the structure that the analysis now gives it.
+#include "access/DataAccess.h"
+#include "access/TableAccess.h"
+#include "analysis/TableDesc.h"
+#include "base/DiskFile.h"
+#include "base/GaugeControl.h"
+#include "base/RZGUID.h"
+#include "base/Ref.h"
+#include "base/Scope.h"
+#include "context/Command.h"
+#include "context/Context.h"
+#include "storage/ParseDir.h"
+#include "storage/VXError.h"
+#include "tablemanager/Registries.h"
+#include "tablemanager/TableManager.h"
+#include "tables/Table.h"
+#include "tables/Upgrade.h"
+
+namespace {
+
+/// The upgrade works in a temporary name of the backup directory, and keeps no backup.
+constexpr uint32_t UpgradeInBackupDirectory = 0x10;
+/// The journal of the file is backed up rather than deleted.
+constexpr uint32_t UpgradeBackupJournal = 0x20;
+
+constexpr char szTemporaryConnection[] = "__CnxModifAuto";
+constexpr char szLocalProvider[] = "TavrinVX7";
+constexpr char szBackupPrefix[] = "hum";
+constexpr char szValidationFormat[] = "%s%s_$$_TRSVAL";
+constexpr uint32_t SiteValidationFile = 3115;
+
+}  // namespace
+
+void CContext::__xVManageTransactionForUpgrade(Text pszPath) {
+    char szDirectory[PathBufferSize], szName[PathBufferSize];
+    CDiskFile::SplitPath(pszPath, szDirectory, szName, nullptr);
+    const CTStringFormat sValidation(szValidationFormat, szDirectory, szName);
+    const CTString sData = sValidation + ".trx";
+    if (!CDiskFile::bExist(sData.pszGet())) return;
+
+    CParseDir clWalk;
+    char szTransactions[PathBufferSize];
+    if (clWalk.xbGetFirst(*szDirectory ? szDirectory : ".", "*.trs", false, szTransactions, sizeof szTransactions) &&
+        __xbVTransactionInterrompueISAM(pszPath))
+        xThrowError(family::Context, 114, err::UpgradeDuringTransaction, m_sVTrsPoste.pszGetString());
+
+    bool bTransactionFile = false;
+    try {
+        const auto pclDesc = CRef<CTableDesc>::Adopt(
+            m_clTableManager.xpclGetExternalTableDesc(nullptr, sData.pszGet(), nullptr, false));
+        bTransactionFile = pclDesc && pclDesc->bGetTransactionFile();
+    } catch (const CXError&) {
+    }
+    if (bTransactionFile && !CDiskFile::bDelete(sData.pszGet()) && CDiskFile::bExist(sData.pszGet())) {
+        CXError clError;
+        if (!CDiskFile::bDelete(sData.pszGet(), &clError)) {
+            clError.AddDebugMessageNoFormat(CInternalErrorText(family::Context, SiteValidationFile).pszGet());
+            xThrowError(&clError);
+        }
+    }
+    CDiskFile::bDelete((sValidation + ".ndx").pszGet());
+    CDiskFile::bDelete((sValidation + ".mmo").pszGet());
+}
+
+bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Text pszPassword, uint32_t dwOptions,
+                           Text pszBackupDirectory, IGaugeControl* piGauge) {
+    if (pszBackupDirectory && !*pszBackupDirectory) pszBackupDirectory = nullptr;
+    return __bRunCommand(pszPath, shape::Full, [&] {
+        CRZGUID clGUID;
+        clGUID.ChaineVersGUID(pszIdentifier);
+        const auto pclDesc = CRef<CTableDesc>::Share(m_clTableManager.xpclGetAnalysisTableDesc(clGUID));
+        const char* pszFile = pclDesc->pszGetLogicalName();
+
+        // Everything that this changes in the context is put back on every way out.
+        bool bConnected = false;
+        bool bREPChanged = false;
+        uint32_t dwFormerREP = 0;
+        bool bJournalsOff = false;
+        int32_t nFormerJournal = 0;
+        CDataAccess* pclOld = nullptr;
+        CDataAccess* pclNew = nullptr;
+        bool bEnded = false;
+        const ScopeExit clRestore([&] {
+            if (!bEnded && (pclOld || pclNew)) try {
+                    m_clTableManager.TermUpgradeFIC(pclOld, pclNew, nullptr, nullptr, nullptr);
+                } catch (const CXError&) {
+                }
+            if (bREPChanged) try {
+                    m_clTableManager.xdwManageREP(dwFormerREP, nullptr, nullptr);
+                } catch (const CXError&) {
+                }
+            if (bJournalsOff) try {
+                    _xbVGereJournal(nFormerJournal, "*");
+                } catch (const CXError&) {
+                }
+            if (bConnected) try {
+                    __xVChangeConnexion(pszFile, "");
+                    m_clTableManager.xCloseConnection(szTemporaryConnection);
+                } catch (const CXError&) {
+                }
+            if (piGauge) try {
+                    piGauge->Move(piGauge->nGetMax());
+                } catch (const CXError&) {
+                }
+        });
+
+        if (pclDesc->eGetType() != eDATATYPE::Local) {
+            m_clTableManager.xOpenConnection(szTemporaryConnection, "", "", "", "", szLocalProvider, eACCESS::ReadWrite,
+                                             "", 0);
+            bConnected = true;
+            __xVChangeConnexion(pszFile, szTemporaryConnection);
+        }
+        try {
+            dwFormerREP = m_clTableManager.xdwManageREP(0, nullptr, nullptr);
+            bREPChanged = true;
+        } catch (const CXError&) {
+        }
+        nFormerJournal = _xbVGereJournal(0, "*");
+        bJournalsOff = true;
+
+        // Where the new set is made: beside the backup, under the file's own name, or in a temporary name there.
+        char szBackupPath[PathBufferSize] = {};
+        const bool bKeepBackup = pszBackupDirectory && !(dwOptions & UpgradeInBackupDirectory);
+        if (pszBackupDirectory && (dwOptions & UpgradeInBackupDirectory)) {
+            CXError clError;
+            if (!CDiskFile::bExist(pszBackupDirectory) && !CDiskFile::bCreateDirectory(pszBackupDirectory, &clError))
+                xThrowError(&clError);
+            if (!CDiskFile::bGetTempName(szBackupPath, pszBackupDirectory, szBackupPrefix, &clError))
+                xThrowError(&clError);
+            CDiskFile::bDelete(szBackupPath);
+        } else if (bKeepBackup) {
+            char szName[PathBufferSize];
+            CDiskFile::SplitPath(pszPath, nullptr, szName, nullptr);
+            CDiskFile::MakePath(szBackupPath, pszBackupDirectory, szName, nullptr);
+        }
+
+        char szResultPath[PathBufferSize] = {};
+        m_clTableManager.xInitUpgradeFIC(pszFile, pszPath, pszPassword, *szBackupPath ? szBackupPath : nullptr,
+                                         &pclNew, &pclOld, szResultPath);
+        auto* pclOldAccess = static_cast<CTableAccess*>(pclOld);
+
+        CUpgrade clPlan;
+        __xVManageTransactionForUpgrade(pszPath);
+        clPlan.xPrepareJNLBackup(pclOldAccess, pszPath);
+        clPlan.SetOption(dwOptions);
+        clPlan.SetBackup(bKeepBackup, pszBackupDirectory);
+        clPlan.xSetOldName(pclOld->pclGetTable()->pszGetName(), pclOld->pclGetTableDesc()->pszGetExtension(),
+                           pszPassword);
+        clPlan.xSetNewName(pclNew->pclGetTable()->pszGetName(), pclNew->pclGetTableDesc()->pszGetExtension(),
+                           pszNewName);
+
+        pclNew->xUpgrade(pclOld, &clPlan, piGauge);
+
+        bEnded = true;
+        m_clTableManager.TermUpgradeFIC(pclOld, pclNew, &clPlan, pszPath, szResultPath);
+        pclOld = pclNew = nullptr;
+        clPlan.xTransferFiles();
+
+        // The accesses are gone: the plan holds what the journal needs.
+        if (dwOptions & UpgradeBackupJournal)
+            clPlan.xbBackupJNL(nullptr, pszPath);
+        else
+            clPlan.xbDeleteJNL(nullptr);
+    });
+}
+
+bool CContext::bUpgradeFICEx(Text pszConnection, Text pszIdentifier, Text pszNewName, Text pszPath, Text pszPassword,
+                             uint32_t dwOptions, Text pszBackupDirectory, IGaugeControl* piGauge) {
+    if (bIsEmptyName(pszConnection))
+        return bUpgradeFIC(pszIdentifier, pszNewName, pszPath, pszPassword, dwOptions, pszBackupDirectory, piGauge);
+    return __bUpgradeFIC_CS(pszConnection, pszIdentifier, pszNewName, pszPath, pszPassword, dwOptions,
+                            pszBackupDirectory, piGauge);
+}

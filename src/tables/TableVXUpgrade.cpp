@@ -1,0 +1,611 @@
+// The structure upgrade of a local file set: in place when no record changes, else by a copy of every record.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "access/TableAccess.h"
+#include "analysis/TableDesc.h"
+#include "base/DiskFile.h"
+#include "base/GaugeControl.h"
+#include "base/Scope.h"
+#include "context/Context.h"
+#include "items/ItemData.h"
+#include "items/ItemDataMemo.h"
+#include "items/RecordVX.h"
+#include "index/FTIndex.h"
+#include "index/BTree.h"
+#include "storage/FileFic.h"
+#include "storage/FileMmo.h"
+#include "storage/FileNdx.h"
+#include "storage/Options.h"
+#include "storage/VXError.h"
+#include "tables/Upgrade.h"
+#include "tables/TableVX.h"
+#include "values/DateTimeBase.h"
+#include "values/KLDSTR.h"
+#include "values/TypeCodes.h"
+
+namespace {
+
+constexpr uint32_t nUpgradeFillRate = 80;
+constexpr char szTempPrefix[] = "vx";
+
+// Where an upgrade failed, in its debug message.
+constexpr uint32_t SiteCopyMemo = 30051;
+constexpr uint32_t SiteCopyData = 30023;
+constexpr uint32_t SiteCopyIndex = 30024;
+constexpr uint32_t SiteCopyMemoFile = 30025;
+constexpr uint32_t SiteSwapData = 30030;
+constexpr uint32_t SiteSwapIndex = 30031;
+constexpr uint32_t SiteSwapMemo = 30032;
+constexpr uint32_t SiteTempName = 30033;
+
+[[noreturn]] void xThrowWithSite(CXError& clError, uint32_t nSite) {
+    clError.AddDebugMessageNoFormat(CInternalErrorText(family::LocalTable, nSite).pszGet());
+    xThrowError(&clError);
+}
+
+CTString sWithExtension(const char* pszPath, const char* pszExtension) {
+    return CTString(pszPath) + pszExtension;
+}
+
+/// Writes the bytes of a file to disk.
+bool bFlushFile(const char* pszPath) {
+    const int hFile = open(pszPath, O_RDONLY | O_CLOEXEC);
+    if (hFile == -1) return false;
+    const bool bFlushed = fsync(hFile) == 0;
+    close(hFile);
+    return bFlushed;
+}
+
+/// Moves a file, also onto another file system: there the copy is made beside the target under a temporary name,
+/// written to disk, and renamed; only then is the source deleted, so that one whole copy always exists. The file put
+/// in place keeps the permission bits of the one it replaces, or else those of the source.
+bool bMoveFile(const char* pszTarget, const char* pszSource, CXError* pclError) {
+    struct stat stReplaced {};
+    const bool bReplaces = stat(pszTarget, &stReplaced) == 0;
+    if (rename(pszSource, pszTarget) == 0) {
+        if (bReplaces) chmod(pszTarget, stReplaced.st_mode & 07777);
+        return true;
+    }
+    if (errno != EXDEV) return CDiskFile::bMove(pszTarget, pszSource, pclError);
+
+    struct stat stSource {};
+    if (stat(pszSource, &stSource) != 0) return CDiskFile::bMove(pszTarget, pszSource, pclError);
+    char szDirectory[PathBufferSize];
+    CDiskFile::SplitPath(pszTarget, szDirectory, nullptr, nullptr);
+    char szCopy[PathBufferSize];
+    if (!CDiskFile::bGetTempName(szCopy, *szDirectory ? szDirectory : ".", szTempPrefix, pclError)) return false;
+    const auto Abandon = [&] {
+        CDiskFile::bDelete(szCopy);
+        return false;
+    };
+    if (!CDiskFile::bCopy(szCopy, pszSource, pclError)) return Abandon();
+    chmod(szCopy, (bReplaces ? stReplaced.st_mode : stSource.st_mode) & 07777);
+    if (!bFlushFile(szCopy)) {
+        if (pclError) *pclError = clMakeError(family::LocalTable, SiteSwapData, err::CopyFailed, pszTarget, pszSource);
+        return Abandon();
+    }
+    if (rename(szCopy, pszTarget) != 0) {
+        CDiskFile::bMove(pszTarget, szCopy, pclError);
+        return Abandon();
+    }
+    CDiskFile::bDelete(pszSource);
+    return true;
+}
+
+/// Exchanges the contents of two files through a third in the first one's directory.
+bool bSwapFile(const char* pszFirst, const char* pszSecond, CXError* pclError) {
+    char szDirectory[PathBufferSize];
+    CDiskFile::SplitPath(pszFirst, szDirectory, nullptr, nullptr);
+    char szTemp[PathBufferSize];
+    if (!CDiskFile::bGetTempName(szTemp, *szDirectory ? szDirectory : ".", szTempPrefix, pclError)) return false;
+    if (!bMoveFile(szTemp, pszSecond, pclError)) {
+        CDiskFile::bDelete(szTemp);
+        return false;
+    }
+    if (!bMoveFile(pszSecond, pszFirst, pclError)) {
+        bMoveFile(pszSecond, szTemp, nullptr);
+        return false;
+    }
+    if (!bMoveFile(pszFirst, szTemp, pclError)) {
+        bMoveFile(pszFirst, pszSecond, nullptr);
+        bMoveFile(pszSecond, szTemp, nullptr);
+        return false;
+    }
+    return true;
+}
+
+/// What the swap does for one kind of file beside the data file.
+bool bSwapKind(const CUpgrade& clPlan, const char* pszExtension, bool bUpgraded, bool bOld, bool bNew,
+               CXError* pclError) {
+    const CTString sNew = sWithExtension(clPlan.pzGetNewName(), pszExtension);
+    const CTString sOld = sWithExtension(clPlan.pzGetOldName(), pszExtension);
+    if (bUpgraded) {
+        if (bNew && bOld) return bSwapFile(sNew.pszGet(), sOld.pszGet(), pclError);
+        if (bNew) return bMoveFile(sOld.pszGet(), sNew.pszGet(), pclError);
+        if (bOld) return bMoveFile(sNew.pszGet(), sOld.pszGet(), pclError);
+        return true;
+    }
+    if (clPlan.bBackup() && bOld) return CDiskFile::bCopy(sNew.pszGet(), sOld.pszGet(), pclError);
+    return true;
+}
+
+bool bSwapIndex(const CUpgrade& clPlan, CXError* pclError) {
+    return bSwapKind(clPlan, ".ndx", clPlan.bUpgradeIndex(), clPlan.bOldTableWithIndex(), clPlan.bNewTableWithIndex(),
+                     pclError);
+}
+bool bSwapFTIndex(const CUpgrade& clPlan, CXError* pclError) {
+    return bSwapKind(clPlan, ".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(),
+                     clPlan.bNewTableWithFTIndex(), pclError);
+}
+bool bSwapMemo(const CUpgrade& clPlan, CXError* pclError) {
+    return bSwapKind(clPlan, ".mmo", clPlan.bUpgradeMemo(), clPlan.bOldTableWithMemo(), clPlan.bNewTableWithMemo(),
+                     pclError);
+}
+bool bSwapData(const CUpgrade& clPlan, CXError* pclError) {
+    const CTString sNew = CTableVX::s_sDataFileName(clPlan.pzGetNewName(), clPlan.pzGetNewExtension());
+    const CTString sOld = CTableVX::s_sDataFileName(clPlan.pzGetOldName(), clPlan.pzGetOldExtension());
+    return bSwapFile(sNew.pszGet(), sOld.pszGet(), pclError);
+}
+
+/// Time, date, date-time and duration, and the text and memo types, by their storage types.
+bool bTextStorage(eVXTYPES e) {
+    using enum eVXTYPES;
+    return e == Text || e == TextMemo || e == BinaryMemo || e == UnicodeText || e == UnicodeMemo;
+}
+
+int nDigits(const char* pszText, size_t nAt, size_t nCount) {
+    int nValue = 0;
+    for (size_t i = nAt; i < nAt + nCount && pszText[i]; ++i)
+        nValue = nValue * 10 + (pszText[i] >= '0' && pszText[i] <= '9' ? pszText[i] - '0' : 0);
+    return nValue;
+}
+
+/// The conversions that the item types alone would not give; the others are left to the new item.
+void UpgradeItemWithSpecialCast(CAny& clValue, const CItemData* pclOld, const CItemData* pclNew) {
+    using enum eVXTYPES;
+    const eVXTYPES eOld = pclOld->pclGetItem()->eGetAnalysisType();
+    const eVXTYPES eNew = pclNew->pclGetItem()->eGetAnalysisType();
+    const bool bNewNumeric = pclNew->pclGetItem()->bNumerical();
+    const auto Zero = [&] { clValue.SetI4(0); };
+    const auto TextOf = [&] {
+        const char* pszText = "";
+        if (!result::bFailed(clValue.nCastTo(type::Text))) clValue.nGetPCXSTR(&pszText);
+        return CTString(pszText ? pszText : "");
+    };
+    const auto SetDateTime = [&](int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond, int nMilli) {
+        CDateTimeBase clDateTime;
+        clDateTime.Set(nYear, nMonth, nDay, nHour, nMinute, nSecond, nMilli);
+        clValue.Set(type::DateTime, &clDateTime);
+    };
+    const auto Hours = [&] {
+        CAny clCopy(clValue);
+        int64_t llMilli = 0;
+        if (!result::bFailed(clCopy.nCastTo(type::Duration))) llMilli = clCopy.Get<CDureeBase>().m_llMilli;
+        return static_cast<int>((llMilli % calendar::MsPerDay) / calendar::MsPerHour);
+    };
+
+    switch (eOld) {
+    case Time: {
+        if (eNew == Duration) {
+            const CTString s = TextOf();
+            const CDureeBase clDuration{static_cast<int64_t>(nDigits(s.pszGet(), 0, 2)) * calendar::MsPerHour +
+                                        nDigits(s.pszGet(), 2, 2) * calendar::MsPerMinute +
+                                        nDigits(s.pszGet(), 4, 2) * calendar::MsPerSecond + nDigits(s.pszGet(), 6, 3)};
+            clValue.Set(type::Duration, &clDuration);
+        } else if (eNew == DateTime) {
+            const CTString s = TextOf();
+            SetDateTime(0, 0, 0, nDigits(s.pszGet(), 0, 2), nDigits(s.pszGet(), 2, 2), nDigits(s.pszGet(), 4, 2),
+                     nDigits(s.pszGet(), 6, 3));
+        } else if (eNew == Date8 || bNewNumeric) {
+            Zero();
+        }
+        break;
+    }
+    case Date8:
+        if (eNew == DateTime) {
+            const CTString s = TextOf();
+            SetDateTime(nDigits(s.pszGet(), 0, 4), nDigits(s.pszGet(), 4, 2), nDigits(s.pszGet(), 6, 2), 0, 0, 0, 0);
+        } else if (eNew == Duration || eNew == Time || bNewNumeric) {
+            Zero();
+        }
+        break;
+    case DateTime:
+        if (eNew == Duration || bNewNumeric) Zero();
+        break;
+    case Duration:
+        if (eNew == DateTime) {
+            SetDateTime(0, 0, 0, Hours(), 0, 0, 0);
+        } else if (eNew == Time) {
+            clValue.SetI4(Hours());
+            clValue.nCastTo(type::Time);
+        } else if (eNew == Date8 || bNewNumeric) {
+            Zero();
+        }
+        break;
+    default:
+        if (bTextStorage(eOld)) {
+            if (eNew == Duration)
+                Zero();
+            else if (eNew == DateTime)
+                clValue.SetText("");
+        } else if (pclOld->pclGetItem()->bNumerical()) {
+            if (eNew == DateTime)
+                clValue.SetText("");
+            else if (eNew == Time || eNew == Date8)
+                Zero();
+        }
+        break;
+    }
+    clValue.ClearFlags();
+}
+
+}  // namespace
+
+// ---- The entry, on the new table
+
+void CTableVX::xUpgrade(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge) {
+    const CCriticalScope clSection(*this);
+    const CTString sNewData = __BuildFICName();
+    m_pclDesc->xBuildUpgrade(pclPlan, pclOld->pclGetTableDesc(), sNewData.pszGet());
+    if (pclPlan->bUpgradeRecord())
+        __xUpgradeRecord(pclNew, pclOld, pclPlan, piGauge);
+    else
+        __xUpgradeOriginal(pclNew, pclOld, pclPlan, piGauge);
+}
+
+// ---- In place
+
+void CTableVX::__xUpgradeOriginal(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan,
+                                  IGaugeControl* piGauge) {
+    // Locked first, so that no other writer changes the set while the backup is copied.
+    pclOld->xVOuvre(eACCESS::ReadWrite, 0, nullptr);
+    pclOld->xeVBloqueFichier(eLOCKTYPE::ReadWrite);
+    bool bCopied = false;
+    bool bChanging = false;
+    try {
+        if (pclPlan->bBackup()) {
+            pclOld->xCopyFiles(m_sName.pszGet(), m_pclDesc->pszGetExtension());
+            bCopied = true;
+        }
+        if (pclPlan->bUpgradeHeader()) {
+            bChanging = true;
+            static_cast<CTableVX*>(pclOld->pclGetTable())->xUpgradeOriginal(pclOld, pclPlan, m_pclDesc.get(), piGauge);
+        }
+    } catch (...) {
+        try {
+            pclOld->xVDebloqueFichier();
+        } catch (...) {
+        }
+        // Once the live set has begun to change, its backup may be the only whole copy.
+        if (bCopied && !bChanging) xDeleteFiles(pclNew);
+        throw;
+    }
+    pclOld->xVDebloqueFichier();
+}
+
+void CTableVX::xUpgradeOriginal(CTableAccess* pclAccess, CUpgrade* pclPlan, CTableDesc* pclNewDesc,
+                                IGaugeControl* piGauge) {
+    const CCriticalScope clSection(*this);
+    m_pclFic->SetGenerationVersion(pclNewDesc->nGetGenerationVersion());
+    if (pclPlan->bUpgradeIndex()) m_pclFic->SetNdxCompatibleVersion();
+
+    CRef<CTableDesc> pclPrevious =
+        __xpclSwapTableDesc(pclAccess, pclNewDesc, pclPlan->bUpgradeIndex(), pclPlan->bUpgradeFTX());
+    const ScopeExit clSwapBack([&] {
+        // Back to the description that the accesses were made with; the files stay as the upgrade left them.
+        m_pclFic->SetTableDesc(pclPrevious.get());
+        m_pclDesc = pclPrevious;
+    });
+    __xUpgradeHeader(pclAccess, pclPlan, pclPrevious.get());
+
+    _eVNDXMODE eMode = 0;
+    const bool bIndex = pclPlan->bUpgradeIndex() && pclPlan->bNewTableWithIndex();
+    const bool bFTIndex = pclPlan->bUpgradeFTX() && pclPlan->bNewTableWithFTIndex();
+    if (bIndex) eMode |= reindex::Normal;
+    if (bFTIndex) eMode |= reindex::FullText;
+    if (eMode) __xVReindexeUpgrade(pclPlan, pclAccess, eMode, piGauge, nUpgradeFillRate);
+}
+
+CRef<CTableDesc> CTableVX::__xpclSwapTableDesc(CTableAccess* pclAccess, CTableDesc* pclDesc, bool bIndex,
+                                               bool bFTIndex) {
+    if (bIndex && pclDesc->nGetNumKeys() > 0) {
+        __FreeBTree();
+        m_pclNdx.reset();
+    }
+    if (bFTIndex && pclDesc->nGetNumFTIndex() > 0) {
+        __FreeFTIndex();
+        m_pclFtx.reset();
+    }
+    CRef<CTableDesc> pclPrevious = m_pclDesc;
+    m_pclFic->SetTableDesc(pclDesc);
+    m_pclDesc = CRef<CTableDesc>::Share(pclDesc);
+    if (bIndex && pclDesc->nGetNumKeys() > 0) {
+        m_pclNdx = std::make_unique<CFileNdx>(pclDesc->nGetNumKeys());
+        __xOpenNdx(pclAccess, eACCESS::ReadWrite, eSHARE::WriteLock, eCREATE::CreateAlways);
+    }
+    if (bFTIndex && pclDesc->nGetNumFTIndex() > 0) {
+        m_pclFtx = std::make_unique<CFileFTX>(pclDesc->nGetNumFTIndex());
+        __xOpenFTX(pclAccess, eACCESS::ReadWrite, eSHARE::WriteLock, eCREATE::CreateAlways);
+    }
+    return pclPrevious;
+}
+
+void CTableVX::__xUpgradeHeader(CTableAccess* pclAccess, CUpgrade* pclPlan, CTableDesc* pclDesc) {
+    m_pclFic->xUpgradeHeader(pclAccess, pclPlan, pclDesc);
+    if (m_pclMmo && m_pclMmo->bIsOpen() && pclPlan->bNewTableWithMemo())
+        m_pclMmo->xUpgradeVXFileHeader(pclPlan, m_pclFic->pclGetTableDesc());
+}
+
+void CTableVX::__xVReindexeUpgrade(CUpgrade* pclPlan, CTableAccess* pclAccess, _eVNDXMODE eMode,
+                                   IGaugeControl* piGauge, uint32_t nFillRate) {
+    CContext* pclContext = pclAccess->pclGetContext();
+    const CTString sSaved = pclContext->pszGetReindexTempDirectory();
+    const ScopeExit clRestore([&] { pclContext->SetReindexTempDirectory(sSaved.pszGet()); });
+    if (const char* pszDirectory = pclPlan->pszGetBackupDirectory(); pszDirectory && *pszDirectory)
+        pclContext->SetReindexTempDirectory(pszDirectory);
+    xVReindexe(pclAccess, eMode, piGauge, nFillRate);
+}
+
+// ---- By a copy of every record
+
+void CTableVX::__xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan,
+                                IGaugeControl* piGauge) {
+    pclOld->xVOuvre(eACCESS::Read, 0, nullptr);
+    pclOld->xeVBloqueFichier(eLOCKTYPE::ReadWrite);
+    const CRef<CTableDesc> pclOldDesc = CRef<CTableDesc>::Share(pclOld->pclGetTableDesc());
+    auto* pclOldTable = static_cast<CTableVX*>(pclOld->pclGetTable());
+    bool bCreated = false;
+    bool bNewLocked = false;
+    try {
+        double dStep = 0;
+        if (piGauge) {
+            double dUnits = static_cast<double>(pclOld->xllVNbEnr(countstate::All, 0));
+            if (pclPlan->bUpgradeIndex()) dUnits += dUnits * m_pclDesc->nGetNumKeys() * 0.1;
+            const double dRemaining = piGauge->nGetMax() - piGauge->dGetCurrentValue();
+            dStep = dUnits > 0 ? dRemaining / dUnits : dRemaining;
+            piGauge->SetStep(dRemaining / 30);
+        }
+
+        m_pclFic->SetGenerationVersion(m_pclDesc->nGetGenerationVersion());
+        bCreated = true;
+        __xUpgradeCreateNew(pclNew, pclOld, pclPlan);
+
+        // Memo references are kept as they are, but a new key or full-text index reads the memos themselves.
+        if (!pclPlan->bUpgradeMemo() && pclOldDesc->nGetNumMemos() > 0 &&
+            ((pclPlan->bUpgradeIndex() && m_pclDesc->bIndexMemo()) ||
+             (pclPlan->bUpgradeFTX() && m_pclDesc->bFullTextMemo()))) {
+            m_pclMmo->Close();
+            const ScopeExit clReopen(
+                [&] { __xOpenMmo(pclNew, eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::OpenExisting, true); });
+            CXError clError;
+            if (!CDiskFile::bCopy(__BuildMMOName().pszGet(), pclOldTable->__BuildMMOName().pszGet(), &clError))
+                xThrowWithSite(clError, SiteCopyMemo);
+        }
+
+        pclNew->xeVBloqueFichier(eLOCKTYPE::ReadWrite);
+        bNewLocked = true;
+        __xTransferRecord(pclNew, pclOld, pclPlan, piGauge, dStep);
+
+        CFileFic* pclOldFic = pclOldTable->pclGetFileFic();
+        if (pclPlan->bUpgradeIndex())
+            m_pclFic->SetNdxCompatibleVersion();
+        else
+            m_pclFic->SetNdxVersion(pclOldFic->dwGetNdxGenerationVersion());
+        if (pclPlan->bUpgradeMemo())
+            m_pclFic->SetMmoCompatibleVersion();
+        else
+            m_pclFic->SetMmoVersion(pclOldFic->dwGetMmoGenerationVersion());
+        m_pclFic->UpgradeGeneralHeaderInfo(pclOldFic, pclPlan);
+        __xUpgradeHeader(pclOld, pclPlan, pclOldDesc.get());
+
+        _eVNDXMODE eMode = 0;
+        if (pclPlan->bUpgradeIndex()) eMode |= reindex::Normal;
+        if (pclPlan->bUpgradeFTX()) eMode |= reindex::FullText;
+        if (eMode) __xVReindexeUpgrade(pclPlan, pclNew, eMode, piGauge, nUpgradeFillRate);
+    } catch (...) {
+        try {
+            pclOld->xVDebloqueFichier();
+            if (bNewLocked) pclNew->xVDebloqueFichier();
+        } catch (...) {
+        }
+        if (bCreated) xDeleteFiles(pclNew);
+        throw;
+    }
+    pclOld->xVDebloqueFichier();
+    pclNew->xVDebloqueFichier();
+}
+
+void CTableVX::__xUpgradeCreateNew(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan) {
+    CTableDesc* pclOldDesc = pclOld->pclGetTableDesc();
+    m_pclDesc->InitLocaleForUpgrade(pclOldDesc, pclNew->pclGetContext());
+    CFileFic* pclOldFic = static_cast<CTableVX*>(pclOld->pclGetTable())->pclGetFileFic();
+    m_pclFic->SetCharset(pclOld->vxdwGetCharset());
+    if (!pclPlan->bForcePassword() && !pclOldDesc->bGetSecure()) {
+        m_pclFic->SetPasswordProtected(pclOldFic->bPasswordProtected());
+        __xCreate(pclNew, eACCESS::ReadWrite, *pclOldFic->pGetCryptKey(), openopt::ForUpgrade);
+        return;
+    }
+    pclNew->xVPasse(pclPlan->bForcePassword() ? pclPlan->pzGetNewPassword() : pclPlan->pzGetOldPassword());
+    xVCreation(pclNew, eACCESS::ReadWrite, pclNew->pzGetPassword(), openopt::ForUpgrade);
+}
+
+void CTableVX::__xTransferRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan,
+                                 IGaugeControl* piGauge, double dStep) {
+    const uint32_t dwWrite = pclPlan->bNewTableWithNewIDAuto() ? opt::SetAutoId : opt::ForceAutoId;
+    pclNew->xVRAZ("*", 0, nullptr);
+    if (m_pclDesc->bGetSpace()) _SetSpace(pclNew, pclNew->pclGetCurrentRecord());
+    for (int64_t llRecord = 1;; ++llRecord) {
+        try {
+            pclOld->xVLit(llRecord, 0, eLOCKTYPE::NoLock, true);
+        } catch (const CXException_EOF&) {
+            break;
+        }
+        if (pclOld->bGetVEnDehors()) break;
+        __xUpgradeOneRecord(pclNew, pclOld, pclPlan);
+        __xWrite(pclNew, llRecord, dwWrite);
+        if (piGauge) piGauge->Increase(dStep);
+    }
+}
+
+void CTableVX::__xUpgradeOneRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan) {
+    CRecord* pclNewRecord = pclNew->pclGetCurrentRecord();
+    CRecord* pclOldRecord = pclOld->pclGetCurrentRecord();
+    for (uint32_t i = 0; i < pclPlan->nGetNbItemToCopy(); ++i) {
+        CItemData* pclOldItem = pclOld->pclGetNItemData(pclPlan->nGetOldItem(i));
+        CItemData* pclNewItem = pclNew->pclGetNItemData(pclPlan->nGetNewItem(i));
+        if (pclPlan->bUpgradeNullSupport()) pclNewRecord->vItemValueDefined(pclNewItem->pclGetItem(), true, -1);
+        if (pclPlan->bUpgradeMemo() || !pclOldItem->bMemo_() || !pclNewItem->bMemo_()) {
+            __xUpgradeItem(pclNewItem, pclOldItem, pclPlan);
+        } else {
+            const auto* pclOldMemo = static_cast<CItemDataMemo*>(pclOldItem);
+            static_cast<CItemDataMemo*>(pclNewItem)
+                ->SetOffsetInRecord(pclNewRecord, pclOldMemo->oGetOffsetInRecord(pclOldRecord));
+        }
+    }
+    if (pclPlan->bNewTableWithNewIDAuto() && !pclOldRecord->bIsDeleted()) {
+        pclNew->pclGetNItemData(static_cast<uint32_t>(pclPlan->nGetNewTableIDAutoRank()))
+            ->xSetValue(pclPlan->pclGetIDAuto(), -1);
+        pclPlan->IncIDAuto();
+    }
+    static_cast<CRecordVX*>(pclNewRecord)->CopyHeader(static_cast<const CRecordVX*>(pclOldRecord));
+}
+
+void CTableVX::__xUpgradeItem(CItemData* pclNew, CItemData* pclOld, CUpgrade* pclPlan) {
+    if (pclNew->bComposed_()) return;
+    const CItem* pclNewDesc = pclNew->pclGetItem();
+    const CItem* pclOldDesc = pclOld->pclGetItem();
+    const uint32_t nElements = std::min(pclNew->nGetDimension_(), pclOld->nGetDimension_());
+    const uint32_t nNewSize = pclNewDesc->nGetItemSize();
+    for (uint32_t i = 0; i < nElements; ++i) {
+        CAny clValue;
+        pclOld->xGetValue(&clValue, static_cast<int>(i));
+        if (pclNew->eGetType() == eITEMTYPE::Text && (pclPlan->bAddSpace() || pclPlan->bDeleteSpace()) &&
+            !result::bFailed(clValue.nCastTo(type::AnsiString))) {
+            if (pclPlan->bAddSpace())
+                clValue.clGetDSTR().nComplete(nNewSize > 0 ? nNewSize - 1 : 0, ' ');
+            else
+                clValue.clGetDSTR().SansEspace();
+        }
+        if (pclNewDesc->eGetAnalysisType() != pclOldDesc->eGetAnalysisType()) {
+            UpgradeItemWithSpecialCast(clValue, pclOld, pclNew);
+        } else if (pclNewDesc->eGetAnalysisType() == eVXTYPES::Time && nNewSize > pclOldDesc->nGetItemSize() &&
+                   !result::bFailed(clValue.nCastTo(type::AnsiString))) {
+            // More digits of a time: the new ones are zeros.
+            CKLDSTRBase& clText = clValue.clGetDSTR();
+            clText.SansEspace();
+            clText.nComplete(nNewSize, '0');
+        }
+        pclNew->xSetValue(&clValue, static_cast<int>(i));
+    }
+    if (pclNew->eGetType() == eITEMTYPE::BinaryMemo && pclOld->eGetType() == eITEMTYPE::BinaryMemo) {
+        pclNew->vxSetInfoAsAttachedFile(pclOld, true, true, nullptr);
+        if (pclOldDesc->bThumbnail())
+            static_cast<CItemDataMemo*>(pclNew)->xCopyThumb(static_cast<CItemDataMemo*>(pclOld),
+                                                            pclOld->pclGetDataAccess()->pclGetCurrentRecord());
+    }
+}
+
+// ---- The files
+
+void CTableVX::xCopyFiles(const char* pszPath, const char* pszExtension) {
+    const CCriticalScope clSection(*this);
+    const CTString sData = s_sDataFileName(pszPath, pszExtension);
+    CXError clError;
+    if (!CDiskFile::bCopy(sData.pszGet(), __BuildFICName().pszGet(), &clError)) xThrowWithSite(clError, SiteCopyData);
+    const CTString sIndex = sWithExtension(pszPath, ".ndx");
+    if (m_pclDesc->nGetNumKeys() > 0 && !CDiskFile::bCopy(sIndex.pszGet(), __BuildNDXName().pszGet(), &clError)) {
+        CDiskFile::bDelete(sData.pszGet());
+        xThrowWithSite(clError, SiteCopyIndex);
+    }
+    if (m_pclDesc->nGetNumMemos() > 0 &&
+        !CDiskFile::bCopy(sWithExtension(pszPath, ".mmo").pszGet(), __BuildMMOName().pszGet(), &clError)) {
+        CDiskFile::bDelete(sData.pszGet());
+        if (m_pclDesc->nGetNumKeys() > 0) CDiskFile::bDelete(sIndex.pszGet());
+        xThrowWithSite(clError, SiteCopyMemoFile);
+    }
+}
+
+void CTableVX::xSwapFiles(CUpgrade* pclPlan) {
+    CXError clError;
+    const auto xUndo = [&](int nDone, uint32_t nSite) {
+        pclPlan->SwapNames();
+        if (nDone > 2) bSwapFTIndex(*pclPlan, nullptr);
+        if (nDone > 1) bSwapIndex(*pclPlan, nullptr);
+        if (nDone > 0) bSwapData(*pclPlan, nullptr);
+        pclPlan->SwapNames();
+        xThrowWithSite(clError, nSite);
+    };
+    if (!bSwapData(*pclPlan, &clError)) xUndo(0, SiteSwapData);
+    if (!bSwapIndex(*pclPlan, &clError)) xUndo(1, SiteSwapIndex);
+    if (!bSwapFTIndex(*pclPlan, &clError)) xUndo(2, SiteSwapIndex);
+    if (!bSwapMemo(*pclPlan, &clError)) xUndo(3, SiteSwapMemo);
+}
+
+void CTableVX::xRenameFiles(CUpgrade* pclPlan) {
+    xSwapFiles(pclPlan);
+    CDiskFile::bDelete(s_sDataFileName(pclPlan->pzGetNewName(), pclPlan->pzGetNewExtension()).pszGet());
+    if (pclPlan->bOldTableWithIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ndx").pszGet());
+    if (pclPlan->bOldTableWithFTIndex())
+        CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
+    if (pclPlan->bOldTableWithMemo()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".mmo").pszGet());
+}
+
+void CTableVX::DeleteIndex(CUpgrade* pclPlan) {
+    CDiskFile::bDelete(sWithExtension(pclPlan->pzGetOldName(), ".ndx").pszGet());
+}
+
+void CTableVX::DeleteFTIndex(CUpgrade* pclPlan) {
+    CDiskFile::bDelete(sWithExtension(pclPlan->pzGetOldName(), ".ftx").pszGet());
+}
+
+void CTableVX::DeleteTempFiles(CUpgrade* pclPlan) {
+    CDiskFile::bDelete(s_sDataFileName(pclPlan->pzGetNewName(), pclPlan->pzGetNewExtension()).pszGet());
+    if (pclPlan->bNewTableWithIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ndx").pszGet());
+    if (pclPlan->bNewTableWithFTIndex())
+        CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
+    if (pclPlan->bNewTableWithMemo()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".mmo").pszGet());
+}
+
+void CTableVX::xGetTempFiles(char* pszName, bool bWithIndex, bool bWithMemo) {
+    char szDirectory[PathBufferSize];
+    CXError clError;
+    if (!CDiskFile::bGetTempDirectory(szDirectory, &clError)) xThrowWithSite(clError, SiteTempName);
+    for (;;) {
+        // The name is unique while its own file exists; the set's files are then made beside it, each exclusively.
+        char szReserved[PathBufferSize];
+        if (!CDiskFile::bGetTempName(szReserved, szDirectory, szTempPrefix, &clError))
+            xThrowWithSite(clError, SiteTempName);
+        std::vector<CTString> asMade;
+        bool bCollision = false;
+        int nError = 0;
+        for (const char* pszExtension : {".fic", bWithIndex ? ".ndx" : nullptr, bWithMemo ? ".mmo" : nullptr}) {
+            if (!pszExtension) continue;
+            CTString sFile = sWithExtension(szReserved, pszExtension);
+            const int hFile = open(sFile.pszGet(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (hFile == -1) {
+                bCollision = errno == EEXIST;
+                nError = errno;
+                break;
+            }
+            close(hFile);
+            asMade.push_back(std::move(sFile));
+        }
+        CDiskFile::bDelete(szReserved);
+        if (asMade.size() == (1u + bWithIndex + bWithMemo)) {
+            STR_nCopy(pszName, PathBufferSize, szReserved);
+            return;
+        }
+        for (const CTString& sFile : asMade) CDiskFile::bDelete(sFile.pszGet());
+        if (!bCollision) {
+            errno = nError;
+            clError = clMakeError(family::LocalTable, SiteTempName, err::TempNameFailed, szDirectory, szTempPrefix);
+            xThrowWithSite(clError, SiteTempName);
+        }
+    }
+}
