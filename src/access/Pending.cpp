@@ -97,11 +97,6 @@ CRecordedPositionUnion* CRecordedPositionUnion::pDeserializeCS(CRZBuffer*, CVXCl
     xThrowPending("CRecordedPositionUnion::pDeserializeCS");
 }
 
-CSnapShot::CSnapShot(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext)
-    : CTableAccess(pszName, pclTable, pclParameters, pclContext) {
-    xThrowPending("CSnapShot::CSnapShot");
-}
-
 CSnapShotJoin::CSnapShotJoin(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                              CContext* pclContext)
     : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
@@ -134,16 +129,4 @@ CSnapShotQuery::CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAcces
                                CContext* pclContext)
     : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
     xThrowPending("CSnapShotQuery::CSnapShotQuery");
-}
-
-void CSnapShot::vxInitAfterCopy(const CSnapShot*) {
-    xThrowPending("CSnapShot::vxInitAfterCopy");
-}
-
-void CSnapShot::vSetSourceDataAccess(CDataAccess*) {
-    xThrowPending("CSnapShot::vSetSourceDataAccess");
-}
-
-CDataAccess* CSnapShot::vpclGetSourceDataAccess() const {
-    xThrowPending("CSnapShot::vpclGetSourceDataAccess");
 }

@@ -1,15 +1,198 @@
 #pragma once
 
-#include "access/TableAccess.h"
+#include <pthread.h>
 
-/// A result set: the records of a view or of a query, kept in a table of their own.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "access/TableAccess.h"
+#include "base/AUString.h"
+#include "base/Ref.h"
+#include "host/TableManager.h"
+
+class CItemNameExtractor;
+struct _stITEMNAMEORDERED;
+
+/// The view options of the language, and the bits that the query layer adds.
+namespace viewopt {
+inline constexpr uint32_t Numbered = 0x1;
+inline constexpr uint32_t Postponed = 0x2;
+inline constexpr uint32_t Locking = 0x4;
+inline constexpr uint32_t Distinct = 0x8;
+inline constexpr uint32_t Exclusive = 0x10;
+inline constexpr uint32_t Add = 0x20;
+inline constexpr uint32_t Breakable = 0x40;
+inline constexpr uint32_t Synchronous = 0x1000;
+inline constexpr uint32_t WriteThrough = 0x2000;
+inline constexpr uint32_t FirstRecordOnly = 0x10000;
+inline constexpr uint32_t CountOnly = 0x400000;
+/// What a view command accepts.
+inline constexpr uint32_t Accepted = 0x107F;
+}  // namespace viewopt
+
+/// The kinds of views of two sources.
+namespace viewkind {
+inline constexpr int Single = 0;
+inline constexpr int Union = 0x80;
+inline constexpr int UnionEx = 0x100;
+inline constexpr int Intersection = 0x200;
+inline constexpr int Subtraction = 0x400;
+inline constexpr int Join = 0x800;
+}  // namespace viewkind
+
+/// A result set: the records of a view or of a query, copied from another access, its source, into a table of their
+/// own. It is filled inside the creating command, or by a thread of its own while the program already reads what is
+/// there: a reader that needs a record not copied yet waits for it in the memory table.
+///
+/// While a fill thread may run, both threads take the access's critical section for every step; a wait for the other
+/// thread leaves it. A fill error of the thread waits for the program, which raises it on its next command and tells,
+/// through vSetFillingErrorHandled, whether the thread tries again.
 class CSnapShot : public CTableAccess {
 public:
+    /// The states of a fill error.
+    enum class eFILLERROR : int32_t { None = 0, Pending = 1, Taken = 2, Handled = 4, Retry = 8, CopyFailed = 16 };
+
     CSnapShot(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext);
+    ~CSnapShot() override;
+    void _vTerminate() override;
+
+    eDATAACCESSTYPE eGetAccessType() const override { return eDATAACCESSTYPE::SnapShot; }
+    bool vbSnapShot() const override { return true; }
+    bool vbQuery() const override { return m_bQueryMode; }
+    void SetQueryMode() override { m_bQueryMode = true; }
+    void SetDistinctRecord(bool bDistinct) override { m_bDistinctRecords = bDistinct; }
+    void SetPartOption(eOPTIONSELECTPARTIEL eOption) override { m_ePart = eOption; }
+    void SetPartNumber(uint32_t nRecords) override { m_nPartNumber = nRecords; }
+    void SetPartPercent(bool bPercent) override { m_bPartPercent = bPercent; }
+    void SetPartOffset(uint32_t nOffset) override { m_nPartOffset = nOffset; }
+    uint32_t vxdwGetCharset() override;
+    bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
+    CItemData* pclGetSortedItem() const override { return m_pclSortItem.get(); }
+
+    // ---- Definition and fill
+
+    void xVCreeVue(CTSimpleArray<_stITEMNAMEORDERED>* pclSort, const char* pszText, uint32_t dwOptions,
+                   uint32_t nCount) override;
+    void xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
+                   uint32_t nCount) override;
+    using CDataAccess::xVExecuteVue;
+    void xVExecuteVue(const CAUStringManip& clCondition) override;
+    /// Stops the fill thread, and waits for its end.
+    void StopFilling() override;
+    /// Throws the fill's error, once the fill has ended.
+    void vxWaitUntilFillTerminated() const override;
+    CXError* vpclGetLastFillingError(bool bTake) override;
+    void vSetFillingErrorHandled(bool bRetry) override;
+    CItemData* vxpclInitSourceFilter(const CAUStringManip& clCondition) override;
+
+    // ---- Reads, sorts and writes
+
+    /// Without a sort item or a named item, in the order of the record numbers.
+    void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
+    void xVTrieVue(const char* pszSort) override;
+    void xVEffaceVueIndex() override;
+    void xVEffaceVue() override;
+    void xVDetruitVue() override;
+    void xVVueVersFichier() override;
+    void xVFerme(bool bReset) override;
+    void xVAjoute(uint32_t dwOptions) override;
+    void xVModifie(int64_t llRecord, uint32_t dwOptions) override;
+    void xVSupprime(int64_t llRecord, uint32_t dwOptions) override;
+    void xVSupprimeTout() override;
+    void xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) override;
+    void xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) override;
+    using CTableAccess::xVRecherche;
+    void xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) override;
+    int64_t vllGetOriginalRecNum() override;
+    uint32_t nGetRecordRoutingSizeFromSource() const override;
+
+    // ---- The operations that this class adds, in their fixed order
 
     /// Makes this a second access to the other's records, with its settings.
     virtual void vxInitAfterCopy(const CSnapShot* pclOther);
     /// Takes a reference.
     virtual void vSetSourceDataAccess(CDataAccess* pclSource);
     virtual CDataAccess* vpclGetSourceDataAccess() const;
+
+    bool bExecuted() const { return m_bExecuted; }
+    bool bThreadedFill() const { return m_bThreadedFill; }
+
+protected:
+    /// What the fill thread and the program share.
+    struct stFillThread;
+
+    void _xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nCount);
+    void _xInitSortingItem(const char* pszSort);
+    void _xInitSortingItem(CTSimpleArray<_stITEMNAMEORDERED>* pclSort);
+    void _xVTrieVue();
+    /// The name of the source's item on which the source is read.
+    virtual const char* _vpzGetParsingItem() const;
+    virtual void _vxLockSource();
+    virtual void _vxUnLockSource();
+    /// Copies the source's current record into the view, as a new record.
+    virtual void _vxReportCurrentSourceRecordInSnapShot();
+    virtual void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
+                              CXError* pclError);
+    /// The end of every fill: the lock of the source, duplicates and the partial selection.
+    void _xTermFillTable(CItemData* pclItem, uint32_t dwOptions);
+    void _xTermExecution();
+    void _xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t dwOptions, CXError* pclError);
+    void __xFill(const CAUStringManip& clCondition, uint32_t dwOptions);
+    void __xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXError* pclError);
+    bool __bTopBottomDirect();
+    void __vxSetSourceParseType(uint32_t& dwOptions, CItemData* pclItem);
+    void __xCopyRecordFromSource();
+    /// Positions the source on the origin of the view's current record; false for a record without one.
+    bool __bCopyRecordToSource();
+    bool __xbKeepBegin(int64_t llKeep);
+    bool __xbKeepEnd(int64_t llKeep);
+    void __xSetSortedItem(CItemData* pclItem, _eVORDER eOrder);
+    void __xWaitBeforeWrite() const { vxWaitUntilFillTerminated(); }
+
+    // The fill thread.
+    void __xStartThread(CItemData* pclItem, uint32_t dwOptions);
+    static void* s_SnapShotFillThreadRoutine(void* pArgument);
+    void __vxThread_xFill(stFillThread& stThread);
+    /// Hands an error of the thread to the program and waits for its decision: true for another try.
+    bool __bCatchErrorDuringThreadFilling(stFillThread& stThread, const CXError& clError);
+    void __CatchInternalErrorDuringThreadFilling();
+    /// Stops the thread and waits for its end; nothing when there is none.
+    void __TerminateSnapShotThread() const;
+    void __SignalReaders() const;
+
+    CRef<CDataAccess> m_pclSource;
+    std::unique_ptr<CXError> m_pclFillError;
+    CAUString m_sFilter;
+    eLOCKTYPE m_eSourceLock = eLOCKTYPE::NotAsked;
+    bool m_bSourceLocked = false;
+    eLOCALIZATION m_eLocalization = eLOCALIZATION::Memory;
+    uint32_t m_nCreationCount = 64;
+    CRef<CItemData> m_pclSortItem;
+    _eVORDER m_eSortOrder = _eVORDER::Ascending;
+    eOPTIONSELECTPARTIEL m_ePart = eOPTIONSELECTPARTIEL::All;
+    bool m_bReverse = false;
+    uint32_t m_nPartNumber = 0;
+    uint32_t m_nPartOffset = 0;
+    int64_t m_llCurrentRecNum = 1;
+
+    bool m_bThreadedFill = true;
+    bool m_bExecuted = false;
+    bool m_bAddMode = false;
+    bool m_bLockingMode = false;
+    bool m_bDistinctMode = false;
+    bool m_bExclusiveMode = false;
+    bool m_bQueryMode = false;
+    bool m_bDistinctRecords = false;
+    bool m_bPartPercent = false;
+    bool m_bRecNumBrowse = false;
+    bool m_bWriteThrough = false;
+    bool m_bFirstRecordOnly = false;
+    bool m_bCountOnly = false;
+
+    /// Guards the fill-error state, the error and the thread's state; never held across a wait for a section.
+    mutable std::mutex m_clFillMutex;
+    mutable std::condition_variable m_clFillChanged;
+    mutable eFILLERROR m_eFillError = eFILLERROR::None;
+    mutable std::shared_ptr<stFillThread> m_pstThread;
 };

@@ -241,6 +241,10 @@ public:
     CDataAccess* __xpclGetNewDataAccess(Text pszFile, Text pszPath, uint32_t dwFlags);
     /// The access of a view. With `bNoError`, null instead of any failure.
     CDataAccess* __xpclGetSnapShot(Text pszView, bool bNoError);
+    /// Makes a view of one source and keeps it under its name; closes it when its creation fails.
+    CDataAccess* xpclVcreeVueLocal(Text pszView, Text pszSource, Text pszItems, Text pszSort,
+                                   const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nPageSize,
+                                   bool bVerifyName);
     /// Opens a file at its first use: to write, failing that to read.
     void __xAutoOpen(CDataAccess* pclAccess, eACCESS eAccess);
 
@@ -263,6 +267,13 @@ public:
     void OpenWindowGUI(Text pszWindow, bool bFromLibrary, IVM* piVM);
 
 private:
+    // ---- Views
+    bool __bVCreeVueAU(Text pszView, Text pszSource, Text pszItems, Text pszSort, const CAUStringManip& clCondition,
+                       uint32_t dwOptions, uint32_t nPageSize);
+    bool __bVExecuteVueAU(Text pszView, const CAUStringManip& clCondition);
+    /// The given size, else the one of the state variables, else 100.
+    uint32_t __nCorrectValuePageSize(uint32_t nPageSize) const;
+
     // ---- The frame (ContextFrame.cpp)
     //
     // It takes the command lock, runs the body, records whatever that throws as the context's error, offers it to the

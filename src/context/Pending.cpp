@@ -12,26 +12,10 @@ bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXCon
     xThrowPending("CContext::bVCreeStructureExterne");
 }
 
-bool CContext::bVCreeVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
-                         uint32_t, uint32_t) {
-    xThrowPending("CContext::bVCreeVue");
-}
 
-bool CContext::bVDetruitVue(IVXContext::Text) {
-    xThrowPending("CContext::bVDetruitVue");
-}
 
-bool CContext::bVEffaceVue(IVXContext::Text) {
-    xThrowPending("CContext::bVEffaceVue");
-}
 
-bool CContext::bVEffaceVueIndex(IVXContext::Text) {
-    xThrowPending("CContext::bVEffaceVueIndex");
-}
 
-bool CContext::bVExecuteVue(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVExecuteVue");
-}
 
 bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t, IVXContext::Text,
                              IVXContext::Text, uint32_t, uint32_t) {
@@ -47,22 +31,9 @@ bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext:
     xThrowPending("CContext::bVRegenereFichier");
 }
 
-bool CContext::bVTrieVue(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVTrieVue");
-}
 
-bool CContext::bVVueVersFichier(IVXContext::Text) {
-    xThrowPending("CContext::bVVueVersFichier");
-}
 
-bool CContext::bVCreeVue_55(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
-                            uint32_t) {
-    xThrowPending("CContext::bVCreeVue_55");
-}
 
-bool CContext::bVTrieVue_55(IVXContext::Text, uint32_t, bool) {
-    xThrowPending("CContext::bVTrieVue_55");
-}
 
 bool CContext::bVCreeVueDeVue_55(int32_t*, int32_t, int32_t, uint32_t, IVXContext::Text) {
     xThrowPending("CContext::bVCreeVueDeVue_55");
@@ -610,14 +581,7 @@ bool CContext::bVInfoTache(IVXContext::Text, uint32_t, CKLTask**) {
     xThrowPending("CContext::bVInfoTache");
 }
 
-bool CContext::bVCreeVueAU(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, STManipAUB, uint32_t,
-                           uint32_t) {
-    xThrowPending("CContext::bVCreeVueAU");
-}
 
-bool CContext::bVExecuteVueAU(IVXContext::Text, STManipAUB) {
-    xThrowPending("CContext::bVExecuteVueAU");
-}
 
 bool CContext::bVDebitConnexion(IVXContext::Text, uint32_t, uint64_t*) {
     xThrowPending("CContext::bVDebitConnexion");

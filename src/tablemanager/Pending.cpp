@@ -26,8 +26,14 @@ IDataAccess* CTableManager::xpiCreateSnapShotQuery(CTableManager::Text, IDataAcc
     xThrowPending("CTableManager::xpiCreateSnapShotQuery");
 }
 
-IDataAccess* CTableManager::xpiGetNewSnapShot(CTableManager::Text, IDataAccess*, CTableManager::Text, eLOCALIZATION) {
-    xThrowPending("CTableManager::xpiGetNewSnapShot");
+CDataAccess* CTableManager::xpclGetNewSnapShotFusion(CTableManager::Text, CDataAccess*, CDataAccess*, int,
+                                                     eLOCALIZATION) {
+    xThrowPending("CTableManager::xpclGetNewSnapShotFusion");
+}
+
+CDataAccess* CTableManager::xpclGetNewSnapShotJoin(CTableManager::Text, CDataAccess*, CDataAccess*, CTableManager::Text,
+                                                   CTableManager::Text, eLOCALIZATION) {
+    xThrowPending("CTableManager::xpclGetNewSnapShotJoin");
 }
 
 CDataAccess* CTableManager::vxpclCreateQueryAccessADO(CTableManager::Text, CTableManager::Text, int,

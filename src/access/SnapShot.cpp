@@ -1,0 +1,631 @@
+// A result set: its definition, its fill in the calling thread or in a thread of its own, and the protocol between
+// that thread and the program.
+#include "access/SnapShot.h"
+
+#include <cinttypes>
+
+#include "base/LittleEndian.h"
+#include "base/Scope.h"
+#include "base/StringFunctions.h"
+#include "base/WinThread.h"
+#include "base/XMalloc.h"
+#include "host/VMData.h"
+#include "items/ItemData.h"
+#include "items/ItemNameExtractor.h"
+#include "items/Record.h"
+#include "items/RecordGeneric.h"
+#include "values/Any.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
+#include "tables/Table.h"
+#include "tables/TableMemory.h"
+
+struct CSnapShot::stFillThread {
+    enum class eSTATE { Running, StopAsked, Finished };
+
+    CSnapShot* pclView = nullptr;
+    CItemData* pclItem = nullptr;  ///< of the source; the source holds it
+    uint32_t dwOptions = 0;
+    eSTATE eState = eSTATE::Running;  ///< guarded by the view's fill mutex
+    bool bStarted = false;            ///< guarded by the view's fill mutex
+    pthread_t hThread = 0;
+};
+
+namespace {
+
+constexpr uint32_t FillSite = 1;
+
+/// A table access that reads the record for a view: options of the engine's own browse.
+constexpr uint32_t SourceReadOptions = opt::ReadRecord;
+constexpr uint32_t ThreadReadOptions = opt::ReadRecord | opt::RewindOnFailure;
+
+/// Adds one failure to the error of a fill, which becomes the view's error on the first one.
+void AddSubError(CXError* pclError, uint32_t nMessage, const CXError& clSubError, int64_t llRecord) {
+    if (pclError->nGetUserErrorCode() == 0) {
+        pclError->Copy(clMakeErrorList(family::ResultSet, FillSite, nMessage, {}));
+    }
+    CXError clSub(clSubError);
+    if (llRecord != recnum::None) clSub.AddInfoNumber(EIT_RECNUM, llRecord);
+    pclError->AddSubError(&clSub);
+}
+
+CTableMemory* pclMemoryTable(CTable* pclTable) {
+    return dynamic_cast<CTableMemory*>(pclTable);
+}
+
+}  // namespace
+
+CSnapShot::CSnapShot(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext)
+    : CTableAccess(pszName, pclTable, pclParameters, pclContext) {
+    // A result set is written by its fill: it is always open for that.
+    m_eAccess = eACCESS::ReadWrite;
+}
+
+CSnapShot::~CSnapShot() {
+    CSnapShot::_vTerminate();
+}
+
+void CSnapShot::_vTerminate() {
+    if (bTerminated()) return;
+    __TerminateSnapShotThread();
+    if (m_bSourceLocked) {
+        try {
+            _vxUnLockSource();
+        } catch (...) {
+            // The access goes: its lock goes with the source's close.
+        }
+    }
+    m_pclSortItem.Reset();
+    CTableAccess::_vTerminate();
+    m_pclSource.Reset();
+    m_sFilter = CAUString();
+    m_pclFillError.reset();
+}
+
+uint32_t CSnapShot::vxdwGetCharset() {
+    return m_pclSource ? m_pclSource->vxdwGetCharset() : 0;
+}
+
+bool CSnapShot::vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) {
+    return m_pclSource && m_pclSource->vbUseDBOnServer(pclConnection, pszDatabase);
+}
+
+void CSnapShot::vSetSourceDataAccess(CDataAccess* pclSource) {
+    m_pclSource = CRef<CDataAccess>::Share(pclSource);
+}
+
+CDataAccess* CSnapShot::vpclGetSourceDataAccess() const {
+    return m_pclSource.get();
+}
+
+void CSnapShot::vxInitAfterCopy(const CSnapShot* pclOther) {
+    const CCriticalScope clSection(*this);
+    m_eSortOrder = pclOther->m_eSortOrder;
+    m_nCreationCount = pclOther->m_nCreationCount;
+    m_ePart = pclOther->m_ePart;
+    m_nPartNumber = pclOther->m_nPartNumber;
+    m_nPartOffset = pclOther->m_nPartOffset;
+    m_bReverse = pclOther->m_bReverse;
+    m_llCurrentRecNum = pclOther->m_llCurrentRecNum;
+    m_eLocalization = pclOther->m_eLocalization;
+    m_bExecuted = pclOther->m_bExecuted;
+    m_bAddMode = pclOther->m_bAddMode;
+    m_bLockingMode = pclOther->m_bLockingMode;
+    m_bDistinctMode = pclOther->m_bDistinctMode;
+    m_bExclusiveMode = pclOther->m_bExclusiveMode;
+    m_bQueryMode = pclOther->m_bQueryMode;
+    m_bDistinctRecords = pclOther->m_bDistinctRecords;
+    m_bPartPercent = pclOther->m_bPartPercent;
+    m_bWriteThrough = pclOther->m_bWriteThrough;
+    m_bFirstRecordOnly = pclOther->m_bFirstRecordOnly;
+    m_bCountOnly = pclOther->m_bCountOnly;
+    m_sFilter = pclOther->m_sFilter;
+    if (CItemData* pclSort = pclOther->pclGetSortedItem()) {
+        if (CItemData* pclOwn = pclGetItemData(pclSort->pszGetNAME())) __xSetSortedItem(pclOwn, m_eSortOrder);
+    }
+}
+
+// ---- Definition
+
+void CSnapShot::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
+                          uint32_t nCount) {
+    if (dwOptions & viewopt::Add)
+        vxWaitUntilFillTerminated();
+    else
+        __TerminateSnapShotThread();
+    const CCriticalScope clSection(*this);
+    if (pszSort && *pszSort)
+        _xInitSortingItem(pszSort);
+    else if (dwOptions & viewopt::Distinct)
+        // The options of this call decide, not the modes of an earlier one.
+        xThrowError(family::ResultSet, 2, err::DistinctViewNeedsSort, pszGetName());
+    _xVCreeVue(clCondition, dwOptions, nCount);
+}
+
+void CSnapShot::xVCreeVue(CTSimpleArray<_stITEMNAMEORDERED>* pclSort, const char*, uint32_t dwOptions,
+                          uint32_t nCount) {
+    if (dwOptions & viewopt::Add)
+        vxWaitUntilFillTerminated();
+    else
+        __TerminateSnapShotThread();
+    const CCriticalScope clSection(*this);
+    if (pclSort && pclSort->nGetNumItems() > 0)
+        _xInitSortingItem(pclSort);
+    else if (dwOptions & viewopt::Distinct)
+        xThrowError(family::ResultSet, 2, err::DistinctViewNeedsSort, pszGetName());
+    _xVCreeVue(CAUStringManip(static_cast<const char*>(nullptr)), dwOptions, nCount);
+}
+
+void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nCount) {
+    m_nCreationCount = nCount;
+    m_bAddMode = dwOptions & viewopt::Add;
+    m_bLockingMode = dwOptions & viewopt::Locking;
+    m_bDistinctMode = dwOptions & viewopt::Distinct;
+    m_bExclusiveMode = dwOptions & viewopt::Exclusive;
+    m_bWriteThrough = dwOptions & viewopt::WriteThrough;
+    m_bFirstRecordOnly = dwOptions & viewopt::FirstRecordOnly;
+    m_bCountOnly = dwOptions & viewopt::CountOnly;
+    SetBreakable(dwOptions & viewopt::Breakable);
+    // With an offset, or duplicates to remove, the records that the end of the fill takes away must never be seen:
+    // those fill in the command.
+    const bool bCutAtEnd = (m_ePart == eOPTIONSELECTPARTIEL::Limit || m_ePart == eOPTIONSELECTPARTIEL::LimitOffset)
+                               ? m_nPartOffset > 0
+                               : false;
+    m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect() &&
+                      eGetAccessType() != eDATAACCESSTYPE::SnapShotQuery && !m_bDistinctMode && !bCutAtEnd;
+    if (dwOptions & viewopt::Numbered) {
+        int32_t nId = 0;
+        if (std::sscanf(pszGetName(), "%d", &nId) == 1) SetId(nId);
+    }
+    if (dwOptions & viewopt::Postponed) {
+        m_sFilter = CAUString(clCondition);
+        return;
+    }
+    xVExecuteVue(clCondition);
+    if (dwOptions & viewopt::Numbered) xVLitxxx(nullptr, ePARSEDIRECTION::Last, 1, 0x80);
+}
+
+// ---- Execution and fill
+
+void CSnapShot::xVExecuteVue(const CAUStringManip& clCondition) {
+    if (m_bAddMode)
+        vxWaitUntilFillTerminated();
+    else
+        xVEffaceVue();
+    const bool bPlainSource = m_pclSource && !m_pclSource->vbSnapShot() && !m_pclSource->vbQuery();
+    __xFill(clCondition, m_bLockingMode && bPlainSource ? opt::LockWrite : 0);
+}
+
+void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
+    CItemData* pclItem = nullptr;
+    {
+        const CCriticalScope clSection(*this);
+        if (!clCondition.bIsNull() && !clCondition.bNullOrEmpty()) m_sFilter = CAUString(clCondition);
+        pclItem = vxpclInitSourceFilter(CAUStringManip(m_sFilter));
+        __vxSetSourceParseType(dwOptions, pclItem);
+
+        bool bInOrder = false;
+        m_bReverse = false;
+        if (m_pclSource && m_pclSortItem) {
+            _eVORDER eOrder = _eVORDER::Ascending;
+            bInOrder = m_pclSource->bSameQueryParseItem(m_pclSortItem.get(), &eOrder);
+            m_bReverse = bInOrder && eOrder != m_eSortOrder;
+            if (m_ePart == eOPTIONSELECTPARTIEL::Bottom && __bTopBottomDirect()) {
+                m_bReverse = !m_bReverse;
+                bInOrder = false;
+            }
+        }
+        m_bUseIndexWhileFilling = bInOrder;
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->SetFilledInIndexOrder(bInOrder);
+    }
+
+    if (m_bExclusiveMode) _vxLockSource();
+    // Whatever way the fill ends, the source gets its former lock back; a threaded fill gives it back itself.
+    const ScopeFail clUnlock([this] {
+        if (m_bSourceLocked && !m_pstThread) _vxUnLockSource();
+    });
+    if (m_pclSortItem) {
+        const CCriticalScope clSection(*this);
+        _xVTrieVue();
+    }
+
+    CXError clError;
+    _vxFillTable(CAUStringManip(m_sFilter), pclItem, dwOptions, &clError);
+    if (!m_bThreadedFill) {
+        const CCriticalScope clSection(*this);
+        _xTermFillTable(pclItem, dwOptions);
+    }
+    if (clError.nGetUserErrorCode() != 0) xThrowError(&clError);
+}
+
+void CSnapShot::_vxFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
+    if (!m_pclSource) return;
+    if (m_bThreadedFill) return __xStartThread(pclItem, dwOptions);
+    __xFillSynchronously(pclItem, dwOptions, pclError);
+}
+
+void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
+    const ePARSEDIRECTION eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
+    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
+
+    if (m_bCountOnly) {
+        CAny clCount;
+        clCount.SetI8(m_pclSource->xllVNbEnr(countstate::Active, opt::NoRefresh));
+        CItemData* pclFirst = xpclGetItemData(0u);
+        pclFirst->xSetValue(&clCount, 0);
+        CTableAccess::xVModifie(0, 0);
+        return;
+    }
+
+    _xReadTableRecord(pclItem, m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, dwOptions & ~opt::Distinct,
+                      pclError);
+    while (m_pclSource->bGetVTrouve()) {
+        try {
+            _vxReportCurrentSourceRecordInSnapShot();
+        } catch (const CXError& clError) {
+            AddSubError(pclError, err::ViewRecordsFailed, clError, llVNumEnr());
+        } catch (...) {
+            AddSubError(pclError, err::ViewRecordsFailed, clMakeError(family::ResultSet, 3, err::ViewCopyFailed),
+                        llVNumEnr());
+        }
+        if (m_bFirstRecordOnly) break;
+        _xReadTableRecord(pclItem, eOnward, dwOptions, pclError);
+    }
+}
+
+void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t dwOptions,
+                                  CXError* pclError) {
+    int64_t llLast = recnum::None;
+    for (;;) {
+        _xCancelOnUserRequest();
+        try {
+            m_pclSource->xParseTable(pclItem, eDirection, 1, dwOptions | SourceReadOptions);
+            return;
+        } catch (const CXError& clError) {
+            if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
+            AddSubError(pclError, err::ViewRecordsFailed, clError, recnum::None);
+        } catch (...) {
+            AddSubError(pclError, err::ViewRecordsFailed, clMakeError(family::ResultSet, 4, err::ViewReadFailed),
+                        recnum::None);
+        }
+        // A read that makes no progress ends the fill.
+        const int64_t llNow = m_pclSource->llVNumEnr();
+        if (llNow == llLast || llNow == recnum::None) throw;
+        llLast = llNow;
+        if (eDirection == ePARSEDIRECTION::First) eDirection = ePARSEDIRECTION::Next;
+        if (eDirection == ePARSEDIRECTION::Last) eDirection = ePARSEDIRECTION::Previous;
+    }
+}
+
+void CSnapShot::_vxReportCurrentSourceRecordInSnapShot() {
+    __xCopyRecordFromSource();
+    // The records are copies: a key that is unique in the source is checked there, not in each fill again.
+    CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+}
+
+void CSnapShot::__xCopyRecordFromSource() {
+    CRecord* pclRecord = pclGetCurrentRecord();
+    xVRAZ("*", 0, pclRecord);
+    xCopyRecordItems(m_pclSource.get(), nullptr, nullptr, nullptr, copyopt::AutoId | copyopt::AcceptNull);
+    if (auto* pclGeneric = dynamic_cast<CRecordGeneric*>(pclRecord)) {
+        m_pclSource->SerializeRouting(pclGeneric);
+        pclGeneric->SetOriginalRecNum(m_pclSource->llVNumEnr());
+    } else if (m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t)) {
+        m_pclSource->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+    }
+}
+
+void CSnapShot::_xTermFillTable(CItemData* pclItem, uint32_t dwOptions) {
+    if (m_bSourceLocked) _vxUnLockSource();
+    m_bExecuted = true;
+    if (pclItem && !m_sFilter.bNullOrEmptyOrSpace()) m_pclSource->xVDesactiveFiltre(pclItem->pszGetNAME());
+    if (m_bDistinctMode && !(dwOptions & opt::Distinct) && m_pclSortItem)
+        _xpclNeedTable()->xEliminateDuplicates(this, m_pclSortItem.get(), m_eSortOrder);
+    _xTermExecution();
+}
+
+bool CSnapShot::__bTopBottomDirect() {
+    if (m_ePart == eOPTIONSELECTPARTIEL::All) return true;
+    if (m_bDistinctMode || m_bPartPercent || !m_pclSortItem || !m_pclSource) return false;
+    if (eGetAccessType() == eDATAACCESSTYPE::ServerSnapShot) return false;
+    _eVORDER eOrder = _eVORDER::Ascending;
+    return m_pclSource->bSameQueryParseItem(m_pclSortItem.get(), &eOrder);
+}
+
+void CSnapShot::__vxSetSourceParseType(uint32_t& dwOptions, CItemData* pclItem) {
+    if (!m_pclSource || !pclItem || m_pclSource->eGetAccessType() != eDATAACCESSTYPE::Table) return;
+    if (m_pclSource->eGetSourceType() == eDATATYPE::Native) return;
+    if (!pclItem->pclGetItem()->bIsKey()) return;
+    const bool bOnSortItem = m_bDistinctMode && m_pclSortItem &&
+                             STR_nCmpLogiqueAnsiFast(m_pclSortItem->pszGetNAME(), pclItem->pszGetNAME()) == 0;
+    if (bOnSortItem || (m_bDistinctRecords && nGetNumItemData() == 1)) dwOptions |= opt::Distinct;
+}
+
+const char* CSnapShot::_vpzGetParsingItem() const {
+    if (m_pclSortItem && m_pclSortItem->pclGetItem()->pszGetName()[0] &&
+        m_pclSource->pclGetItemData(m_pclSortItem->pszGetNAME()))
+        return m_pclSortItem->pszGetNAME();
+    return m_pclSource->pszGetDefaultParsingItemName();
+}
+
+CItemData* CSnapShot::vxpclInitSourceFilter(const CAUStringManip& clCondition) {
+    if (!m_pclSource) return nullptr;
+    const bool bNoCondition = clCondition.bIsNull() || clCondition.bNullOrEmptyOrSpace();
+    if (CDataAccess* pclOwn = pclGetTableManager()->pclGetUserDataAccessIfOpened(m_pclSource->pszGetName());
+        pclOwn && pclOwn != m_pclSource.get()) {
+        if (CItemData* pclFiltered = pclOwn->vxpclGetFilteredItem()) {
+            CLastItem* pclPosition = pclFiltered->pclGetLastItem();
+            if (pclOwn->bActiveISQLFilter() || !pclPosition) {
+                // The program's own condition, and the view's.
+                CAUString sText;
+                if (const char* pszOwn = pclOwn->pszGetSQLCode(); pszOwn && *pszOwn) sText = CAUString(pszOwn);
+                if (!bNoCondition) {
+                    CAUString sCombined("(");
+                    sCombined += CAUStringManip(sText);
+                    sCombined += CAUStringManip(") ET (");
+                    sCombined += clCondition;
+                    sCombined += CAUStringManip(")");
+                    sText = sCombined;
+                }
+                const CHeapPtr<char> pszItem(m_pclSource->xpzVFiltre(CAUStringManip(sText)));
+                return m_pclSource->pclGetItemData(pszItem.get());
+            }
+        }
+    }
+    if (bNoCondition) return m_pclSource->xpclGetItemData(_vpzGetParsingItem());
+    const CHeapPtr<char> pszItem(m_pclSource->xpzVFiltre(clCondition));
+    return pszItem ? m_pclSource->pclGetItemData(pszItem.get()) : m_pclSource->pclGetDefaultParsingItem();
+}
+
+void CSnapShot::_vxLockSource() {
+    m_eSourceLock = m_pclSource->xeVBloqueFichier(eLOCKTYPE::Write);
+    m_bSourceLocked = true;
+}
+
+void CSnapShot::_vxUnLockSource() {
+    m_bSourceLocked = false;
+    switch (m_eSourceLock) {
+    case eLOCKTYPE::Engine: return;
+    case eLOCKTYPE::NotAsked:
+    case eLOCKTYPE::NoLock: m_pclSource->xVDebloqueFichier(); return;
+    default: m_pclSource->xeVBloqueFichier(m_eSourceLock); return;
+    }
+}
+
+// ---- The fill thread
+
+void CSnapShot::__SignalReaders() const {
+    m_clFillChanged.notify_all();
+    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->SignalFill();
+}
+
+void CSnapShot::__xStartThread(CItemData* pclItem, uint32_t dwOptions) {
+    auto pstThread = std::make_shared<stFillThread>();
+    pstThread->pclView = this;
+    pstThread->pclItem = pclItem;
+    pstThread->dwOptions = dwOptions;
+    SetCriticalInUse(true);
+    m_bFillTerminated = false;
+    m_pstThread = pstThread;
+    {
+        const CCriticalScope clSection(*this);
+        pstThread->hThread = _beginthreadex(nullptr, 0, s_SnapShotFillThreadRoutine, pstThread.get(), 0, nullptr);
+    }
+    if (!pstThread->hThread || pstThread->hThread == INVALID_THREAD) {
+        // Nothing was read: the view stays empty, and says why.
+        m_pstThread.reset();
+        m_bFillTerminated = true;
+        SetCriticalInUse(false);
+        xThrowError(family::ResultSet, 5, err::InternalError);
+    }
+    SetThreadPriority(pstThread->hThread, 0);
+    std::unique_lock clLock(m_clFillMutex);
+    m_clFillChanged.wait(clLock, [&] { return pstThread->bStarted; });
+}
+
+void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
+    auto& stThread = *static_cast<stFillThread*>(pArgument);
+    CSnapShot& clView = *stThread.pclView;
+    IVMData* piVMData = gpclVXManager ? gpclVXManager->piGetVMData() : nullptr;
+    if (piVMData) piVMData->dwAction(vmaction::ThreadStarted, 0);
+    {
+        const std::lock_guard clLock(clView.m_clFillMutex);
+        stThread.bStarted = true;
+    }
+    clView.m_clFillChanged.notify_all();
+
+    try {
+        clView.__vxThread_xFill(stThread);
+    } catch (const CXError& clError) {
+        // An error that ends the fill waits for the program as any other: the view is not complete.
+        const std::lock_guard clLock(clView.m_clFillMutex);
+        if (!clView.m_pclFillError) clView.m_pclFillError = std::make_unique<CXError>(clError);
+        clView.m_eFillError = eFILLERROR::Pending;
+    } catch (...) {
+        clView.__CatchInternalErrorDuringThreadFilling();
+    }
+    if (clView.m_bSourceLocked) {
+        try {
+            const CCriticalScope clSection(clView);
+            clView._vxUnLockSource();
+        } catch (...) {
+            clView.__CatchInternalErrorDuringThreadFilling();
+        }
+    }
+
+    {
+        const std::lock_guard clLock(clView.m_clFillMutex);
+        clView.m_bFillTerminated = true;
+        stThread.eState = stFillThread::eSTATE::Finished;
+    }
+    clView.__SignalReaders();
+    if (piVMData) piVMData->dwAction(vmaction::ThreadEnded, 0);
+    return nullptr;
+}
+
+void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
+    CRef<CRecord> pclRecord;
+    ePARSEDIRECTION eOnward = ePARSEDIRECTION::Next;
+    bool bCut = false;
+    {
+        const CCriticalScope clSection(*this);
+        _xAllocOneRecord(&pclRecord);
+        eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
+        bCut = m_ePart != eOPTIONSELECTPARTIEL::All && __bTopBottomDirect();
+    }
+    const auto bStopAsked = [&] {
+        const std::lock_guard clLock(m_clFillMutex);
+        return stThread.eState != stFillThread::eSTATE::Running;
+    };
+    // One step, tried again while the program asks it.
+    const auto bStep = [&](auto fnStep) {
+        for (;;) {
+            try {
+                fnStep();
+                return true;
+            } catch (const CXError& clError) {
+                if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
+                if (!__bCatchErrorDuringThreadFilling(stThread, clError)) return false;
+            } catch (const CXExceptionMemory&) {
+                throw;
+            } catch (...) {
+                __CatchInternalErrorDuringThreadFilling();
+                return false;
+            }
+        }
+    };
+
+    CItemData* pclItem = stThread.pclItem;
+    const uint32_t dwOptions = stThread.dwOptions;
+    bool bRead = bStep([&] {
+        _xCancelOnUserRequest();
+        m_pclSource->xParseTable(pclItem, m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, 1,
+                                 (dwOptions & ~opt::Distinct) | ThreadReadOptions);
+    });
+    while (bRead && m_pclSource->bGetVTrouve() && !bStopAsked()) {
+        bool bEnough = false;
+        {
+            const CCriticalScope clSection(*this);
+            m_pclResultSetRecord = pclRecord;
+            const ScopeExit clRelease([this] { m_pclResultSetRecord.Reset(); });
+            if (!bStep([this] { _vxReportCurrentSourceRecordInSnapShot(); })) break;
+            if (bCut) {
+                const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+                bEnough = pclTable && pclTable->llNbEnrWhileFilling() >= static_cast<int64_t>(m_nPartNumber);
+            }
+        }
+        if (bEnough) break;
+        bRead = bStep([&] {
+            _xCancelOnUserRequest();
+            m_pclSource->xParseTable(pclItem, eOnward, 1, dwOptions | ThreadReadOptions);
+        });
+    }
+    const CCriticalScope clSection(*this);
+    _xTermFillTable(pclItem, dwOptions);
+}
+
+bool CSnapShot::__bCatchErrorDuringThreadFilling(stFillThread& stThread, const CXError& clError) {
+    std::unique_lock clLock(m_clFillMutex);
+    if (!m_pclFillError) m_pclFillError = std::make_unique<CXError>();
+    m_pclFillError->Copy(clError);
+    m_pclFillError->AddInfo(EIT_DATAACCESS, static_cast<CDataAccess*>(this));
+    m_eFillError = eFILLERROR::Pending;
+    clLock.unlock();
+    __SignalReaders();
+    // The program needs the section to take the error.
+    const int nLevels = nLeaveCritical();
+    const ScopeExit clEnterAgain([&] { EnterCritical(nLevels); });
+    clLock.lock();
+    m_clFillChanged.wait(clLock, [&] {
+        const auto eState = m_eFillError;
+        return eState == eFILLERROR::Handled || eState == eFILLERROR::Retry ||
+               stThread.eState != stFillThread::eSTATE::Running;
+    });
+    const bool bRetry = m_eFillError == eFILLERROR::Retry &&
+                        stThread.eState == stFillThread::eSTATE::Running;
+    if (!bRetry) stThread.eState = stFillThread::eSTATE::StopAsked;
+    m_eFillError = eFILLERROR::None;
+    m_pclFillError.reset();
+    clLock.unlock();
+    return bRetry;
+}
+
+void CSnapShot::__CatchInternalErrorDuringThreadFilling() {
+    const std::lock_guard clLock(m_clFillMutex);
+    if (!m_pclFillError) m_pclFillError = std::make_unique<CXError>();
+    m_pclFillError->Copy(clMakeInternalError(family::ResultSet, 6));
+    m_pclFillError->AddDebugMessageNoFormat("##InternalError##");
+    m_eFillError = eFILLERROR::Pending;
+    if (m_pstThread) m_pstThread->eState = stFillThread::eSTATE::StopAsked;
+}
+
+void CSnapShot::__TerminateSnapShotThread() const {
+    const std::shared_ptr<stFillThread> pstThread = m_pstThread;
+    if (!pstThread) return;
+    {
+        const std::lock_guard clLock(m_clFillMutex);
+        if (pstThread->eState == stFillThread::eSTATE::Running) pstThread->eState = stFillThread::eSTATE::StopAsked;
+    }
+    m_clFillChanged.notify_all();
+    if (pthread_equal(pthread_self(), pstThread->hThread)) return;
+    {
+        const int nLevels = nLeaveCritical();
+        const ScopeExit clEnterAgain([&] { EnterCritical(nLevels); });
+        pthread_join(pstThread->hThread, nullptr);
+    }
+    m_pstThread.reset();
+    const_cast<CSnapShot*>(this)->SetCriticalInUse(false);
+}
+
+void CSnapShot::StopFilling() {
+    __TerminateSnapShotThread();
+}
+
+void CSnapShot::vxWaitUntilFillTerminated() const {
+    {
+        const std::lock_guard clLock(m_clFillMutex);
+        if (m_eFillError == eFILLERROR::CopyFailed) {
+            CXError clError = clMakeError(family::ResultSet, 7, err::ViewFillFailed, pszGetName());
+            if (m_pclFillError) clError.AddSubError(m_pclFillError.get());
+            xThrowError(&clError);
+        }
+    }
+    const std::shared_ptr<stFillThread> pstThread = m_pstThread;
+    if (!pstThread || pthread_equal(pthread_self(), pstThread->hThread)) return;
+
+    bool bFinished = false;
+    {
+        const int nLevels = nLeaveCritical();
+        const ScopeExit clEnterAgain([&] { EnterCritical(nLevels); });
+        std::unique_lock clLock(m_clFillMutex);
+        m_clFillChanged.wait(clLock, [&] {
+            return pstThread->eState == stFillThread::eSTATE::Finished ||
+                   m_eFillError != eFILLERROR::None;
+        });
+        bFinished = pstThread->eState == stFillThread::eSTATE::Finished;
+        if (m_eFillError != eFILLERROR::None && m_pclFillError) {
+            const CXError clError(*m_pclFillError);
+            m_eFillError = eFILLERROR::Taken;
+            clLock.unlock();
+            xThrowError(&clError);
+        }
+    }
+    if (bFinished) __TerminateSnapShotThread();
+}
+
+CXError* CSnapShot::vpclGetLastFillingError(bool bTake) {
+    const std::lock_guard clLock(m_clFillMutex);
+    if (m_eFillError != eFILLERROR::Pending) return nullptr;
+    if (bTake) m_eFillError = eFILLERROR::Taken;
+    return m_pclFillError.get();
+}
+
+void CSnapShot::vSetFillingErrorHandled(bool bRetry) {
+    {
+        const std::lock_guard clLock(m_clFillMutex);
+        m_eFillError = bRetry ? eFILLERROR::Retry : eFILLERROR::Handled;
+    }
+    m_clFillChanged.notify_all();
+}

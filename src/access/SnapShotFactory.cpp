@@ -1,0 +1,133 @@
+// The description, the table and the access of a new result set of one source.
+#include "access/SnapShotFactory.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "access/SnapShot.h"
+#include "analysis/TableDesc.h"
+#include "base/Scope.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/ItemNameExtractor.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
+#include "tables/Table.h"
+
+CSnapShotFactory::~CSnapShotFactory() {
+    CItemNameExtractor::FreeItemNameList(&m_tabNames);
+    if (m_pclTable) gpclVXManager->bReleaseTable(m_pclTable);
+}
+
+void CSnapShotFactory::vxInit(const char* pszName, CDataAccess* pclSource, const char* pszItems, eLOCALIZATION eWhere) {
+    m_sItems = pszItems ? pszItems : "*";
+    CItemNameExtractor().xExtraction(pclSource, m_sItems.pszGet(), &m_tabNames, true, false);
+    m_sName = pszName;
+    m_pclSource = CRef<CDataAccess>::Share(pclSource);
+    m_eWhere = eWhere;
+    _xInitSSTableDesc();
+    _vxInitSSTable();
+    _xInitSSAccess();
+}
+
+uint32_t CSnapShotFactory::_vnGetRoutingSize() {
+    m_pclSource->xInitRouting();
+    return m_pclSource->nGetRecordRoutingSize();
+}
+
+void CSnapShotFactory::_xInitSSTableDesc() {
+    const CTableDesc* pclSourceDesc = m_pclSource->pclGetTableDesc();
+    auto pclDesc = MakeRef<CTableDesc>();
+    pclDesc->xSetLogicalName(m_sName.pszGet());
+    pclDesc->SetFormat(pclSourceDesc->eGetFormat());
+    pclDesc->SetType(eDATATYPE::Memory);
+    pclDesc->SetSubType(-1);
+    pclDesc->SetHugeFile(pclSourceDesc->bGetHugeFile());
+    pclDesc->SetFileReplicated(pclSourceDesc->bGetFileReplicated());
+    pclDesc->SetTransactionFile(pclSourceDesc->bGetTransactionFile());
+    pclDesc->SetSpace(pclSourceDesc->bGetSpace());
+    pclDesc->SetLogFile(pclSourceDesc->bGetLogFile());
+    pclDesc->SetFicCryptMethod(pclSourceDesc->eGetFicCryptMethod());
+    pclDesc->SetNdxCryptMethod(pclSourceDesc->eGetNdxCryptMethod());
+    pclDesc->SetMmoCryptMethod(pclSourceDesc->eGetMmoCryptMethod());
+    pclDesc->SetMmoPackMethod(pclSourceDesc->eGetMmoPackMethod());
+    pclDesc->SetNullSupported(m_pclSource->bNullSupported());
+    m_pclDesc = pclDesc;
+    _vxAddItemsDst(_vnGetRoutingSize());
+    m_pclDesc->xCreateDefaultRecord();
+}
+
+void CSnapShotFactory::_vxAddItemsDst(uint32_t nOffset) {
+    _xAddItemsSrc(&nOffset, m_pclSource.get(), m_tabNames);
+}
+
+void CSnapShotFactory::_xAddItemsSrc(uint32_t* pnOffset, CDataAccess* pclSource, const CTSimpleArray<char*>& clNames) {
+    const auto bListed = [&](const char* pszName) {
+        return std::ranges::any_of(clNames, [&](const char* pszListed) {
+            return STR_nCmpLogiqueAnsiFast(pszListed, pszName) == 0;
+        });
+    };
+    // The components of a listed composite key come first, then the plain items, then the composite keys.
+    std::vector<const char*> apszOrder;
+    std::vector<const char*> apszComposite;
+    for (const char* pszName : clNames) {
+        const CItemData* pclItem = pclSource->xpclGetItemData(pszName);
+        if (!pclItem->pclGetItem()->bIsComposedKey()) continue;
+        const CItem& clKey = *pclItem->pclGetItem();
+        for (uint32_t i = 0; i < clKey.nGetNumComponents(); ++i) {
+            const CItem* pclComponent = clKey.pclGetComponent(i);
+            if (!pclComponent || bListed(pclComponent->pszGetName())) continue;
+            if (std::ranges::none_of(apszOrder, [&](const char* psz) {
+                    return STR_nCmpLogiqueAnsiFast(psz, pclComponent->pszGetName()) == 0;
+                }))
+                apszOrder.push_back(pclComponent->pszGetName());
+        }
+    }
+    for (const char* pszName : clNames) {
+        if (pclSource->xpclGetItemData(pszName)->pclGetItem()->bIsComposedKey())
+            apszComposite.push_back(pszName);
+        else
+            apszOrder.push_back(pszName);
+    }
+    apszOrder.insert(apszOrder.end(), apszComposite.begin(), apszComposite.end());
+    for (const char* pszName : apszOrder) _xAddItemToTableDescDest(pclSource, pszName, pnOffset);
+}
+
+void CSnapShotFactory::_xAddItemToTableDescDest(CDataAccess* pclSource, const char* pszName, uint32_t* pnOffset) {
+    const CItem& clSource = *pclSource->xpclGetItemData(pszName)->pclGetItem();
+    auto pclItem = CRef<CItem>::Share(clSource.xpclGetClone(m_pclDesc.get(), itemclone::NoLinks, false));
+    pclItem->SetOffset(*pnOffset);
+    pclItem->SetKeyIndice(clSource.bIsKey() || !pclItem->bMemo() ? static_cast<int32_t>(m_pclDesc->nGetNumKeys()) : -1);
+    if (!clSource.bIsKey() && !pclItem->bMemo()) {
+        // Every item of a view can be browsed and sorted.
+        pclItem->SetKeyType(keyword::Duplicates);
+        pclItem->SetAscendant(true, -1);
+    }
+    if (_vxbAddItemDst(pclItem.get(), pclSource) && !pclItem->bIsComposedKey())
+        *pnOffset = pclItem->nGetOffset() + pclItem->nGetTotalSize();
+}
+
+bool CSnapShotFactory::_vxbAddItemDst(CItem* pclItem, CDataAccess*) {
+    if (m_pclDesc->pclGetItem(pclItem->pszGetName())) return false;
+    m_pclDesc->xAddItem(pclItem, true);
+    return true;
+}
+
+void CSnapShotFactory::_vxInitSSTable() {
+    if (m_eWhere != eLOCALIZATION::Memory && m_eWhere != eLOCALIZATION::MemoryThenDisk)
+        xThrowError(family::ResultSet, 20, err::OperationUnavailable);
+    m_pclTable = m_pclManager->__xpclSnapShot_GetNewTable(m_pclDesc.get(), m_eWhere);
+}
+
+void CSnapShotFactory::_xInitSSAccess() {
+    auto* pclAccess = static_cast<CSnapShot*>(m_pclManager->__xpclAllocateDataAccess(
+        m_sName.pszGet(), m_pclTable, m_pclDesc.get(), m_pclSource->pclGetContext(), eDATAACCESSTYPE::SnapShot));
+    m_pclSnapShot = pclAccess;
+    const ScopeFail clClose([&] {
+        m_pclSnapShot = nullptr;
+        m_pclManager->CloseDataAccess(pclAccess);
+    });
+    pclAccess->vSetSourceDataAccess(m_pclSource.get());
+    pclAccess->xAddItemDatasToDataAccess(m_pclDesc.get());
+}

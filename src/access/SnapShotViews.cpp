@@ -1,0 +1,378 @@
+// What a result set does on its records once they are there: browses by record number, sort items, the partial
+// selection, writes, and the write-back of a locked view to its source.
+#include <cinttypes>
+
+#include "access/SnapShot.h"
+#include "analysis/TableDesc.h"
+#include "base/LittleEndian.h"
+#include "base/Scope.h"
+#include "base/StringFunctions.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/ItemNameExtractor.h"
+#include "items/Record.h"
+#include "storage/Locks.h"
+#include "items/RecordGeneric.h"
+#include "storage/VXError.h"
+#include "tables/Table.h"
+#include "tables/TableMemory.h"
+
+namespace {
+
+CTableMemory* pclMemoryTable(CTable* pclTable) {
+    return dynamic_cast<CTableMemory*>(pclTable);
+}
+
+/// Whether the components of a composite key follow the list, forwards (1010) or backwards (1011).
+bool bKeyFollows(const CItem& clKey, const CTSimpleArray<_stITEMNAMEORDERED>& clList, _eVORDER* peOrder) {
+    if (clKey.nGetNumComponents() < clList.nGetNumItems()) return false;
+    bool bForward = true;
+    for (uint32_t i = 0; i < clList.nGetNumItems(); ++i) {
+        const CItem* pclComponent = clKey.pclGetComponent(i);
+        if (!pclComponent || STR_nCmpLogiqueAnsiFast(pclComponent->pszGetName(), clList[i].pszName) != 0) return false;
+        const bool bAscending = clKey.wGetKeyType(i) & keyword::Ascending;
+        const bool bAsked = (clList[i].eOrder == _eVORDER::Ascending) == bAscending;
+        if (i == 0)
+            bForward = bAsked;
+        else if (bAsked != bForward)
+            return false;
+    }
+    *peOrder = bForward ? _eVORDER::Ascending : _eVORDER::Descending;
+    return true;
+}
+
+}  // namespace
+
+// ---- Sort item
+
+void CSnapShot::__xSetSortedItem(CItemData* pclItem, _eVORDER eOrder) {
+    if (m_pclSortItem && m_pclSortItem.get() != pclItem) {
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable); pclTable && !m_pclSortItem->pclGetItem()->pszGetName()[0])
+            pclTable->xDestroyIndex(m_pclSortItem.get());
+    }
+    m_pclSortItem = CRef<CItemData>::Share(pclItem);
+    m_eSortOrder = eOrder;
+}
+
+void CSnapShot::_xInitSortingItem(const char* pszSort) {
+    CItemNameList<_stITEMNAMEORDERED> clList;
+    CItemNameExtractor().xExtraction(this, pszSort, &clList, true);
+    _xInitSortingItem(&clList);
+}
+
+void CSnapShot::_xInitSortingItem(CTSimpleArray<_stITEMNAMEORDERED>* pclSort) {
+    if (pclSort->nGetNumItems() == 1) {
+        CItemData* pclItem = xpclGetItemData((*pclSort)[0].pszName);
+        _SetLastUsedItem(pclItem);
+        return __xSetSortedItem(pclItem, (*pclSort)[0].eOrder);
+    }
+    // The existing composite key that follows the list with the fewest further components.
+    CItemData* pclBest = nullptr;
+    _eVORDER eBest = _eVORDER::Ascending;
+    for (CItemData* pclKey : clGetKeyItemDatas()) {
+        const CItem& clKey = *pclKey->pclGetItem();
+        _eVORDER eOrder = _eVORDER::Ascending;
+        if (!clKey.bIsComposedKey() || !bKeyFollows(clKey, *pclSort, &eOrder)) continue;
+        if (!pclBest || clKey.nGetNumComponents() < pclBest->pclGetItem()->nGetNumComponents()) {
+            pclBest = pclKey;
+            eBest = eOrder;
+        }
+        if (clKey.nGetNumComponents() == pclSort->nGetNumItems()) break;
+    }
+    if (!pclBest) {
+        for (const _stITEMNAMEORDERED& stEntry : *pclSort) {
+            if (!pclGetTableDesc()->pclGetItem(stEntry.pszName))
+                xThrowError(family::ResultSet, 10, err::ItemUnknown, stEntry.pszName, pszGetName());
+        }
+        // A key of its own over the listed items is not made here: say so rather than sort otherwise.
+        xThrowError(family::ResultSet, 11, err::OperationUnavailable);
+    }
+    __xSetSortedItem(pclBest, eBest);
+}
+
+void CSnapShot::_xVTrieVue() {
+    CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    if (!pclTable) xThrowError(family::ResultSet, 12, err::DiskViewNotSortable);
+    pclTable->xVTrieVue(this, m_pclSortItem.get(), m_eSortOrder);
+}
+
+void CSnapShot::xVTrieVue(const char* pszSort) {
+    vxWaitUntilFillTerminated();
+    const CCriticalScope clSection(*this);
+    _xInitSortingItem(pszSort);
+    _xVTrieVue();
+}
+
+void CSnapShot::xVEffaceVueIndex() {
+    CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    if (!pclTable) xThrowError(family::ResultSet, 13, err::DiskViewNotSortable);
+    const CCriticalScope clSection(*this);
+    pclTable->xVEffaceVueIndex(this);
+}
+
+// ---- Reads
+
+void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) {
+    if (eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last) m_bRecNumBrowse = false;
+    if (!m_bRecNumBrowse && pszItem && *pszItem) return CTableAccess::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+    const bool bOnward = eDirection == ePARSEDIRECTION::Next || eDirection == ePARSEDIRECTION::Previous;
+    if (!m_bRecNumBrowse && (m_pclSortItem || (bOnward && pclGetLastUsedItem()))) {
+        CItemData* pclItem = m_pclSortItem && !bOnward ? m_pclSortItem.get()
+                             : pclGetLastUsedItem()    ? pclGetLastUsedItem()
+                                                       : m_pclSortItem.get();
+        return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eDirection, llCount, ullOptions);
+    }
+
+    // In the order of the record numbers.
+    if (!m_bRecNumBrowse && (bOnward || eDirection == ePARSEDIRECTION::Current))
+        xThrowError(family::ResultSet, 14, err::ViewBrowseNotStarted, pszGetName());
+    m_bRecNumBrowse = true;
+    for (;;) {
+        const CCriticalScope clSection(*this);
+        SetVTrouve(false);
+        SetVEnDehors(true);
+        int64_t llRecord = m_llCurrentRecNum;
+        switch (eDirection) {
+        case ePARSEDIRECTION::First:
+            llRecord = 1;
+            eDirection = ePARSEDIRECTION::Next;
+            break;
+        case ePARSEDIRECTION::Last:
+            llRecord = xllVNbEnr(countstate::All, 0);
+            if (llRecord == 0) return;
+            eDirection = ePARSEDIRECTION::Previous;
+            break;
+        case ePARSEDIRECTION::Next: llRecord += llCount; break;
+        case ePARSEDIRECTION::Previous:
+            if (llCount >= llRecord) return;
+            llRecord -= llCount;
+            break;
+        default: break;
+        }
+        llCount = 1;
+        try {
+            xVLit(llRecord, ullOptions, eLOCKTYPE::NotAsked, false);
+        } catch (const CXException_EOF&) {
+            SetVEnDehors(true);
+            SetVTrouve(false);
+            return;
+        }
+        m_llCurrentRecNum = llRecord;
+        SetVTrouve(!bGetVEnDehors());
+        if (bGetVEnDehors() || pclGetCurrentRecord()->bIsActive()) return;
+    }
+}
+
+void CSnapShot::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {
+    CTableAccess::xVRecherche(pszItem, pValue, nSize, dwOptions | opt::ReadRecord);
+}
+
+int64_t CSnapShot::vllGetOriginalRecNum() {
+    const CCriticalScope clSection(*this);
+    CRecord* pclRecord = pclGetCurrentRecord();
+    if (!pclRecord || pclRecord->llGetRecNum() == recnum::None || !m_pclSource) return recnum::None;
+    if (m_pclSource->nGetRecordRoutingSize() < sizeof(int64_t)) return recnum::None;
+    return LoadLE<int64_t>((*pclRecord)[m_pclSource->nGetRecordRoutingOffset()]);
+}
+
+uint32_t CSnapShot::nGetRecordRoutingSizeFromSource() const {
+    return m_pclSource ? m_pclSource->nGetRecordRoutingSize() : 0;
+}
+
+// ---- The partial selection
+
+void CSnapShot::_xTermExecution() {
+    if (m_ePart == eOPTIONSELECTPARTIEL::All) return;
+    int64_t llKeep = m_nPartNumber;
+    uint32_t dwCountOptions = 0;
+    if (m_bPartPercent) {
+        llKeep = xllVNbEnr(countstate::Active, 0) * static_cast<int64_t>(m_nPartNumber) / 100;
+        dwCountOptions = opt::NoRefresh;
+    }
+    const int64_t llCount = xllVNbEnr(countstate::Active, dwCountOptions);
+    const bool bRange = m_ePart == eOPTIONSELECTPARTIEL::Limit || m_ePart == eOPTIONSELECTPARTIEL::LimitOffset;
+    const int64_t llOffset = m_nPartOffset;
+    if (llKeep < llCount) {
+        if (m_ePart == eOPTIONSELECTPARTIEL::Bottom) {
+            __xbKeepEnd(llKeep);
+        } else {
+            __xbKeepBegin(llKeep);
+            if (bRange && llOffset > 0) __xbKeepEnd(llKeep - llOffset);
+        }
+    } else if (bRange && llOffset > 0) {
+        __xbKeepEnd(llCount - llOffset);
+    }
+}
+
+bool CSnapShot::__xbKeepBegin(int64_t llKeep) {
+    bool bDeleted = false;
+    if (m_pclSortItem) {
+        CItemData* pclItem = m_pclSortItem.get();
+        _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::First, 1, 0x2005, nullptr);
+        if (llKeep > 0 && !bGetVEnDehors()) _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Next, llKeep, 0x2005, nullptr);
+        while (!bGetVEnDehors()) {
+            CTableAccess::xVSupprime(0, 0);
+            bDeleted = true;
+            _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Next, 1, 0x2005, nullptr);
+        }
+        return bDeleted;
+    }
+    const int64_t llAll = xllVNbEnr(countstate::All, 0);
+    int64_t llActive = 0;
+    for (int64_t llRecord = 1; llRecord <= llAll; ++llRecord) {
+        if (xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
+        if (++llActive <= llKeep) continue;
+        CTableAccess::xVSupprime(llRecord, 0);
+        bDeleted = true;
+    }
+    return bDeleted;
+}
+
+bool CSnapShot::__xbKeepEnd(int64_t llKeep) {
+    if (llKeep < 0) llKeep = 0;
+    bool bDeleted = false;
+    if (m_pclSortItem) {
+        CItemData* pclItem = m_pclSortItem.get();
+        _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Last, 1, 0x2005, nullptr);
+        if (llKeep > 0 && !bGetVEnDehors())
+            _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Previous, llKeep, 0x2005, nullptr);
+        while (!bGetVEnDehors()) {
+            CTableAccess::xVSupprime(0, 0);
+            bDeleted = true;
+            _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Previous, 1, 0x2005, nullptr);
+        }
+        return bDeleted;
+    }
+    int64_t llActive = 0;
+    for (int64_t llRecord = xllVNbEnr(countstate::All, 0); llRecord > 0; --llRecord) {
+        if (xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
+        if (++llActive <= llKeep) continue;
+        CTableAccess::xVSupprime(llRecord, 0);
+        bDeleted = true;
+    }
+    return bDeleted;
+}
+
+// ---- Emptying, closing and writes
+
+void CSnapShot::xVEffaceVue() {
+    __TerminateSnapShotThread();
+    const CCriticalScope clSection(*this);
+    if (m_bExecuted) {
+        _xpclNeedTable()->xVEffaceVue(this, nullptr);
+        if (m_bLockingMode) xDeleteAllLocks(eDELETE_LOCKS_MODE::User);
+    }
+    m_bExecuted = false;
+    m_bRecNumBrowse = false;
+    m_llCurrentRecNum = 1;
+}
+
+void CSnapShot::xVDetruitVue() {
+    xVEffaceVue();
+}
+
+void CSnapShot::xVFerme(bool bReset) {
+    const CCriticalScope clSection(*this);
+    _xInitParameters(bReset);
+}
+
+void CSnapShot::xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) {
+    if (m_pclSource) m_pclSource->xDeleteAllLocks(eMode);
+}
+
+void CSnapShot::xVAjoute(uint32_t dwOptions) {
+    __xWaitBeforeWrite();
+    const CCriticalScope clSection(*this);
+    // A record that the program adds has no origin yet.
+    if (m_pclSource && m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t))
+        StoreLE<int64_t>((*pclGetCurrentRecord())[m_pclSource->nGetRecordRoutingOffset()], recnum::None);
+    CTableAccess::_xVAjoute(dwOptions);
+}
+
+void CSnapShot::xVModifie(int64_t llRecord, uint32_t dwOptions) {
+    CTableAccess::xVModifie(llRecord, dwOptions);
+}
+
+void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
+    CTableAccess::xVSupprime(llRecord, dwOptions);
+}
+
+void CSnapShot::xVSupprimeTout() {
+    xVEffaceVue();
+}
+
+void CSnapShot::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) {
+    CTableAccess::xVRaye(llRecord, dwOptions, pwState);
+}
+
+// ---- Write-back to the source
+
+bool CSnapShot::__bCopyRecordToSource() {
+    const int64_t llOrigin = vllGetOriginalRecNum();
+    const bool bExisting = llOrigin > 0;
+    if (bExisting) {
+        m_pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        m_pclSource->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr,
+                                      copyopt::AutoId | copyopt::AcceptNull);
+    } else {
+        m_pclSource->xVRAZ("*", 0, nullptr);
+        m_pclSource->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr, copyopt::AcceptNull);
+    }
+    return bExisting;
+}
+
+void CSnapShot::xVVueVersFichier() {
+    vxWaitUntilFillTerminated();
+    const CCriticalScope clSection(*this);
+    if (!m_bExecuted) return;
+    if (!m_bLockingMode) xThrowError(family::ResultSet, 15, err::ViewNotLocked);
+
+    CXError clError;
+    const int64_t llAll = xllVNbEnr(countstate::All, 0);
+    for (int64_t llRecord = 1; llRecord <= llAll; ++llRecord) {
+        try {
+            const _eVRECORDSTATE eState = xeVEtat(llRecord);
+            // A deleted record is read without its values: only its origin counts.
+            CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, eState != _eVRECORDSTATE::Deleted);
+            const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+            const CRecord* pclStored = pclTable ? pclTable->pclGetRecord(llRecord) : nullptr;
+            const int64_t llOrigin = pclStored && m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t)
+                                         ? LoadLE<int64_t>((*pclStored)[m_pclSource->nGetRecordRoutingOffset()])
+                                         : recnum::None;
+            if (eState == _eVRECORDSTATE::Deleted) {
+                if (llOrigin > 0) {
+                    m_pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+                    m_pclSource->xVSupprime(0, 0);
+                }
+                continue;
+            }
+            const bool bExisting = __bCopyRecordToSource();
+            switch (eState) {
+            case _eVRECORDSTATE::Active:
+                if (bExisting)
+                    m_pclSource->xVModifie(0, opt::NoRefresh);
+                else
+                    m_pclSource->xVAjoute(opt::NoRefresh);
+                break;
+            case _eVRECORDSTATE::Crossed:
+                if (!bExisting) m_pclSource->xVAjoute(opt::NoRefresh);
+                m_pclSource->xVRaye(0, 0, nullptr);
+                break;
+            default: break;
+            }
+            if (!bExisting) {
+                // The record has an origin from now on.
+                StoreLE<int64_t>((*pclGetCurrentRecord())[m_pclSource->nGetRecordRoutingOffset()],
+                                 m_pclSource->llVNumEnr());
+                CTableAccess::_xModify(llRecord, nullptr, 0);
+            }
+        } catch (const CXError& clFailure) {
+            if (clError.nGetUserErrorCode() == 0)
+                clError.Copy(clMakeError(family::ResultSet, 16, err::ViewRecordsFailed));
+            CXError clSub(clFailure);
+            clSub.AddInfoNumber(EIT_RECNUM, llRecord);
+            clError.AddSubError(&clSub);
+        }
+    }
+    if (clError.nGetUserErrorCode() != 0) xThrowError(&clError);
+}

@@ -1,0 +1,137 @@
+// The view commands: creation, execution, sort, write-back, emptying and destruction.
+#include <cstdio>
+
+#include "access/SnapShot.h"
+#include "analysis/TableDesc.h"
+#include "base/ManipAUB.h"
+#include "base/Ref.h"
+#include "base/Scope.h"
+#include "context/Context.h"
+#include "storage/VXError.h"
+#include "tablemanager/TableManager.h"
+
+namespace {
+
+constexpr uint32_t ViewOptionsSite = 24;
+
+}  // namespace
+
+uint32_t CContext::__nCorrectValuePageSize(uint32_t nPageSize) const {
+    if (nPageSize > 0) return nPageSize;
+    if (m_stConfigRPC.TaillePage > 0) return static_cast<uint32_t>(m_stConfigRPC.TaillePage);
+    return _stCONFIGURATIONRPCEX::nDefaultPageSize;
+}
+
+bool CContext::bVCreeVue(Text pszView, Text pszSource, Text pszItems, Text pszSort, Text pszCondition,
+                         uint32_t dwOptions, uint32_t nPageSize) {
+    return __bVCreeVueAU(pszView, pszSource, pszItems, pszSort, CAUStringManip(pszCondition), dwOptions, nPageSize);
+}
+
+bool CContext::bVCreeVueAU(Text pszView, Text pszSource, Text pszItems, Text pszSort, STManipAUB stCondition,
+                           uint32_t dwOptions, uint32_t nPageSize) {
+    return __bVCreeVueAU(pszView, pszSource, pszItems, pszSort, __clTextOf(stCondition), dwOptions, nPageSize);
+}
+
+bool CContext::__bVCreeVueAU(Text pszView, Text pszSource, Text pszItems, Text pszSort,
+                             const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nPageSize) {
+    nPageSize = __nCorrectValuePageSize(nPageSize);
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        xCheckOptions(dwOptions, viewopt::Accepted, ViewOptionsSite);
+        m_clTableManager.xVerifyDescriptionDoesNotExist(pszView);
+        clCommand.SetAccess(
+            xpclVcreeVueLocal(pszView, pszSource, pszItems, pszSort, clCondition, dwOptions, nPageSize, false));
+    });
+}
+
+CDataAccess* CContext::xpclVcreeVueLocal(Text pszView, Text pszSource, Text pszItems, Text pszSort,
+                                         const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nPageSize,
+                                         bool bVerifyName) {
+    if (bVerifyName) m_clTableManager.xVerifyDescriptionDoesNotExist(pszView);
+    const auto pclSource = CRef<CDataAccess>::Share(__xpclGetNewDataAccess(pszSource, nullptr, 0));
+    if (pclSource->vbNeedOpen(eACCESS::ReadWrite, true)) __xAutoOpen(pclSource.get(), eACCESS::ReadWrite);
+
+    CDataAccess* pclView = m_clTableManager.xpclGetNewSnapShotAndKeepIt(
+        pszView, pclSource.get(), nullptr, viewkind::Single, pszItems && *pszItems ? pszItems : "*",
+        eLOCALIZATION::Memory, nullptr, nullptr);
+    const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclView); });
+    pclView->xVCreeVue(pszSort, clCondition, dwOptions, nPageSize);
+    return pclView;
+}
+
+bool CContext::bVExecuteVue(Text pszView, Text pszCondition) {
+    return __bVExecuteVueAU(pszView, CAUStringManip(pszCondition));
+}
+
+bool CContext::bVExecuteVueAU(Text pszView, STManipAUB stCondition) {
+    return __bVExecuteVueAU(pszView, __clTextOf(stCondition));
+}
+
+bool CContext::__bVExecuteVueAU(Text pszView, const CAUStringManip& clCondition) {
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        CDataAccess* pclView = __xpclGetSnapShot(pszView, false);
+        clCommand.SetAccess(pclView);
+        pclView->xVExecuteVue(clCondition);
+    });
+}
+
+bool CContext::bVTrieVue(Text pszView, Text pszSort) {
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        CDataAccess* pclView = __xpclGetSnapShot(pszView, false);
+        clCommand.SetAccess(pclView);
+        pclView->xVTrieVue(pszSort);
+    });
+}
+
+bool CContext::bVTrieVue_55(Text, uint32_t, bool) {
+    // This form never sorted anything.
+    const CCriticalScope clSection(m_clTableManager);
+    __SetCurrentAccess(nullptr);
+    return true;
+}
+
+bool CContext::bVVueVersFichier(Text pszView) {
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        CDataAccess* pclView = __xpclGetSnapShot(pszView, false);
+        clCommand.SetAccess(pclView);
+        pclView->xVVueVersFichier();
+    });
+}
+
+bool CContext::bVEffaceVue(Text pszView) {
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        CDataAccess* pclView = __xpclGetSnapShot(pszView, false);
+        clCommand.SetAccess(pclView);
+        pclView->xVEffaceVue();
+    });
+}
+
+bool CContext::bVEffaceVueIndex(Text pszView) {
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        CDataAccess* pclView = __xpclGetSnapShot(pszView, false);
+        clCommand.SetAccess(pclView);
+        pclView->xVEffaceVueIndex();
+    });
+}
+
+bool CContext::bVDetruitVue(Text pszView) {
+    return __bRunCommand(pszView, shape::NonFatal, [&] {
+        CDataAccess* pclView = __xpclGetSnapShot(pszView, true);
+        // A name that is no view is not an error here.
+        if (!pclView) return;
+        const CTString sName(pclView->pszGetName());
+        m_clTableManager.CloseDataAccess(pclView);
+        m_clTableManager.bCancelDescription(sName.pszGet());
+    });
+}
+
+bool CContext::bVCreeVue_55(int32_t* pnView, Text pszSource, Text pszItems, Text pszSort, Text pszCondition,
+                            uint32_t dwOptions, uint32_t nPageSize) {
+    *pnView = 0;
+    const int32_t nView = m_clTableManager.nGetNewSnapshotId();
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "%d", nView);
+    if (!bVCreeVue(szName, pszSource, pszItems, pszSort, pszCondition, dwOptions | viewopt::Numbered, nPageSize))
+        return false;
+    *pnView = nView;
+    return true;
+}

@@ -1,0 +1,136 @@
+-- Views of one file: created, filled in the background and read while they fill, sorted, written back, destroyed.
+require "support.cases"
+require "support.files"
+
+local Items = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 12, KeyType = vDuplicatesKey},
+    {"N", vItemInteger4}}
+
+-- A file of `count` records whose names do not come in the order of the records.
+local function people(count)
+    create("T", Items)
+    for n = 1, count do assert(add("T", {Name = ("p%03d"):format((n * 7) % count), N = n})) end
+end
+
+-- The values of an item of the view, in record-number order or in the order of `key`.
+local function view_column(view, item, key)
+    return column(view, item, key)
+end
+
+case("a 10-record view, created and read", function()
+    people(10)
+    ok(VCreateView("V", "T"))
+    local numbers = view_column("V", "N")
+    assert(#numbers == 10, #numbers)
+    for n = 1, 10 do assert(numbers[n] == n, ("record %d holds %s"):format(n, numbers[n])) end
+    -- Its items are those of the file, and the file keeps its own position.
+    local v = File("V")
+    ok(VReadFirst("V"))
+    assert(v.Name == "p007" and v.Id == 1, v.Name)
+end)
+
+case("a view sorted on an item is read in its order, and a browse by number must start first", function()
+    people(10)
+    ok(VCreateView("S", "T", "*", "Name"))
+    local names = view_column("S", "Name")
+    for n = 2, #names do assert(names[n - 1] <= names[n], names[n]) end
+    assert(#names == 10)
+
+    ok(VCreateView("U", "T"))
+    fails(71041, VReadNext("U"))
+    ok(VSortView("U", "-N"))
+    local numbers = view_column("U", "N")
+    assert(numbers[1] == 10 and numbers[10] == 1, numbers[1])
+end)
+
+case("wrong options and names are refused", function()
+    people(3)
+    fails(72302, VCreateView("V", "T", 0x2000))
+    fails(71907, VCreateView("V", "T", "*", "", vViewDistinct))
+    -- A refused view leaves nothing of that name.
+    fails(72119, VExecuteView("V"))
+    fails(72119, VSortView("T", "Name"))
+    -- Destroying what is no view succeeds and changes nothing.
+    ok(VDeleteView("T"))
+    ok(VReadFirst("T"))
+    assert(not VOut("T"))
+end)
+
+case("a distinct view keeps one record for each value of its sort item", function()
+    create("T", Items)
+    for n = 1, 9 do assert(add("T", {Name = "n" .. (n % 3), N = n})) end
+    ok(VCreateView("D", "T", "*", "Name", vViewDistinct))
+    local names = view_column("D", "Name", "Name")
+    assert(#names == 3 and names[1] == "n0" and names[3] == "n2", #names)
+end)
+
+case("a postponed view is filled by its execution, and the add mode adds to it", function()
+    people(5)
+    ok(VCreateView("P", "T", "*", "", vViewPostponed))
+    ok(VReadFirst("P"))
+    assert(VOut("P"))
+    ok(VExecuteView("P"))
+    assert(#view_column("P", "N") == 5)
+
+    ok(VCreateView("A", "T", "*", "", vViewAdd))
+    ok(VExecuteView("A"))
+    assert(#view_column("A", "N") == 10)
+end)
+
+case("a locked view is written back to its file", function()
+    people(5)
+    fails(71908, (function()
+        ok(VCreateView("Free", "T"))
+        return VViewToFile("Free")
+    end)())
+
+    ok(VCreateView("L", "T", "*", "", vViewLocking))
+    local v = File("L")
+    ok(VReadFirst("L"))
+    v.N = 100
+    ok(VModify("L"))
+    ok(VReadNext("L"))
+    ok(VDelete("L"))
+    ok(VReset("L"))
+    v.Name = "new"
+    v.N = 200
+    ok(VAdd("L"))
+    ok(VViewToFile("L"))
+
+    local t = File("T")
+    ok(VRead("T", 1))
+    assert(t.N == 100, t.N)
+    -- The deleted record is gone from the file, whose freed place may hold the new one.
+    for _, n in ipairs(column("T", "N")) do assert(n ~= 2) end
+    ok(VReadSeekFirst("T", "Name", "new"))
+    assert(VFound("T") and t.N == 200)
+    assert(VNbRec("T") == 5, VNbRec("T"))
+end)
+
+case("a large view is read while it fills, and can be destroyed in the middle of its fill", function()
+    local count = 20000
+    create("T", Items)
+    assert(VTransactionStart == nil or true)
+    for n = 1, count do assert(add("T", {Name = ("q%05d"):format(n), N = n})) end
+
+    ok(VCreateView("Big", "T"))
+    local v, seen = File("Big"), 0
+    ok(VReadFirst("Big"))
+    while not VOut("Big") do
+        seen = seen + 1
+        assert(v.N == seen, v.N)
+        ok(VReadNext("Big"))
+    end
+    assert(seen == count, seen)
+
+    for round = 1, 5 do
+        ok(VCreateView("Gone", "T"))
+        ok(VReadFirst("Gone"))
+        ok(VDeleteView("Gone"))
+    end
+    -- A name in use by a view is refused while that view fills.
+    ok(VCreateView("Again", "T"))
+    fails(70112, VCreateView("Again", "T"))
+    assert(#view_column("Again", "N") == count)
+end)
+
+return run()
