@@ -14,12 +14,12 @@
 #include "items/ItemNameExtractor.h"
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
-#include "values/Any.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 #include "tables/TableMemory.h"
+#include "values/Any.h"
 
 struct CSnapShot::stFillThread {
     enum class eSTATE { Running, StopAsked, Finished };
@@ -128,8 +128,7 @@ void CSnapShot::vxInitAfterCopy(const CSnapShot* pclOther) {
 
 // ---- Definition
 
-void CSnapShot::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
-                          uint32_t nCount) {
+void CSnapShot::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nCount) {
     if (dwOptions & viewopt::Add)
         vxWaitUntilFillTerminated();
     else
@@ -543,8 +542,7 @@ bool CSnapShot::__bCatchErrorDuringThreadFilling(stFillThread& stThread, const C
         return eState == eFILLERROR::Handled || eState == eFILLERROR::Retry ||
                stThread.eState != stFillThread::eSTATE::Running;
     });
-    const bool bRetry = m_eFillError == eFILLERROR::Retry &&
-                        stThread.eState == stFillThread::eSTATE::Running;
+    const bool bRetry = m_eFillError == eFILLERROR::Retry && stThread.eState == stFillThread::eSTATE::Running;
     if (!bRetry) stThread.eState = stFillThread::eSTATE::StopAsked;
     m_eFillError = eFILLERROR::None;
     m_pclFillError.reset();
@@ -601,8 +599,7 @@ void CSnapShot::vxWaitUntilFillTerminated() const {
         const ScopeExit clEnterAgain([&] { EnterCritical(nLevels); });
         std::unique_lock clLock(m_clFillMutex);
         m_clFillChanged.wait(clLock, [&] {
-            return pstThread->eState == stFillThread::eSTATE::Finished ||
-                   m_eFillError != eFILLERROR::None;
+            return pstThread->eState == stFillThread::eSTATE::Finished || m_eFillError != eFILLERROR::None;
         });
         bFinished = pstThread->eState == stFillThread::eSTATE::Finished;
         if (m_eFillError != eFILLERROR::None && m_pclFillError) {

@@ -64,9 +64,8 @@ void CSnapShotFactory::_vxAddItemsDst(uint32_t nOffset) {
 
 void CSnapShotFactory::_xAddItemsSrc(uint32_t* pnOffset, CDataAccess* pclSource, const CTSimpleArray<char*>& clNames) {
     const auto bListed = [&](const char* pszName) {
-        return std::ranges::any_of(clNames, [&](const char* pszListed) {
-            return STR_nCmpLogiqueAnsiFast(pszListed, pszName) == 0;
-        });
+        return std::ranges::any_of(
+            clNames, [&](const char* pszListed) { return STR_nCmpLogiqueAnsiFast(pszListed, pszName) == 0; });
     };
     // The components of a listed composite key come first, then the plain items, then the composite keys.
     std::vector<const char*> apszOrder;

@@ -11,8 +11,8 @@
 #include "items/ItemData.h"
 #include "items/ItemNameExtractor.h"
 #include "items/Record.h"
-#include "storage/Locks.h"
 #include "items/RecordGeneric.h"
+#include "storage/Locks.h"
 #include "storage/VXError.h"
 #include "tables/Table.h"
 #include "tables/TableMemory.h"
@@ -47,7 +47,8 @@ bool bKeyFollows(const CItem& clKey, const CTSimpleArray<_stITEMNAMEORDERED>& cl
 
 void CSnapShot::__xSetSortedItem(CItemData* pclItem, _eVORDER eOrder) {
     if (m_pclSortItem && m_pclSortItem.get() != pclItem) {
-        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable); pclTable && !m_pclSortItem->pclGetItem()->pszGetName()[0])
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+            pclTable && !m_pclSortItem->pclGetItem()->pszGetName()[0])
             pclTable->xDestroyIndex(m_pclSortItem.get());
     }
     m_pclSortItem = CRef<CItemData>::Share(pclItem);
@@ -114,7 +115,8 @@ void CSnapShot::xVEffaceVueIndex() {
 
 void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) {
     if (eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last) m_bRecNumBrowse = false;
-    if (!m_bRecNumBrowse && pszItem && *pszItem) return CTableAccess::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+    if (!m_bRecNumBrowse && pszItem && *pszItem)
+        return CTableAccess::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
     const bool bOnward = eDirection == ePARSEDIRECTION::Next || eDirection == ePARSEDIRECTION::Previous;
     if (!m_bRecNumBrowse && (m_pclSortItem || (bOnward && pclGetLastUsedItem()))) {
         CItemData* pclItem = m_pclSortItem && !bOnward ? m_pclSortItem.get()
@@ -209,7 +211,8 @@ bool CSnapShot::__xbKeepBegin(int64_t llKeep) {
     if (m_pclSortItem) {
         CItemData* pclItem = m_pclSortItem.get();
         _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::First, 1, 0x2005, nullptr);
-        if (llKeep > 0 && !bGetVEnDehors()) _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Next, llKeep, 0x2005, nullptr);
+        if (llKeep > 0 && !bGetVEnDehors())
+            _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Next, llKeep, 0x2005, nullptr);
         while (!bGetVEnDehors()) {
             CTableAccess::xVSupprime(0, 0);
             bDeleted = true;

@@ -12,11 +12,6 @@ bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXCon
     xThrowPending("CContext::bVCreeStructureExterne");
 }
 
-
-
-
-
-
 bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t, IVXContext::Text,
                              IVXContext::Text, uint32_t, uint32_t) {
     xThrowPending("CContext::bVFusionneVue");
@@ -30,10 +25,6 @@ bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext:
                                  IVXContext::Text, IGaugeControl*, IGaugeControl*) {
     xThrowPending("CContext::bVRegenereFichier");
 }
-
-
-
-
 
 bool CContext::bVCreeVueDeVue_55(int32_t*, int32_t, int32_t, uint32_t, IVXContext::Text) {
     xThrowPending("CContext::bVCreeVueDeVue_55");
@@ -580,8 +571,6 @@ bool CContext::bVModifieTache(IVXContext::Text, uint32_t, CKLTask*) {
 bool CContext::bVInfoTache(IVXContext::Text, uint32_t, CKLTask**) {
     xThrowPending("CContext::bVInfoTache");
 }
-
-
 
 bool CContext::bVDebitConnexion(IVXContext::Text, uint32_t, uint64_t*) {
     xThrowPending("CContext::bVDebitConnexion");
