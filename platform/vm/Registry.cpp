@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Failure.h"
+#include "ImageService.h"
 #include "UnicodeService.h"
 #include "base/SharedLibrary.h"
 #include "host/Services.h"
@@ -12,6 +13,7 @@ namespace vm {
 void* CRegistry::pGetInterface(int32_t, int32_t, const char* pszName, CXError* pclError) {
     const std::string sName = pszName ? pszName : "";
     if (sName == IUnicodeManager::pszServiceName) return &iUnicodeService();
+    if (sName == "MainIMG") return piImageService();
     bFail(pclError, "The machine has no service named <" + sName + ">.");
     return nullptr;
 }

@@ -10,6 +10,11 @@ local function write(path, text)
     file:close()
 end
 
+local function read(path)
+    local file <close> = assert(io.open(path, "rb"))
+    return file:read("a")
+end
+
 local function shell(command)
     local process = io.popen(command .. " 2>&1")
     local output = process:read("a")
@@ -53,6 +58,33 @@ case("the files beside the script are the application's library, which is read o
     -- A name never reaches outside the folder.
     assert(os.execute("mkdir -p inner/deeper && mv app app.RZL rz140*.so inner/ && mv customer.* inner/deeper/"))
     equal({shell("cd elsewhere && ../inner/app library")}, {"\t70406\t70406\n", 0})
+end)
+
+-- A picture of that many pixels of one colour, in the portable pixmap form.
+local function pixmap(width, height)
+    return ("P6\n%d %d\n255\n"):format(width, height) .. ("\255\128\0"):rep(width * height)
+end
+
+case("an image memo gets thumbnails that keep its proportions, and other bytes none", function()
+    local album = create("Album", {{"Id", vItemIdAuto, KeyType = vUniqueKey},
+                                   {"Photo", vItemBinaryMemo, MaxThumbnailWidth = 8, MaxThumbnailHeight = 8}})
+    local photo = Properties("Album.Photo")
+    local function thumbnail(bytes)
+        assert(add("Album", {Photo = Binary(bytes)}))
+        assert(VRead("Album", VRecNum("Album")))
+        local image = photo.Thumbnail
+        if #image == 0 then return "none" end
+        equal(image:sub(1, 8), "\137PNG\r\n\26\n")
+        return ("%dx%d"):format(string.unpack(">I4I4", image, 17))
+    end
+    equal(thumbnail(pixmap(32, 16)), "8x4")
+    equal(photo.NbThumbnail, 1)
+    equal(thumbnail(pixmap(3, 40)), "1x8")
+    -- A picture that fits already is not enlarged.
+    equal(thumbnail(pixmap(5, 2)), "5x2")
+    equal(thumbnail("not a picture at all"), "none")
+    assert(VExtractMemo("Album", "Photo", "kept.bin"))
+    equal(read("kept.bin"), "not a picture at all")
 end)
 
 return run()
