@@ -19,6 +19,8 @@ struct stSettings {
     int32_t nProductCode = 0;
     uint32_t dwOptions = 0;
     bool bProjectService = true;
+    /// What the project tells each new context: whether data files are created at their first use.
+    bool bAutoCreate = false;
 };
 
 /// The engine's library, from its loading to its unloading. Every object that it handed out must be gone by then.

@@ -30,6 +30,12 @@ int nMessageAsText(lua_State* L) {
     return 1;
 }
 
+/// The project's information, from the settings.
+class CProjectInfo final : public IInfoProjet {
+public:
+    int32_t nGetAutoCreate() override { return clEngine().m_stSettings.bAutoCreate; }
+} s_clProjectInfo;
+
 int nConfigure(lua_State* L) {
     if (clEngine().bIsStarted()) throw CScriptError("Configure must come before the first command");
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -42,6 +48,8 @@ int nConfigure(lua_State* L) {
             stChosen.dwOptions = lua_toboolean(L, -1) ? setting::MobileOption : 0;
         } else if (svName == "ProjectService") {
             stChosen.bProjectService = lua_toboolean(L, -1);
+        } else if (svName == "AutoCreate") {
+            stChosen.bAutoCreate = lua_toboolean(L, -1);
         } else {
             throw CScriptError("there is no setting '" + std::string(svName) + "'");
         }
@@ -135,6 +143,7 @@ IVXContextExtended& CMachine::iContext() {
 ContextPtr CMachine::piNewContext() {
     ContextPtr piContext(clEngine().piQuery<IVXContextExtended>(proxy::ExtendedContext));
     piContext->ComposanteInit(&iComponent());
+    piContext->FixeInfo(&s_clProjectInfo);
     return piContext;
 }
 
