@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "Catalogue.h"
 #include "Project.h"
@@ -21,6 +22,8 @@ struct stSettings {
     bool bProjectService = true;
     /// What the project tells each new context: whether data files are created at their first use.
     bool bAutoCreate = false;
+    /// The folder whose files are the application's library elements, relative to the script's; none when empty.
+    std::string sLibrary;
 };
 
 /// The engine's library, from its loading to its unloading. Every object that it handed out must be gone by then.

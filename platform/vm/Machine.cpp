@@ -1,6 +1,7 @@
 #include "Machine.h"
 
 #include "Commands.h"
+#include "ContextCalls.h"
 #include "Engine.h"
 #include "Failure.h"
 #include "Objects.h"
@@ -50,6 +51,8 @@ int nConfigure(lua_State* L) {
             stChosen.bProjectService = lua_toboolean(L, -1);
         } else if (svName == "AutoCreate") {
             stChosen.bAutoCreate = lua_toboolean(L, -1);
+        } else if (svName == "Library") {
+            stChosen.sLibrary = svCheckBytes(L, -1);
         } else {
             throw CScriptError("there is no setting '" + std::string(svName) + "'");
         }
@@ -74,6 +77,7 @@ CMachine::CMachine(ContextPtr piContext)
     OpenCommands(L);
     OpenObjects(L);
     OpenThreads(L);
+    OpenContextCalls(L);
     OpenAnalysisWriter(L);
     lua_register(L, "Configure", nGuard<nConfigure>);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Elements.h"
+#include "Engine.h"
 #include "Failure.h"
 #include "Machine.h"
 #include "base/SimpleBuffer.h"
@@ -50,7 +51,9 @@ CXError* CProject::pclLoadElement(STElementRequest* pstRequest) {
 }
 
 IXRZLElement* CProject::piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) {
-    IXRZLElement* const piElement = piOpenElementBeside(m_clFolder, pszName, dwKind);
+    const std::string& sLibrary = clEngine().m_stSettings.sLibrary;
+    if (sLibrary.empty()) return nullptr;
+    IXRZLElement* const piElement = piOpenElementBeside(m_clFolder / sLibrary, pszName, dwKind);
     // The application has one library, its folder.
     if (piElement && pdwLocation) *pdwLocation = 1;
     return piElement;

@@ -36,8 +36,8 @@ local customer = [[
     local c = File("Customer")
 ]]
 
-case("the files beside the script are the application's library, which is read only", function()
-    deploy(customer .. [[
+case("the application's library is a folder of files beside the script, and is read only", function()
+    deploy("if arg[1] ~= 'create' then Configure{Library = '.'} end\n" .. customer .. [[
         if arg[1] == "create" then
             assert(VCreation("Customer"))
             for _, name in ipairs {"Bob", "Ann"} do VReset("Customer"); c.Name = name; assert(VAdd("Customer")) end
@@ -58,6 +58,18 @@ case("the files beside the script are the application's library, which is read o
     -- A name never reaches outside the folder.
     assert(os.execute("mkdir -p inner/deeper && mv app app.RZL rz140*.so inner/ && mv customer.* inner/deeper/"))
     equal({shell("cd elsewhere && ../inner/app library")}, {"\t70406\t70406\n", 0})
+end)
+
+case("without a library, the data files beside the script are plain files", function()
+    deploy(customer .. [[
+        if not VOpen("Customer") then assert(VCreation("Customer")) end
+        VReset("Customer")
+        c.Name = arg[1]
+        assert(VAdd("Customer"))
+        print(VNbRec("Customer"))
+    ]])
+    equal({shell("./app Ann")}, {"1\n", 0})
+    equal({shell("./app Bob")}, {"2\n", 0})
 end)
 
 -- A picture of that many pixels of one colour, in the portable pixmap form.
@@ -85,6 +97,30 @@ case("an image memo gets thumbnails that keep its proportions, and other bytes n
     equal(thumbnail("not a picture at all"), "none")
     assert(VExtractMemo("Album", "Photo", "kept.bin"))
     equal(read("kept.bin"), "not a picture at all")
+end)
+
+case("a script calls the context's own operations, loops and table browse included", function()
+    local c = create("Customer", {{"Id", vItemIdAuto, KeyType = vUniqueKey},
+                                  {"Name", vItemText, Size = 20, KeyType = vDuplicatesKey}})
+    for _, name in ipairs {"Bob", "Ann", "Cy"} do assert(add("Customer", {Name = name})) end
+
+    local names, found, loop = {}, Context.bKL_VLitPremier(nil, "Customer", "Name", 0)
+    while found do
+        names[#names + 1] = c.Name
+        found, loop = Context.bKL_VLitSuivant(loop, 0)
+    end
+    equal({names, loop}, {{"Ann", "Bob", "Cy"}, nil})
+    -- A loop left before its end is freed by the script.
+    found, loop = Context.bKL_VLitDernier(nil, "Customer", "Name", 0)
+    equal({found, c.Name}, {true, "Cy"})
+    Context.KL_FreeParseCtx(loop)
+
+    equal({Context.bVTableNbEnr("Customer", 0)}, {true, 3})
+    equal({Context.bVTableLitDernier("Customer", "Name", 0), c.Name}, {true, "Cy"})
+    equal({Context.bVTableLitPrecedent("Customer", "Name", 0), c.Name}, {true, "Bob"})
+    -- The context's error follows the results, as after a command.
+    local failed, message, code = Context.bVTableLitPremier("Nothing", "Name", 0)
+    assert(not failed and code and #message > 0, code)
 end)
 
 return run()
