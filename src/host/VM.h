@@ -32,7 +32,7 @@ struct STCallDescription {
     static constexpr uint32_t dwProject = 1;
     static constexpr uint32_t dwInCollection = 3;
 
-    uint32_t dwSize = 20;  ///< Marks the form of the record; it is not its size in memory.
+    uint32_t dwSize = sizeof(STCallDescription);
     const char* pszName = nullptr;
     const char* pszCollection = nullptr;
     uint32_t dwScope = dwProject;

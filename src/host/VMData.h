@@ -44,7 +44,7 @@ inline constexpr uintptr_t DatabaseAssistance = 2;  ///< The parameter of the tw
 struct STElementRequest {
     static constexpr uint32_t dwTextSize = 272;
 
-    uint32_t dwSize = 84;  ///< Marks the form of the record; it is not its size in memory.
+    uint32_t dwSize = sizeof(STElementRequest);
     const char* pszName = nullptr;
     const char* pszPath = nullptr;  ///< Used when there is no name.
     uint32_t dwKind = 0;            ///< One of element::.
