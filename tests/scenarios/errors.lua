@@ -111,4 +111,29 @@ case("a window that a thread's failure asks for opens on the main thread, on the
     equal({t.Code, VNbRec("T")}, {1, 2})
 end)
 
+case("after a lost race the program reads the three records of the conflict, and the error stays", function()
+    local function open_counters()
+        assert(VMode(vModeMulti))
+        return describe("Counter", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Count", vItemInteger4}})
+    end
+    local counter = open_counters()
+    assert(VCreation("Counter") and add("Counter", {Id = 1, Count = 1}))
+    local other = NewContext()
+    other:run(function()
+        open_counters()
+        assert(VRead("Counter", 1))
+    end)
+    counter.Count = 7
+    assert(VModify("Counter"))
+    other:run(function()
+        counter.Count = 5
+        fails(70700, VModify("Counter"))
+        local function value(kind) return VErrorModification("Counter", "Count", kind) end
+        equal({value(vRecRead), value(vRecFile), value(vRecUser)}, {"1", "7", "5"})
+        equal({VErrorStatusModification("Counter", vRecFile), VError()}, {vStateActive, 70700})
+        fails(72302, VErrorModification("Counter", "Count", 7))
+        equal(select(1, VErrorStatusModification("Nope", vRecFile)), vStateInvalid)
+    end)
+end)
+
 return run()
