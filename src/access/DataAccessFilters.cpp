@@ -321,7 +321,11 @@ bool CDataAccess::xbFilter_SetNextBounds(ePARSEDIRECTION eDirection, CItemData**
         if (!m_bActiveKLSearch || !pclGiven) *ppclItem = pclItem;
     }
     if (!pclItem->bKey_()) return !bStep;
-    if (!piBound) return bRestart;
+    if (!piBound) {
+        // A group without bounds reads the whole key: bounds that an earlier group or filter left on it must go.
+        if (bRestart) pclItem->pclGetLastItem()->FreeFilter();
+        return bRestart;
+    }
 
     const CItem& clKey = *pclItem->pclGetItem();
     std::pair stFrom(piBound->pclGetMin(), piBound->bIncludeMin());

@@ -5,6 +5,8 @@
 #include "component/ProxyDll.h"
 #include "host/StdVersion.h"
 #include "storage/VXError.h"
+#include "values/Calculation.h"
+#include "values/Conversion.h"
 
 void xThrowLibraryUnusable(const char* pszFile, const char* pszReason) {
     CXError clError = clMakeError(family::Manager, 2, err::LibraryLoadFailed, pszFile);
@@ -48,6 +50,9 @@ void CSiblingLibrary::__xLoad() {
     }
     if (!pclLibrary->bInitDLLExecution()) xThrowLibraryUnusable(m_pszFile, "Its initialisation failed");
     bInitDLLFromVM(pclLibrary->m_hLibrary, 1);
+    // A library that calculates on values needs the machine's rules, which only the engine has bound.
+    if (!bInitKLConvFromServeur(pclLibrary->m_hLibrary) || !bInitKLCalcFromServeur(pclLibrary->m_hLibrary))
+        xThrowLibraryUnusable(m_pszFile, "It does not accept the machine's calculations");
     m_pclLibrary = std::move(pclLibrary);
 }
 

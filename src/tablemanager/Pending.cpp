@@ -17,10 +17,6 @@ IDataAccess* CTableManager::xpiCreateQueryAccess(ICommandeSql*, CTableManager::T
     xThrowPending("CTableManager::xpiCreateQueryAccess");
 }
 
-IDataAccess* CTableManager::xpiGetNewDataAccess(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
-    xThrowPending("CTableManager::xpiGetNewDataAccess");
-}
-
 IDataAccess* CTableManager::xpiCreateSnapShotQuery(CTableManager::Text, IDataAccess*, IEnumInfoRubrique*,
                                                    eLOCALIZATION) {
     xThrowPending("CTableManager::xpiCreateSnapShotQuery");
@@ -45,41 +41,13 @@ IDataAccess* CTableManager::xpiCreateQueryUnion(ICommandeSql*, CTableManager::Te
     xThrowPending("CTableManager::xpiCreateQueryUnion");
 }
 
-bool CTableManager::xbSQL_DeclareDataAccess(IDataAccess*) {
-    xThrowPending("CTableManager::xbSQL_DeclareDataAccess");
-}
-
-IDataAccess* CTableManager::xpiSQL_GetExistingDataAccess(CTableManager::Text, bool) {
-    xThrowPending("CTableManager::xpiSQL_GetExistingDataAccess");
-}
-
-void CTableManager::SQL_EndQueryInit() {
-    xThrowPending("CTableManager::SQL_EndQueryInit");
-}
-
-CTableManager::Text CTableManager::pszSQL_GetOriginalName(CTableManager::Text) {
-    xThrowPending("CTableManager::pszSQL_GetOriginalName");
-}
-
 bool CTableManager::vbSQL_IsTypeNative(CTableManager::Text) {
     xThrowPending("CTableManager::vbSQL_IsTypeNative");
-}
-
-ITableDesc* CTableManager::xpiSQL_GetTableDescWithRef(CTableManager::Text) {
-    xThrowPending("CTableManager::xpiSQL_GetTableDescWithRef");
 }
 
 ILink* CTableManager::xpiSQL_GetLink(CTableManager::Text, CTableManager::Text, CTableManager::Text,
                                      CTableManager::Text) {
     xThrowPending("CTableManager::xpiSQL_GetLink");
-}
-
-bool CTableManager::xbSQL_ItemInTable(CTableManager::Text, CTableManager::Text) {
-    xThrowPending("CTableManager::xbSQL_ItemInTable");
-}
-
-bool CTableManager::bSQL_TableNameExists(CTableManager::Text) {
-    xThrowPending("CTableManager::bSQL_TableNameExists");
 }
 
 void CTableManager::vxSQL_GetNativeDriverVersion(int*, uint32_t*, CTableManager::Text) {
@@ -90,20 +58,8 @@ CDataAccess* CTableManager::vxpclCreateQueryAccessCS(CTableManager::Text, int, c
     xThrowPending("CTableManager::vxpclCreateQueryAccessCS");
 }
 
-CTableManager::Text CTableManager::pszSQL_GetPhysicalName(CTableManager::Text) {
-    xThrowPending("CTableManager::pszSQL_GetPhysicalName");
-}
-
 void CTableManager::SQL_GetCurrentPhysicalName(CTableManager::Text, char*) {
     xThrowPending("CTableManager::SQL_GetCurrentPhysicalName");
-}
-
-bool CTableManager::bFullTextIndexInTable(CTableManager::Text, CTableManager::Text) {
-    xThrowPending("CTableManager::bFullTextIndexInTable");
-}
-
-bool CTableManager::bGetFullTextName(CTableManager::Text, CTStringArray*, char*, CXError*) {
-    xThrowPending("CTableManager::bGetFullTextName");
 }
 
 CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot*) {

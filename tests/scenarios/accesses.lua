@@ -96,10 +96,9 @@ case("properties describe the file and its filter", function()
     equal(VFilter("P", "Id", 2, 3), "Id")
     equal({props.MinValue, props.MaxValue, props.FilteredItem}, {2, 3, "Id"})
     assert(VDeactivateFilter("P"))
-    -- A condition needs the SQL library, which this engine does without: the command fails and sets nothing.
-    local text, code = select(2, VFilter("P", "Age > 1"))
-    assert(code and text, "a filter on a condition reports an error")
-    equal({props.FilterWithBounds, props.FilterCondition}, {false, ""})
+    equal(VFilter("P", "Age > 1"), "Id")
+    equal({props.FilterWithBounds, props.FilterCondition}, {false, "Age > 1"})
+    assert(VDeactivateFilter("P"))
 
     raises(72106, function() return props.Size end)
     raises(72107, function() props.Name = "Q" end)

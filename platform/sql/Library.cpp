@@ -1,0 +1,36 @@
+// The exports through which the engine loads the library and borrows its services.
+#include <cstdint>
+
+#include "Filter.h"
+#include "host/Services.h"
+#include "host/StdVersion.h"
+
+namespace {
+
+/// The version of the interfaces that the library serves, and the oldest engine that it accepts.
+constexpr uint32_t dwVersion = 58;
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] bool bInitLibrary(void*) {
+    return true;
+}
+
+[[gnu::visibility("default")]] void TermLibrary() {}
+
+[[gnu::visibility("default")]] bool bDLLCompatible(int32_t nCaller, uint32_t dwCallerVersion, uint32_t* pdwAnswer) {
+    if (nCaller != nVardexLibrary || dwCallerVersion < dwVersion) return false;
+    if (pdwAnswer) *pdwAnswer = dwVersion;
+    return true;
+}
+
+/// Every service is one object for the library, whose Release gives nothing back.
+[[gnu::visibility("default")]] void* pQueryProxy(int32_t nService) {
+    switch (nService) {
+    case service::SQLFilterManager: return piGetFilterManager();
+    default: return nullptr;
+    }
+}
+}

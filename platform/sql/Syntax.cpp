@@ -1,0 +1,91 @@
+#include "Syntax.h"
+
+#include "Expression.h"
+
+CNodePtr pclCopyNode(const stNode& clNode) {
+    auto pclCopy = std::make_unique<stNode>();
+    pclCopy->eKind = clNode.eKind;
+    pclCopy->eOp = clNode.eOp;
+    pclCopy->bNegated = clNode.bNegated;
+    pclCopy->clValue.nCopy(&clNode.clValue);
+    pclCopy->sTable = clNode.sTable;
+    pclCopy->sName = clNode.sName;
+    pclCopy->nElement = clNode.nElement;
+    pclCopy->nPosition = clNode.nPosition;
+    for (const CNodePtr& pclChild : clNode.apclChildren)
+        pclCopy->apclChildren.push_back(pclChild ? pclCopyNode(*pclChild) : nullptr);
+    return pclCopy;
+}
+
+namespace {
+
+std::string sQuoted(const std::string& sText) {
+    std::string sResult = "'";
+    for (const char c : sText) sResult += c == '\'' ? std::string("''") : std::string(1, c);
+    return sResult + "'";
+}
+
+const char* pszOperator(stNode::eOPERATOR eOp) {
+    switch (eOp) {
+    case stNode::eOPERATOR::Equal: return " = ";
+    case stNode::eOPERATOR::Different: return " <> ";
+    case stNode::eOPERATOR::Less: return " < ";
+    case stNode::eOPERATOR::LessEqual: return " <= ";
+    case stNode::eOPERATOR::Greater: return " > ";
+    case stNode::eOPERATOR::GreaterEqual: return " >= ";
+    case stNode::eOPERATOR::Add: return " + ";
+    case stNode::eOPERATOR::Subtract: return " - ";
+    case stNode::eOPERATOR::Multiply: return " * ";
+    case stNode::eOPERATOR::Divide: return " / ";
+    case stNode::eOPERATOR::Modulo: return " % ";
+    default: return " ";
+    }
+}
+
+}  // namespace
+
+std::string sNodeText(const stNode& clNode) {
+    using enum stNode::eNODEKIND;
+    const auto sChild = [&](std::size_t i) { return "(" + sNodeText(*clNode.apclChildren[i]) + ")"; };
+    const std::string sNot = clNode.bNegated ? "NOT " : "";
+    switch (clNode.eKind) {
+    case Constant: {
+        if (clNode.clValue.bIsNull()) return "NULL";
+        const uint16_t wType = clNode.clValue.wGetType();
+        const std::string sValue = sTextOf(clNode.clValue);
+        return wType == type::Text ? sQuoted(sValue) : sValue;
+    }
+    case Parameter: return "{" + clNode.sName + "}";
+    case Column: {
+        std::string sText = clNode.sTable.empty() ? "" : "\"" + clNode.sTable + "\".";
+        sText += "\"" + clNode.sName + "\"";
+        if (clNode.nElement > 0) sText += "[" + std::to_string(clNode.nElement) + "]";
+        return sText;
+    }
+    case Star: return clNode.sTable.empty() ? "*" : "\"" + clNode.sTable + "\".*";
+    case Not: return "NOT " + sChild(0);
+    case Negate: return "-" + sChild(0);
+    case And: return sChild(0) + " AND " + sChild(1);
+    case Or: return sChild(0) + " OR " + sChild(1);
+    case Compare:
+    case Arithmetic: return sChild(0) + pszOperator(clNode.eOp) + sChild(1);
+    case Concatenate: return sChild(0) + " || " + sChild(1);
+    case Between: return sChild(0) + " " + sNot + "BETWEEN " + sChild(1) + " AND " + sChild(2);
+    case In: {
+        std::string sText = sChild(0) + " " + sNot + "IN (";
+        for (std::size_t i = 1; i < clNode.apclChildren.size(); ++i) sText += (i > 1 ? ", " : "") + sChild(i);
+        return sText + ")";
+    }
+    case Like: return sChild(0) + " " + sNot + "LIKE " + sChild(1);
+    case IsNull: return sChild(0) + (clNode.bNegated ? " IS NOT NULL" : " IS NULL");
+    case Aggregate:
+        return clNode.sName + "(" + (clNode.apclChildren.empty() ? "*" : (clNode.bNegated ? "DISTINCT " : "") + sChild(0)) + ")";
+    case Match: {
+        std::string sText = "MATCH(";
+        for (std::size_t i = 1; i < clNode.apclChildren.size(); ++i)
+            sText += (i > 1 ? ", " : "") + sNodeText(*clNode.apclChildren[i]);
+        return sText + ") AGAINST(" + sNodeText(*clNode.apclChildren[0]) + ")";
+    }
+    }
+    return {};
+}

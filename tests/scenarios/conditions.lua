@@ -1,0 +1,174 @@
+-- Filters on conditions: the records that a condition keeps, on keys and on plain items, against a model in Lua.
+require "support.cases"
+require "support.files"
+
+local cities = {"Paris", "Lyon", "Nice", "Lille"}
+local names = {"ann", "bob", "cid", "dan", "eve", "cat", "abe", "bea"}
+
+-- Rows with keys on Id, Name and Age, and plain items; every third City is left empty, and null on a file that
+-- takes nulls.
+local function create_people(nulls)
+    create("P", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vDuplicatesKey},
+                 {"Age", vItemInteger4, KeyType = vDuplicatesKey}, {"City", vItemText, Size = 10},
+                 {"Score", vItemReal8}, {"Tags", vItemText, Size = 4, NbArrayElement = 2}},
+           {NullSupported = nulls})
+    local rows = {}
+    for n = 1, 40 do
+        local row = {Id = n, Name = names[n % #names + 1], Age = 18 + (n * 7) % 40, Score = (n * 13) % 97 + 0.5,
+                     City = n % 3 ~= 0 and cities[n % #cities + 1] or nil, Tag2 = n % 2 == 0 and "even" or "odd"}
+        rows[n] = row
+        assert(add("P", {Name = row.Name, Age = row.Age, Score = row.Score, City = row.City or (nulls and nil or ""),
+                         ["Tags[2]"] = row.Tag2}))
+        if nulls and not row.City then
+            assert(VRead("P", n))
+            Properties("P.City").Null = true
+            assert(VModify("P"))
+        end
+    end
+    return rows
+end
+
+-- The Ids that the filter keeps, read forwards and then backwards.
+local function kept(condition)
+    local item = ok(VFilter("P", condition))
+    local forwards, backwards = {}, {}
+    local p = File("P")
+    ok(VReadFirst("P", item))
+    while not VOut("P") do forwards[#forwards + 1] = p.Id; ok(VReadNext("P", item)) end
+    ok(VReadLast("P", item))
+    while not VOut("P") do table.insert(backwards, 1, p.Id); ok(VReadPrevious("P", item)) end
+    table.sort(forwards)
+    table.sort(backwards)
+    equal(backwards, forwards, condition .. " backwards")
+    assert(VDeactivateFilter("P"))
+    return forwards, item
+end
+
+local function expected(rows, keep)
+    local ids = {}
+    for _, row in ipairs(rows) do if keep(row) then ids[#ids + 1] = row.Id end end
+    return ids
+end
+
+-- Each condition with the model of what it keeps; a nil City is empty, or null where the file takes nulls.
+local conditions = {
+    {"Age = 25", function(r) return r.Age == 25 end},
+    {"Age > 40 AND City = 'Paris'", function(r) return r.Age > 40 and r.City == "Paris" end},
+    {"Age BETWEEN 20 AND 30", function(r) return r.Age >= 20 and r.Age <= 30 end},
+    {"Age NOT BETWEEN 20 AND 30", function(r) return r.Age < 20 or r.Age > 30 end},
+    {"Name IN ('ann', 'bob')", function(r) return r.Name == "ann" or r.Name == "bob" end},
+    {"Age IN (20, 27, 34) and Score > 20", function(r) return (r.Age == 20 or r.Age == 27 or r.Age == 34) and r.Score > 20 end},
+    {"Name LIKE 'b%'", function(r) return r.Name:sub(1, 1) == "b" end},
+    {"Name LIKE '_a%' OR Name LIKE '%E'", function(r) return r.Name:sub(2, 2) == "a" or r.Name:sub(-1) == "e" end},
+    {"Name NOT LIKE '%a%'", function(r) return not r.Name:find("a") end},
+    {"Age = 25 OR Age = 39 OR Id < 3", function(r) return r.Age == 25 or r.Age == 39 or r.Id < 3 end},
+    {"Age = 25 OR City = 'Lyon'", function(r) return r.Age == 25 or r.City == "Lyon" end},
+    {"NOT (Age < 30) OU City = 'Lyon'", function(r) return r.Age >= 30 or r.City == "Lyon" end},
+    {"((Age >= 30 ET (Name = 'cat' OU Name = 'dan'))) ET NON Id = 12", function(r)
+        return r.Age >= 30 and (r.Name == "cat" or r.Name == "dan") and r.Id ~= 12 end},
+    {"Score * 2 > 100 and Age - 18 < 20", function(r) return r.Score * 2 > 100 and r.Age - 18 < 20 end},
+    {"Name || '-' || City = 'bob-Lyon'", function(r) return r.City and r.Name .. "-" .. r.City == "bob-Lyon" end},
+    {"Tags[2] = 'even' AND Id <= 10", function(r) return r.Tag2 == "even" and r.Id <= 10 end},
+    {"P.Age < 20", function(r) return r.Age < 20 end},
+    {"Id > 35 OR Id < 2", function(r) return r.Id > 35 or r.Id < 2 end},
+    {"Age = 'x'", function() return false end},
+}
+
+case("a condition keeps the records that satisfy it, on keys and on plain items", function()
+    local rows = create_people(false)
+    for _, row in ipairs(conditions) do
+        local ids = kept(row[1])
+        equal(ids, expected(rows, row[2]), row[1])
+    end
+    -- An empty City is a value, not null.
+    equal(kept("City = ''"), expected(rows, function(r) return r.City == nil end))
+    equal(kept("City IS NULL"), {})
+    equal(#kept("City IS NOT NULL"), 40)
+end)
+
+case("nulls satisfy only the tests of null, and unknown is never kept", function()
+    local rows = create_people(true)
+    local hasCity = function(r) return r.City ~= nil end
+    equal(kept("City IS NULL"), expected(rows, function(r) return r.City == nil end))
+    equal(kept("City IS NOT NULL"), expected(rows, hasCity))
+    equal(kept("City <> 'Paris'"), expected(rows, function(r) return r.City and r.City ~= "Paris" end))
+    equal(kept("NOT (City = 'Paris')"), expected(rows, function(r) return r.City and r.City ~= "Paris" end))
+    equal(kept("City = 'Lyon' OR Age = 25"), expected(rows, function(r) return r.City == "Lyon" or r.Age == 25 end))
+    equal(kept("City IN ('Nice', NULL)"), expected(rows, function(r) return r.City == "Nice" end))
+    equal(kept("City NOT IN ('Nice', NULL)"), {})
+end)
+
+case("a condition on a key browses that key within its bounds", function()
+    create_people(false)
+    local ids, item = kept("Age = 25 AND Score > 0")
+    equal(item, "Age")
+    assert(#ids > 0)
+    equal(select(2, kept("Score > 10")), "Id")
+    equal(select(2, kept("Name = 'ann' OR Name = 'bob'")), "Name")
+    -- An OR whose one side bounds no key is read whole.
+    equal(select(2, kept("Name = 'ann' OR Score > 90")), "Id")
+end)
+
+case("a condition with bounds keeps the records between them that satisfy it", function()
+    local rows = create_people(false)
+    local p = File("P")
+    equal(ok(VFilter("P", "Age", 20, 30, "City = 'Paris'")), "Age")
+    local ids = {}
+    ok(VReadFirst("P", "Age"))
+    while not VOut("P") do ids[#ids + 1] = p.Id; ok(VReadNext("P", "Age")) end
+    table.sort(ids)
+    equal(ids, expected(rows, function(r) return r.Age >= 20 and r.Age <= 30 and r.City == "Paris" end))
+end)
+
+case("a wrong condition is refused with its position, and leaves the file unfiltered", function()
+    create_people(false)
+    local rows = {
+        {"Age >", 71720, "character 6"},
+        {"Age = 'unclosed", 71720, "character 7"},
+        {"(Age = 1", 71720, "character 9"},
+        {"Age = 1 Name = 2", 71720, "character 9"},
+        {"Nobody = 1", 71721, "Nobody"},
+        {"Q.Age = 1", 71721, "Q.Age"},
+        {"COUNT(*) > 1", 71722, "aggregate"},
+        {"Age = {p}", 71723, "<p>"},
+        {"Age = 1; DELETE FROM P", 71720, "character 8"},
+    }
+    for _, row in ipairs(rows) do
+        local message = fails(row[2], VFilter("P", row[1]))
+        assert(message:find(row[3], 1, true), row[1] .. ": " .. message)
+        equal(Properties("P").FilterCondition, "", row[1])
+    end
+    equal(VNbRec("P"), 40)
+end)
+
+case("a full-text search is a condition of a filter", function()
+    local file = New("FileDescription", {Name = "T"})
+    for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
+                           {Name = "Title", Type = vItemText, Size = 30}, {Name = "Note", Type = vItemTextMemo}} do
+        assert(VDescribeItem(file, New("ItemDescription", item)))
+    end
+    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title+Note", MinimumLength = 3})))
+    assert(VDescribeFile(file))
+    assert(VCreation("T"))
+    local t = File("T")
+    local texts = {{"red apple", "sweet"}, {"green apple", "sour fruit"}, {"red cherry", "small fruit"},
+                   {"blue sky", "no fruit here"}}
+    for code, text in ipairs(texts) do assert(add("T", {Code = code, Title = text[1], Note = text[2]})) end
+
+    local function codes(condition)
+        local item = ok(VFilter("T", condition))
+        local found = {}
+        ok(VReadFirst("T", item))
+        while not VOut("T") do found[#found + 1] = t.Code; ok(VReadNext("T", item)) end
+        table.sort(found)
+        return found
+    end
+    equal(codes("MATCH(Title, Note) AGAINST('fruit')"), {2, 3, 4})
+    equal(codes("MATCH(Title, Note) AGAINST('apple') AND Code > 1"), {2})
+    equal(codes("Code < 4 AND MATCH(Title, Note) AGAINST('fruit')"), {2, 3})
+    fails(71722, VFilter("T", "MATCH(Title, Note) AGAINST('fruit') OR Code = 1"))
+    equal(codes("MATCH(Title) AGAINST('apple')"), {1, 2})
+    fails(73504, VFilter("T", "MATCH(Title, Code) AGAINST('fruit')"))
+end)
+
+return run()
