@@ -5,8 +5,10 @@
 #include "Failure.h"
 #include "ImageService.h"
 #include "UnicodeService.h"
+#include "ZipService.h"
 #include "base/SharedLibrary.h"
 #include "host/Services.h"
+#include "host/ZipArchive.h"
 
 namespace vm {
 
@@ -14,6 +16,7 @@ void* CRegistry::pGetInterface(int32_t, int32_t, const char* pszName, CXError* p
     const std::string sName = pszName ? pszName : "";
     if (sName == IUnicodeManager::pszServiceName) return &iUnicodeService();
     if (sName == "MainIMG") return piImageService();
+    if (sName == IKLangZip::pszServiceName) return piNewZip();
     bFail(pclError, "The machine has no service named <" + sName + ">.");
     return nullptr;
 }
