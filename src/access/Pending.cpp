@@ -5,8 +5,6 @@
 #include "access/QueryParametersValue.h"
 #include "access/RecordedPositionQuery.h"
 #include "access/SnapShot.h"
-#include "access/SnapShotFusion.h"
-#include "access/SnapShotJoin.h"
 #include "access/SnapShotQuery.h"
 
 CQueryParametersValue::CQueryParametersValue(const char*) {
@@ -95,34 +93,6 @@ CRecordedPositionQuery* CRecordedPositionQuery::pDeserializeCS(CRZBuffer*, CVXCl
 
 CRecordedPositionUnion* CRecordedPositionUnion::pDeserializeCS(CRZBuffer*, CVXClient*, uint32_t, void*) {
     xThrowPending("CRecordedPositionUnion::pDeserializeCS");
-}
-
-CSnapShotJoin::CSnapShotJoin(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
-                             CContext* pclContext)
-    : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
-    xThrowPending("CSnapShotJoin::CSnapShotJoin");
-}
-
-void CSnapShotJoin::SetSourceDataAccess1(CDataAccess*) {
-    xThrowPending("CSnapShotJoin::SetSourceDataAccess1");
-}
-
-void CSnapShotJoin::SetSourceDataAccess2(CDataAccess*) {
-    xThrowPending("CSnapShotJoin::SetSourceDataAccess2");
-}
-
-CDataAccess* CSnapShotJoin::pclGetSourceDataAccess1() const {
-    xThrowPending("CSnapShotJoin::pclGetSourceDataAccess1");
-}
-
-CDataAccess* CSnapShotJoin::pclGetSourceDataAccess2() const {
-    xThrowPending("CSnapShotJoin::pclGetSourceDataAccess2");
-}
-
-CSnapShotFusion::CSnapShotFusion(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
-                                 CContext* pclContext)
-    : CSnapShotJoin(pszName, pclTable, pclParameters, pclContext) {
-    xThrowPending("CSnapShotFusion::CSnapShotFusion");
 }
 
 CSnapShotQuery::CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,

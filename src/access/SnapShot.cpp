@@ -50,6 +50,12 @@ void AddSubError(CXError* pclError, uint32_t nMessage, const CXError& clSubError
     pclError->AddSubError(&clSub);
 }
 
+/// A grouped SELECT, a join and a merge fill in the creating command.
+bool bFillsInThread(eDATAACCESSTYPE eKind) {
+    return eKind != eDATAACCESSTYPE::SnapShotQuery && eKind != eDATAACCESSTYPE::SnapShotJoin &&
+           eKind != eDATAACCESSTYPE::SnapShotFusion;
+}
+
 CTableMemory* pclMemoryTable(CTable* pclTable) {
     return dynamic_cast<CTableMemory*>(pclTable);
 }
@@ -172,7 +178,7 @@ void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions
                                ? m_nPartOffset > 0
                                : false;
     m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect() &&
-                      eGetAccessType() != eDATAACCESSTYPE::SnapShotQuery && !m_bDistinctMode && !bCutAtEnd;
+                      bFillsInThread(eGetAccessType()) && !m_bDistinctMode && !bCutAtEnd;
     if (dwOptions & viewopt::Numbered) {
         int32_t nId = 0;
         if (std::sscanf(pszGetName(), "%d", &nId) == 1) SetId(nId);
@@ -238,8 +244,13 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
     if (clError.nGetUserErrorCode() != 0) xThrowError(&clError);
 }
 
-void CSnapShot::_vxFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
-    if (!m_pclSource) return;
+void CSnapShot::_vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
+                             CXError* pclError) {
+    _xFillTable(clCondition, pclItem, dwOptions, pclError);
+}
+
+void CSnapShot::_xFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
+    if (!__pclReading()) return;
     if (m_bThreadedFill) return __xStartThread(pclItem, dwOptions);
     __xFillSynchronously(pclItem, dwOptions, pclError);
 }
@@ -250,7 +261,7 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
 
     if (m_bCountOnly) {
         CAny clCount;
-        clCount.SetI8(m_pclSource->xllVNbEnr(countstate::Active, opt::NoRefresh));
+        clCount.SetI8(__pclReading()->xllVNbEnr(countstate::Active, opt::NoRefresh));
         CItemData* pclFirst = xpclGetItemData(0u);
         pclFirst->xSetValue(&clCount, 0);
         CTableAccess::xVModifie(0, 0);
@@ -259,7 +270,7 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
 
     _xReadTableRecord(pclItem, m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, dwOptions & ~opt::Distinct,
                       pclError);
-    while (m_pclSource->bGetVTrouve()) {
+    while (__pclReading()->bGetVTrouve()) {
         try {
             _vxReportCurrentSourceRecordInSnapShot();
         } catch (const CXError& clError) {
@@ -279,7 +290,7 @@ void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection
     for (;;) {
         _xCancelOnUserRequest();
         try {
-            m_pclSource->xParseTable(pclItem, eDirection, 1, dwOptions | SourceReadOptions);
+            __pclReading()->xParseTable(pclItem, eDirection, 1, dwOptions | SourceReadOptions);
             return;
         } catch (const CXError& clError) {
             if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
@@ -289,7 +300,7 @@ void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection
                         recnum::None);
         }
         // A read that makes no progress ends the fill.
-        const int64_t llNow = m_pclSource->llVNumEnr();
+        const int64_t llNow = __pclReading()->llVNumEnr();
         if (llNow == llLast || llNow == recnum::None) throw;
         llLast = llNow;
         if (eDirection == ePARSEDIRECTION::First) eDirection = ePARSEDIRECTION::Next;
@@ -304,21 +315,23 @@ void CSnapShot::_vxReportCurrentSourceRecordInSnapShot() {
 }
 
 void CSnapShot::__xCopyRecordFromSource() {
+    CDataAccess* pclSource = __pclReading();
     CRecord* pclRecord = pclGetCurrentRecord();
     xVRAZ("*", 0, pclRecord);
-    xCopyRecordItems(m_pclSource.get(), nullptr, nullptr, nullptr, copyopt::AutoId | copyopt::AcceptNull);
+    xCopyRecordItems(pclSource, nullptr, nullptr, nullptr, copyopt::AutoId | copyopt::AcceptNull);
     if (auto* pclGeneric = dynamic_cast<CRecordGeneric*>(pclRecord)) {
-        m_pclSource->SerializeRouting(pclGeneric);
-        pclGeneric->SetOriginalRecNum(m_pclSource->llVNumEnr());
-    } else if (m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t)) {
-        m_pclSource->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+        pclSource->SerializeRouting(pclGeneric);
+        pclGeneric->SetOriginalRecNum(pclSource->llVNumEnr());
+    } else if (pclSource->nGetRecordRoutingSize() >= sizeof(int64_t)) {
+        pclSource->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
     }
 }
 
 void CSnapShot::_xTermFillTable(CItemData* pclItem, uint32_t dwOptions) {
     if (m_bSourceLocked) _vxUnLockSource();
     m_bExecuted = true;
-    if (pclItem && !m_sFilter.bNullOrEmptyOrSpace()) m_pclSource->xVDesactiveFiltre(pclItem->pszGetNAME());
+    if (pclItem && !m_sFilter.bNullOrEmptyOrSpace())
+        pclItem->pclGetDataAccess()->xVDesactiveFiltre(pclItem->pszGetNAME());
     if (m_bDistinctMode && !(dwOptions & opt::Distinct) && m_pclSortItem)
         _xpclNeedTable()->xEliminateDuplicates(this, m_pclSortItem.get(), m_eSortOrder);
     _xTermExecution();

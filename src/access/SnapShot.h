@@ -134,6 +134,8 @@ protected:
     virtual void _vxReportCurrentSourceRecordInSnapShot();
     virtual void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
                               CXError* pclError);
+    /// Copies the records of the source being read, in the calling thread or in a thread of its own.
+    void _xFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions, CXError* pclError);
     /// The end of every fill: the lock of the source, duplicates and the partial selection.
     void _xTermFillTable(CItemData* pclItem, uint32_t dwOptions);
     void _xTermExecution();
@@ -149,6 +151,8 @@ protected:
     bool __xbKeepEnd(int64_t llKeep);
     void __xSetSortedItem(CItemData* pclItem, _eVORDER eOrder);
     void __xWaitBeforeWrite() const { vxWaitUntilFillTerminated(); }
+    /// The source whose records the fill copies: that of the view, or one of the two of a merge or a join.
+    CDataAccess* __pclReading() const { return m_pclCurrentSource ? m_pclCurrentSource : m_pclSource.get(); }
 
     // The fill thread.
     void __xStartThread(CItemData* pclItem, uint32_t dwOptions);
@@ -162,6 +166,7 @@ protected:
     void __SignalReaders() const;
 
     CRef<CDataAccess> m_pclSource;
+    CDataAccess* m_pclCurrentSource = nullptr;  ///< held as one of two sources
     std::unique_ptr<CXError> m_pclFillError;
     CAUString m_sFilter;
     eLOCKTYPE m_eSourceLock = eLOCKTYPE::NotAsked;

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "access/SnapShot.h"
+#include "access/SnapShotFusion.h"
+#include "access/SnapShotJoin.h"
 #include "analysis/TableDesc.h"
 #include "base/Scope.h"
+#include "base/StringFunctions.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/ItemNameExtractor.h"
@@ -120,13 +123,88 @@ void CSnapShotFactory::_vxInitSSTable() {
 }
 
 void CSnapShotFactory::_xInitSSAccess() {
-    auto* pclAccess = static_cast<CSnapShot*>(m_pclManager->__xpclAllocateDataAccess(
-        m_sName.pszGet(), m_pclTable, m_pclDesc.get(), m_pclSource->pclGetContext(), eDATAACCESSTYPE::SnapShot));
+    CSnapShot* pclAccess = _vxpclGetSnapShot();
     m_pclSnapShot = pclAccess;
     const ScopeFail clClose([&] {
         m_pclSnapShot = nullptr;
         m_pclManager->CloseDataAccess(pclAccess);
     });
-    pclAccess->vSetSourceDataAccess(m_pclSource.get());
     pclAccess->xAddItemDatasToDataAccess(m_pclDesc.get());
+}
+
+CSnapShot* CSnapShotFactory::_vxpclGetSnapShot() {
+    auto* pclAccess = static_cast<CSnapShot*>(m_pclManager->__xpclAllocateDataAccess(
+        m_sName.pszGet(), m_pclTable, m_pclDesc.get(), m_pclSource->pclGetContext(), eDATAACCESSTYPE::SnapShot));
+    pclAccess->vSetSourceDataAccess(m_pclSource.get());
+    return pclAccess;
+}
+
+// ---- Merges
+
+void CSnapShotFactoryFusion::vxInit(const char* pszName, CDataAccess* pclFirst, CDataAccess* pclSecond, int nKind,
+                                    eLOCALIZATION eWhere) {
+    m_pclSecond = CRef<CDataAccess>::Share(pclSecond);
+    m_nKind = nKind;
+    CSnapShotFactory::vxInit(pszName, pclFirst, "*", eWhere);
+    if (!m_pclDesc->bGetNullSupported()) m_pclDesc->SetNullSupported(pclSecond->bNullSupported());
+}
+
+uint32_t CSnapShotFactoryFusion::_vnGetRoutingSize() {
+    m_pclSource->xInitRouting();
+    m_pclSecond->xInitRouting();
+    return sizeof(int32_t) + std::max(m_pclSource->nGetRecordRoutingSize(), m_pclSecond->nGetRecordRoutingSize());
+}
+
+CSnapShot* CSnapShotFactoryFusion::_vxpclGetSnapShot() {
+    auto* pclAccess = static_cast<CSnapShotFusion*>(m_pclManager->__xpclAllocateDataAccess(
+        m_sName.pszGet(), m_pclTable, m_pclDesc.get(), m_pclSource->pclGetContext(), eDATAACCESSTYPE::SnapShotFusion));
+    pclAccess->SetSourceDataAccess1(m_pclSource.get());
+    pclAccess->SetSourceDataAccess2(m_pclSecond.get());
+    pclAccess->SetOperation(m_nKind);
+    return pclAccess;
+}
+
+// ---- Joins
+
+CSnapShotFactoryJoin::~CSnapShotFactoryJoin() {
+    CItemNameExtractor::FreeItemNameList(&m_tabSecondNames);
+}
+
+void CSnapShotFactoryJoin::vxInit(const char* pszName, CDataAccess* pclFirst, CDataAccess* pclSecond,
+                                  const char* pszFirstItem, const char* pszSecondItem, eLOCALIZATION eWhere) {
+    m_pclSecond = CRef<CDataAccess>::Share(pclSecond);
+    m_sFirstItem = pszFirstItem;
+    m_sSecondItem = pszSecondItem;
+    CItemNameExtractor().xExtraction(pclSecond, "*", &m_tabSecondNames, true, false);
+    CSnapShotFactory::vxInit(pszName, pclFirst, "*", eWhere);
+}
+
+uint32_t CSnapShotFactoryJoin::_vnGetRoutingSize() {
+    m_pclSource->xInitRouting();
+    m_pclSecond->xInitRouting();
+    return m_pclSource->nGetRecordRoutingSize() + m_pclSecond->nGetRecordRoutingSize();
+}
+
+void CSnapShotFactoryJoin::_vxAddItemsDst(uint32_t nOffset) {
+    _xAddItemsSrc(&nOffset, m_pclSource.get(), m_tabNames);
+    _xAddItemsSrc(&nOffset, m_pclSecond.get(), m_tabSecondNames);
+}
+
+bool CSnapShotFactoryJoin::_vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource) {
+    const bool bSecond = pclSource == m_pclSecond.get();
+    if (bSecond && STR_nCmpLogiqueAnsiFast(pclItem->pszGetName(), m_sSecondItem.pszGet()) == 0) return false;
+    if (m_pclDesc->pclGetItem(pclItem->pszGetName())) {
+        if (!bSecond) return false;
+        pclItem->xPrefixName(pclSource->pszGetName());
+        pclItem->xSetGUID("");
+    }
+    return CSnapShotFactory::_vxbAddItemDst(pclItem, pclSource);
+}
+
+CSnapShot* CSnapShotFactoryJoin::_vxpclGetSnapShot() {
+    auto* pclAccess = static_cast<CSnapShotJoin*>(m_pclManager->__xpclAllocateDataAccess(
+        m_sName.pszGet(), m_pclTable, m_pclDesc.get(), m_pclSource->pclGetContext(), eDATAACCESSTYPE::SnapShotJoin));
+    pclAccess->SetSourceDataAccess1(m_pclSource.get());
+    pclAccess->SetSourceDataAccess2(m_pclSecond.get());
+    return pclAccess;
 }

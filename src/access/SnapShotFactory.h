@@ -32,6 +32,8 @@ protected:
     /// False when the description has an item of that name already.
     virtual bool _vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource);
     virtual void _vxInitSSTable();
+    /// Makes the result set of the kind, with its sources.
+    virtual CSnapShot* _vxpclGetSnapShot();
 
     void _xInitSSTableDesc();
     void _xInitSSAccess();
@@ -47,4 +49,40 @@ protected:
     CTString m_sItems;
     CTSimpleArray<char*> m_tabNames;
     CTableManager* m_pclManager;
+};
+
+/// The merge of two sources of one description: every item of the first.
+class CSnapShotFactoryFusion : public CSnapShotFactory {
+public:
+    using CSnapShotFactory::CSnapShotFactory;
+    using CSnapShotFactory::vxInit;
+    void vxInit(const char* pszName, CDataAccess* pclFirst, CDataAccess* pclSecond, int nKind, eLOCALIZATION eWhere);
+
+protected:
+    uint32_t _vnGetRoutingSize() override;
+    CSnapShot* _vxpclGetSnapShot() override;
+
+    CRef<CDataAccess> m_pclSecond;
+    int m_nKind = 0;
+};
+
+/// The join of two sources on one item of each: every item of both, but the second join item.
+class CSnapShotFactoryJoin : public CSnapShotFactory {
+public:
+    using CSnapShotFactory::CSnapShotFactory;
+    ~CSnapShotFactoryJoin() override;
+    using CSnapShotFactory::vxInit;
+    void vxInit(const char* pszName, CDataAccess* pclFirst, CDataAccess* pclSecond, const char* pszFirstItem,
+                const char* pszSecondItem, eLOCALIZATION eWhere);
+
+protected:
+    uint32_t _vnGetRoutingSize() override;
+    void _vxAddItemsDst(uint32_t nOffset) override;
+    bool _vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource) override;
+    CSnapShot* _vxpclGetSnapShot() override;
+
+    CRef<CDataAccess> m_pclSecond;
+    CTSimpleArray<char*> m_tabSecondNames;
+    CTString m_sFirstItem;
+    CTString m_sSecondItem;
 };

@@ -271,6 +271,11 @@ private:
     bool __bVCreeVueAU(Text pszView, Text pszSource, Text pszItems, Text pszSort, const CAUStringManip& clCondition,
                        uint32_t dwOptions, uint32_t nPageSize);
     bool __bVExecuteVueAU(Text pszView, const CAUStringManip& clCondition);
+    /// A new access of the program's to a source of a merge, opened.
+    CDataAccess* __xpclGetSourceAccess(Text pszSource);
+    /// The merged view, kept under its name. The first item, when it is not given, becomes the first source's first.
+    CDataAccess* __xpclGetSnapShotAccess(Text pszView, Text pszFirst, Text pszSecond, Text* ppszFirstItem,
+                                         Text pszSecondItem, int32_t nOperation);
     /// The given size, else the one of the state variables, else 100.
     uint32_t __nCorrectValuePageSize(uint32_t nPageSize) const;
 

@@ -46,8 +46,8 @@ void CContext::__xVManageTransactionForUpgrade(Text pszPath) {
 
     bool bTransactionFile = false;
     try {
-        const auto pclDesc = CRef<CTableDesc>::Adopt(
-            m_clTableManager.xpclGetExternalTableDesc(nullptr, sData.pszGet(), nullptr, false));
+        const auto pclDesc =
+            CRef<CTableDesc>::Adopt(m_clTableManager.xpclGetExternalTableDesc(nullptr, sData.pszGet(), nullptr, false));
         bTransactionFile = pclDesc && pclDesc->bGetTransactionFile();
     } catch (const CXError&) {
     }
@@ -135,8 +135,8 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
         }
 
         char szResultPath[PathBufferSize] = {};
-        m_clTableManager.xInitUpgradeFIC(pszFile, pszPath, pszPassword, *szBackupPath ? szBackupPath : nullptr,
-                                         &pclNew, &pclOld, szResultPath);
+        m_clTableManager.xInitUpgradeFIC(pszFile, pszPath, pszPassword, *szBackupPath ? szBackupPath : nullptr, &pclNew,
+                                         &pclOld, szResultPath);
         auto* pclOldAccess = static_cast<CTableAccess*>(pclOld);
 
         CUpgrade clPlan;

@@ -1,12 +1,15 @@
 // The view commands: creation, execution, sort, write-back, emptying and destruction.
 #include <cstdio>
+#include <cstring>
 
 #include "access/SnapShot.h"
+#include "access/SnapShotJoin.h"
 #include "analysis/TableDesc.h"
 #include "base/ManipAUB.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
 #include "context/Context.h"
+#include "items/ItemData.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 
@@ -131,6 +134,90 @@ bool CContext::bVCreeVue_55(int32_t* pnView, Text pszSource, Text pszItems, Text
     char szName[16];
     std::snprintf(szName, sizeof szName, "%d", nView);
     if (!bVCreeVue(szName, pszSource, pszItems, pszSort, pszCondition, dwOptions | viewopt::Numbered, nPageSize))
+        return false;
+    *pnView = nView;
+    return true;
+}
+
+// ---- Views of two sources
+
+CDataAccess* CContext::__xpclGetSourceAccess(Text pszSource) {
+    CDataAccess* pclAccess = nullptr;
+    try {
+        pclAccess = __xpclGetNewDataAccess(pszSource, nullptr, 0);
+    } catch (const CXError&) {
+        xThrowError(family::Context, 61, err::MergeSourceUnknown, pszSource ? pszSource : "");
+    }
+    const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclAccess); });
+    if (pclAccess->vbNeedOpen(eACCESS::ReadWrite, true)) __xAutoOpen(pclAccess, eACCESS::ReadWrite);
+    return pclAccess;
+}
+
+CDataAccess* CContext::__xpclGetSnapShotAccess(Text pszView, Text pszFirst, Text pszSecond, Text* ppszFirstItem,
+                                               Text pszSecondItem, int32_t nOperation) {
+    const auto pclFirst = CRef<CDataAccess>::Share(__xpclGetSourceAccess(pszFirst));
+    const auto pclSecond = CRef<CDataAccess>::Share(__xpclGetSourceAccess(pszSecond));
+    const char* pszFirstItem = *ppszFirstItem;
+    if (!pszFirstItem || !*pszFirstItem) pszFirstItem = pclFirst->xpclGetItemData(0u)->pszGetNAME();
+    if (!pszSecondItem || !*pszSecondItem) pszSecondItem = pszFirstItem;
+    const CItemData* pclFirstItem = pclFirst->xpclGetItemData(pszFirstItem);
+    const CItemData* pclSecondItem = pclSecond->xpclGetItemData(pszSecondItem);
+
+    CDataAccess* pclView = m_clTableManager.xpclGetNewSnapShotAndKeepIt(
+        pszView, pclFirst.get(), pclSecond.get(), nOperation, nullptr, eLOCALIZATION::Memory,
+        pclFirstItem->pszGetNAME(), pclSecondItem->pszGetNAME());
+    if (!pclView) xThrowError(family::Options, 44, err::InvalidMergeOperation);
+    const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclView); });
+    auto* pclPair = static_cast<CSnapShotJoin*>(pclView);
+    pclPair->xSetSortItem1(pclFirstItem->pszGetNAME());
+    pclPair->xSetSortItem2(pclSecondItem->pszGetNAME());
+    *ppszFirstItem = pclFirstItem->pszGetNAME();
+    return pclView;
+}
+
+bool CContext::bVFusionneVue(Text pszView, Text pszFirst, Text pszSecond, int32_t nOperation, Text pszFirstItem,
+                             Text pszSecondItem, uint32_t dwOptions, uint32_t nPageSize) {
+    nPageSize = __nCorrectValuePageSize(nPageSize);
+    return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
+        xCheckOptions(dwOptions, viewopt::Accepted, ViewOptionsSite);
+        const bool bOneKind = nOperation == viewkind::Union || nOperation == viewkind::UnionEx ||
+                              nOperation == viewkind::Intersection || nOperation == viewkind::Subtraction ||
+                              nOperation == viewkind::Join;
+        if (!bOneKind) xThrowError(family::Options, 44, err::InvalidMergeOperation);
+        m_clTableManager.xVerifyDescriptionDoesNotExist(pszView);
+        if (nOperation == viewkind::Join && std::strcmp(pszFirst ? pszFirst : "", pszSecond ? pszSecond : "") == 0)
+            xThrowError(family::Context, 74, err::ViewJoinedWithItself);
+
+        Text pszItem = pszFirstItem;
+        CDataAccess* pclView =
+            __xpclGetSnapShotAccess(pszView, pszFirst, pszSecond, &pszItem, pszSecondItem, nOperation);
+        const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclView); });
+        pclView->xVCreeVue(pszItem, CAUStringManip(""), dwOptions | viewopt::Locking, nPageSize);
+        clCommand.SetAccess(pclView);
+    });
+}
+
+bool CContext::bVCreeVueDeVue_55(int32_t* pnView, int32_t nFirst, int32_t nSecond, uint32_t dwOptions, Text pszItem) {
+    const int32_t nView = m_clTableManager.nGetNewSnapshotId();
+    char szName[16];
+    char szFirst[16];
+    char szSecond[16];
+    std::snprintf(szName, sizeof szName, "%d", nView);
+    std::snprintf(szFirst, sizeof szFirst, "%d", nFirst);
+    std::snprintf(szSecond, sizeof szSecond, "%d", nSecond);
+    int32_t nOperation = 0;
+    const bool bChecked = __bRunCommand("", shape::Full, [&] {
+        for (const int nKind :
+             {viewkind::Union, viewkind::UnionEx, viewkind::Intersection, viewkind::Subtraction, viewkind::Join}) {
+            if (!(dwOptions & static_cast<uint32_t>(nKind))) continue;
+            if (nOperation != 0) xThrowError(family::Context, 2, err::InvalidMergeOperation);
+            nOperation = nKind;
+            dwOptions &= ~static_cast<uint32_t>(nKind);
+        }
+        if (nOperation == 0) dwOptions = 0;
+    });
+    if (!bChecked) return false;
+    if (!bVFusionneVue(szName, szFirst, szSecond, nOperation, pszItem, nullptr, dwOptions | viewopt::Numbered, 0))
         return false;
     *pnView = nView;
     return true;

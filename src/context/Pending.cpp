@@ -12,11 +12,6 @@ bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXCon
     xThrowPending("CContext::bVCreeStructureExterne");
 }
 
-bool CContext::bVFusionneVue(IVXContext::Text, IVXContext::Text, IVXContext::Text, int32_t, IVXContext::Text,
-                             IVXContext::Text, uint32_t, uint32_t) {
-    xThrowPending("CContext::bVFusionneVue");
-}
-
 bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
     xThrowPending("CContext::bVExecuteRequeteSQL");
 }
@@ -24,10 +19,6 @@ bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t,
 bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text,
                                  IVXContext::Text, IGaugeControl*, IGaugeControl*) {
     xThrowPending("CContext::bVRegenereFichier");
-}
-
-bool CContext::bVCreeVueDeVue_55(int32_t*, int32_t, int32_t, uint32_t, IVXContext::Text) {
-    xThrowPending("CContext::bVCreeVueDeVue_55");
 }
 
 bool CContext::bGetPathJnlSave(char*, IVXContext::Text) {

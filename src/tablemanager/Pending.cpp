@@ -22,16 +22,6 @@ IDataAccess* CTableManager::xpiCreateSnapShotQuery(CTableManager::Text, IDataAcc
     xThrowPending("CTableManager::xpiCreateSnapShotQuery");
 }
 
-CDataAccess* CTableManager::xpclGetNewSnapShotFusion(CTableManager::Text, CDataAccess*, CDataAccess*, int,
-                                                     eLOCALIZATION) {
-    xThrowPending("CTableManager::xpclGetNewSnapShotFusion");
-}
-
-CDataAccess* CTableManager::xpclGetNewSnapShotJoin(CTableManager::Text, CDataAccess*, CDataAccess*, CTableManager::Text,
-                                                   CTableManager::Text, eLOCALIZATION) {
-    xThrowPending("CTableManager::xpclGetNewSnapShotJoin");
-}
-
 CDataAccess* CTableManager::vxpclCreateQueryAccessADO(CTableManager::Text, CTableManager::Text, int,
                                                       ISQLParserInformation*, const IQueryExecution*) {
     xThrowPending("CTableManager::vxpclCreateQueryAccessADO");

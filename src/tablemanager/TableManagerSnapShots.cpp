@@ -48,6 +48,22 @@ CDataAccess* CTableManager::xpclGetNewSnapShot(Text pszName, CDataAccess* pclSou
     return clFactory.pclGetSnapShot();
 }
 
+CDataAccess* CTableManager::xpclGetNewSnapShotFusion(Text pszName, CDataAccess* pclFirst, CDataAccess* pclSecond,
+                                                     int nKind, eLOCALIZATION eWhere) {
+    const CCriticalScope clSection(*this);
+    CSnapShotFactoryFusion clFactory(this);
+    clFactory.vxInit(pszName, pclFirst, pclSecond, nKind, eWhere);
+    return clFactory.pclGetSnapShot();
+}
+
+CDataAccess* CTableManager::xpclGetNewSnapShotJoin(Text pszName, CDataAccess* pclFirst, CDataAccess* pclSecond,
+                                                   Text pszFirstItem, Text pszSecondItem, eLOCALIZATION eWhere) {
+    const CCriticalScope clSection(*this);
+    CSnapShotFactoryJoin clFactory(this);
+    clFactory.vxInit(pszName, pclFirst, pclSecond, pszFirstItem, pszSecondItem, eWhere);
+    return clFactory.pclGetSnapShot();
+}
+
 IDataAccess* CTableManager::xpiGetNewSnapShot(Text pszName, IDataAccess* piSource, Text pszItems,
                                               eLOCALIZATION eWhere) {
     return xpclGetNewSnapShot(pszName, static_cast<CDataAccess*>(piSource), pszItems, eWhere);

@@ -1,11 +1,11 @@
 // The structure upgrade of a local file set: in place when no record changes, else by a copy of every record.
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
@@ -13,18 +13,18 @@
 #include "base/GaugeControl.h"
 #include "base/Scope.h"
 #include "context/Context.h"
+#include "index/BTree.h"
+#include "index/FTIndex.h"
 #include "items/ItemData.h"
 #include "items/ItemDataMemo.h"
 #include "items/RecordVX.h"
-#include "index/FTIndex.h"
-#include "index/BTree.h"
 #include "storage/FileFic.h"
 #include "storage/FileMmo.h"
 #include "storage/FileNdx.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
-#include "tables/Upgrade.h"
 #include "tables/TableVX.h"
+#include "tables/Upgrade.h"
 #include "values/DateTimeBase.h"
 #include "values/KLDSTR.h"
 #include "values/TypeCodes.h"
@@ -140,8 +140,8 @@ bool bSwapIndex(const CUpgrade& clPlan, CXError* pclError) {
                      pclError);
 }
 bool bSwapFTIndex(const CUpgrade& clPlan, CXError* pclError) {
-    return bSwapKind(clPlan, ".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(),
-                     clPlan.bNewTableWithFTIndex(), pclError);
+    return bSwapKind(clPlan, ".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(), clPlan.bNewTableWithFTIndex(),
+                     pclError);
 }
 bool bSwapMemo(const CUpgrade& clPlan, CXError* pclError) {
     return bSwapKind(clPlan, ".mmo", clPlan.bUpgradeMemo(), clPlan.bOldTableWithMemo(), clPlan.bNewTableWithMemo(),
@@ -201,7 +201,7 @@ void UpgradeItemWithSpecialCast(CAny& clValue, const CItemData* pclOld, const CI
         } else if (eNew == DateTime) {
             const CTString s = TextOf();
             SetDateTime(0, 0, 0, nDigits(s.pszGet(), 0, 2), nDigits(s.pszGet(), 2, 2), nDigits(s.pszGet(), 4, 2),
-                     nDigits(s.pszGet(), 6, 3));
+                        nDigits(s.pszGet(), 6, 3));
         } else if (eNew == Date8 || bNewNumeric) {
             Zero();
         }
@@ -342,8 +342,8 @@ void CTableVX::__xUpgradeHeader(CTableAccess* pclAccess, CUpgrade* pclPlan, CTab
         m_pclMmo->xUpgradeVXFileHeader(pclPlan, m_pclFic->pclGetTableDesc());
 }
 
-void CTableVX::__xVReindexeUpgrade(CUpgrade* pclPlan, CTableAccess* pclAccess, _eVNDXMODE eMode,
-                                   IGaugeControl* piGauge, uint32_t nFillRate) {
+void CTableVX::__xVReindexeUpgrade(CUpgrade* pclPlan, CTableAccess* pclAccess, _eVNDXMODE eMode, IGaugeControl* piGauge,
+                                   uint32_t nFillRate) {
     CContext* pclContext = pclAccess->pclGetContext();
     const CTString sSaved = pclContext->pszGetReindexTempDirectory();
     const ScopeExit clRestore([&] { pclContext->SetReindexTempDirectory(sSaved.pszGet()); });
@@ -354,8 +354,7 @@ void CTableVX::__xVReindexeUpgrade(CUpgrade* pclPlan, CTableAccess* pclAccess, _
 
 // ---- By a copy of every record
 
-void CTableVX::__xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan,
-                                IGaugeControl* piGauge) {
+void CTableVX::__xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge) {
     pclOld->xVOuvre(eACCESS::Read, 0, nullptr);
     pclOld->xeVBloqueFichier(eLOCKTYPE::ReadWrite);
     const CRef<CTableDesc> pclOldDesc = CRef<CTableDesc>::Share(pclOld->pclGetTableDesc());
@@ -435,8 +434,8 @@ void CTableVX::__xUpgradeCreateNew(CTableAccess* pclNew, CTableAccess* pclOld, C
     xVCreation(pclNew, eACCESS::ReadWrite, pclNew->pzGetPassword(), openopt::ForUpgrade);
 }
 
-void CTableVX::__xTransferRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan,
-                                 IGaugeControl* piGauge, double dStep) {
+void CTableVX::__xTransferRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge,
+                                 double dStep) {
     const uint32_t dwWrite = pclPlan->bNewTableWithNewIDAuto() ? opt::SetAutoId : opt::ForceAutoId;
     pclNew->xVRAZ("*", 0, nullptr);
     if (m_pclDesc->bGetSpace()) _SetSpace(pclNew, pclNew->pclGetCurrentRecord());
@@ -551,8 +550,7 @@ void CTableVX::xRenameFiles(CUpgrade* pclPlan) {
     xSwapFiles(pclPlan);
     CDiskFile::bDelete(s_sDataFileName(pclPlan->pzGetNewName(), pclPlan->pzGetNewExtension()).pszGet());
     if (pclPlan->bOldTableWithIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ndx").pszGet());
-    if (pclPlan->bOldTableWithFTIndex())
-        CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
+    if (pclPlan->bOldTableWithFTIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
     if (pclPlan->bOldTableWithMemo()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".mmo").pszGet());
 }
 
@@ -567,8 +565,7 @@ void CTableVX::DeleteFTIndex(CUpgrade* pclPlan) {
 void CTableVX::DeleteTempFiles(CUpgrade* pclPlan) {
     CDiskFile::bDelete(s_sDataFileName(pclPlan->pzGetNewName(), pclPlan->pzGetNewExtension()).pszGet());
     if (pclPlan->bNewTableWithIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ndx").pszGet());
-    if (pclPlan->bNewTableWithFTIndex())
-        CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
+    if (pclPlan->bNewTableWithFTIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
     if (pclPlan->bNewTableWithMemo()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".mmo").pszGet());
 }
 

@@ -1,6 +1,5 @@
 // A data file brought from one generation of its analysis to the next, by copy and in place.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -100,7 +99,8 @@ protected:
     }
 
     void xWrite(const std::string& sPath, const stAnalysisFile& stFile) {
-        xWriteAnalysis(sPath.c_str(), {.sName = "Shop", .sGUID = "00112233445566778899AABBCCDDEEFF", .astFiles = {stFile}});
+        xWriteAnalysis(sPath.c_str(),
+                       {.sName = "Shop", .sGUID = "00112233445566778899AABBCCDDEEFF", .astFiles = {stFile}});
     }
     CContext* pclOpen(const std::string& sAnalysis) {
         CContext* pclContext = m_clEngine.xpclGetContext();
@@ -115,8 +115,8 @@ protected:
         for (CContext* pclEarlier : m_apclContexts) pclEarlier->bVFermeAnalyse();
         xWrite(m_sSecond, stSecond);
         CContext* pclContext = pclOpen(m_sSecond);
-        *pbDone = pclContext->bUpgradeFIC(szFileGUID, nullptr, m_sData.c_str(), nullptr, dwOptions, pszBackup,
-                                          &m_clGauge);
+        *pbDone =
+            pclContext->bUpgradeFIC(szFileGUID, nullptr, m_sData.c_str(), nullptr, dwOptions, pszBackup, &m_clGauge);
         return pclContext;
     }
     static std::string sError(CContext* pclContext) { return pclContext->pclGetError()->pszGetUserMessage(); }
@@ -147,7 +147,8 @@ protected:
     /// The Id of the records in the order of a key.
     static std::vector<std::string> asByKey(CContext* pclContext, const char* pszKey) {
         std::vector<std::string> asIds;
-        for (bool bRead = pclContext->bVLitPremier("T", pszKey, 0); bRead; bRead = pclContext->bVLitSuivant("T", pszKey, 0)) {
+        for (bool bRead = pclContext->bVLitPremier("T", pszKey, 0); bRead;
+             bRead = pclContext->bVLitSuivant("T", pszKey, 0)) {
             int32_t bOut = 0;
             pclContext->bVEnDehors(&bOut, "T");
             if (bOut) break;
@@ -232,7 +233,8 @@ TEST_F(ContextUpgrade, ANewKeyAloneIsBuiltInPlace) {
 
 TEST_F(ContextUpgrade, ABackupOnAnotherFileSystemHoldsTheFormerSet) {
     std::filesystem::path clShm = "/dev/shm";
-    struct stat stShm {}, stHere {};
+    struct stat stShm {
+    }, stHere{};
     if (stat(clShm.c_str(), &stShm) != 0 || stat(m_clFolder.sPath().c_str(), &stHere) != 0 ||
         stShm.st_dev == stHere.st_dev)
         GTEST_SKIP() << "no second file system";

@@ -133,4 +133,61 @@ case("a large view is read while it fills, and can be destroyed in the middle of
     assert(#view_column("Again", "N") == count)
 end)
 
+-- Two files of one structure, with the codes 1 to 4 and 3 to 6.
+local Codes = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}}
+local function two_files()
+    create("A", Codes)
+    create("B", Codes)
+    for code = 1, 4 do assert(add("A", {Code = code, Name = "a" .. code})) end
+    for code = 3, 6 do assert(add("B", {Code = code, Name = "b" .. code})) end
+end
+
+local function sorted_codes(view)
+    local codes = column(view, "Code")
+    table.sort(codes)
+    return table.concat(codes, " ")
+end
+
+case("two views are merged by union, union-ex, intersection and subtraction", function()
+    two_files()
+    for _, row in ipairs {{vViewUnion, "1 2 3 3 4 4 5 6"}, {vViewUnionEx, "1 2 5 6"}, {vViewIntersection, "3 4"},
+        {vViewSubtraction, "1 2"}} do
+        local name = "M" .. row[1]
+        ok(VMergeView(name, "A", "B", row[1], "Code"))
+        local got = sorted_codes(name)
+        assert(got == row[2], ("%d gives %s"):format(row[1], got))
+    end
+    -- A merged record knows its file.
+    ok(VMergeView("Mine", "A", "B", vViewSubtraction, "Code"))
+    ok(VReadFirst("Mine"))
+    assert(File("Mine").Name == "a1")
+
+    fails(71917, VMergeView("Bad", "A", "B", vViewUnion + vViewIntersection, "Code"))
+    fails(71918, VMergeView("Self", "A", "A", vViewJoin, "Code"))
+    ok(VMergeView("SelfUnion", "A", "A", vViewUnion, "Code"))
+    assert(#column("SelfUnion", "Code") == 8)
+    create("Other", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Label", vItemText, Size = 20}})
+    fails(70120, VMergeView("Differ", "A", "Other", vViewUnion, "Code"))
+end)
+
+case("a join pairs every record of the first file with each partner of the second", function()
+    create("Customer", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}})
+    create("Order", {{"Num", vItemInteger4, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+        {"Name", vItemText, Size = 8}})
+    for code = 1, 3 do assert(add("Customer", {Code = code, Name = "c" .. code})) end
+    -- Customer 1 has three orders, 2 none, 3 one.
+    for num, code in ipairs {1, 3, 1, 1} do assert(add("Order", {Num = num, Code = code, Name = "o" .. num})) end
+
+    ok(VMergeView("J", "Customer", "Order", vViewJoin, "Code", "Code"))
+    local j, rows = File("J"), {}
+    ok(VReadFirst("J"))
+    while not VOut("J") do
+        rows[#rows + 1] = ("%d:%s:%d:%s"):format(j.Code, j.Name, j.Num, j.Order_Name)
+        ok(VReadNext("J"))
+    end
+    table.sort(rows)
+    local got = table.concat(rows, " ")
+    assert(got == "1:c1:1:o1 1:c1:3:o3 1:c1:4:o4 3:c3:2:o2", got)
+end)
+
 return run()

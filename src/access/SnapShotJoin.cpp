@@ -1,0 +1,280 @@
+// The views of two sources: their join on one item of each, and their merges.
+#include "access/SnapShotFusion.h"
+#include "access/SnapShotJoin.h"
+#include "base/LittleEndian.h"
+#include "base/Scope.h"
+#include "base/StringFunctions.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/Record.h"
+#include "storage/VXError.h"
+#include "values/Any.h"
+#include "values/Calculation.h"
+
+namespace {
+
+/// Read the record found, from the first, without lock.
+constexpr uint32_t ExistenceSearch = 0x200B;
+constexpr uint32_t TagSize = sizeof(int32_t);
+
+bool bSameValue(const CAny& clFirst, const CAny& clSecond) {
+    int bDifferent = 0;
+    return !result::bFailed(nDifferent(clFirst, clSecond, &bDifferent)) && !bDifferent;
+}
+
+CAny clValueOf(CItemData* pclItem) {
+    CAny clValue;
+    pclItem->xGetValue(&clValue, -1);
+    return clValue;
+}
+
+}  // namespace
+
+CSnapShotJoin::CSnapShotJoin(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
+                             CContext* pclContext)
+    : CSnapShot(pszName, pclTable, pclParameters, pclContext) {}
+
+CSnapShotJoin::~CSnapShotJoin() {
+    CSnapShotJoin::_vTerminate();
+}
+
+void CSnapShotJoin::_vTerminate() {
+    if (bTerminated()) return;
+    m_pclCurrentSource = nullptr;
+    CSnapShot::_vTerminate();
+    m_pclItem1 = m_pclItem2 = nullptr;
+    m_pclSource1.Reset();
+    m_pclSource2.Reset();
+}
+
+void CSnapShotJoin::SetSourceDataAccess1(CDataAccess* pclSource) {
+    m_pclSource1 = CRef<CDataAccess>::Share(pclSource);
+}
+
+void CSnapShotJoin::SetSourceDataAccess2(CDataAccess* pclSource) {
+    m_pclSource2 = CRef<CDataAccess>::Share(pclSource);
+}
+
+CDataAccess* CSnapShotJoin::pclGetSourceDataAccess1() const {
+    return m_pclSource1.get();
+}
+
+CDataAccess* CSnapShotJoin::pclGetSourceDataAccess2() const {
+    return m_pclSource2.get();
+}
+
+void CSnapShotJoin::xSetSortItem1(const char* pszItem) {
+    m_pclItem1 = m_pclSource1->xpclGetItemData(pszItem);
+}
+
+void CSnapShotJoin::xSetSortItem2(const char* pszItem) {
+    m_pclItem2 = m_pclSource2->xpclGetItemData(pszItem);
+}
+
+uint32_t CSnapShotJoin::vxdwGetCharset() {
+    return m_pclSource1 ? m_pclSource1->vxdwGetCharset() : 0;
+}
+
+CTString CSnapShotJoin::s_sItemName(const CDataAccess* pclSource, const char* pszItem) {
+    CTString sName(pclSource->pszGetName());
+    sName += "_";
+    sName += pszItem;
+    return sName;
+}
+
+void CSnapShotJoin::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
+                              uint32_t nCount) {
+    if (dwOptions & viewopt::Add)
+        vxWaitUntilFillTerminated();
+    else
+        StopFilling();
+    const CCriticalScope clSection(*this);
+    if (pszSort && *pszSort) {
+        const CTString sFormed = s_sItemName(m_pclSource1.get(), pszSort);
+        _xInitSortingItem(pclGetItemData(pszSort) ? pszSort : sFormed.pszGet());
+    }
+    _xVCreeVue(clCondition, dwOptions, nCount);
+}
+
+CItemData* CSnapShotJoin::vxpclInitSourceFilter(const CAUStringManip& clCondition) {
+    if (clCondition.bIsNull() || clCondition.bNullOrEmptyOrSpace()) return m_pclItem1;
+    const CHeapPtr<char> pszItem(m_pclSource1->xpzVFiltre(clCondition));
+    return pszItem ? m_pclSource1->pclGetItemData(pszItem.get()) : m_pclItem1;
+}
+
+void CSnapShotJoin::xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) {
+    if (m_pclSource1) m_pclSource1->xDeleteAllLocks(eMode);
+    if (m_pclSource2) m_pclSource2->xDeleteAllLocks(eMode);
+}
+
+void CSnapShotJoin::xVVueVersFichier() {
+    // A record of this view stands for records of two files: it has no one place to go back to.
+    xThrowError(family::ResultSet, 30, err::OperationUnavailable);
+}
+
+int64_t CSnapShotJoin::vllGetOriginalRecNum() {
+    const CCriticalScope clSection(*this);
+    const CRecord* pclRecord = pclGetCurrentRecord();
+    if (!pclRecord || pclRecord->llGetRecNum() == recnum::None || m_pclSource1->nGetRecordRoutingSize() < 8)
+        return recnum::None;
+    return LoadLE<int64_t>((*pclRecord)[m_pclSource1->nGetRecordRoutingOffset()]);
+}
+
+uint32_t CSnapShotJoin::nGetRecordRoutingSizeFromSource() const {
+    return m_pclSource1->nGetRecordRoutingSize() + m_pclSource2->nGetRecordRoutingSize();
+}
+
+void CSnapShotJoin::_vxLockSource() {
+    m_eSourceLock = m_pclSource1->xeVBloqueFichier(eLOCKTYPE::Write);
+    m_eSecondLock = m_pclSource2->xeVBloqueFichier(eLOCKTYPE::Write);
+    m_bSourceLocked = true;
+}
+
+void CSnapShotJoin::_vxUnLockSource() {
+    m_bSourceLocked = false;
+    const auto Restore = [](CDataAccess& clSource, eLOCKTYPE eFormer) {
+        if (eFormer == eLOCKTYPE::Engine) return;
+        if (eFormer == eLOCKTYPE::NotAsked || eFormer == eLOCKTYPE::NoLock)
+            clSource.xVDebloqueFichier();
+        else
+            clSource.xeVBloqueFichier(eFormer);
+    };
+    const ScopeExit clSecond([&] { Restore(*m_pclSource2, m_eSecondLock); });
+    Restore(*m_pclSource1, m_eSourceLock);
+}
+
+void CSnapShotJoin::_vxInitInternalRecordRouting() {
+    m_pclSource1->xInitRouting();
+    m_pclSource2->xInitRouting();
+    m_pclSource1->SetRecordRoutingOffset(0);
+    m_pclSource2->SetRecordRoutingOffset(m_pclSource1->nGetRecordRoutingSize());
+}
+
+void CSnapShotJoin::_xImportCurrentRecordValues(CDataAccess* pclSource, bool bSecond) {
+    CRecord* pclRecord = pclGetCurrentRecord();
+    const CRecord* pclFrom = pclSource->pclGetCurrentRecord();
+    for (CItemData* pclFromItem : pclSource->clGetItemDatas()) {
+        if (pclFromItem->bComposed_()) continue;
+        CItemData* pclItem = bSecond ? pclGetItemData(s_sItemName(pclSource, pclFromItem->pszGetNAME()).pszGet())
+                                     : nullptr;
+        if (!pclItem) pclItem = pclGetItemData(pclFromItem->pszGetNAME());
+        if (!pclItem || (bSecond && pclFromItem == m_pclItem2)) continue;
+        for (uint32_t i = 0; i < std::min(pclItem->nGetDimension_(), pclFromItem->nGetDimension_()); ++i) {
+            const int nElement = pclItem->nGetDimension_() > 1 ? static_cast<int>(i) : -1;
+            pclItem->xCopyValueFrom(pclRecord, pclFromItem, const_cast<CRecord*>(pclFrom),
+                                    copyopt::AutoId | copyopt::AcceptNull, nElement, nElement);
+        }
+    }
+}
+
+void CSnapShotJoin::_vxFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
+    m_bThreadedFill = false;
+    _vxInitInternalRecordRouting();
+    m_pclCurrentSource = m_pclSource1.get();
+    const ScopeExit clForget([this] { m_pclCurrentSource = nullptr; });
+    if (!pclItem) pclItem = m_pclItem1;
+
+    _xReadTableRecord(pclItem, ePARSEDIRECTION::First, dwOptions, pclError);
+    while (m_pclSource1->bGetVTrouve()) {
+        const CAny clValue = clValueOf(m_pclItem1);
+        m_pclSource2->xVRecherche(m_pclItem2->pszGetNAME(), &clValue, ExistenceSearch);
+        while (m_pclSource2->bGetVTrouve() && !m_pclSource2->bGetVEnDehors() &&
+               bSameValue(clValueOf(m_pclItem2), clValue)) {
+            CRecord* pclRecord = pclGetCurrentRecord();
+            xVRAZ("*", 0, pclRecord);
+            _xImportCurrentRecordValues(m_pclSource1.get(), false);
+            _xImportCurrentRecordValues(m_pclSource2.get(), true);
+            m_pclSource1->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+            m_pclSource2->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+            CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+            _xCancelOnUserRequest();
+            m_pclSource2->xParseTable(m_pclItem2, ePARSEDIRECTION::Next, 1, opt::ReadRecord | opt::NoRefresh);
+        }
+        _xReadTableRecord(pclItem, ePARSEDIRECTION::Next, dwOptions, pclError);
+    }
+}
+
+bool CSnapShotJoin::_xbValueExists(CItemData* pclItem, CItemData* pclOther, CDataAccess* pclOtherSource) {
+    const CAny clValue = clValueOf(pclItem);
+    pclOtherSource->xVRecherche(pclOther->pszGetNAME(), &clValue, ExistenceSearch);
+    return pclOtherSource->bGetVTrouve();
+}
+
+// ---- Merges
+
+CSnapShotFusion::CSnapShotFusion(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
+                                 CContext* pclContext)
+    : CSnapShotJoin(pszName, pclTable, pclParameters, pclContext) {}
+
+void CSnapShotFusion::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
+                                uint32_t nCount) {
+    const CCriticalScope clSection(*this);
+    if (pszSort && *pszSort) _xInitSortingItem(pszSort);
+    _xVCreeVue(clCondition, dwOptions, nCount);
+}
+
+int64_t CSnapShotFusion::vllGetOriginalRecNum() {
+    const CCriticalScope clSection(*this);
+    const CRecord* pclRecord = pclGetCurrentRecord();
+    if (!pclRecord || pclRecord->llGetRecNum() == recnum::None) return recnum::None;
+    return LoadLE<int64_t>((*pclRecord)[TagSize]);
+}
+
+uint32_t CSnapShotFusion::nGetRecordRoutingSizeFromSource() const {
+    return TagSize + std::max(m_pclSource1->nGetRecordRoutingSize(), m_pclSource2->nGetRecordRoutingSize());
+}
+
+void CSnapShotFusion::_vxInitInternalRecordRouting() {
+    m_pclSource1->xInitRouting();
+    m_pclSource2->xInitRouting();
+    m_pclSource1->SetRecordRoutingOffset(TagSize);
+    m_pclSource2->SetRecordRoutingOffset(TagSize);
+}
+
+void CSnapShotFusion::__xCopySource(CDataAccess* pclSource, CItemData* pclItem, CDataAccess* pclOther,
+                                    CItemData* pclOtherItem, int nKeep, CXError* pclError) {
+    m_pclCurrentSource = pclSource;
+    const int32_t nTag = pclSource == m_pclSource1.get() ? 1 : 2;
+    _xReadTableRecord(pclItem, ePARSEDIRECTION::First, opt::NoRefresh, pclError);
+    while (pclSource->bGetVTrouve()) {
+        // 0 keeps every record, 1 those whose value the other has, -1 those whose value it lacks.
+        bool bKeep = true;
+        if (nKeep != 0) {
+            try {
+                bKeep = _xbValueExists(pclItem, pclOtherItem, pclOther) == (nKeep > 0);
+            } catch (const CXError& clError) {
+                if (pclError->nGetUserErrorCode() == 0)
+                    pclError->Copy(clMakeError(family::ResultSet, 31, err::ViewRecordsFailed));
+                pclError->AddSubError(&clError);
+                return;
+            }
+        }
+        if (bKeep) {
+            __xCopyRecordFromSource();
+            StoreLE<int32_t>((*pclGetCurrentRecord())[0], nTag);
+            CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+        }
+        _xReadTableRecord(pclItem, ePARSEDIRECTION::Next, opt::NoRefresh, pclError);
+    }
+}
+
+void CSnapShotFusion::_vxFillTable(const CAUStringManip&, CItemData*, uint32_t, CXError* pclError) {
+    m_bThreadedFill = false;
+    _vxInitInternalRecordRouting();
+    const ScopeExit clForget([this] { m_pclCurrentSource = nullptr; });
+    CDataAccess* pclFirst = m_pclSource1.get();
+    CDataAccess* pclSecond = m_pclSource2.get();
+    switch (m_nKind) {
+    case viewkind::Union:
+        __xCopySource(pclFirst, m_pclItem1, pclSecond, m_pclItem2, 0, pclError);
+        __xCopySource(pclSecond, m_pclItem2, pclFirst, m_pclItem1, 0, pclError);
+        break;
+    case viewkind::UnionEx:
+        __xCopySource(pclFirst, m_pclItem1, pclSecond, m_pclItem2, -1, pclError);
+        __xCopySource(pclSecond, m_pclItem2, pclFirst, m_pclItem1, -1, pclError);
+        break;
+    case viewkind::Intersection: __xCopySource(pclFirst, m_pclItem1, pclSecond, m_pclItem2, 1, pclError); break;
+    case viewkind::Subtraction: __xCopySource(pclFirst, m_pclItem1, pclSecond, m_pclItem2, -1, pclError); break;
+    default: break;
+    }
+}
