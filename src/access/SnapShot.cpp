@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 
+#include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
@@ -317,7 +318,7 @@ void CSnapShot::_vxReportCurrentSourceRecordInSnapShot() {
 void CSnapShot::__xCopyRecordFromSource() {
     CDataAccess* pclSource = __pclReading();
     CRecord* pclRecord = pclGetCurrentRecord();
-    xVRAZ("*", 0, pclRecord);
+    _xResetToDefaults(pclRecord);
     xCopyRecordItems(pclSource, nullptr, nullptr, nullptr, copyopt::AutoId | copyopt::AcceptNull);
     if (auto* pclGeneric = dynamic_cast<CRecordGeneric*>(pclRecord)) {
         pclSource->SerializeRouting(pclGeneric);
@@ -325,6 +326,12 @@ void CSnapShot::__xCopyRecordFromSource() {
     } else if (pclSource->nGetRecordRoutingSize() >= sizeof(int64_t)) {
         pclSource->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
     }
+}
+
+void CSnapShot::_xResetToDefaults(CRecord* pclRecord) {
+    // Not xVRAZ: that one also tells the program that its record is a new one.
+    if (const CRecord* pclDefaults = pclGetTableDesc()->pclGetDefaultRecord())
+        vxClone(pclDefaults, pclRecord, recordclone::Values | recordclone::Memos);
 }
 
 void CSnapShot::_xTermFillTable(CItemData* pclItem, uint32_t dwOptions) {

@@ -136,6 +136,8 @@ protected:
                               CXError* pclError);
     /// Copies the records of the source being read, in the calling thread or in a thread of its own.
     void _xFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions, CXError* pclError);
+    /// The values of the description's default record, without the program's state of a new record.
+    void _xResetToDefaults(CRecord* pclRecord);
     /// The end of every fill: the lock of the source, duplicates and the partial selection.
     void _xTermFillTable(CItemData* pclItem, uint32_t dwOptions);
     void _xTermExecution();

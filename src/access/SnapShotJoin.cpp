@@ -1,6 +1,7 @@
 // The views of two sources: their join on one item of each, and their merges.
-#include "access/SnapShotFusion.h"
 #include "access/SnapShotJoin.h"
+
+#include "access/SnapShotFusion.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
@@ -155,8 +156,8 @@ void CSnapShotJoin::_xImportCurrentRecordValues(CDataAccess* pclSource, bool bSe
     const CRecord* pclFrom = pclSource->pclGetCurrentRecord();
     for (CItemData* pclFromItem : pclSource->clGetItemDatas()) {
         if (pclFromItem->bComposed_()) continue;
-        CItemData* pclItem = bSecond ? pclGetItemData(s_sItemName(pclSource, pclFromItem->pszGetNAME()).pszGet())
-                                     : nullptr;
+        CItemData* pclItem =
+            bSecond ? pclGetItemData(s_sItemName(pclSource, pclFromItem->pszGetNAME()).pszGet()) : nullptr;
         if (!pclItem) pclItem = pclGetItemData(pclFromItem->pszGetNAME());
         if (!pclItem || (bSecond && pclFromItem == m_pclItem2)) continue;
         for (uint32_t i = 0; i < std::min(pclItem->nGetDimension_(), pclFromItem->nGetDimension_()); ++i) {
@@ -181,7 +182,7 @@ void CSnapShotJoin::_vxFillTable(const CAUStringManip&, CItemData* pclItem, uint
         while (m_pclSource2->bGetVTrouve() && !m_pclSource2->bGetVEnDehors() &&
                bSameValue(clValueOf(m_pclItem2), clValue)) {
             CRecord* pclRecord = pclGetCurrentRecord();
-            xVRAZ("*", 0, pclRecord);
+            _xResetToDefaults(pclRecord);
             _xImportCurrentRecordValues(m_pclSource1.get(), false);
             _xImportCurrentRecordValues(m_pclSource2.get(), true);
             m_pclSource1->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
