@@ -976,4 +976,190 @@ TEST_F(Calls, EachSendsTheFieldsOfItsRowAndReadsItsReply) {
     }
 }
 
+TEST_F(Calls, RepliesOfTheirOwnShape) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    CVXClient& clClient = *pclSession->pclGetVXClient();
+    CSerialiseClientServeur clBody;
+    const Bytes abyAnswered = abyBlock(abyAnswer);
+
+    // A memo read places the last block at the end of the memo, only for status 2 without a block option.
+    const std::tuple<int8_t, uint32_t, uint32_t, Bytes, std::string> astMemoCases[] = {
+        {0, 2, 5, {'c', 'd', 'e'}, std::string("z\0cde", 5)},
+        {1, 2, 5, {'c', 'd', 'e'}, "z"},
+        {0, 1, 5, {'c', 'd', 'e'}, "z"},
+    };
+    for (const auto& [nBlockOption, dwStatus, dwLength, abyLast, strMemo] : astMemoCases) {
+        const auto pclMemo = MakeRef<CMemoVXText>();
+        pclMemo->AddBlock(1, 0, 1, "z");
+        clPeer.Answer(F::GetMemoEx, w(dwStatus) + w(dwLength) + abyBlock(abyLast) + abyAnswered);
+        EXPECT_EQ(clClient.dwGetMemoEx(pclSession.get(), 7, "M", 33, 1, nBlockOption, pclMemo.get(), &clBody),
+                  dwStatus);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(pclMemo->xpbyGetBuf()), pclMemo->xdwGetSize()), strMemo);
+        EXPECT_EQ(abyContentOf(*clBody.pclGetBuffer()), abyAnswer);
+        const Bytes abySent = clPeer.astReceived().back().abyBody;
+        const uint32_t dwLent = LoadLE<uint32_t>(abySent.data());
+        EXPECT_TRUE(dwLent != handle::None && dwLent != handle::NoSession);
+        EXPECT_EQ(Bytes(abySent.begin() + 4, abySent.end()), w(7) + t("M") + q(33) + b(1) + b(nBlockOption));
+    }
+
+    clPeer.Answer(F::GetThumb, w(2) + abyBlock({1, 2}) + abyAnswered);
+    CKLBIN clThumbnail;
+    EXPECT_EQ(clClient.dwGetThumb(pclSession.get(), 7, "I", 33, &clThumbnail, &clBody), 2u);
+    EXPECT_EQ(strHex({clThumbnail.pbyGetData(), clThumbnail.dwGetLength()}), "0102");
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(7) + t("I") + q(33));
+    clPeer.Answer(F::GetThumb, w(1) + w(0) + abyAnswered);
+    EXPECT_EQ(clClient.dwGetThumb(pclSession.get(), 7, "I", 33, &clThumbnail, &clBody), 1u);
+    EXPECT_EQ(clThumbnail.dwGetLength(), 0u);
+
+    // The server's own time is taken off the time measured, in 32 bits.
+    clPeer.Answer(F::PingPong, abyBlock({9, 9, 9}) + w(0xFFFFFFFF) + abyAnswered + b(2));
+    CSimpleBuffer clData;
+    clData.CopyBuffer("\x04\x05", 2);
+    uint32_t dwNetwork = 0;
+    EXPECT_EQ(clClient.dwPingPong(pclSession.get(), &clData, 3, &dwNetwork, &clBody), 2u);
+    EXPECT_TRUE(dwNetwork >= 1 && dwNetwork < 10000) << dwNetwork;
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, abyBlock({4, 5}) + w(3));
+
+    for (const uint8_t byExists : {1, 0}) {
+        clPeer.Answer(F::FichierExistOnDisk, {byExists});
+        EXPECT_EQ(clClient.bFichierExistOnDisk(nullptr, nullptr), byExists == 1);
+        EXPECT_EQ(clPeer.astReceived().back().abyBody, w(0) + w(0));
+    }
+    clPeer.Answer(F::AutoIndexing, {1});
+    EXPECT_EQ(clClient.dwAutoIndexing(pclSession.get(), 7, 5), 1u);
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(7) + q(5));
+
+    // A parameter reads nothing of its reply; the caller's message stays as it went.
+    clPeer.Answer(F::SetDataAccessParameter, abyStandardReply(2, {abyText("ignored")}));
+    clBody.SetContent(abyOut.data(), static_cast<uint32_t>(abyOut.size()));
+    clClient.SetDataAccessParameter(pclSession.get(), 4, "T", 3, &clBody);
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(4) + t("T") + w(3) + m);
+    EXPECT_EQ(abyContentOf(*clBody.pclGetBuffer()), abyOut);
+
+    // Frames without a reply take no call number.
+    clClient.SetLocale(pclSession.get(), 1036);
+    clClient.SetNation(pclSession.get(), 5);
+    clClient.SpecialDebug(-1, &clBody);
+    for (const auto& [eFunction, abyBody] : {std::pair(F::SetLocale, w(1036)), std::pair(F::SetNation, w(5)),
+                                             std::pair(F::SpecialDebug, w(0xFFFFFFFF) + m)}) {
+        const stPeerFrame stFrame = clPeer.stNext();
+        EXPECT_EQ(std::tuple(stFrame.nFunction, stFrame.byCall, stFrame.abyBody),
+                  std::tuple(static_cast<int16_t>(eFunction), uint8_t{0}, abyBody));
+    }
+}
+
+TEST_F(Calls, AnErrorReplyLeavesTheServersErrorToRaise) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    CVXClient& clClient = *pclSession->pclGetVXClient();
+    const Bytes abyError = abyBlock(abyMessage({abyErrorPart(73001, "No.")})) + b(11);
+    const std::pair<F, std::function<uint32_t(CSerialiseClientServeur*)>> astCases[] = {
+        {F::VFerme,
+         [&](CSerialiseClientServeur* pclBody) { return clClient.dwVFerme(pclSession.get(), 7, 0, pclBody); }},
+        {F::ListeTransaction,
+         [&](CSerialiseClientServeur* pclBody) {
+             char* pszList = nullptr;
+             const uint32_t dwResult = clClient.dwListeTransaction(pclSession.get(), 4, &pszList, pclBody);
+             EXPECT_EQ(pszList, nullptr);
+             return dwResult;
+         }},
+        {F::CancelAllAlias, [&](CSerialiseClientServeur* pclBody) { return clClient.dwCancelAllAlias(4, pclBody); }},
+    };
+    for (const auto& [eFunction, fnCall] : astCases) {
+        clPeer.Answer(eFunction, eFunction == F::ListeTransaction ? w(0) + abyError : abyError);
+        CSerialiseClientServeur clBody;
+        EXPECT_EQ(fnCall(&clBody), 11u);
+        EXPECT_EQ(nCodeThrownBy([&] { clBody.xTraiteError(&clClient, "shop"); }), 73001u);
+    }
+}
+
+TEST_F(Calls, AMalformedReplyFailsItsCallAndTouchesNoOutValue) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    CVXClient& clClient = *pclSession->pclGetVXClient();
+    char szSentinel[] = "kept";
+    const auto pclMemo = MakeRef<CMemoVXText>();
+    pclMemo->AddBlock(1, 0, 1, "z");
+    const std::tuple<const char*, F, Bytes, std::function<void(CSerialiseClientServeur*)>> astCases[] = {
+        {"empty", F::VFerme, {}, [&](auto* pclBody) { clClient.dwVFerme(pclSession.get(), 7, 0, pclBody); }},
+        {"no result byte", F::VFerme, abyBlock(abyAnswer),
+         [&](auto* pclBody) { clClient.dwVFerme(pclSession.get(), 7, 0, pclBody); }},
+        {"message beyond the body", F::VFerme, w(100) + b(2),
+         [&](auto* pclBody) { clClient.dwVFerme(pclSession.get(), 7, 0, pclBody); }},
+        {"text without its zero", F::ListeTransaction, abyBlock(abyOf("abc")) + abyStandardReply(2),
+         [&](auto* pclBody) {
+             char* pszList = szSentinel;
+             clClient.dwListeTransaction(pclSession.get(), 4, &pszList, pclBody);
+             EXPECT_EQ(pszList, szSentinel);
+         }},
+        {"half a count", F::VStatNbEnr, w(3),
+         [&](auto* pclBody) {
+             int64_t llCount = 99;
+             clClient.dwVStatNbEnr(pclSession.get(), 4, 7, &llCount, "K", pclBody);
+             EXPECT_EQ(llCount, 99);
+         }},
+        {"texts that end early", F::InfoGroupe, abyBlock(abyText("d")) + w(50) + abyStandardReply(2),
+         [&](auto* pclBody) {
+             char* pszDescription = szSentinel;
+             char* pszUsers = szSentinel;
+             clClient.dwInfoGroupe(pclSession.get(), "g", &pszDescription, &pszUsers, pclBody);
+             EXPECT_EQ(pszDescription, szSentinel);
+         }},
+        {"block beyond the body", F::VCopieFichierServeurSrcGetBlock, w(0x7FFFFFFF) + Bytes{1, 2},
+         [&](auto* pclBody) {
+             CSimpleBuffer clBlock;
+             clBlock.CopyBuffer("\x01", 1);
+             clClient.dwVCopieFichierServeurSrcGetBlock(pclSession.get(), 1, 3, 0, &clBlock, pclBody);
+             EXPECT_EQ(clBlock.dwLng(), 1u);
+         }},
+        {"thumbnail beyond the body", F::GetThumb, w(2) + w(1000) + b(1),
+         [&](auto* pclBody) {
+             CKLBIN clThumbnail;
+             clClient.dwGetThumb(pclSession.get(), 7, "I", 1, &clThumbnail, pclBody);
+         }},
+        {"memo block longer than the memo", F::GetMemoEx, w(2) + w(2) + abyBlock({1, 2, 3}) + abyBlock(abyAnswer),
+         [&](auto* pclBody) { clClient.dwGetMemoEx(pclSession.get(), 7, "M", 1, 0, 0, pclMemo.get(), pclBody); }},
+        {"no existence byte", F::FichierExistOnDisk, {}, [&](auto*) { clClient.bFichierExistOnDisk("a", "b"); }},
+    };
+    for (const auto& [pszCase, eFunction, abyReply, fnCall] : astCases) {
+        SCOPED_TRACE(pszCase);
+        clPeer.Answer(eFunction, abyReply);
+        CSerialiseClientServeur clBody;
+        clBody.SetContent(abyOut.data(), static_cast<uint32_t>(abyOut.size()));
+        EXPECT_EQ(nCodeThrownBy([&] { fnCall(&clBody); }), 73253u);
+        EXPECT_EQ(abyContentOf(*clBody.pclGetBuffer()), abyOut);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pclMemo->xpbyGetBuf()), pclMemo->xdwGetSize()), "z");
+
+    // The link goes on.
+    clPeer.Answer(F::VFerme, abyStandardReply(1));
+    CSerialiseClientServeur clBody;
+    EXPECT_EQ(clClient.dwVFerme(pclSession.get(), 7, 0, &clBody), 1u);
+}
+
+TEST_F(Calls, ClosingCallsOnABrokenLinkSendNothing) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    CVXClient& clClient = *pclSession->pclGetVXClient();
+    clPeer.On(F::VFerme, [&](const stPeerFrame&) { clPeer.Cut(); });
+    CSerialiseClientServeur clBody;
+    EXPECT_NE(nCodeThrownBy([&] { clClient.dwVFerme(pclSession.get(), 7, 0, &clBody); }), 0u);
+    ASSERT_TRUE(clClient.bIsBroken());
+    const size_t nReceived = clPeer.astReceived().size();
+
+    const std::function<uint32_t()> afnCalls[] = {
+        [&] { return clClient.dwFreePositionObjectRef(&clBody); },
+        [&] { return clClient.dwCloseDataAccess(pclSession.get(), 7, &clBody); },
+        [&] { return clClient.dwCloseAnalyse(pclSession.get(), 3, &clBody); },
+        [&] { return clClient.dwCloseContext(4, &clBody); },
+        [&] { return clClient.dwCloseSession(pclSession->dwGetSessionId(), &clBody); },
+        [&] { return clClient.dwCloseSessionEx(pclSession->dwGetSessionId(), 4, &clBody); },
+        [&] { return clClient.dwCloseContextAndSession(pclSession->dwGetSessionId(), 4, &clBody); },
+        [&] { return clClient.dwTerminate(0, 4, &clBody); },
+    };
+    for (const auto& fnCall : afnCalls) EXPECT_EQ(fnCall(), 13u);
+    EXPECT_EQ(clPeer.astReceived().size(), nReceived);
+}
+
 }  // namespace
