@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "base/XStream.h"
 #include "storage/LockTable.h"
+#include "storage/MappedFile.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 
@@ -117,11 +118,12 @@ void CLocks::SetWaitingWord(uint64_t* pllWord, bool bWritable) {
 
 // Readers that overlap without a break would otherwise keep a writer out for ever.
 void CLocks::YieldToWaitingWriter() const {
-    if (!m_pllWaitingWord) return;
-    const uint64_t llSince = std::atomic_ref(*m_pllWaitingWord).load(std::memory_order_relaxed);
-    if (llSince == 0) return;
-    while (llNow() - llSince < uint64_t{WaitingWordLife / 1ns} &&
-           std::atomic_ref(*m_pllWaitingWord).load(std::memory_order_relaxed) != 0)
+    // The word is only a hint: one that cannot be read announces nobody.
+    uint64_t llSince = 0;
+    if (!m_pllWaitingWord || !bLoadMappedWord(m_pllWaitingWord, &llSince) || llSince == 0) return;
+    uint64_t llWord = llSince;
+    while (llNow() - llSince < uint64_t{WaitingWordLife / 1ns} && bLoadMappedWord(m_pllWaitingWord, &llWord) &&
+           llWord != 0)
         std::this_thread::sleep_for(ShortestPause);
 }
 
@@ -131,13 +133,12 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
     if (!bExclusive) YieldToWaitingWriter();
     bool bAnnounced = false;
     const ScopeExit clWithdraw([&] {
-        if (bAnnounced) std::atomic_ref(*m_pllWaitingWord).store(0, std::memory_order_relaxed);
+        if (bAnnounced) bStoreMappedWord(m_pllWaitingWord, 0);
     });
     const auto fnAttempt = [&] {
         const stConflict stMet = clTable.xstSetHeader(m_eHeader, eWanted);
         if (stMet.eKind == eLOCKCONFLICT::Header && bExclusive && m_bWaitingWordWritable) {
-            std::atomic_ref(*m_pllWaitingWord).store(llNow(), std::memory_order_relaxed);
-            bAnnounced = true;
+            bAnnounced = bStoreMappedWord(m_pllWaitingWord, llNow());
         }
         return stMet;
     };

@@ -1,6 +1,8 @@
 #include "storage/MappedFile.h"
 
 #include <linux/magic.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -8,9 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "base/DiskFile.h"
+#include "base/StreamAlgorithms.h"
+#include "base/XError.h"
 
 namespace {
 
@@ -27,6 +33,79 @@ constexpr uint32_t InPlaceFileSystems[] = {EXT4_SUPER_MAGIC, TMPFS_MAGIC};
 bool bHasHoles(int hDescriptor) {
     const off_t oSize = lseek(hDescriptor, 0, SEEK_END);
     return oSize != 0 && lseek(hDescriptor, 0, SEEK_HOLE) < oSize;
+}
+
+// A mapped page that the disk cannot read, or that another program has cut off, raises SIGBUS. A copy to or from the
+// mapping is therefore made under a guard, and a fault inside the guarded range returns to it; any other fault goes on
+// to the handler that was there before.
+
+struct stFaultGuard {
+    const uint8_t* pbyFirst;
+    const uint8_t* pbyEnd;
+    sigjmp_buf stBack;
+};
+
+// Initial-exec, so that the handler reaches it without the allocation that a first access may make.
+thread_local stFaultGuard* tg_pstFaultGuard __attribute__((tls_model("initial-exec"))) = nullptr;
+struct sigaction gstFormerBusAction;
+
+void OnBusError(int nSignal, siginfo_t* pstInfo, void* pContext) {
+    stFaultGuard* pstGuard = tg_pstFaultGuard;
+    const auto* pbyAddress = static_cast<const uint8_t*>(pstInfo->si_addr);
+    if (pstGuard && pbyAddress >= pstGuard->pbyFirst && pbyAddress < pstGuard->pbyEnd) {
+        tg_pstFaultGuard = nullptr;
+        siglongjmp(pstGuard->stBack, 1);
+    }
+    if (gstFormerBusAction.sa_flags & SA_SIGINFO) {
+        gstFormerBusAction.sa_sigaction(nSignal, pstInfo, pContext);
+    } else if (gstFormerBusAction.sa_handler != SIG_DFL && gstFormerBusAction.sa_handler != SIG_IGN) {
+        gstFormerBusAction.sa_handler(nSignal);
+    } else {
+        // The faulting access runs again, and ends the process as it would have without us.
+        struct sigaction stDefault {};
+        stDefault.sa_handler = SIG_DFL;
+        sigaction(SIGBUS, &stDefault, nullptr);
+    }
+}
+
+/// Gives the signal back to the former handler when the library is unloaded, since the handler's code goes with it.
+struct stBusHandlerOwner {
+    bool bInstalled = false;
+    ~stBusHandlerOwner() {
+        struct sigaction stCurrent {};
+        if (bInstalled && sigaction(SIGBUS, nullptr, &stCurrent) == 0 && (stCurrent.sa_flags & SA_SIGINFO) &&
+            stCurrent.sa_sigaction == OnBusError)
+            sigaction(SIGBUS, &gstFormerBusAction, nullptr);
+    }
+} gstBusHandlerOwner;
+
+void InstallBusHandler() {
+    static std::once_flag clOnce;
+    std::call_once(clOnce, [] {
+        struct sigaction stAction {};
+        stAction.sa_sigaction = OnBusError;
+        // Not deferred, so that a return by siglongjmp leaves no signal blocked and needs no call to restore the mask.
+        stAction.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&stAction.sa_mask);
+        gstBusHandlerOwner.bInstalled = sigaction(SIGBUS, &stAction, &gstFormerBusAction) == 0;
+    });
+}
+
+/// Runs an access to the mapped range [pbyFirst, pbyFirst + nSize); false when it faulted there.
+template <class Access>
+bool bGuarded(const uint8_t* pbyFirst, std::size_t nSize, const Access& fnAccess) {
+    stFaultGuard stGuard{pbyFirst, pbyFirst + nSize, {}};
+    if (sigsetjmp(stGuard.stBack, 0) != 0) return false;
+    tg_pstFaultGuard = &stGuard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    fnAccess();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    tg_pstFaultGuard = nullptr;
+    return true;
+}
+
+bool bGuardedCopy(void* pTarget, const void* pSource, std::size_t nSize, const uint8_t* pbyMapped) {
+    return bGuarded(pbyMapped, nSize, [&] { std::memcpy(pTarget, pSource, nSize); });
 }
 
 }  // namespace
@@ -46,6 +125,7 @@ void CMappedFile::xAttach(IXStream* piStream, CDiskFile* pclDisk) {
     const bool bHoles = bHasHoles(pclDisk->hGetDescriptor());
     // In memory, even reading a hole takes room.
     if (!std::ranges::count(LocalFileSystems, dwType) || (bHoles && dwType == TMPFS_MAGIC)) return;
+    InstallBusHandler();
     m_hDescriptor = pclDisk->hGetDescriptor();
     m_bWritesInPlace = bIsWritable(pclDisk->veGetAccess()) && std::ranges::count(InPlaceFileSystems, dwType) && !bHoles;
 }
@@ -86,10 +166,10 @@ void CMappedFile::SetExtent(int64_t oExtent) {
 
 uint32_t CMappedFile::xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize) {
     if (nSize == 0) return 0;
-    if (const uint8_t* pbyMappedBytes = pbyMapped(oOffset, nSize)) {
-        std::memcpy(pBuffer, pbyMappedBytes, nSize);
+    // After a fault the system's read tells what is left there, or why it cannot be read.
+    if (const uint8_t* pbyMappedBytes = pbyMapped(oOffset, nSize);
+        pbyMappedBytes && bGuardedCopy(pBuffer, pbyMappedBytes, nSize, pbyMappedBytes))
         return nSize;
-    }
     uint32_t nRead = 0;
     m_piStream->xRead(oOffset, pBuffer, nSize, &nRead);
     return nRead;
@@ -98,14 +178,33 @@ uint32_t CMappedFile::xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize) {
 void CMappedFile::xWrite(int64_t oOffset, const void* pData, uint32_t nSize) {
     if (nSize == 0) return;
     if (uint8_t* pbyMappedBytes = m_bWritesInPlace ? pbyMapped(oOffset, nSize) : nullptr) {
-        // What survives a killed process depends on the order of the writes.
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        std::memcpy(pbyMappedBytes, pData, nSize);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        return;
+        // What survives a killed process depends on the order of the writes, which the guard keeps.
+        if (bGuardedCopy(pbyMappedBytes, pData, nSize, pbyMappedBytes)) return;
+        // A write through the stream would fill the gap with zeros and hide the loss.
+        CXError clError;
+        clBeginStreamError(&clError).SetSystemError(EIO);
+        clError.AddUserMessageFirst(err::WriteFailed, m_piStream->pszGetName());
+        clError.AddInfo(EIT_SRCFILE, m_piStream->pszGetName());
+        xThrowStreamError(&clError);
     }
     m_piStream->xWrite(oOffset, pData, nSize);
     if (oOffset + nSize > m_oExtent) SetExtent(oOffset + nSize);
+}
+
+bool CMappedFile::bReadMapped(int64_t oOffset, void* pBuffer, uint32_t nSize) const {
+    const uint8_t* pbyMappedBytes = pbyMapped(oOffset, nSize);
+    return pbyMappedBytes && bGuardedCopy(pBuffer, pbyMappedBytes, nSize, pbyMappedBytes);
+}
+
+bool bLoadMappedWord(const uint64_t* pllWord, uint64_t* pllValue) {
+    return bGuarded(reinterpret_cast<const uint8_t*>(pllWord), sizeof *pllWord, [&] {
+        *pllValue = std::atomic_ref(*const_cast<uint64_t*>(pllWord)).load(std::memory_order_relaxed);
+    });
+}
+
+bool bStoreMappedWord(uint64_t* pllWord, uint64_t llValue) {
+    return bGuarded(reinterpret_cast<const uint8_t*>(pllWord), sizeof *pllWord,
+                    [&] { std::atomic_ref(*pllWord).store(llValue, std::memory_order_relaxed); });
 }
 
 bool CMappedFile::bWriteIsAtomic(int64_t oOffset, uint32_t nSize) const {

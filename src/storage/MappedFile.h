@@ -9,6 +9,11 @@
 class CDiskFile;
 class IXStream;
 
+/// A word that processes share through a mapping, loaded or stored without a fence. False when its page cannot be
+/// reached, as in a file that another program has cut short.
+bool bLoadMappedWord(const uint64_t* pllWord, uint64_t* pllValue);
+bool bStoreMappedWord(uint64_t* pllWord, uint64_t llValue);
+
 /// Transfers bytes to and from a file with the fewest system calls that are safe on its file system.
 ///
 /// A local file is read through a shared mapping. It is written through it only where no block can be missing or be
@@ -31,12 +36,16 @@ public:
     void SetExtent(int64_t oExtent);
     int64_t oGetExtent() const { return m_oExtent; }
 
-    /// The address of a range inside the extent, good until Detach; null when it is not mapped.
+    /// The address of a range inside the extent, good until Detach; null when it is not mapped. A page that cannot be
+    /// read ends the process where it is touched directly; xnRead, bReadMapped and the word accesses above turn that
+    /// into a failure.
     uint8_t* pbyMapped(int64_t oOffset, uint32_t nSize) const {
         return oOffset >= 0 && oOffset <= m_oMappedExtent - nSize ? m_pbyMapping + oOffset : nullptr;
     }
     bool bWritesInPlace() const { return m_bWritesInPlace; }
 
+    /// Copies a mapped range without a system call. False when it is not mapped or cannot be read.
+    bool bReadMapped(int64_t oOffset, void* pBuffer, uint32_t nSize) const;
     /// Returns the number of bytes that were there.
     uint32_t xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize);
     void xWrite(int64_t oOffset, const void* pData, uint32_t nSize);

@@ -72,11 +72,14 @@ void CVXFile::_xCommitState() {
 
 bool CVXFile::__bStateIsCurrent() const {
     if (!m_bStateKnown) return false;
-    const uint8_t* pbyCopies = m_clBytes.pbyMapped(StateOffset, 2 * StateRoom);
-    if (!pbyCopies) return m_clLocks.bAlone() && m_llAloneSince == m_clLocks.llGetAloneCount();
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!m_clBytes.pbyMapped(StateOffset, 2 * StateRoom))
+        return m_clLocks.bAlone() && m_llAloneSince == m_clLocks.llGetAloneCount();
+    // A file that another program has cut short is not current: the reading from the disk finds out what is left.
     const auto bHolds = [&](uint64_t llSequence) {
-        return LoadLE<uint64_t>(pbyCopies + nCopyOffset(llSequence) + SequenceOffset) == llSequence;
+        uint8_t abySequence[sizeof(uint64_t)];
+        return m_clBytes.bReadMapped(StateOffset + nCopyOffset(llSequence) + SequenceOffset, abySequence,
+                                     sizeof abySequence) &&
+               LoadLE<uint64_t>(abySequence) == llSequence;
     };
     return bHolds(m_stState.llSequence) && bHolds(m_stState.llSequence - 1);
 }

@@ -1,6 +1,7 @@
-// What a killed process and a full disk leave behind.
+// What a killed process, a full disk and a file cut short by another program leave behind.
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -9,6 +10,7 @@
 
 #include "base/DiskFile.h"
 #include "storage/FileSet.h"
+#include "storage/MappedFile.h"
 #include "support/ForkedProcess.h"
 
 namespace {
@@ -123,6 +125,76 @@ TEST(CutShort, AFullDiskFailsTheChangeAndLeavesTheSetAsItWas) {
     EXPECT_EQ(CDiskFile::oGetSize(clSet.m_clData.pszGetName()), oSize);
     EXPECT_EQ(clSet.sName(*clSet.pclRead(1)) + clSet.sNotes(*clSet.pclRead(1)), "onenotes");
     EXPECT_EQ(clSet.llAdd("two", "more"), 2);
+}
+
+TEST(CutShort, APageThatAnotherProgramCutsOffFailsWhereItIsCopiedAndEndsTheProcessNowhereElse) {
+    constexpr int64_t Page = 4096;
+    const CTempFolder clFolder;
+    const std::string sPath = clFolder.sPath("bytes");
+    const auto pclDisk = MakeRef<CDiskFile>();
+    pclDisk->xOpen(sPath.c_str(), eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::CreateAlways);
+    const std::vector<uint8_t> abyFilled(3 * Page, 7);
+    pclDisk->xWrite(abyFilled.data(), static_cast<uint32_t>(abyFilled.size()));
+    CMappedFile clBytes;
+    clBytes.xAttach(pclDisk.get(), pclDisk.get());
+    ASSERT_EQ(clBytes.xoMeasure(), 3 * Page);
+    ASSERT_TRUE(clBytes.pbyMapped(2 * Page, 16) && clBytes.bWritesInPlace()) << "the mapping is not in use here";
+
+    CForkedProcess clCutter([&] { return truncate(sPath.c_str(), Page); });
+    ASSERT_EQ(clCutter.nResult(), 0);
+    uint8_t abyRead[16] = {};
+    EXPECT_TRUE(clBytes.bReadMapped(Page - 8, abyRead, 8));
+    EXPECT_EQ(abyRead[7], 7);
+    EXPECT_FALSE(clBytes.bReadMapped(Page - 8, abyRead, sizeof abyRead));
+    EXPECT_EQ(clBytes.xnRead(Page - 8, abyRead, sizeof abyRead), 8u);
+    EXPECT_EQ(clBytes.xnRead(2 * Page, abyRead, sizeof abyRead), 0u);
+    uint64_t llWord = 1;
+    const auto* pllGone = reinterpret_cast<uint64_t*>(clBytes.pbyMapped(2 * Page, sizeof llWord));
+    EXPECT_FALSE(bLoadMappedWord(pllGone, &llWord) || bStoreMappedWord(const_cast<uint64_t*>(pllGone), 2));
+    const CXError clWrite = clThrownBy([&] { clBytes.xWrite(2 * Page, abyRead, sizeof abyRead); });
+    EXPECT_EQ(clWrite.dwGetSystemErrorCode(), uint32_t{EIO});
+    EXPECT_STREQ(clWrite.pszGetInfo(EIT_SRCFILE), pclDisk->pszGetName());
+    EXPECT_EQ(CDiskFile::oGetSize(sPath.c_str()), Page) << "a write must not fill the gap with zeros";
+    clBytes.xWrite(Page - 8, abyRead, 8);
+
+    // A fault outside a copy is not the engine's to handle.
+    EXPECT_EXIT(
+        {
+            [[maybe_unused]] const volatile uint8_t byTouched = *clBytes.pbyMapped(2 * Page, 1);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+}
+
+TEST(CutShort, ASetThatAnotherProgramCutsShortAnswersWithAnError) {
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways);
+    for (int i = 0; i < 400; ++i) clSet.llAdd("name", std::string(i % 50 ? 0 : 5000, 'n'));
+    ASSERT_EQ(clSet.sName(*clSet.pclRead(400)), "name");
+    const std::string sMemos = clSet.m_sPath + ".mmo";
+    const int64_t oKept = clSet.m_clData._oRecordNumber2RecordOffset(3);
+    const int64_t oMemo = clSet.oNotes(*clSet.pclRead(351));
+    ASSERT_GT(CDiskFile::oGetSize(clSet.m_clData.pszGetName()), oKept + 4096);
+
+    // The memo keeps its first page, and loses the rest of its content.
+    CForkedProcess clCutter(
+        [&] { return truncate(clSet.m_clData.pszGetName(), oKept) + truncate(sMemos.c_str(), (oMemo | 4095) + 1); });
+    ASSERT_EQ(clCutter.nResult(), 0);
+    EXPECT_TRUE(clThrownBy([&] { clSet.pclRead(400); }).bIsError());
+    std::string sContent;
+    const CXError clMemoError = clThrownBy([&] {
+        CMemoVXText clMemo;
+        clMemo.SetFile(&clSet.m_clMemos);
+        clMemo.xRead(oMemo);
+        sContent.assign(reinterpret_cast<const char*>(clMemo.xpbyGetBuf()), clMemo.xdwGetSize());
+    });
+    EXPECT_TRUE(clMemoError.bIsError() || sContent != std::string(5000, 'n'));
+    EXPECT_EQ(clSet.sName(*clSet.pclRead(2)), "name");
+
+    // Down to nothing, even the state cannot be read from the mapping.
+    CForkedProcess clEmptier([&] { return truncate(clSet.m_clData.pszGetName(), 0); });
+    ASSERT_EQ(clEmptier.nResult(), 0);
+    EXPECT_TRUE(clThrownBy([&] { clSet.pclRead(2); }).bIsError());
 }
 
 }  // namespace
