@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
+#include <set>
 
 #include "base/DiskFile.h"
 #include "base/XMalloc.h"
@@ -39,6 +41,12 @@ TEST(VXError, EveryRaisedCodeComesOutAsItsUserCode) {
     for (const auto& [nUserCode, anRaised] : aRows)
         for (const uint32_t nRaised : anRaised) mapExpected[nRaised] = nUserCode;
 
+    const std::set<uint32_t> setRecordLocks = {71308, 71309, 71311, 71313, 72803};
+    const std::pair<bool (*)(uint32_t), uint32_t> aKinds[] = {
+        {__bDuplicatesError, 70010},    {__bIntegrityError, 70015},      {__bLockError, 70100},
+        {__bPasswordError, 70022},      {__bModificationError, 70700},   {__bReindexError, 70720},
+        {__bValueRequiredError, 70710}, {__bDatabaseAccessError, 74011}, {__bDeconnectError, 74000},
+    };
     for (uint32_t nCode = 70001; nCode < 76000; ++nCode) {
         const uint32_t nExpected = mapExpected.contains(nCode) ? mapExpected[nCode] : nCode;
         CXError clError = clErrorWithCode(nCode);
@@ -50,6 +58,8 @@ TEST(VXError, EveryRaisedCodeComesOutAsItsUserCode) {
             ASSERT_EQ(clError.nGetUserErrorCode55(), nExpected - 70000);
         }
         ASSERT_EQ(bLockErrorCode(nCode), nExpected == 70100) << nCode;
+        ASSERT_EQ(bLockRecordErrorCode(nCode), setRecordLocks.contains(nCode)) << nCode;
+        for (const auto& [fnKind, nKindCode] : aKinds) ASSERT_EQ(fnKind(nCode), nCode == nKindCode) << nCode;
         if (nExpected != nCode) {
             ASSERT_TRUE(__bErrorManagedByVX(nCode) && __bErrorManagedByVX(nExpected)) << nCode;
         }
@@ -58,21 +68,39 @@ TEST(VXError, EveryRaisedCodeComesOutAsItsUserCode) {
 }
 
 TEST(VXError, ErrorsOfTheBaseLibraryGetACodeByTheirCause) {
-    const auto nMapped = [](uint32_t nMessage, uint32_t dwSystemError) {
+    const auto nMapped = [](uint32_t nMessage, uint32_t dwSystemError, const char* pszPath = "the/path") {
         CXError clError;
         clError.AddUserMessageList(nMessage, {});
         clError.SetErrorLevel(eERRORLEVEL::Fatal);
         clError.SetSystemError(dwSystemError);
+        clError.AddInfo(EIT_SRCFILE, pszPath);
+        const CXError clCause = clErrorWithCode(70116);
+        clError.AddSubError(&clCause);
         const uint32_t nCode = __nTransformUserErrorCodeForUser(&clError);
+        // Only the two codes change.
         EXPECT_EQ(clError.nGetErrorId(0), nMessage);
         EXPECT_EQ(clError.dwGetSystemErrorCode(), dwSystemError);
+        EXPECT_EQ(clError.eGetErrorLevel(), eERRORLEVEL::Fatal);
+        EXPECT_STREQ(clError.pszGetInfo(EIT_SRCFILE), pszPath);
+        EXPECT_EQ(clError.nGetNbSubError(), 1);
+        EXPECT_EQ(clError.nGetUserErrorCode55(), nCode - 70000);
         return nCode;
     };
-    EXPECT_EQ(nMapped(28139, ENOTDIR), 70406u);
-    EXPECT_EQ(nMapped(28139, EACCES), 70401u);
-    EXPECT_EQ(nMapped(28008, ENOSPC), 70401u);
-    for (const uint32_t nMessage : {28555, 28259, 28011}) EXPECT_EQ(nMapped(nMessage, 0), 70410u);
-    EXPECT_EQ(nMapped(28117, 0), 72326u);
+    // Open, read, write, seek, truncate, flush, lock, unlock, library elements and a short header write.
+    const uint32_t anStreamMessages[] = {28139, 28002, 28140, 28003, 28008, 28005, 28004,
+                                         28001, 28145, 28146, 28996, 28881, 28009};
+    for (const uint32_t nMessage : anStreamMessages) {
+        EXPECT_EQ(nMapped(nMessage, ENOENT), 70406u) << nMessage;
+        EXPECT_EQ(nMapped(nMessage, ENOTDIR), 70406u) << nMessage;
+        EXPECT_EQ(nMapped(nMessage, EACCES), 70401u) << nMessage;
+        EXPECT_EQ(nMapped(nMessage, ENOSPC), 70401u) << nMessage;
+    }
+    for (const uint32_t nMessage : {28555, 28259, 28011}) {
+        EXPECT_EQ(nMapped(nMessage, 0), 70410u) << nMessage;
+        EXPECT_EQ(nMapped(nMessage, ENOENT), 70406u) << nMessage;
+    }
+    // Any other failure that names no file.
+    EXPECT_EQ(nMapped(28117, 0, nullptr), 72326u);
 
     const CTempFolder clFolder;
     CXError clMissing = clThrownBy([&] { CDiskFile().xOpen(clFolder.sPath("none").c_str(), eACCESS::Read); });
