@@ -49,7 +49,8 @@ bool CVXManager::bInit() {
     if (m_bInitialised) return true;
     CBlockCache::s_clGet().Init();
     const uint64_t ullMemory = ullGetPhysicalMemory();
-    SetLimit(CTableMemory::mg_nMaxUsedMemory, ullMemory * CTableMemory::mg_nMaxMemPercent / 100);
+    SetLimit(CTableMemory::mg_nMaxUsedMemory,
+             static_cast<uint64_t>(static_cast<unsigned __int128>(ullMemory) * CTableMemory::mg_nMaxMemPercent / 100));
     SetLimit(CCacheClient::mg_nMacCacheSize, ullClientCacheSize(ullMemory));
     CFileFic::s_SetTransactionTest(bContextInTransaction);
     m_bInitialised = true;

@@ -1,6 +1,7 @@
 // What a killed process, a full disk and a file cut short by another program leave behind.
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -157,13 +158,16 @@ TEST(CutShort, APageThatAnotherProgramCutsOffFailsWhereItIsCopiedAndEndsTheProce
     EXPECT_EQ(CDiskFile::oGetSize(sPath.c_str()), Page) << "a write must not fill the gap with zeros";
     clBytes.xWrite(Page - 8, abyRead, 8);
 
-    // A fault outside a copy is not the engine's to handle.
+    // A fault outside a copy is not the engine's to handle: it goes on to the handler of the process, if any.
+    const auto bDiedOfTheFault = [](int nStatus) {
+        return WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) == SIGBUS : WEXITSTATUS(nStatus) != 0;
+    };
     EXPECT_EXIT(
         {
             [[maybe_unused]] const volatile uint8_t byTouched = *clBytes.pbyMapped(2 * Page, 1);
             std::_Exit(0);
         },
-        testing::KilledBySignal(SIGBUS), "");
+        bDiedOfTheFault, "");
 }
 
 TEST(CutShort, ASetThatAnotherProgramCutsShortAnswersWithAnError) {
