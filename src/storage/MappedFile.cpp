@@ -1,6 +1,7 @@
 #include "storage/MappedFile.h"
 
 #include <linux/magic.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -45,16 +46,62 @@ struct stFaultGuard {
     sigjmp_buf stBack;
 };
 
-// Initial-exec, so that the handler reaches it without the allocation that a first access may make.
-thread_local stFaultGuard* tg_pstFaultGuard __attribute__((tls_model("initial-exec"))) = nullptr;
+// The handler finds the guard of its thread in a fixed table by the thread's identity: the storage of a library's
+// thread variables may be allocated at its first use, which a signal handler must not cause.
+constexpr std::size_t GuardSlots = 512;
+
+struct stGuardSlot {
+    std::atomic<pthread_t> hThread{};
+    std::atomic<bool> bTaken = false;
+    std::atomic<stFaultGuard*> pstGuard = nullptr;
+};
+stGuardSlot gastGuardSlots[GuardSlots];
+
+/// The slot of the calling thread, taken at its first guarded access and given back when it ends.
+class CGuardSlotHolder {
+public:
+    CGuardSlotHolder() {
+        for (stGuardSlot& stSlot : gastGuardSlots) {
+            if (stSlot.bTaken.load(std::memory_order_relaxed) || stSlot.bTaken.exchange(true)) continue;
+            stSlot.pstGuard.store(nullptr, std::memory_order_relaxed);
+            stSlot.hThread.store(pthread_self(), std::memory_order_release);
+            m_pstSlot = &stSlot;
+            return;
+        }
+    }
+    ~CGuardSlotHolder() {
+        if (m_pstSlot) m_pstSlot->bTaken.store(false, std::memory_order_release);
+    }
+    CGuardSlotHolder(const CGuardSlotHolder&) = delete;
+    CGuardSlotHolder& operator=(const CGuardSlotHolder&) = delete;
+
+    /// Null when every slot is taken: the access is then made without a guard.
+    stGuardSlot* pstGet() const { return m_pstSlot; }
+
+private:
+    stGuardSlot* m_pstSlot = nullptr;
+};
+
+stGuardSlot* pstSlotOfThisThread() {
+    thread_local const CGuardSlotHolder tl_clHolder;
+    return tl_clHolder.pstGet();
+}
+
 struct sigaction gstFormerBusAction;
 
 void OnBusError(int nSignal, siginfo_t* pstInfo, void* pContext) {
-    stFaultGuard* pstGuard = tg_pstFaultGuard;
+    const pthread_t hThread = pthread_self();
     const auto* pbyAddress = static_cast<const uint8_t*>(pstInfo->si_addr);
-    if (pstGuard && pbyAddress >= pstGuard->pbyFirst && pbyAddress < pstGuard->pbyEnd) {
-        tg_pstFaultGuard = nullptr;
-        siglongjmp(pstGuard->stBack, 1);
+    for (stGuardSlot& stSlot : gastGuardSlots) {
+        if (!stSlot.bTaken.load(std::memory_order_acquire) ||
+            !pthread_equal(stSlot.hThread.load(std::memory_order_acquire), hThread))
+            continue;
+        stFaultGuard* pstGuard = stSlot.pstGuard.load(std::memory_order_relaxed);
+        if (pstGuard && pbyAddress >= pstGuard->pbyFirst && pbyAddress < pstGuard->pbyEnd) {
+            stSlot.pstGuard.store(nullptr, std::memory_order_relaxed);
+            siglongjmp(pstGuard->stBack, 1);
+        }
+        break;
     }
     if (gstFormerBusAction.sa_flags & SA_SIGINFO) {
         gstFormerBusAction.sa_sigaction(nSignal, pstInfo, pContext);
@@ -94,13 +141,18 @@ void InstallBusHandler() {
 /// Runs an access to the mapped range [pbyFirst, pbyFirst + nSize); false when it faulted there.
 template <class Access>
 bool bGuarded(const uint8_t* pbyFirst, std::size_t nSize, const Access& fnAccess) {
+    stGuardSlot* pstSlot = pstSlotOfThisThread();
+    if (!pstSlot) {
+        fnAccess();
+        return true;
+    }
     stFaultGuard stGuard{pbyFirst, pbyFirst + nSize, {}};
     if (sigsetjmp(stGuard.stBack, 0) != 0) return false;
-    tg_pstFaultGuard = &stGuard;
+    pstSlot->pstGuard.store(&stGuard, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     fnAccess();
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    tg_pstFaultGuard = nullptr;
+    pstSlot->pstGuard.store(nullptr, std::memory_order_relaxed);
     return true;
 }
 

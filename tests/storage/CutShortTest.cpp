@@ -147,6 +147,9 @@ TEST(CutShort, APageThatAnotherProgramCutsOffFailsWhereItIsCopiedAndEndsTheProce
     EXPECT_TRUE(clBytes.bReadMapped(Page - 8, abyRead, 8));
     EXPECT_EQ(abyRead[7], 7);
     EXPECT_FALSE(clBytes.bReadMapped(Page - 8, abyRead, sizeof abyRead));
+    bool bOnOtherThread = true;
+    std::thread([&] { bOnOtherThread = clBytes.bReadMapped(2 * Page, abyRead, sizeof abyRead); }).join();
+    EXPECT_FALSE(bOnOtherThread);
     EXPECT_EQ(clBytes.xnRead(Page - 8, abyRead, sizeof abyRead), 8u);
     EXPECT_EQ(clBytes.xnRead(2 * Page, abyRead, sizeof abyRead), 0u);
     uint64_t llWord = 1;
