@@ -522,6 +522,11 @@ private:
 
     // ---- Structure upgrade
 
+    /// The path of the data file of a file's journal table. `pszResult` has PathBufferSize bytes.
+    void _xGetJnlFullName(char* pszResult, Text pszPath);
+    /// Moves a data file, with the index and memo files beside it, into a directory.
+    void _xMoveFile(Text pszSource, Text pszDirectory);
+
     /// Removes the validation files of the transactions on that data file, unless one is interrupted.
     void __xVManageTransactionForUpgrade(Text pszPath);
     bool __bUpgradeFIC_CS(Text pszConnection, Text pszIdentifier, Text pszNewName, Text pszPath, Text pszPassword,

@@ -21,18 +21,6 @@ bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext:
     xThrowPending("CContext::bVRegenereFichier");
 }
 
-bool CContext::bGetPathJnlSave(char*, IVXContext::Text) {
-    xThrowPending("CContext::bGetPathJnlSave");
-}
-
-bool CContext::bBackupJnlSave(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bBackupJnlSave");
-}
-
-bool CContext::bDeleteJnlSave(IVXContext::Text) {
-    xThrowPending("CContext::bDeleteJnlSave");
-}
-
 bool CContext::bSQLTransaction(int32_t*, int32_t, IVXContext::Text) {
     xThrowPending("CContext::bSQLTransaction");
 }

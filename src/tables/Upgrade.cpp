@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,32 +32,41 @@ constexpr const char* apszJournalExtensions[] = {nullptr, ".ndx", ".mmo"};
 constexpr char szJournalSuffix[] = "JNL";
 }  // namespace
 
-void CUpgrade::xPrepareJNLBackup(CTableAccess* pclOld, const char* pszFilePath) {
-    const CTableDesc* pclDesc = pclOld->pclGetTableDesc();
-    if (!pclDesc || pclDesc->dwLogMethod() == 0) return;
+CTString CUpgrade::s_sJournalDataFile(const CTableDesc* pclDesc, const char* pszFilePath) {
     char szFileDirectory[PathBufferSize], szName[PathBufferSize];
     CDiskFile::SplitPath(pszFilePath, szFileDirectory, szName, nullptr);
     const char* pszSaved = pclDesc->pszGetSaveTablePath();
-    CTString sDirectory = pszSaved && *pszSaved ? pszSaved : ".";
-    if (CDiskFile::bIsRelativePath(sDirectory.pszGet())) {
-        char szFull[PathBufferSize];
-        CDiskFile::MakePath(szFull, szFileDirectory, sDirectory.pszGet(), nullptr);
-        sDirectory = szFull;
-    }
+    char szDirectory[PathBufferSize];
+    if (!pszSaved || !*pszSaved)
+        STR_nCopy(szDirectory, PathBufferSize, *szFileDirectory ? szFileDirectory : ".");
+    else if (CDiskFile::bIsRelativePath(pszSaved))
+        CDiskFile::MakePath(szDirectory, szFileDirectory, pszSaved, nullptr);
+    else
+        STR_nCopy(szDirectory, PathBufferSize, pszSaved);
+    // "dir/." names the same directory as "dir", which a comparison of names must see.
+    std::string sDirectory = std::filesystem::path(szDirectory).lexically_normal().string();
+    if (sDirectory.size() > 1 && sDirectory.back() == '/') sDirectory.pop_back();
+    STR_nCopy(szDirectory, PathBufferSize, sDirectory.c_str());
+    char szBase[PathBufferSize];
+    CDiskFile::MakePath(szBase, szDirectory, (CTString(szName) + szJournalSuffix).pszGet(), nullptr);
+    return CTableVX::s_sDataFileName(szBase, pclDesc->pszGetExtension());
+}
+
+void CUpgrade::xPrepareJNLBackup(CTableAccess* pclOld, const char* pszFilePath) {
+    const CTableDesc* pclDesc = pclOld->pclGetTableDesc();
+    if (!pclDesc || pclDesc->dwLogMethod() == 0) return;
+    const CTString sData = s_sJournalDataFile(pclDesc, pszFilePath);
+    if (!CDiskFile::bExist(sData.pszGet())) return;
     m_sJournalBackupDirectory = pclDesc->pszGetLogBackupPath();
     m_sJournalFilePath = pszFilePath;
-    const CTString sBase = CTString(szName) + szJournalSuffix;
-    for (int i = 0; i < 3; ++i) {
-        char szBase[PathBufferSize];
-        CDiskFile::MakePath(szBase, sDirectory.pszGet(), sBase.pszGet(), nullptr);
-        const CTString sPath = apszJournalExtensions[i] ? CTString(szBase) + apszJournalExtensions[i]
-                                                        : CTableVX::s_sDataFileName(szBase, pclDesc->pszGetExtension());
-        const char* szPath = sPath.pszGet();
-        if (!CDiskFile::bExist(szPath)) {
-            if (i == 0) return;
-            continue;
-        }
-        m_aclJournal[i].xOpen(szPath, eACCESS::ReadWrite, eSHARE::ReadLock, eCREATE::OpenExisting);
+    m_aclJournal[0].xOpen(sData.pszGet(), eACCESS::ReadWrite, eSHARE::ReadLock, eCREATE::OpenExisting);
+    char szBase[PathBufferSize];
+    STR_nCopy(szBase, PathBufferSize, sData.pszGet());
+    CDiskFile::DelExtension(szBase);
+    for (int i = 1; i < 3; ++i) {
+        const CTString sPath = CTString(szBase) + apszJournalExtensions[i];
+        if (CDiskFile::bExist(sPath.pszGet()))
+            m_aclJournal[i].xOpen(sPath.pszGet(), eACCESS::ReadWrite, eSHARE::ReadLock, eCREATE::OpenExisting);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "values/Any.h"
 
 class CTableAccess;
+class CTableDesc;
 
 /// The options of an upgrade.
 namespace upgradeopt {
@@ -125,6 +126,9 @@ public:
     /// were, on a failure.
     bool xbBackupJNL(CTableAccess* pclOld, const char* pszFilePath);
     bool xbDeleteJNL(CTableAccess* pclOld);
+    /// The data file of the journal table of a data file: in the description's journal directory, taken from the
+    /// data file's directory when relative, named after the data file followed by "JNL".
+    static CTString s_sJournalDataFile(const CTableDesc* pclDesc, const char* pszFilePath);
 
 private:
     struct stNames {

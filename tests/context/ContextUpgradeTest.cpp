@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DiskFile.h"
 #include "base/GaugeControl.h"
 #include "context/Context.h"
 #include "platform/analysis/AnalysisWriter.h"
@@ -281,4 +282,36 @@ TEST_F(ContextUpgrade, AFailedStepLeavesTheFormerSetWhole) {
     EXPECT_FALSE(bDone);
     EXPECT_STREQ(pclContext->pclGetError()->pszGetUserMessage(), "An internal error occurred in the database engine.");
     EXPECT_EQ(aReadFirstGeneration(sBackup), aExpectedFirst());
+}
+
+TEST_F(ContextUpgrade, AJournalTableIsFoundMovedAndDeletedBesideItsFile) {
+    CContext* pclContext = pclOpen(m_sFirst);
+    char szJournal[PathBufferSize] = {};
+    ASSERT_TRUE(pclContext->bGetPathJnlSave(szJournal, m_sData.c_str())) << sError(pclContext);
+    EXPECT_EQ(std::string(szJournal), m_clFolder.sPath("tJNL.fic"));
+    EXPECT_TRUE(pclContext->bDeleteJnlSave(m_sData.c_str())) << "a journal that was never made is no failure";
+
+    // Any data file stands for the journal table here.
+    ASSERT_TRUE(pclContext->bVFermeAnalyse());
+    std::filesystem::copy_file(m_sData, szJournal);
+    std::filesystem::copy_file(m_clFolder.sPath("t.ndx"), m_clFolder.sPath("tJNL.ndx"));
+    EXPECT_FALSE(pclContext->bBackupJnlSave(m_sData.c_str(), m_clFolder.sPath().c_str()));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 71112u);
+    const std::string sBackup = m_clFolder.sPath("saved");
+    std::filesystem::create_directory(sBackup);
+    ASSERT_TRUE(pclContext->bBackupJnlSave(m_sData.c_str(), sBackup.c_str())) << sError(pclContext);
+    std::vector<std::string> asMoved;
+    for (const auto& stEntry : std::filesystem::directory_iterator(sBackup))
+        asMoved.push_back(stEntry.path().filename().string());
+    std::sort(asMoved.begin(), asMoved.end());
+    EXPECT_EQ(asMoved, (std::vector<std::string>{"tJNL.fic", "tJNL.ndx"}));
+    EXPECT_FALSE(std::filesystem::exists(szJournal));
+    EXPECT_FALSE(pclContext->bBackupJnlSave(m_sData.c_str(), sBackup.c_str()));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 70406u);
+
+    std::filesystem::copy_file(m_clFolder.sPath("first.rzd"), szJournal);
+    EXPECT_FALSE(pclContext->bBackupJnlSave(m_sData.c_str(), sBackup.c_str()));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 70410u);
+    EXPECT_TRUE(pclContext->bDeleteJnlSave(m_sData.c_str())) << sError(pclContext);
+    EXPECT_FALSE(std::filesystem::exists(szJournal));
 }
