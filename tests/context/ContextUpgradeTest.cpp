@@ -111,13 +111,13 @@ protected:
     }
     /// Upgrades the file under a second generation of the analysis, on a context of that generation.
     CContext* pclUpgrade(const stAnalysisFile& stSecond, bool* pbDone, uint32_t dwOptions = 0,
-                         const char* pszBackup = nullptr) {
+                         const char* pszBackup = nullptr, const char* pszNewPassword = nullptr) {
         // An upgrade needs the file to itself.
         for (CContext* pclEarlier : m_apclContexts) pclEarlier->bVFermeAnalyse();
         xWrite(m_sSecond, stSecond);
         CContext* pclContext = pclOpen(m_sSecond);
-        *pbDone =
-            pclContext->bUpgradeFIC(szFileGUID, nullptr, m_sData.c_str(), nullptr, dwOptions, pszBackup, &m_clGauge);
+        *pbDone = pclContext->bUpgradeFIC(szFileGUID, pszNewPassword, m_sData.c_str(), nullptr, dwOptions, pszBackup,
+                                          &m_clGauge);
         return pclContext;
     }
     static std::string sError(CContext* pclContext) { return pclContext->pclGetError()->pszGetUserMessage(); }
@@ -314,4 +314,27 @@ TEST_F(ContextUpgrade, AJournalTableIsFoundMovedAndDeletedBesideItsFile) {
     EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 70410u);
     EXPECT_TRUE(pclContext->bDeleteJnlSave(m_sData.c_str())) << sError(pclContext);
     EXPECT_FALSE(std::filesystem::exists(szJournal));
+}
+
+TEST_F(ContextUpgrade, AForcedPasswordEnciphersTheWholeSetAnew) {
+    constexpr uint32_t ForcePassword = 0x1;
+    stAnalysisFile stSecond = stRewritten(m_clFolder.sPath());
+    stSecond.astItems[4].eType = eVXTYPES::UnicodeMemo;
+    bool bDone = false;
+    CContext* pclContext = pclUpgrade(stSecond, &bDone);
+    ASSERT_TRUE(bDone) << sError(pclContext);
+    stSecond.nGeneration = 3;
+    stSecond.dwFlags |= tableflag::Secure;
+    pclContext = pclUpgrade(stSecond, &bDone, ForcePassword, nullptr, "secret");
+    ASSERT_TRUE(bDone) << sError(pclContext);
+
+    for (CContext* pclEarlier : m_apclContexts) pclEarlier->bVFermeAnalyse();
+    pclContext = pclOpen(m_sSecond);
+    EXPECT_FALSE(pclContext->bVLit("T", 1, 0));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 70022u) << sError(pclContext);
+    pclContext->bVFermeAnalyse();
+    pclContext = pclOpen(m_sSecond);
+    ASSERT_TRUE(pclContext->bVPasse("T", "secret")) << sError(pclContext);
+    EXPECT_EQ(aRead(pclContext, {1, 2, 3, 4, 5, 6}), gaRewritten);
+    EXPECT_EQ(asByKey(pclContext, "Name"), (std::vector<std::string>{"2", "4", "1", "5"}));
 }
