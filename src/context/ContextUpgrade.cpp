@@ -80,11 +80,18 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
         CDataAccess* pclOld = nullptr;
         CDataAccess* pclNew = nullptr;
         bool bEnded = false;
+        char szBackupPath[PathBufferSize] = {};
+        char szResultPath[PathBufferSize] = {};
+        const bool bKeepBackup = pszBackupDirectory && !(dwOptions & UpgradeInBackupDirectory);
         const ScopeExit clRestore([&] {
             if (!bEnded && (pclOld || pclNew)) try {
                     m_clTableManager.TermUpgradeFIC(pclOld, pclNew, nullptr, nullptr, nullptr);
                 } catch (const CXError&) {
                 }
+            // The temporary set that a failure leaves behind, reserved or begun.
+            if (!bEnded && !bKeepBackup && *szResultPath)
+                for (const char* pszExtension : {".fic", ".ndx", ".ftx", ".mmo"})
+                    CDiskFile::bDelete((CTString(szResultPath) + pszExtension).pszGet());
             if (bREPChanged) try {
                     m_clTableManager.xdwManageREP(dwFormerREP, nullptr, nullptr);
                 } catch (const CXError&) {
@@ -119,8 +126,6 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
         bJournalsOff = true;
 
         // Where the new set is made: beside the backup, under the file's own name, or in a temporary name there.
-        char szBackupPath[PathBufferSize] = {};
-        const bool bKeepBackup = pszBackupDirectory && !(dwOptions & UpgradeInBackupDirectory);
         if (pszBackupDirectory && (dwOptions & UpgradeInBackupDirectory)) {
             CXError clError;
             if (!CDiskFile::bExist(pszBackupDirectory) && !CDiskFile::bCreateDirectory(pszBackupDirectory, &clError))
@@ -134,7 +139,6 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
             CDiskFile::MakePath(szBackupPath, pszBackupDirectory, szName, nullptr);
         }
 
-        char szResultPath[PathBufferSize] = {};
         m_clTableManager.xInitUpgradeFIC(pszFile, pszPath, pszPassword, *szBackupPath ? szBackupPath : nullptr, &pclNew,
                                          &pclOld, szResultPath);
         auto* pclOldAccess = static_cast<CTableAccess*>(pclOld);

@@ -263,14 +263,16 @@ TEST_F(ContextUpgrade, ABackupOnAnotherFileSystemHoldsTheFormerSet) {
 }
 
 TEST_F(ContextUpgrade, AFailedStepLeavesTheFormerSetWhole) {
-    // The copy fails after its second record.
+    // The copy fails after its second record; it worked in a directory of its own, which it leaves empty.
+    const std::string sWork = m_clFolder.sPath("work");
     m_clGauge.FailAfter(2);
     bool bDone = true;
-    CContext* pclContext = pclUpgrade(stRewritten(m_clFolder.sPath()), &bDone);
+    CContext* pclContext = pclUpgrade(stRewritten(m_clFolder.sPath()), &bDone, UpgradeInBackupDirectory, sWork.c_str());
     EXPECT_FALSE(bDone);
     EXPECT_STREQ(pclContext->pclGetError()->pszGetUserMessage(), "An internal error occurred in the database engine.");
     EXPECT_EQ(aReadFirstGeneration(m_clFolder.sPath()), aExpectedFirst());
     EXPECT_FALSE(std::filesystem::exists(m_clFolder.sPath("t.ftx")));
+    EXPECT_TRUE(std::filesystem::is_empty(sWork));
 
     // In place, the rebuild of the new key fails once the live set has its new header: the backup stays whole.
     const std::string sBackup = m_clFolder.sPath("backup");
