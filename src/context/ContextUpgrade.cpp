@@ -1,4 +1,6 @@
 // Bringing a data file to the structure that the analysis now gives it.
+#include <memory>
+
 #include "access/DataAccess.h"
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
@@ -13,6 +15,7 @@
 #include "storage/VXError.h"
 #include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
+#include "tablemanager/UpgradeInfo.h"
 #include "tables/Table.h"
 #include "tables/Upgrade.h"
 
@@ -174,4 +177,72 @@ bool CContext::bUpgradeFICEx(Text pszConnection, Text pszIdentifier, Text pszNew
         return bUpgradeFIC(pszIdentifier, pszNewName, pszPath, pszPassword, dwOptions, pszBackupDirectory, piGauge);
     return __bUpgradeFIC_CS(pszConnection, pszIdentifier, pszNewName, pszPath, pszPassword, dwOptions,
                             pszBackupDirectory, piGauge);
+}
+
+bool CContext::bFICBelongToRZD(Text pszPath, CXError* pclError) {
+    bool bFailed = false;
+    CTableDesc* pclRead = nullptr;
+    uint32_t dwFlags = 0;
+    if (!m_clTableManager.bGetUpgradeInfo(pszPath, nullptr, nullptr, &bFailed, &pclRead, &dwFlags, pclError))
+        return false;
+    CRef<CTableDesc>::Adopt(pclRead);
+    return dwFlags & upgradeinfo::OfOpenedAnalysis;
+}
+
+namespace {
+/// Steps a walk on to the first file that the analysis must look at; false, with the walk ended, when none is left.
+bool xbNextToLookAt(CTableManager& clManager, CParseDir& clWalk, bool bFound, char* pszName, uint32_t nNameSize,
+                    char* pszGUID, uint32_t nGUIDSize, char* pszPath, uint32_t nPathSize, uint32_t* pdwFlags,
+                    CXError* pclError) {
+    for (; bFound; bFound = clWalk.xbGetNext(pszPath, nPathSize)) {
+        bool bFailed = false;
+        if (clManager.bCheckFICStructure(pszPath, nullptr, nullptr, pszName, nNameSize, pszGUID, nGUIDSize, pdwFlags,
+                                         &bFailed, pclError) ||
+            bFailed)
+            return true;
+    }
+    if (pszName && nNameSize) *pszName = '\0';
+    return false;
+}
+}  // namespace
+
+bool CContext::bGetFICFirst(void** ppHandle, Text pszDirectory, Text pszMask, bool bRecursive, char* pszName,
+                            uint32_t nNameSize, char* pszGUID, uint32_t nGUIDSize, char* pszPath, uint32_t nPathSize,
+                            uint32_t* pdwFlags, CXError* pclError) {
+    if (pclError && static_cast<int>(pclError->eGetErrorLevel()) != 1) pclError->RAZ();
+    *ppHandle = nullptr;
+    auto pclWalk = std::make_unique<CParseDir>();
+    bool bFound = false;
+    const bool bDone = __bRunCommand([&] {
+        bFound = xbNextToLookAt(m_clTableManager, *pclWalk,
+                                pclWalk->xbGetFirst(pszDirectory, pszMask, bRecursive, pszPath, nPathSize), pszName,
+                                nNameSize, pszGUID, nGUIDSize, pszPath, nPathSize, pdwFlags, pclError);
+    });
+    if (bDone && bFound) *ppHandle = pclWalk.release();
+    return bDone && bFound;
+}
+
+bool CContext::bGetFICNext(void** ppHandle, char* pszName, uint32_t nNameSize, char* pszGUID, uint32_t nGUIDSize,
+                           char* pszPath, uint32_t nPathSize, uint32_t* pdwFlags, CXError* pclError) {
+    if (pclError && static_cast<int>(pclError->eGetErrorLevel()) != 1) pclError->RAZ();
+    auto* pclWalk = static_cast<CParseDir*>(*ppHandle);
+    if (!pclWalk) return false;
+    bool bFound = false;
+    const bool bDone = __bRunCommand([&] {
+        bFound = xbNextToLookAt(m_clTableManager, *pclWalk, pclWalk->xbGetNext(pszPath, nPathSize), pszName, nNameSize,
+                                pszGUID, nGUIDSize, pszPath, nPathSize, pdwFlags, pclError);
+    });
+    if (!bDone || !bFound) {
+        delete pclWalk;
+        *ppHandle = nullptr;
+    }
+    return bDone && bFound;
+}
+
+bool CContext::bGetFICClose(void** ppHandle) {
+    auto* pclWalk = static_cast<CParseDir*>(*ppHandle);
+    *ppHandle = nullptr;
+    if (!pclWalk) return true;
+    const std::unique_ptr<CParseDir> pclOwned(pclWalk);
+    return __bRunCommand("", shape::Quiet, [&] { pclOwned->xClose(); });
 }

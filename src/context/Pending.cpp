@@ -41,25 +41,8 @@ bool CContext::bVExecuteRequete(IVXContext::Text, IVXContext::Text, uint32_t, bo
     xThrowPending("CContext::bVExecuteRequete");
 }
 
-bool CContext::bGetFICFirst(void**, IVXContext::Text, IVXContext::Text, bool, char*, uint32_t, char*, uint32_t, char*,
-                            uint32_t, uint32_t*, CXError*) {
-    xThrowPending("CContext::bGetFICFirst");
-}
-
-bool CContext::bGetFICNext(void**, char*, uint32_t, char*, uint32_t, char*, uint32_t, uint32_t*, CXError*) {
-    xThrowPending("CContext::bGetFICNext");
-}
-
-bool CContext::bGetFICClose(void**) {
-    xThrowPending("CContext::bGetFICClose");
-}
-
 bool CContext::bNbEnrNeedParse(int32_t*, IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bNbEnrNeedParse");
-}
-
-bool CContext::bFICBelongToRZD(IVXContext::Text, CXError*) {
-    xThrowPending("CContext::bFICBelongToRZD");
 }
 
 bool CContext::bVInitRequeteEtat(IVXContext::Text, CSimpleBuffer*, IVXContext::Text, uint32_t, bool, uint32_t, CAny**) {

@@ -340,3 +340,33 @@ TEST_F(ContextUpgrade, AForcedPasswordEnciphersTheWholeSetAnew) {
     EXPECT_EQ(aRead(pclContext, {1, 2, 3, 4, 5, 6}), gaRewritten);
     EXPECT_EQ(asByKey(pclContext, "Name"), (std::vector<std::string>{"2", "4", "1", "5"}));
 }
+
+TEST_F(ContextUpgrade, AWalkGivesTheFilesWhoseStructureDiffers) {
+    for (CContext* pclEarlier : m_apclContexts) pclEarlier->bVFermeAnalyse();
+    xWrite(m_sSecond, stRewritten(m_clFolder.sPath()));
+    CContext* pclContext = pclOpen(m_sSecond);
+    EXPECT_TRUE(pclContext->bFICBelongToRZD(m_sData.c_str(), nullptr));
+
+    void* pWalk = nullptr;
+    char szName[64] = "x", szGUID[64] = {}, szPath[PathBufferSize] = {};
+    uint32_t dwFlags = 0;
+    CXError clError;
+    ASSERT_TRUE(pclContext->bGetFICFirst(&pWalk, m_clFolder.sPath().c_str(), "*.fic", false, szName, sizeof szName,
+                                         szGUID, sizeof szGUID, szPath, sizeof szPath, &dwFlags, &clError))
+        << sError(pclContext);
+    EXPECT_NE(pWalk, nullptr);
+    EXPECT_EQ(std::string(szName), "T");
+    EXPECT_EQ(std::string(szPath), m_sData);
+    EXPECT_TRUE(dwFlags & 0x1) << "the structure differs";
+    EXPECT_FALSE(pclContext->bGetFICNext(&pWalk, szName, sizeof szName, szGUID, sizeof szGUID, szPath, sizeof szPath,
+                                         &dwFlags, &clError));
+    EXPECT_EQ(pWalk, nullptr);
+    EXPECT_TRUE(pclContext->bGetFICClose(&pWalk));
+
+    const std::string sEmpty = m_clFolder.sPath("empty");
+    std::filesystem::create_directory(sEmpty);
+    EXPECT_FALSE(pclContext->bGetFICFirst(&pWalk, sEmpty.c_str(), "*.fic", true, szName, sizeof szName, szGUID,
+                                          sizeof szGUID, szPath, sizeof szPath, &dwFlags, &clError));
+    EXPECT_EQ(pWalk, nullptr);
+    EXPECT_STREQ(szName, "");
+}
