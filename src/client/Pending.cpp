@@ -67,24 +67,8 @@ uint32_t Wrapper_dwWriteBlock(stServerCall&) {
     xThrowPending("Wrapper_dwWriteBlock");
 }
 
-uint32_t Wrapper_dwGetBlockFromOtherServer(stServerCall&) {
-    xThrowPending("Wrapper_dwGetBlockFromOtherServer");
-}
-
-uint32_t Wrapper_dwAddBlockToMemo(stServerCall&) {
-    xThrowPending("Wrapper_dwAddBlockToMemo");
-}
-
-uint32_t Wrapper_dwGetMemoBlock(stServerCall&) {
-    xThrowPending("Wrapper_dwGetMemoBlock");
-}
-
 uint32_t Wrapper_dwCreateMemoForSnapShot(stServerCall&) {
     xThrowPending("Wrapper_dwCreateMemoForSnapShot");
-}
-
-uint32_t Wrapper_dwAddBlockToMemoSnapShot(stServerCall&) {
-    xThrowPending("Wrapper_dwAddBlockToMemoSnapShot");
 }
 
 uint32_t Wrapper_dwMakeTableDescriptionArray(stServerCall&) {
@@ -101,8 +85,4 @@ uint32_t Wrapper_dwGetCachePageLimit(stServerCall&) {
 
 uint32_t Wrapper_dwAddLogBlock(stServerCall&) {
     xThrowPending("Wrapper_dwAddLogBlock");
-}
-
-uint32_t Wrapper_dwGetRZLBlock(stServerCall&) {
-    xThrowPending("Wrapper_dwGetRZLBlock");
 }

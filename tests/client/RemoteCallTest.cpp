@@ -1162,4 +1162,101 @@ TEST_F(Calls, ClosingCallsOnABrokenLinkSendNothing) {
     EXPECT_EQ(clPeer.astReceived().size(), nReceived);
 }
 
+/// The answer to a call of the server: the data block where its shape has one, the message's bytes and the result.
+struct stServed {
+    Bytes abyData;
+    Bytes abyBody;
+    uint32_t dwResult;
+};
+
+stServed stServe(CScriptedPeer& clPeer, const CNAVXConnection& clSession, eCLIENTFUNCTION eFunction,
+                 const Bytes& abyRequest) {
+    clPeer.Call(eFunction, 5, clSession.dwGetSessionId(), abyRequest);
+    const stPeerFrame stAnswer = clPeer.stNext();
+    CByteReader clReader(stAnswer.abyBody);
+    const auto abyTake = [&] {
+        const auto abyBlock = clReader.abyTake(clReader.Read<uint32_t>());
+        return Bytes(abyBlock.begin(), abyBlock.end());
+    };
+    const bool bData = eFunction == eCLIENTFUNCTION::GetMemoBlock || eFunction == eCLIENTFUNCTION::GetRZLBlock ||
+                       eFunction == eCLIENTFUNCTION::GetBlockFromOtherServer;
+    stServed stResult;
+    if (bData) stResult.abyData = abyTake();
+    stResult.abyBody = abyTake();
+    stResult.dwResult = clReader.Read<uint32_t>();
+    EXPECT_TRUE(!clReader.bFailed() && clReader.nRemaining() == 0 && stAnswer.byCall == 5);
+    return stResult;
+}
+
+TEST_F(Calls, TheServerMovesBlocksOnlyThroughWhatWasLentForThem) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    CVXClient* const pclClient = pclSession->pclGetVXClient();
+    pclClient->SetTrameMaxSize(3);
+    pclClient->SetBlockMaxSize(4);
+    const auto pclMemo = MakeRef<CMemoVXText>();
+    pclMemo->AddBlock(5, 0, 5, "hello");
+    CSimpleBuffer clLibrary;
+    clLibrary.CopyBuffer("abcdef", 6);
+    const CHandle clToSend(handle::MemoToSend, pclClient, pclMemo.get());
+    const CHandle clToReceive(handle::MemoToReceive, pclClient, pclMemo.get());
+    const CHandle clLibraryLent(handle::Library, pclClient, &clLibrary);
+    using C = eCLIENTFUNCTION;
+
+    // Memo blocks go out a frame at a time; a library a block at a time.
+    const std::tuple<C, Bytes, Bytes, uint32_t> astReads[] = {
+        {C::GetMemoBlock, w(clToSend.dwGet()) + w(0), abyOf("hel"), 1},
+        {C::GetMemoBlock, w(clToSend.dwGet()) + w(3), abyOf("lo"), 1},
+        {C::GetMemoBlock, w(clToSend.dwGet()) + w(5), {}, 1},
+        {C::GetRZLBlock, w(clLibraryLent.dwGet()) + w(0), abyOf("abcd"), 2},
+        {C::GetRZLBlock, w(clLibraryLent.dwGet()) + w(4), abyOf("ef"), 2},
+        {C::GetRZLBlock, w(clLibraryLent.dwGet()) + w(9), {}, 2},
+    };
+    for (const auto& [eFunction, abyRequest, abyData, dwResult] : astReads) {
+        const stServed stAnswer = stServe(clPeer, *pclSession, eFunction, abyRequest);
+        EXPECT_EQ(std::tuple(stAnswer.abyData, stAnswer.dwResult), std::tuple(abyData, dwResult)) << strHex(abyRequest);
+    }
+
+    // A block that is received lands inside the memo, and never outside it.
+    EXPECT_EQ(
+        stServe(clPeer, *pclSession, C::AddBlockToMemo, w(clToReceive.dwGet()) + w(6) + w(4) + abyBlock(abyOf("p!")))
+            .dwResult,
+        1u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pclMemo->xpbyGetBuf()), pclMemo->xdwGetSize()), "hellp!");
+
+    // Numbers lent for another purpose, to nobody, or not at all, are refused; nothing is touched.
+    const std::pair<C, Bytes> astRefused[] = {
+        {C::AddBlockToMemo, w(clToReceive.dwGet()) + w(6) + w(5) + abyBlock(abyOf("xy"))},
+        {C::AddBlockToMemo, w(clToReceive.dwGet()) + w(6) + w(0) + w(9) + abyOf("xy")},
+        {C::AddBlockToMemo, w(clToSend.dwGet()) + w(6) + w(0) + abyBlock(abyOf("xy"))},
+        {C::AddBlockToMemoSnapShot, w(clToReceive.dwGet()) + w(6) + w(0) + abyBlock(abyOf("xy"))},
+        {C::GetMemoBlock, w(clToReceive.dwGet()) + w(0)},
+        {C::GetMemoBlock, w(clLibraryLent.dwGet()) + w(0)},
+        {C::GetRZLBlock, w(0) + w(0)},
+        {C::GetBlockFromOtherServer, w(1) + w(clToSend.dwGet()) + q(0) + w(2)},
+    };
+    for (const auto& [eFunction, abyRequest] : astRefused) {
+        const stServed stAnswer = stServe(clPeer, *pclSession, eFunction, abyRequest);
+        EXPECT_EQ(std::tuple(stAnswer.abyData, stAnswer.dwResult), std::tuple(Bytes{}, 11u)) << strHex(abyRequest);
+        EXPECT_EQ(aabyPartsOf(stAnswer.abyBody).size(), 1u);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pclMemo->xpbyGetBuf()), pclMemo->xdwGetSize()), "hellp!");
+}
+
+TEST_F(Calls, ABlockOfACopyBetweenServersIsAskedOfTheSourceSession) {
+    CScriptedPeer aclPeers[2];
+    const auto pclDestination = pclOpen(aclPeers[0]);
+    const auto pclSource = pclOpen(aclPeers[1]);
+    aclPeers[1].Answer(F::VCopieFichierServeurSrcGetBlock, abyBlock({7, 8}) + abyStandardReply(2, {abyText("s")}));
+    const CHandle clSource(handle::SourceSession, pclDestination->pclGetVXClient(), pclSource.get());
+
+    const stServed stAnswer = stServe(aclPeers[0], *pclDestination, eCLIENTFUNCTION::GetBlockFromOtherServer,
+                                      w(5) + w(clSource.dwGet()) + q(16) + w(2));
+    EXPECT_EQ(std::tuple(stAnswer.abyData, stAnswer.abyBody, stAnswer.dwResult),
+              std::tuple(Bytes{7, 8}, abyMessage({abyText("s")}), 2u));
+    const stPeerFrame stAsked = aclPeers[1].astReceived().back();
+    EXPECT_EQ(std::tuple(stAsked.dwSession, stAsked.abyBody),
+              std::tuple(pclSource->dwGetSessionId(), w(5) + w(2) + q(16)));
+}
+
 }  // namespace
