@@ -59,14 +59,6 @@ uint32_t Wrapper_dwGetDBNamePhysicalName(stServerCall&) {
     xThrowPending("Wrapper_dwGetDBNamePhysicalName");
 }
 
-uint32_t Wrapper_dwGetBlock(stServerCall&) {
-    xThrowPending("Wrapper_dwGetBlock");
-}
-
-uint32_t Wrapper_dwWriteBlock(stServerCall&) {
-    xThrowPending("Wrapper_dwWriteBlock");
-}
-
 uint32_t Wrapper_dwCreateMemoForSnapShot(stServerCall&) {
     xThrowPending("Wrapper_dwCreateMemoForSnapShot");
 }

@@ -1,14 +1,24 @@
 // The calls of a server that move blocks of memos, of libraries and of copied files through what the client lent it.
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
+#include "base/DiskFile.h"
+#include "base/RZBuffer.h"
+#include "base/XStream.h"
 #include "client/Handles.h"
 #include "client/SerializeRPC.h"
 #include "client/ServerCall.h"
 #include "client/VXClient.h"
 #include "native/NAVXConnection.h"
 #include "storage/Memo.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
 
 namespace {
+
+/// The user code of a block that a lock keeps from being read.
+constexpr uint32_t LockedBlockCode = 71311;
 
 /// Fails the call unless the number is that of an object lent for this purpose to this connection.
 void xCheckLent(const stServerCall& stCall, const CHandleUseBase& clUse) {
@@ -70,5 +80,74 @@ uint32_t Wrapper_dwGetRZLBlock(stServerCall& stCall) {
     const CHandleUse<const CSimpleBuffer> clLibrary(handle::Library, &stCall.clClient, dwLibrary);
     xCheckLent(stCall, clLibrary);
     GiveBlock(stCall, clLibrary->pGetConstBuffer(), clLibrary->dwLng(), dwOffset, stCall.clClient.dwGetBlockMaxSize());
+    return reply::Answer;
+}
+
+namespace {
+
+/// Whether the failed read met a lock, which makes the error one of level 2 with user code 71311.
+bool bIsLockError(CXError& clError, const IXStream& iStream, int64_t oOffset, uint32_t dwSize) {
+    const uint32_t dwSystem = clError.dwGetSystemErrorCode();
+    bool bLocked = dwSystem >= 0x80000000 && dwSystem <= 0x80000002;
+    if (dwSystem == 13) {
+        bLocked = !iStream.bLock(static_cast<uint64_t>(oOffset), dwSize);
+        if (!bLocked) iStream.bUnlock(static_cast<uint64_t>(oOffset), dwSize);
+    }
+    if (!bLocked) return false;
+    clError.SetErrorLevel(eERRORLEVEL::NonFatal);
+    clError.SetUserErrorCode(LockedBlockCode);
+    return true;
+}
+
+}  // namespace
+
+uint32_t Wrapper_dwGetBlock(stServerCall& stCall) {
+    const auto dwStream = stCall.clRequest.Read<uint32_t>();
+    const auto oOffset = stCall.clRequest.Read<int64_t>();
+    const auto dwSize = stCall.clRequest.Read<uint32_t>();
+    const CHandleUse<IXStream> clStream(handle::UploadStream, &stCall.clClient, dwStream);
+    xCheckLent(stCall, clStream);
+    if (oOffset < 0) xThrowInvalidMessage(stCall.clClient.pzGetServerAddrPort());
+
+    std::vector<uint8_t> abyRead(dwSize);
+    uint32_t dwRead = 0;
+    for (int32_t nAttempt = 1;; ++nAttempt) {
+        try {
+            clStream->xRead(oOffset, abyRead.data(), dwSize, &dwRead);
+            break;
+        } catch (CXError& clError) {
+            if (!bIsLockError(clError, *clStream.get(), oOffset, dwSize) || nAttempt >= gpclVXManager->nGetVNbEssais())
+                throw;
+            WaitBeforeRetryLock();
+        }
+    }
+    CRZBuffer clBlock(eBUFFER_PACKMETHOD::ZLW, dwRead, 0);
+    clBlock.Set(abyRead.data(), dwRead);
+    clBlock.CodeBuffer();
+    stCall.clData.CopyBuffer(clBlock.pbyGetCodedBuffer(), clBlock.dwGetCodedSize());
+    return reply::Answer;
+}
+
+uint32_t Wrapper_dwWriteBlock(stServerCall& stCall) {
+    const auto dwStream = stCall.clRequest.Read<uint32_t>();
+    stCall.clRequest.xpszText();  // the path lent with the stream is the one written
+    const auto oOffset = stCall.clRequest.Read<int64_t>();
+    const auto dwCreate = stCall.clRequest.Read<uint32_t>();
+    const auto abyCoded = stCall.clRequest.xabyBlock();
+    const CHandleUse<IXStream> clStream(handle::DownloadStream, &stCall.clClient, dwStream);
+    xCheckLent(stCall, clStream);
+    if (oOffset < 0) xThrowInvalidMessage(stCall.clClient.pzGetServerAddrPort());
+
+    CRZBuffer clBlock(eBUFFER_PACKMETHOD::ZLW, static_cast<uint32_t>(abyCoded.size()), 0);
+    clBlock.SetCodedData(abyCoded.data(), static_cast<uint32_t>(abyCoded.size()));
+    if (!clBlock.bDecode()) xThrowInvalidMessage(stCall.clClient.pzGetServerAddrPort());
+    if (dwCreate != 0) {
+        const std::string strDirectory = std::filesystem::path(clStream.pszGetPath()).parent_path().string();
+        CXError clError;
+        if (!strDirectory.empty() && !CDiskFile::bCreateDirectory(strDirectory.c_str(), &clError))
+            xThrowError(&clError);
+        clStream->xOpen(clStream.pszGetPath(), eACCESS::ReadWrite, eSHARE::WriteLock, eCREATE::CreateAlways);
+    }
+    clStream->xWrite(oOffset, clBlock.pbyGetUncodedBuffer(), clBlock.dwGetUncodedSize());
     return reply::Answer;
 }

@@ -2,11 +2,14 @@
 #include <functional>
 
 #include "base/AUString.h"
+#include "base/DiskFile.h"
+#include "base/RZBuffer.h"
 #include "base/SimpleBuffer.h"
 #include "base/StringFunctions.h"
 #include "base/WinTypes.h"
 #include "storage/Memo.h"
 #include "support/PeerSession.h"
+#include "support/TempFolder.h"
 #include "values/KLBIN.h"
 
 namespace {
@@ -1179,7 +1182,7 @@ stServed stServe(CScriptedPeer& clPeer, const CNAVXConnection& clSession, eCLIEN
         return Bytes(abyBlock.begin(), abyBlock.end());
     };
     const bool bData = eFunction == eCLIENTFUNCTION::GetMemoBlock || eFunction == eCLIENTFUNCTION::GetRZLBlock ||
-                       eFunction == eCLIENTFUNCTION::GetBlockFromOtherServer;
+                       eFunction == eCLIENTFUNCTION::GetBlockFromOtherServer || eFunction == eCLIENTFUNCTION::GetBlock;
     stServed stResult;
     if (bData) stResult.abyData = abyTake();
     stResult.abyBody = abyTake();
@@ -1257,6 +1260,62 @@ TEST_F(Calls, ABlockOfACopyBetweenServersIsAskedOfTheSourceSession) {
     const stPeerFrame stAsked = aclPeers[1].astReceived().back();
     EXPECT_EQ(std::tuple(stAsked.dwSession, stAsked.abyBody),
               std::tuple(pclSource->dwGetSessionId(), w(5) + w(2) + q(16)));
+}
+
+Bytes abyPacked(const Bytes& abyPlain) {
+    CRZBuffer clBlock(eBUFFER_PACKMETHOD::ZLW, static_cast<uint32_t>(abyPlain.size()), 0);
+    clBlock.Set(abyPlain.data(), static_cast<uint32_t>(abyPlain.size()));
+    clBlock.CodeBuffer();
+    return {clBlock.pbyGetCodedBuffer(), clBlock.pbyGetCodedBuffer() + clBlock.dwGetCodedSize()};
+}
+
+Bytes abyUnpacked(const Bytes& abyCoded) {
+    CRZBuffer clBlock(eBUFFER_PACKMETHOD::ZLW, static_cast<uint32_t>(abyCoded.size()), 0);
+    clBlock.SetCodedData(abyCoded.data(), static_cast<uint32_t>(abyCoded.size()));
+    EXPECT_TRUE(clBlock.bDecode());
+    return {clBlock.pbyGetUncodedBuffer(), clBlock.pbyGetUncodedBuffer() + clBlock.dwGetUncodedSize()};
+}
+
+TEST_F(Calls, FileBlocksMoveOnlyThroughTheStreamsOfACopy) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    CVXClient* const pclClient = pclSession->pclGetVXClient();
+    const CTempFolder clFolder;
+    const auto pclSource = MakeRef<CDiskFile>();
+    pclSource->xOpen(clFolder.sWrite("in.fic", "0123456789").c_str(), eACCESS::Read);
+    const auto pclTarget = MakeRef<CDiskFile>();
+    const std::string sTarget = clFolder.sPath("sub/out.fic");
+    const CHandle clUpload(handle::UploadStream, pclClient, pclSource.get());
+    const CHandle clDownload(handle::DownloadStream, pclClient, pclTarget.get(), sTarget.c_str());
+    using C = eCLIENTFUNCTION;
+
+    const stServed stRead = stServe(clPeer, *pclSession, C::GetBlock, w(clUpload.dwGet()) + q(2) + w(4));
+    EXPECT_EQ(std::tuple(abyUnpacked(stRead.abyData), stRead.dwResult), std::tuple(abyOf("2345"), 2u));
+
+    // The path that the client lent is written, whatever path the server names.
+    const std::string sElsewhere = clFolder.sPath("elsewhere.fic");
+    EXPECT_EQ(stServe(clPeer, *pclSession, C::WriteBlock,
+                      w(clDownload.dwGet()) + t(sElsewhere.c_str()) + q(0) + w(1) + abyBlock(abyPacked(abyOf("abc"))))
+                  .dwResult,
+              2u);
+    EXPECT_EQ(stServe(clPeer, *pclSession, C::WriteBlock,
+                      w(clDownload.dwGet()) + t(nullptr) + q(3) + w(0) + abyBlock(abyPacked(abyOf("de"))))
+                  .dwResult,
+              2u);
+    pclTarget->Close();
+    EXPECT_EQ(clFolder.sRead("sub/out.fic"), "abcde");
+    EXPECT_FALSE(clFolder.bHas("elsewhere.fic"));
+
+    const std::pair<C, Bytes> astRefused[] = {
+        {C::GetBlock, w(clDownload.dwGet()) + q(0) + w(4)},
+        {C::GetBlock, w(clUpload.dwGet()) + q(-1) + w(4)},
+        {C::WriteBlock, w(clUpload.dwGet()) + t(nullptr) + q(0) + w(1) + abyBlock(abyPacked(abyOf("x")))},
+        {C::WriteBlock, w(clDownload.dwGet()) + t(nullptr) + q(-4) + w(0) + abyBlock(abyPacked(abyOf("x")))},
+        {C::WriteBlock, w(clDownload.dwGet()) + t(nullptr) + q(0) + w(0) + abyBlock({0xEE, 0xEE, 0xEE})},
+    };
+    for (const auto& [eFunction, abyRequest] : astRefused)
+        EXPECT_EQ(stServe(clPeer, *pclSession, eFunction, abyRequest).dwResult, 11u) << strHex(abyRequest);
+    EXPECT_EQ(clFolder.sRead("sub/out.fic"), "abcde");
 }
 
 }  // namespace
