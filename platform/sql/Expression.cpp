@@ -46,8 +46,7 @@ void CBinding::xBind(stNode& clNode) const {
     ForEachNode(clNode, [&](stNode& clEach) {
         if (clEach.eKind == stNode::eNODEKIND::Aggregate)
             throw CXError(err::SQLNotSupported, "an aggregate cannot be used in a condition on records");
-        if (clEach.eKind == stNode::eNODEKIND::Parameter)
-            throw CXError(err::SQLParameterMissing, clEach.sName.c_str());
+        if (clEach.eKind == stNode::eNODEKIND::Parameter) throw CXError(err::SQLParameterMissing, clEach.sName.c_str());
         if (clEach.eKind != stNode::eNODEKIND::Column) return;
         const std::string sWhole = clEach.sTable.empty() ? clEach.sName : clEach.sTable + "." + clEach.sName;
         clEach.piItem = nullptr;
@@ -85,7 +84,8 @@ bool xbCompare(const CAny& clA, const CAny& clB, int* pnOrder) {
         CAny clText(bIsTextType(wA) ? clA : clB);
         const CAny& clOther = bIsTextType(wA) ? clB : clA;
         if (!result::bFailed(clText.nCastTo(clOther.wGetType()))) {
-            const int nResult = bIsTextType(wA) ? nCompare(clText, clOther, pnOrder) : nCompare(clOther, clText, pnOrder);
+            const int nResult =
+                bIsTextType(wA) ? nCompare(clText, clOther, pnOrder) : nCompare(clOther, clText, pnOrder);
             if (!result::bFailed(nResult)) return true;
         }
         const int nOrder = sTextOf(clA).compare(sTextOf(clB));

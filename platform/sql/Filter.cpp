@@ -49,9 +49,8 @@ void SplitOr(const stNode* pclNode, std::vector<const stNode*>* papclAlternative
 
 bool bReadsSource(const stNode& clNode, int nSource) {
     if (clNode.eKind == stNode::eNODEKIND::Column && clNode.nSource == nSource) return true;
-    return std::ranges::any_of(clNode.apclChildren, [&](const CNodePtr& pclChild) {
-        return pclChild && bReadsSource(*pclChild, nSource);
-    });
+    return std::ranges::any_of(clNode.apclChildren,
+                               [&](const CNodePtr& pclChild) { return pclChild && bReadsSource(*pclChild, nSource); });
 }
 
 bool bIsTextKind(uint16_t wType) {
@@ -76,7 +75,7 @@ bool bOrderedKey(const stNode& clColumn) {
 struct stOffer {
     const stNode* pclColumn = nullptr;
     std::vector<std::pair<const stNode*, bool>> aclLow, aclHigh;  // per range
-    int nRank = 0;                                                  // the higher the better
+    int nRank = 0;                                                // the higher the better
 };
 
 }  // namespace
@@ -254,7 +253,8 @@ void CSQLFilter::__xPlan() {
     } else {
         // The terms that search the full text come first: the records are theirs.
         std::vector<const stNode*> apclTerms = m_apclTerms;
-        std::ranges::stable_partition(apclTerms, [](const stNode* pclTerm) { return pclTerm->eKind == stNode::eNODEKIND::Match; });
+        std::ranges::stable_partition(apclTerms,
+                                      [](const stNode* pclTerm) { return pclTerm->eKind == stNode::eNODEKIND::Match; });
         bool bPlanned = __bPlanAlternative(apclTerms, &aclGroups);
         if (!bPlanned && apclTerms.size() == 1) {
             std::vector<const stNode*> apclAlternatives;

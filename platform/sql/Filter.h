@@ -107,8 +107,8 @@ private:
     const CBinding m_clBinding;
     std::vector<std::string> m_asConditions;
     std::vector<CNodePtr> m_apclConditions;
-    std::vector<const stNode*> m_apclTerms;           ///< the AND terms of every condition
-    std::vector<CNodePtr> m_apclPlanConstants;        ///< values that the plan made, such as a LIKE's prefix
+    std::vector<const stNode*> m_apclTerms;     ///< the AND terms of every condition
+    std::vector<CNodePtr> m_apclPlanConstants;  ///< values that the plan made, such as a LIKE's prefix
     std::optional<stExplicit> m_stExplicit;
     std::string m_sImposedItem;
     IOpFullTextVX* m_piFullText = nullptr;  ///< with a reference

@@ -98,7 +98,8 @@ std::vector<stToken> xaclTokenize(std::string_view svText) {
             std::size_t nLength = 1;
             for (std::string_view svPair : asvPairs)
                 if (svText.substr(i, 2) == svPair) nLength = 2;
-            if (nLength == 1 && !std::strchr("=<>+-*/%(),.[];", c)) xThrowSyntax(clToken.nPosition, "a character is not expected");
+            if (nLength == 1 && !std::strchr("=<>+-*/%(),.[];", c))
+                xThrowSyntax(clToken.nPosition, "a character is not expected");
             clToken.sText = svText.substr(i, nLength);
             i += nLength;
         }
@@ -116,11 +117,11 @@ bool bSameWord(std::string_view svA, std::string_view svB) {
 
 /// Words that cannot be names without quotes.
 constexpr std::string_view asvReserved[] = {
-    "SELECT", "FROM",  "WHERE", "GROUP",  "HAVING", "ORDER",  "BY",      "LIMIT", "UNION",  "ALL",   "DISTINCT",
-    "TOP",    "BOTTOM", "AS",   "JOIN",   "INNER",  "LEFT",   "RIGHT",   "FULL",  "OUTER",  "ON",    "AND",
-    "OR",     "NOT",   "ET",    "OU",     "NON",    "BETWEEN", "IN",     "LIKE",  "IS",     "NULL",  "INSERT",
-    "INTO",   "VALUES", "UPDATE", "SET",  "DELETE", "ASC",    "DESC",    "MATCH", "AGAINST", "PERCENT", "ENTRE",
-    "COMME",  "EST",   "DANS",  "NUL",    "OFFSET"};
+    "SELECT",   "FROM",    "WHERE",   "GROUP", "HAVING", "ORDER",  "BY",   "LIMIT",   "UNION", "ALL",
+    "DISTINCT", "TOP",     "BOTTOM",  "AS",    "JOIN",   "INNER",  "LEFT", "RIGHT",   "FULL",  "OUTER",
+    "ON",       "AND",     "OR",      "NOT",   "ET",     "OU",     "NON",  "BETWEEN", "IN",    "LIKE",
+    "IS",       "NULL",    "INSERT",  "INTO",  "VALUES", "UPDATE", "SET",  "DELETE",  "ASC",   "DESC",
+    "MATCH",    "AGAINST", "PERCENT", "ENTRE", "COMME",  "EST",    "DANS", "NUL",     "OFFSET"};
 
 class CParser {
 public:
@@ -298,7 +299,7 @@ private:
             if (bTakeWord("JOIN") || (bTakeWord("INNER") && (xExpectWord("JOIN"), true))) {
                 eJoin = stSource::eJOIN::Inner;
             } else if (bIsAnyWord({"LEFT", "RIGHT", "FULL"})) {
-                eJoin = bIsWord("LEFT") ? stSource::eJOIN::Left
+                eJoin = bIsWord("LEFT")    ? stSource::eJOIN::Left
                         : bIsWord("RIGHT") ? stSource::eJOIN::Right
                                            : stSource::eJOIN::Full;
                 clTake();
@@ -408,8 +409,9 @@ private:
         CNodePtr pclLeft = xpclAdditive();
         const uint32_t nPosition = clPeek().nPosition;
         static constexpr std::pair<std::string_view, stNode::eOPERATOR> astComparisons[] = {
-            {"=", stNode::eOPERATOR::Equal},        {"<>", stNode::eOPERATOR::Different}, {"!=", stNode::eOPERATOR::Different},
-            {"<", stNode::eOPERATOR::Less},         {"<=", stNode::eOPERATOR::LessEqual}, {">", stNode::eOPERATOR::Greater},
+            {"=", stNode::eOPERATOR::Equal},        {"<>", stNode::eOPERATOR::Different},
+            {"!=", stNode::eOPERATOR::Different},   {"<", stNode::eOPERATOR::Less},
+            {"<=", stNode::eOPERATOR::LessEqual},   {">", stNode::eOPERATOR::Greater},
             {">=", stNode::eOPERATOR::GreaterEqual}};
         for (const auto& [svSymbol, eOp] : astComparisons) {
             if (!bTakeSymbol(svSymbol)) continue;
@@ -457,8 +459,9 @@ private:
         CNodePtr pclLeft = xpclMultiplicative();
         while (bIsSymbol("+") || bIsSymbol("-") || bIsSymbol("||")) {
             const stToken& clToken = clTake();
-            CNodePtr pclNode = pclNew(clToken.sText == "||" ? stNode::eNODEKIND::Concatenate : stNode::eNODEKIND::Arithmetic,
-                                      clToken.nPosition);
+            CNodePtr pclNode =
+                pclNew(clToken.sText == "||" ? stNode::eNODEKIND::Concatenate : stNode::eNODEKIND::Arithmetic,
+                       clToken.nPosition);
             pclNode->eOp = clToken.sText == "+" ? stNode::eOPERATOR::Add : stNode::eOPERATOR::Subtract;
             pclNode->apclChildren.push_back(std::move(pclLeft));
             pclNode->apclChildren.push_back(xpclMultiplicative());
@@ -584,7 +587,8 @@ private:
         xExpectSymbol("(");
         do {
             CNodePtr pclColumn = xpclPrimary();
-            if (pclColumn->eKind != stNode::eNODEKIND::Column) xThrowSyntax(pclColumn->nPosition, "an item is expected");
+            if (pclColumn->eKind != stNode::eNODEKIND::Column)
+                xThrowSyntax(pclColumn->nPosition, "an item is expected");
             pclNode->apclChildren.push_back(std::move(pclColumn));
         } while (bTakeSymbol(","));
         xExpectSymbol(")");

@@ -79,7 +79,8 @@ std::string sNodeText(const stNode& clNode) {
     case Like: return sChild(0) + " " + sNot + "LIKE " + sChild(1);
     case IsNull: return sChild(0) + (clNode.bNegated ? " IS NOT NULL" : " IS NULL");
     case Aggregate:
-        return clNode.sName + "(" + (clNode.apclChildren.empty() ? "*" : (clNode.bNegated ? "DISTINCT " : "") + sChild(0)) + ")";
+        return clNode.sName + "(" +
+               (clNode.apclChildren.empty() ? "*" : (clNode.bNegated ? "DISTINCT " : "") + sChild(0)) + ")";
     case Match: {
         std::string sText = "MATCH(";
         for (std::size_t i = 1; i < clNode.apclChildren.size(); ++i)

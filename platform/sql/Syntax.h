@@ -31,17 +31,29 @@ struct stNode {
         Match,      ///< MATCH(columns) AGAINST(words): child 0 the words, then the columns
         Star,       ///< * or table.* in a select list
     };
-    enum class eOPERATOR { None, Equal, Different, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide,
-                     Modulo };
+    enum class eOPERATOR {
+        None,
+        Equal,
+        Different,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Modulo
+    };
 
     eNODEKIND eKind = eNODEKIND::Constant;
     eOPERATOR eOp = eOPERATOR::None;
-    bool bNegated = false;  ///< NOT BETWEEN, NOT IN, NOT LIKE, IS NOT NULL; DISTINCT for an aggregate
-    CAny clValue;           ///< a constant
-    std::string sTable;     ///< of a column or a star, as written
-    std::string sName;      ///< a column's item, a parameter's name, an aggregate's function, a match's words
-    int nElement = -1;      ///< of an array item, from 1
-    uint32_t nPosition = 0; ///< in the text, from 1
+    bool bNegated = false;   ///< NOT BETWEEN, NOT IN, NOT LIKE, IS NOT NULL; DISTINCT for an aggregate
+    CAny clValue;            ///< a constant
+    std::string sTable;      ///< of a column or a star, as written
+    std::string sName;       ///< a column's item, a parameter's name, an aggregate's function, a match's words
+    int nElement = -1;       ///< of an array item, from 1
+    uint32_t nPosition = 0;  ///< in the text, from 1
     std::vector<std::unique_ptr<stNode>> apclChildren;
 
     // Bound for evaluation.
@@ -85,12 +97,12 @@ struct stSelect {
 
 struct stStatement {
     enum class eSTATEMENT { Select, Insert, Update, Delete } eKind = eSTATEMENT::Select;
-    std::unique_ptr<stSelect> pclSelect;  ///< of a SELECT, or the source of an INSERT ... SELECT
-    std::string sTable;                   ///< of a write
-    std::vector<std::string> asItems;     ///< of an INSERT's list, or an UPDATE's SET
-    std::vector<CNodePtr> apclValues;     ///< of VALUES, or of SET
-    CNodePtr pclWhere;                    ///< of an UPDATE or a DELETE
-    std::vector<std::string> asParameters; ///< the names of {parameters}, in their first order
+    std::unique_ptr<stSelect> pclSelect;    ///< of a SELECT, or the source of an INSERT ... SELECT
+    std::string sTable;                     ///< of a write
+    std::vector<std::string> asItems;       ///< of an INSERT's list, or an UPDATE's SET
+    std::vector<CNodePtr> apclValues;       ///< of VALUES, or of SET
+    CNodePtr pclWhere;                      ///< of an UPDATE or a DELETE
+    std::vector<std::string> asParameters;  ///< the names of {parameters}, in their first order
 };
 
 /// Calls `visit` on the node and each node below it.

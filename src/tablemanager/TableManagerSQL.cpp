@@ -57,7 +57,8 @@ ITableDesc* CTableManager::xpiSQL_GetTableDescWithRef(Text pszName) {
 }
 
 bool CTableManager::xbSQL_ItemInTable(Text pszTable, Text pszItem) {
-    if (auto* piDeclared = pszTable ? static_cast<IDataAccess*>(m_clSQLDeclaredAccesses.pGetElement(pszTable)) : nullptr)
+    if (auto* piDeclared =
+            pszTable ? static_cast<IDataAccess*>(m_clSQLDeclaredAccesses.pGetElement(pszTable)) : nullptr)
         return piDeclared->piGetItemData(pszItem) != nullptr;
     return xbItemInTable(pszTable, pszItem);
 }

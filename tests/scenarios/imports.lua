@@ -95,6 +95,20 @@ case("records imported in one pass are found by their keys and their full-text i
     equal(fulltext_entries("n.ftx"), "APPLE:1 APPLE:2 GREEN:1 PEAR:3 RED:2")
 end)
 
+case("a trigger before each record can pass over it or stop the import", function()
+    create("T", {{"N", vItemInteger4}})
+    assert(add("T", {N = 0}))
+    local calls = 0
+    function Before()
+        calls = calls + 1
+        if calls == 2 then V.ToDo = "A" elseif calls == 4 then V.ToDo = "E" end
+    end
+    assert(VDescribeTrigger("T", "VAdd", "Before", vTriggerBefore))
+    write("t.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n")
+    fails(72606, VImportText("T", "t.txt"))
+    equal(column("T", "N"), {0, 1, 3})
+end)
+
 -- The fields of UnicodeData.txt, as items of as many bytes as the longest value.
 local unicode_fields = {"Code", "Name", "Category", "Combining", "Bidi", "Decomposition", "Decimal", "Digit",
                         "Numeric", "Mirrored", "OldName", "Comment", "Upper", "Lower", "Title"}
