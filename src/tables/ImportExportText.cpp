@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "access/DataAccess.h"
-#include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/CodePages.h"
 #include "base/GaugeControl.h"
@@ -369,7 +368,6 @@ void CImportExportText::__xImportTextFile() {
     m_bEndOfFile = false;
     m_llLineNumber = 0;
 
-    auto* pclTableAccess = dynamic_cast<CTableAccess*>(m_pclAccess.get());
     int64_t llNext = m_pclAccess->xllVNbEnr(countstate::All, 0) + 1;
     const double dSize = static_cast<double>(m_clFile.xoGetSize());
     const double dTotal = m_bReindexMode ? dSize + dSize * 12 / 30 : dSize;
@@ -396,9 +394,9 @@ void CImportExportText::__xImportTextFile() {
         while (nLength) {
             m_bLineEnded = false;
             if (__xbSetItems()) {
-                if (m_bReindexMode && pclTableAccess) {
+                if (m_bReindexMode) {
                     pclContext->xRunWithTriggers(*m_pclAccess, vxfunction::Write, [&] {
-                        pclTableAccess->xVEcrit(llNext, dwWrite);
+                        m_pclAccess->xVEcrit(llNext, dwWrite);
                         ++llNext;
                         bWritten = true;
                     });
