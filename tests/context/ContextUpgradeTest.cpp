@@ -158,9 +158,14 @@ protected:
         return asIds;
     }
     /// What the first generation reads, again, from the set at that path.
-    std::vector<Row> aReadFirstGeneration(const std::string& sDirectory) {
-        xWrite(m_sFirst, stFirst(sDirectory));
+    /// What a generation reads, again, from the set in that directory.
+    std::vector<Row> aReadWith(stAnalysisFile stFile, const std::string& sDirectory) {
+        stFile.sDirectory = sDirectory;
+        xWrite(m_sFirst, stFile);
         return aRead(pclOpen(m_sFirst), {1, 2, 3, 4, 5, 6});
+    }
+    std::vector<Row> aReadFirstGeneration(const std::string& sDirectory) {
+        return aReadWith(stFirst(sDirectory), sDirectory);
     }
     static std::vector<Row> aExpectedFirst() {
         std::vector<Row> aRows = gaRows;
@@ -260,6 +265,20 @@ TEST_F(ContextUpgrade, ABackupOnAnotherFileSystemHoldsTheFormerSet) {
     ASSERT_TRUE(bDone) << sError(pclContext);
     EXPECT_EQ(aRead(pclContext, {1, 2, 3, 4, 5, 6}), gaRewritten);
     EXPECT_TRUE(std::filesystem::is_empty(sBackup + "/work"));
+
+    // In place, the backup is a copy on the other file system.
+    stAnalysisFile stFourth = stThird;
+    stFourth.nGeneration = 4;
+    stFourth.astItems[5].wKeyWord = keyword::Duplicates;
+    struct stat stBefore {
+    }, stAfter{};
+    ASSERT_EQ(stat(m_sData.c_str(), &stBefore), 0);
+    pclContext = pclUpgrade(stFourth, &bDone, 0, (sBackup + "/inplace").c_str());
+    ASSERT_TRUE(bDone) << sError(pclContext);
+    ASSERT_EQ(stat(m_sData.c_str(), &stAfter), 0);
+    EXPECT_EQ(stAfter.st_ino, stBefore.st_ino);
+    EXPECT_EQ(aRead(pclContext, {1, 2, 3, 4, 5, 6}), gaRewritten);
+    EXPECT_EQ(aReadWith(stThird, sBackup + "/inplace"), gaRewritten);
 }
 
 TEST_F(ContextUpgrade, AFailedStepLeavesTheFormerSetWhole) {
