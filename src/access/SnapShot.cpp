@@ -10,9 +10,11 @@
 #include "base/StringFunctions.h"
 #include "base/WinThread.h"
 #include "base/XMalloc.h"
+#include "host/SQLFilter.h"
 #include "host/VMData.h"
 #include "items/ItemData.h"
 #include "items/ItemNameExtractor.h"
+#include "items/LastItem.h"
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
 #include "storage/VXError.h"
@@ -21,6 +23,7 @@
 #include "tables/Table.h"
 #include "tables/TableMemory.h"
 #include "values/Any.h"
+#include "values/KLDSTR.h"
 
 struct CSnapShot::stFillThread {
     enum class eSTATE { Running, StopAsked, Finished };
@@ -371,30 +374,39 @@ const char* CSnapShot::_vpzGetParsingItem() const {
 CItemData* CSnapShot::vxpclInitSourceFilter(const CAUStringManip& clCondition) {
     if (!m_pclSource) return nullptr;
     const bool bNoCondition = clCondition.bIsNull() || clCondition.bNullOrEmptyOrSpace();
-    if (CDataAccess* pclOwn = pclGetTableManager()->pclGetUserDataAccessIfOpened(m_pclSource->pszGetName());
-        pclOwn && pclOwn != m_pclSource.get()) {
-        if (CItemData* pclFiltered = pclOwn->vxpclGetFilteredItem()) {
-            CLastItem* pclPosition = pclFiltered->pclGetLastItem();
-            if (pclOwn->bActiveISQLFilter() || !pclPosition) {
-                // The program's own condition, and the view's.
-                CAUString sText;
-                if (const char* pszOwn = pclOwn->pszGetSQLCode(); pszOwn && *pszOwn) sText = CAUString(pszOwn);
-                if (!bNoCondition) {
-                    CAUString sCombined("(");
-                    sCombined += CAUStringManip(sText);
-                    sCombined += CAUStringManip(") ET (");
-                    sCombined += clCondition;
-                    sCombined += CAUStringManip(")");
-                    sText = sCombined;
-                }
-                const CHeapPtr<char> pszItem(m_pclSource->xpzVFiltre(CAUStringManip(sText)));
-                return m_pclSource->pclGetItemData(pszItem.get());
-            }
+    const auto pclItemNamed = [&](char* pszItem) {
+        const CHeapPtr<char> pszHeld(pszItem);
+        return pszItem ? m_pclSource->pclGetItemData(pszItem) : m_pclSource->pclGetDefaultParsingItem();
+    };
+    // The program's own filter on the source's file applies to the view as well.
+    CDataAccess* pclOwn = pclGetTableManager()->pclGetUserDataAccessIfOpened(m_pclSource->pszGetName());
+    CItemData* pclFiltered = pclOwn && pclOwn != m_pclSource.get() ? pclOwn->vxpclGetFilteredItem() : nullptr;
+    if (pclFiltered && pclOwn->bActiveISQLFilter() && pclOwn->piGetFilter()) {
+        CKLDSTR sOwn;
+        pclOwn->piGetFilter()->xGetCondition(&sOwn);
+        CAUString sText(sOwn.pszGetString());
+        if (!bNoCondition) {
+            CAUString sCombined("(");
+            sCombined += CAUStringManip(sText);
+            sCombined += CAUStringManip(") ET (");
+            sCombined += clCondition;
+            sCombined += CAUStringManip(")");
+            sText = sCombined;
+        }
+        return pclItemNamed(m_pclSource->xpzVFiltre(CAUStringManip(sText)));
+    }
+    if (pclFiltered) {
+        if (const CLastItem* pclPosition = pclFiltered->pclGetLastItem();
+            pclPosition && (pclPosition->bActiveFilterMin() || pclPosition->bActiveFilterMax())) {
+            // The same bounds on the same item, and the view's condition.
+            return pclItemNamed(m_pclSource->xpzVFiltre(
+                pclFiltered->pszGetNAME(), pclPosition->pGetMin(), static_cast<int>(pclPosition->nGetMin()),
+                pclPosition->bIncludeMin(), pclPosition->pGetMax(), static_cast<int>(pclPosition->nGetMax()),
+                pclPosition->bIncludeMax(), bNoCondition ? CAUStringManip("") : clCondition));
         }
     }
     if (bNoCondition) return m_pclSource->xpclGetItemData(_vpzGetParsingItem());
-    const CHeapPtr<char> pszItem(m_pclSource->xpzVFiltre(clCondition));
-    return pszItem ? m_pclSource->pclGetItemData(pszItem.get()) : m_pclSource->pclGetDefaultParsingItem();
+    return pclItemNamed(m_pclSource->xpzVFiltre(clCondition));
 }
 
 void CSnapShot::_vxLockSource() {

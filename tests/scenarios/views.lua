@@ -133,6 +133,29 @@ case("a large view is read while it fills, and can be destroyed in the middle of
     assert(#view_column("Again", "N") == count)
 end)
 
+case("a view keeps the records that meet its condition, and those of the program's filter", function()
+    people(10)
+    ok(VCreateView("C", "T", "*", "", "N > 4 AND N <= 8"))
+    assert(table.concat(view_column("C", "N"), " ") == "5 6 7 8")
+    -- A postponed view runs with its own condition, or with the one given to its execution.
+    ok(VCreateView("P", "T", "*", "", "N < 3", vViewPostponed))
+    ok(VExecuteView("P"))
+    assert(table.concat(view_column("P", "N"), " ") == "1 2")
+    ok(VExecuteView("P", "N = 10"))
+    assert(table.concat(view_column("P", "N"), " ") == "10")
+
+    -- The program's own filter on the file applies too.
+    ok(VFilter("T", "N >= 7"))
+    ok(VCreateView("F", "T", "*", "", "N <> 8"))
+    assert(table.concat(view_column("F", "N"), " ") == "7 9 10")
+    -- And so do the bounds of a filter on a key.
+    ok(VFilterIdentical("T", "Name", "p004"))
+    ok(VCreateView("B", "T"))
+    assert(table.concat(view_column("B", "N"), " ") == "2")
+    ok(VCreateView("BC", "T", "*", "", "N > 2"))
+    assert(#view_column("BC", "N") == 0)
+end)
+
 -- Two files of one structure, with the codes 1 to 4 and 3 to 6.
 local Codes = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}}
 local function two_files()
