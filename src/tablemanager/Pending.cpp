@@ -66,6 +66,10 @@ CDataAccess* CTableManager::xpclInitNewQuery(CTableManager::Text, CTableManager:
     xThrowPending("CTableManager::xpclInitNewQuery");
 }
 
+CDataAccess* CTableManager::xpclInitNewQuery(CTableManager::Text, ConnectionDesc*, uint32_t, const CAUStringManip&) {
+    xThrowPending("CTableManager::xpclInitNewQuery");
+}
+
 CDataAccess* CTableManager::pclGetDataAccessCSFromPhysicalName(CNAVXConnection*, CTableManager::Text,
                                                                CTableManager::Text) {
     xThrowPending("CTableManager::pclGetDataAccessCSFromPhysicalName");
@@ -105,8 +109,4 @@ void CTableManager::xVSupprimeLiaison(CTableManager::Text, CTableManager::Text, 
 
 void CTableManager::xVSupprimeLiaison(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
     xThrowPending("CTableManager::xVSupprimeLiaison");
-}
-
-void CTableManager::__TerminateQueryBrowseThread(_stQUERYBROWSETHREAD**, bool) {
-    xThrowPending("CTableManager::__TerminateQueryBrowseThread");
 }

@@ -822,6 +822,9 @@ private:
     void __DeleteAllQueryParametersValue();
     /// Stops the preload thread and waits for it, outside the section.
     void __TerminateQueryBrowseThread(_stQUERYBROWSETHREAD** ppstThread, bool bFree);
+    /// Starts the preload of the access, which the thread closes at its end; stops the one before.
+    void __xPreloadQuery(CDataAccess* pclAccess);
+    static void* s_QueryBrowseThreadRoutine(void* pArgument);
 
     // ---- Servers
 
