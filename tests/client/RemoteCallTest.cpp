@@ -7,6 +7,7 @@
 #include "base/SimpleBuffer.h"
 #include "base/StringFunctions.h"
 #include "base/WinTypes.h"
+#include "client/ParseFicCS.h"
 #include "storage/Memo.h"
 #include "support/PeerSession.h"
 #include "support/TempFolder.h"
@@ -1316,6 +1317,22 @@ TEST_F(Calls, FileBlocksMoveOnlyThroughTheStreamsOfACopy) {
     for (const auto& [eFunction, abyRequest] : astRefused)
         EXPECT_EQ(stServe(clPeer, *pclSession, eFunction, abyRequest).dwResult, 11u) << strHex(abyRequest);
     EXPECT_EQ(clFolder.sRead("sub/out.fic"), "abcde");
+}
+
+TEST(FileList, AnEmptyListAndListsThatAreNone) {
+    CVXClient clClient;
+    CParseFicCS clList;
+    CSerialiseClientServeur clReply;
+    const Bytes abyEmpty = abyMessage({w(0)});
+    clReply.SetContent(abyEmpty.data(), static_cast<uint32_t>(abyEmpty.size()));
+    EXPECT_EQ(clList.Deserialize(&clClient, &clReply), 0u);
+    EXPECT_FALSE(clList.bGetNext());
+
+    for (const Bytes& abyReply : {abyMessage({}), abyMessage({w(1)}), abyMessage({Bytes{1}}),
+                                  abyMessage({abyText("a.fic") + Bytes{27}, w(1)}), abyMessage({Bytes{'a'}, w(1)})}) {
+        clReply.SetContent(abyReply.data(), static_cast<uint32_t>(abyReply.size()));
+        EXPECT_EQ(nCodeThrownBy([&] { clList.Deserialize(&clClient, &clReply); }), 73253u) << strHex(abyReply);
+    }
 }
 
 }  // namespace
