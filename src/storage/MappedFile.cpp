@@ -83,8 +83,13 @@ private:
 };
 
 stGuardSlot* pstSlotOfThisThread() {
-    thread_local const CGuardSlotHolder tl_clHolder;
-    return tl_clHolder.pstGet();
+    // The plain pointer spares each access the test that the holder is made.
+    constinit thread_local stGuardSlot* tl_pstSlot = nullptr;
+    if (!tl_pstSlot) [[unlikely]] {
+        thread_local const CGuardSlotHolder tl_clHolder;
+        tl_pstSlot = tl_clHolder.pstGet();
+    }
+    return tl_pstSlot;
 }
 
 struct sigaction gstFormerBusAction;
@@ -146,7 +151,9 @@ bool bGuarded(const uint8_t* pbyFirst, std::size_t nSize, const Access& fnAccess
         fnAccess();
         return true;
     }
-    stFaultGuard stGuard{pbyFirst, pbyFirst + nSize, {}};
+    stFaultGuard stGuard;  // the jump buffer is left for sigsetjmp to fill
+    stGuard.pbyFirst = pbyFirst;
+    stGuard.pbyEnd = pbyFirst + nSize;
     if (sigsetjmp(stGuard.stBack, 0) != 0) return false;
     pstSlot->pstGuard.store(&stGuard, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
