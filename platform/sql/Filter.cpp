@@ -275,9 +275,20 @@ void CSQLFilter::__xPlan() {
             aclGroups[0].sItem = __pszDefaultItem();
         }
     }
+    // Groups must not share records, since not every reader remembers those that it has returned: several are kept
+    // only when they are equalities on one item.
+    const bool bDisjoint = std::ranges::all_of(aclGroups, [&](const stGroup& clGroup) {
+        return clGroup.piItem && clGroup.piItem == aclGroups[0].piItem && clGroup.aclRanges.size() == 1 &&
+               clGroup.aclRanges[0].pclLow == clGroup.aclRanges[0].pclHigh;
+    });
+    if (aclGroups.size() > 1 && !bDisjoint) {
+        aclGroups.clear();
+        aclGroups.emplace_back();
+        aclGroups[0].sItem = __pszDefaultItem();
+    }
     m_aclGroups = std::move(aclGroups);
     m_nCurrent = 0;
-    for (stGroup& clGroup : m_aclGroups) __xComputeBounds(clGroup);
+    xReset();
 }
 
 void CSQLFilter::__xComputeBounds(stGroup& clGroup) {
@@ -323,7 +334,7 @@ std::span<ISQLBound* const> CSQLFilter::clGetBounds() {
 }
 
 bool CSQLFilter::bNeedRecCount() const {
-    return m_aclGroups.size() > 1;
+    return false;  // the groups never share a record
 }
 
 int CSQLFilter::nGetNumGroups() const {
@@ -360,6 +371,13 @@ bool CSQLFilter::xbPreviousGroup() {
 
 void CSQLFilter::xReset() {
     for (stGroup& clGroup : m_aclGroups) __xComputeBounds(clGroup);
+    // Two equal values would give the same records twice.
+    for (std::size_t i = 1; i < m_aclGroups.size(); ++i)
+        for (std::size_t j = 0; j < i && !m_aclGroups[i].bNoMatch; ++j)
+            if (!m_aclGroups[j].bNoMatch && !m_aclGroups[i].apclBounds.empty() && !m_aclGroups[j].apclBounds.empty() &&
+                m_aclGroups[i].apclBounds[0]->m_clMin.svGetUtilData() ==
+                    m_aclGroups[j].apclBounds[0]->m_clMin.svGetUtilData())
+                m_aclGroups[i].bNoMatch = true;
 }
 
 bool CSQLFilter::bNoRecordMatch() const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Filter.h"
+#include "Query.h"
 #include "host/Services.h"
 #include "host/StdVersion.h"
 
@@ -30,6 +31,7 @@ extern "C" {
 [[gnu::visibility("default")]] void* pQueryProxy(int32_t nService) {
     switch (nService) {
     case service::SQLFilterManager: return piGetFilterManager();
+    case service::RequeteManager: return piGetQueryManager();
     default: return nullptr;
     }
 }

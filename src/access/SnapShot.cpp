@@ -293,19 +293,20 @@ void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection
     int64_t llLast = recnum::None;
     for (;;) {
         _xCancelOnUserRequest();
+        CXError clFailure;
         try {
             __pclReading()->xParseTable(pclItem, eDirection, 1, dwOptions | SourceReadOptions);
             return;
         } catch (const CXError& clError) {
             if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
-            AddSubError(pclError, err::ViewRecordsFailed, clError, recnum::None);
+            clFailure = clError;
         } catch (...) {
-            AddSubError(pclError, err::ViewRecordsFailed, clMakeError(family::ResultSet, 4, err::ViewReadFailed),
-                        recnum::None);
+            clFailure = clMakeError(family::ResultSet, 4, err::ViewReadFailed);
         }
-        // A read that makes no progress ends the fill.
+        AddSubError(pclError, err::ViewRecordsFailed, clFailure, recnum::None);
+        // A read that makes no progress ends the fill, with the error of that read.
         const int64_t llNow = __pclReading()->llVNumEnr();
-        if (llNow == llLast || llNow == recnum::None) throw;
+        if (llNow == llLast || llNow == recnum::None) throw clFailure;
         llLast = llNow;
         if (eDirection == ePARSEDIRECTION::First) eDirection = ePARSEDIRECTION::Next;
         if (eDirection == ePARSEDIRECTION::Last) eDirection = ePARSEDIRECTION::Previous;

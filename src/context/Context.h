@@ -499,6 +499,7 @@ private:
     bool __bVFiltreConditionAU(char** ppszResult, Text pszFile, const CAUStringManip& clCondition);
     /// The text of a language's argument.
     static CAUStringManip __clTextOf(const STManipAUB& stText);
+    bool __bVExecuteRequeteSQL(Text pszQuery, Text pszConnection, uint32_t dwOptions, const CAUStringManip& clText);
 
     // ---- Maintenance, transactions and journals
 

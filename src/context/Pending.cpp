@@ -12,10 +12,6 @@ bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXCon
     xThrowPending("CContext::bVCreeStructureExterne");
 }
 
-bool CContext::bVExecuteRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
-    xThrowPending("CContext::bVExecuteRequeteSQL");
-}
-
 bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text,
                                  IVXContext::Text, IGaugeControl*, IGaugeControl*) {
     xThrowPending("CContext::bVRegenereFichier");
@@ -495,10 +491,6 @@ IVXContext::Text CContext::pszGetTriggerFileName() {
 
 bool CContext::bVRestaureSauvegarde(IVXContext::Text, IVXContext::Text, uint32_t, IGaugeControl*) {
     xThrowPending("CContext::bVRestaureSauvegarde");
-}
-
-bool CContext::bVExecuteRequeteSQLEx(IVXContext::Text, IVXContext::Text, uint32_t, const STManipAUB*) {
-    xThrowPending("CContext::bVExecuteRequeteSQLEx");
 }
 
 bool CContext::bVSauveParametre(IVXContext::Text, IVXContext::Text, const CAny*) {

@@ -61,15 +61,6 @@ CDataAccess* CTableManager::xpclInitUserQuery(CTableManager::Text, CTableManager
     xThrowPending("CTableManager::xpclInitUserQuery");
 }
 
-CDataAccess* CTableManager::xpclInitNewQuery(CTableManager::Text, CTableManager::Text, uint32_t,
-                                             const CAUStringManip&) {
-    xThrowPending("CTableManager::xpclInitNewQuery");
-}
-
-CDataAccess* CTableManager::xpclInitNewQuery(CTableManager::Text, ConnectionDesc*, uint32_t, const CAUStringManip&) {
-    xThrowPending("CTableManager::xpclInitNewQuery");
-}
-
 CDataAccess* CTableManager::pclGetDataAccessCSFromPhysicalName(CNAVXConnection*, CTableManager::Text,
                                                                CTableManager::Text) {
     xThrowPending("CTableManager::pclGetDataAccessCSFromPhysicalName");

@@ -1,0 +1,132 @@
+-- SELECT on one file, against SQLite on the same rows, on a file with keys and on one without.
+require "support.cases"
+require "support.files"
+
+local names = {"ann", "bob", "cid", "dan", "eve", "cat", "abe", "bea"}
+local cities = {"Paris", "Lyon", "Nice", ""}
+
+local function people()
+    local rows = {}
+    for n = 1, 30 do
+        rows[n] = {Id = n, Name = names[n % #names + 1], Age = 18 + (n * 7) % 23, City = cities[n % #cities + 1],
+                   Score = (n * 13) % 97}
+    end
+    return rows
+end
+
+local function quoted(value)
+    return type(value) == "string" and "'" .. value:gsub("'", "''") .. "'" or tostring(value)
+end
+
+-- The same rows in the engine, in K with keys and in N without, and in SQLite under the same names.
+local function load(rows)
+    local items = function(keys)
+        return {{"Id", vItemInteger4, KeyType = keys and vUniqueKey or nil},
+                {"Name", vItemText, Size = 8, KeyType = keys and vDuplicatesKey or nil},
+                {"Age", vItemInteger4, KeyType = keys and vDuplicatesKey or nil}, {"City", vItemText, Size = 10},
+                {"Score", vItemInteger4}}
+    end
+    create("K", items(true))
+    create("N", items(false))
+    local script = {}
+    for _, file in ipairs {"K", "N"} do
+        script[#script + 1] = ("CREATE TABLE %s (Id INTEGER, Name TEXT, Age INTEGER, City TEXT, Score INTEGER);"):format(file)
+        for _, row in ipairs(rows) do
+            assert(add(file, row))
+            script[#script + 1] = ("INSERT INTO %s VALUES (%d, %s, %d, %s, %d);"):format(
+                file, row.Id, quoted(row.Name), row.Age, quoted(row.City), row.Score)
+        end
+    end
+    local sqlite <close> = assert(io.popen("sqlite3 same.db", "w"))
+    sqlite:write(table.concat(script, "\n"), "\n")
+end
+
+local function sqlite_rows(query)
+    local file <close> = assert(io.open("query.sql", "w"))
+    file:write(".mode list\n.separator |\n", query, ";\n")
+    file:close()
+    local output <close> = assert(io.popen("sqlite3 same.db < query.sql"))
+    local rows = {}
+    for line in output:lines() do rows[#rows + 1] = line end
+    return rows
+end
+
+local function engine_rows(query, columns)
+    ok(VExecuteSQLQuery("Q", query))
+    local q, rows = File("Q"), {}
+    ok(VReadFirst("Q"))
+    while not VOut("Q") do
+        local values = {}
+        for i, column in ipairs(columns) do values[i] = tostring(q[column]) end
+        rows[#rows + 1] = table.concat(values, "|")
+        ok(VReadNext("Q"))
+    end
+    return rows
+end
+
+local function sorted(rows)
+    local copy = {table.unpack(rows)}
+    table.sort(copy)
+    return copy
+end
+
+-- Each row: the columns read back, the statement of the engine, SQLite's where it differs, and whether the order
+-- of the rows is given by a unique column.
+local queries = {
+    {{"Id", "Name"}, "SELECT Id, Name FROM T WHERE Age = 25"},
+    {{"Id", "Name", "City"}, "SELECT Id, Name, City FROM T WHERE Age > 30 AND City = 'Paris'"},
+    {{"Id"}, "SELECT Id FROM T WHERE Age BETWEEN 20 AND 30 OR Name IN ('ann', 'bob')"},
+    {{"Id"}, "SELECT Id FROM T WHERE Name LIKE 'b%' AND NOT (Age < 25)"},
+    {{"Id", "Age"}, "SELECT Id, Age FROM T WHERE (Score * 2 > 100 OR Age <= 20) AND City <> ''"},
+    {{"Id"}, "SELECT Id FROM T WHERE City = '' OR Id IN (3, 5, 7)"},
+    {{"Id", "Name", "Age", "City", "Score"}, "SELECT * FROM T WHERE Name || City = 'annNice'"},
+    {{"Id"}, "SELECT Id FROM T T2 WHERE T2.Age >= 35 ET T2.Score < 50", "SELECT Id FROM T T2 WHERE T2.Age >= 35 AND T2.Score < 50"},
+    {{"City"}, "SELECT DISTINCT City FROM T"},
+    {{"Id"}, "SELECT Id FROM T WHERE Age = 'x'"},
+    {{"Id"}, "SELECT Id FROM T ORDER BY Id DESC", nil, true},
+    {{"Id", "Age"}, "SELECT Id, Age FROM T WHERE Age > 25 ORDER BY Id", nil, true},
+    {{"Id"}, "SELECT TOP 5 Id FROM T ORDER BY Id", "SELECT Id FROM T ORDER BY Id LIMIT 5", true},
+    {{"Id"}, "SELECT BOTTOM 3 Id FROM T ORDER BY Id", "SELECT Id FROM (SELECT Id FROM T ORDER BY Id DESC LIMIT 3) ORDER BY Id", true},
+    {{"Id"}, "SELECT Id FROM T ORDER BY Id LIMIT 3, 4", nil, true},
+    {{"Id", "Name"}, "SELECT Id, Name FROM T WHERE Age < 30 ORDER BY 1 DESC LIMIT 2", nil, true},
+}
+
+case("a SELECT on one file gives the rows that SQLite gives, with keys and without", function()
+    load(people())
+    for _, file in ipairs {"K", "N"} do
+        for _, row in ipairs(queries) do
+            local query = row[2]:gsub("FROM T", "FROM " .. file)
+            local theirs = (row[3] or row[2]):gsub("FROM T", "FROM " .. file)
+            local mine, expected = engine_rows(query, row[1]), sqlite_rows(theirs)
+            if row[4] then equal(mine, expected, query) else equal(sorted(mine), sorted(expected), query) end
+        end
+    end
+end)
+
+case("a wrong statement is refused with its position, and a query of that name goes", function()
+    load(people())
+    local rows = {
+        {"SELECT Id FROM", 71720, "character 15"},
+        {"SELECT Id FROM K WHERE (Age = 1", 71720, "character 32"},
+        {"SELECT Id FROM K; DROP TABLE K", 71720, "character 19"},
+        {"SELECT Id, FROM K", 71720, "character 12"},
+        {"SELECT Nobody FROM K", 71905, "Nobody"},
+        {"SELECT Id FROM K WHERE Nobody = 1", 71721, "Nobody"},
+        {"SELECT Id FROM Nowhere", 70114, "Nowhere"},
+        {"SELECT Id FROM K WHERE Id = {p}", 71723, "<p>"},
+        {"SELECT Id FROM K ORDER BY 3", 71720, "character 27"},
+    }
+    for _, row in ipairs(rows) do
+        local message = fails(row[2], VExecuteSQLQuery("Q", row[1]))
+        assert(message:find(row[3], 1, true), row[1] .. ": " .. message)
+    end
+    equal(VNbRec("K"), 30)
+    fails(71711, VExecuteSQLQuery("Q"))
+end)
+
+case("a query refuses a full-text search, which only a filter makes", function()
+    load(people())
+    fails(71722, VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE MATCH(Name) AGAINST('ann')"))
+end)
+
+return run()
