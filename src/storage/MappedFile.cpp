@@ -57,6 +57,11 @@ struct stGuardSlot {
 };
 stGuardSlot gastGuardSlots[GuardSlots];
 
+// The plain pointer spares each access the test that the holder is made. Once the holder has given the slot back, as
+// the thread ends, what is left of the thread copies without a guard.
+constinit thread_local stGuardSlot* tl_pstSlot = nullptr;
+constinit thread_local bool tl_bSlotGivenBack = false;
+
 /// The slot of the calling thread, taken at its first guarded access and given back when it ends.
 class CGuardSlotHolder {
 public:
@@ -70,6 +75,8 @@ public:
         }
     }
     ~CGuardSlotHolder() {
+        tl_pstSlot = nullptr;
+        tl_bSlotGivenBack = true;
         if (m_pstSlot) m_pstSlot->bTaken.store(false, std::memory_order_release);
     }
     CGuardSlotHolder(const CGuardSlotHolder&) = delete;
@@ -83,9 +90,7 @@ private:
 };
 
 stGuardSlot* pstSlotOfThisThread() {
-    // The plain pointer spares each access the test that the holder is made.
-    constinit thread_local stGuardSlot* tl_pstSlot = nullptr;
-    if (!tl_pstSlot) [[unlikely]] {
+    if (!tl_pstSlot && !tl_bSlotGivenBack) [[unlikely]] {
         thread_local const CGuardSlotHolder tl_clHolder;
         tl_pstSlot = tl_clHolder.pstGet();
     }
