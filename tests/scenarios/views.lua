@@ -156,6 +156,49 @@ case("a view keeps the records that meet its condition, and those of the program
     assert(#view_column("BC", "N") == 0)
 end)
 
+case("a record that the fill cannot lock is the program's error, and the view can still be destroyed", function()
+    assert(VMode(vModeMulti))
+    people(50)
+    V.NbRetry = 1
+    local other = NewContext()
+    other:run(function()
+        V.NbRetry = 1
+        assert(VMode(vModeMulti))
+        describe("T", Items)
+        assert(VRead("T", 20, vLockWrite))
+    end)
+    ok(VCreateView("L", "T", "*", "", vViewLocking))
+    -- The fill stops at the locked record; the program meets its error on a read of the view.
+    local reads, code = 0, nil
+    local result, _, failure = VReadFirst("L")
+    while result and not VOut("L") and reads < 100 do
+        reads = reads + 1
+        result, _, failure = VReadNext("L")
+    end
+    code = failure
+    assert(code == 70100, ("after %d reads: %s"):format(reads, tostring(code)))
+    assert(reads < 20, reads)
+    ok(VDeleteView("L"))
+    other:run(function() assert(VUnlockRecNum("T", 20)) end)
+end)
+
+case("numbered views, and the forms that name no view", function()
+    people(4)
+    local number = VCreateView_55("T")
+    assert(number > 0, number)
+    assert(#view_column(tostring(number), "N") == 4)
+    -- The sort of this form sorts nothing, and leaves no current file.
+    ok(VSortView_55(tostring(number), 1))
+    -- Without a name, the last file used: a view is destroyed, a data file is left alone.
+    ok(VReadFirst(tostring(number)))
+    ok(VDeleteView())
+    fails(72119, VExecuteView(tostring(number)))
+    ok(VReadFirst("T"))
+    ok(VDeleteView())
+    ok(VReadFirst("T"))
+    assert(not VOut("T"))
+end)
+
 -- Two files of one structure, with the codes 1 to 4 and 3 to 6.
 local Codes = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}}
 local function two_files()
