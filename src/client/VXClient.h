@@ -244,6 +244,7 @@ public:
                           const char* pszItem, int32_t nKeepSearch, int32_t nOptions, Body* pclBody);
     uint32_t dwVPositionCourante(Session* pclSession, uint32_t dwAccess, const char* pszItem, _eVPRECISION ePrecision,
                                  int32_t nOptions, Body* pclBody);
+    /// The options go with the value 2 added.
     uint32_t dwVRetourPosition(Session* pclSession, uint32_t dwAccess, const char* pszItem, uint32_t dwPage,
                                int32_t nOptions, Body* pclBody);
     uint32_t dwTableVirtualMove(Session* pclSession, uint32_t dwAccess, const char* pszItem, int64_t llCount,
@@ -310,6 +311,7 @@ public:
 
     // Views, queries and result sets
 
+    /// These two send the options with the value 2 added.
     uint32_t dwVCreeVue(Session* pclSession, uint32_t nContext, const char* pszView, const char* pszTable,
                         const char* pszItems, const char* pszSort, const char* pszCondition, int32_t nOptions,
                         int32_t nCount, Body* pclBody);
