@@ -246,3 +246,9 @@ bool CContext::bGetFICClose(void** ppHandle) {
     const std::unique_ptr<CParseDir> pclOwned(pclWalk);
     return __bRunCommand("", shape::Quiet, [&] { pclOwned->xClose(); });
 }
+
+bool CContext::bVCreeStructureExterne(Text pszOutput, Text pszAnalysis, Text pszPassword, _eVEXLANGTYPE eLanguage,
+                                      int32_t nOptions) {
+    return __bRunCommand(
+        [&] { m_clTableManager.xExLang_CreateStructures(pszOutput, pszAnalysis, pszPassword, eLanguage, nOptions); });
+}

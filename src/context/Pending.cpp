@@ -8,10 +8,6 @@ bool CContext::bVPrepareRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t,
     xThrowPending("CContext::bVPrepareRequeteSQL");
 }
 
-bool CContext::bVCreeStructureExterne(IVXContext::Text, IVXContext::Text, IVXContext::Text, _eVEXLANGTYPE, int32_t) {
-    xThrowPending("CContext::bVCreeStructureExterne");
-}
-
 bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text,
                                  IVXContext::Text, IGaugeControl*, IGaugeControl*) {
     xThrowPending("CContext::bVRegenereFichier");

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -388,4 +390,14 @@ TEST_F(ContextUpgrade, AWalkGivesTheFilesWhoseStructureDiffers) {
                                           sizeof szGUID, szPath, sizeof szPath, &dwFlags, &clError));
     EXPECT_EQ(pWalk, nullptr);
     EXPECT_STREQ(szName, "");
+}
+
+TEST_F(ContextUpgrade, TheStructuresOfAnAnalysisAreWrittenForAnotherLanguage) {
+    CContext* pclContext = pclOpen(m_sFirst);
+    const std::string sOutput = m_clFolder.sPath("shop.h");
+    ASSERT_TRUE(pclContext->bVCreeStructureExterne(sOutput.c_str(), m_sFirst.c_str(), nullptr, 0, 0))
+        << sError(pclContext);
+    std::ifstream clFile(sOutput);
+    const std::string sText((std::istreambuf_iterator<char>(clFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(sText.find("} T;"), std::string::npos) << sText;
 }
