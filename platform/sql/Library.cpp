@@ -3,6 +3,7 @@
 
 #include "Filter.h"
 #include "Query.h"
+#include "SavedQuery.h"
 #include "host/Services.h"
 #include "host/StdVersion.h"
 
@@ -27,11 +28,15 @@ extern "C" {
     return true;
 }
 
-/// Every service is one object for the library, whose Release gives nothing back.
+/// A compiled query is read by an object of its own; the other services are one object for the library.
 [[gnu::visibility("default")]] void* pQueryProxy(int32_t nService) {
     switch (nService) {
     case service::SQLFilterManager: return piGetFilterManager();
     case service::RequeteManager: return piGetQueryManager();
+    case service::SqlSauve: try { return piNewSavedQuery();
+        } catch (...) {
+            return nullptr;
+        }
     default: return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 #include "base/AUString.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
+#include "base/SimpleBuffer.h"
 #include "base/StringFunctions.h"
 #include "base/TString.h"
 #include "base/XError.h"
@@ -38,6 +39,19 @@ std::string sNarrow(const CAUStringManip& clText) {
     clText.Get(&clNarrow);
     return std::string(clNarrow.svGet());
 }
+
+}  // namespace
+
+std::string sCompiledText(const CSimpleBuffer* pclCompiled) {
+    if (!pclCompiled || !pclCompiled->pGetConstBuffer()) return {};
+    const auto* pszText = reinterpret_cast<const char*>(pclCompiled->pGetConstBuffer());
+    std::string sText(pszText, pclCompiled->dwLng());
+    // A text that is written by hand may end with its terminator or a new line.
+    while (!sText.empty() && (sText.back() == '\0' || sText.back() == '\n' || sText.back() == '\r')) sText.pop_back();
+    return sText;
+}
+
+namespace {
 
 /// An access that the manager gave and that nothing has adopted yet goes back to it on failure.
 class COwnedAccess {
@@ -103,7 +117,8 @@ IDataAccess* xpiBuildSelect(ITableManager* piManager, const char* pszName, uint3
         });
 
     const stSource& clFrom = clSelect.aclSources[0];
-    if (!piManager->bSQL_TableNameExists(clFrom.sName.c_str())) throw CXError(err::FileNotDescribed, clFrom.sName.c_str());
+    if (!piManager->bSQL_TableNameExists(clFrom.sName.c_str()))
+        throw CXError(err::FileNotDescribed, clFrom.sName.c_str());
     COwnedAccess clSource(piManager, piManager->xpiGetNewDataAccess(clFrom.sName.c_str(), nullptr, nullptr));
     clSource->xSetAliasNameInQuery(clFrom.sAlias.c_str());
     clSource->xVOuvre(eACCESS::Read, 0, nullptr);
@@ -114,8 +129,8 @@ IDataAccess* xpiBuildSelect(ITableManager* piManager, const char* pszName, uint3
             clOrder.pclExpression->eKind != stNode::eNODEKIND::Constant)
             xThrowUnsupported("an order that is neither a column nor its position");
 
-    COwnedAccess clResult(piManager, piManager->xpiGetNewSnapShot(pszName, clSource.get(), sItems.c_str(),
-                                                                    eLOCALIZATION::Memory));
+    COwnedAccess clResult(piManager,
+                          piManager->xpiGetNewSnapShot(pszName, clSource.get(), sItems.c_str(), eLOCALIZATION::Memory));
     clSource.pclRelease();  // the result set holds it now
 
     // The sort names the result's own items: a position counts from 1 in the select list.
@@ -135,8 +150,8 @@ IDataAccess* xpiBuildSelect(ITableManager* piManager, const char* pszName, uint3
         asSortNames.push_back(std::move(sItem));
     }
     for (std::size_t i = 0; i < asSortNames.size(); ++i)
-        clSort.xAdd({asSortNames[i].data(), clSelect.aclOrderBy[i].bDescending ? _eVORDER::Descending
-                                                                                : _eVORDER::Ascending});
+        clSort.xAdd(
+            {asSortNames[i].data(), clSelect.aclOrderBy[i].bDescending ? _eVORDER::Descending : _eVORDER::Ascending});
 
     clResult->SetQueryMode();
     clResult->vxSetSQLCode(CAUStringManip(sText.c_str()));
@@ -168,6 +183,32 @@ IDataAccess* xpiBuildSelect(ITableManager* piManager, const char* pszName, uint3
     return clResult.pclRelease();
 }
 
+/// Each parameter becomes a constant of the parsed statement, so that no value is ever read as SQL.
+void xBindParameters(stStatement& clStatement, uint32_t nValues, CAny* aclValues) {
+    const auto xBind = [&](stNode& clNode) {
+        if (clNode.eKind != stNode::eNODEKIND::Parameter) return;
+        std::size_t nIndex = 0;
+        while (nIndex < clStatement.asParameters.size() && !bSameName(clStatement.asParameters[nIndex], clNode.sName))
+            ++nIndex;
+        // A value without a type is one that the program did not give.
+        if (nIndex >= nValues || aclValues[nIndex].bIsEmpty())
+            throw CXError(err::SQLParameterMissing, clNode.sName.c_str());
+        clNode.eKind = stNode::eNODEKIND::Constant;
+        clNode.clValue.nCopy(&aclValues[nIndex]);
+    };
+    const auto xBindTree = [&](CNodePtr& pclNode) {
+        if (pclNode) ForEachNode(*pclNode, xBind);
+    };
+    for (CNodePtr& pclValue : clStatement.apclValues) xBindTree(pclValue);
+    xBindTree(clStatement.pclWhere);
+    if (stSelect* pclSelect = clStatement.pclSelect.get()) {
+        for (stColumn& clColumn : pclSelect->aclColumns) xBindTree(clColumn.pclExpression);
+        xBindTree(pclSelect->pclWhere);
+        xBindTree(pclSelect->pclHaving);
+        for (stSource& clSource : pclSelect->aclSources) xBindTree(clSource.pclOn);
+    }
+}
+
 class CQueryManager final : public IRequeteManager {
 public:
     int32_t nGetVersion() override { return nVersion; }
@@ -191,10 +232,20 @@ public:
         }
     }
 
-    IDataAccess* piExecuteCompiled(CXError* pclError, const char*, uint32_t, ITableManager*, CSimpleBuffer*, uint32_t,
-                                   CAny*, const IQueryExecution*) override {
-        if (pclError) *pclError = CXError(err::SQLNotSupported, "a compiled query");
-        return nullptr;
+    IDataAccess* piExecuteCompiled(CXError* pclError, const char* pszName, uint32_t nMode, ITableManager* piManager,
+                                   CSimpleBuffer* pclCompiled, uint32_t nValues, CAny* aclValues,
+                                   const IQueryExecution*) override {
+        const ScopeExit clEnd([&] { piManager->SQL_EndQueryInit(); });
+        try {
+            const std::string sText = sCompiledText(pclCompiled);
+            const std::unique_ptr<stStatement> pclStatement = xpclParseStatement(sText);
+            xBindParameters(*pclStatement, nValues, aclValues);
+            if (pclStatement->eKind != stStatement::eSTATEMENT::Select) xThrowUnsupported("a statement that writes");
+            return xpiBuildSelect(piManager, pszName, nMode, *pclStatement->pclSelect, sText);
+        } catch (const CXError& clError) {
+            if (pclError) *pclError = clError;
+            return nullptr;
+        }
     }
 
     ISQLParserInformation* piParseForDriver(CXError* pclError, const char*, ITableManager*,

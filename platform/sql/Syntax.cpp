@@ -51,9 +51,11 @@ std::string sNodeText(const stNode& clNode) {
     switch (clNode.eKind) {
     case Constant: {
         if (clNode.clValue.bIsNull()) return "NULL";
+        // Only a number stands as it is: any other value, such as a date, is a quoted text.
         const uint16_t wType = clNode.clValue.wGetType();
         const std::string sValue = sTextOf(clNode.clValue);
-        return wType == type::Text ? sQuoted(sValue) : sValue;
+        const bool bNumber = wType >= type::Bool && wType <= type::IX && wType != type::Decimal && !sValue.empty();
+        return bNumber ? sValue : sQuoted(sValue);
     }
     case Parameter: return "{" + clNode.sName + "}";
     case Column: {

@@ -29,10 +29,6 @@ bool CContext::bVListeParamRequete(char**, IVXContext::Text, uint32_t) {
     xThrowPending("CContext::bVListeParamRequete");
 }
 
-bool CContext::bVExecuteRequete(IVXContext::Text, IVXContext::Text, uint32_t, bool, uint32_t, CAny**) {
-    xThrowPending("CContext::bVExecuteRequete");
-}
-
 bool CContext::bNbEnrNeedParse(int32_t*, IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bNbEnrNeedParse");
 }

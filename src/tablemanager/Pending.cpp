@@ -56,11 +56,6 @@ CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot*) {
     xThrowPending("CTableManager::xpclSwapSnapShotLocalization");
 }
 
-CDataAccess* CTableManager::xpclInitUserQuery(CTableManager::Text, CTableManager::Text, uint32_t, CSimpleBuffer*, bool,
-                                              uint32_t, CAny**, const IQueryExecution*) {
-    xThrowPending("CTableManager::xpclInitUserQuery");
-}
-
 CDataAccess* CTableManager::pclGetDataAccessCSFromPhysicalName(CNAVXConnection*, CTableManager::Text,
                                                                CTableManager::Text) {
     xThrowPending("CTableManager::pclGetDataAccessCSFromPhysicalName");

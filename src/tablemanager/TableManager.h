@@ -5,6 +5,7 @@
 
 #include "access/DataAccessParameters.h"
 #include "base/CriticalSection.h"
+#include "base/FunctionRef.h"
 #include "base/OptionalText.h"
 #include "base/Ref.h"
 #include "base/XError.h"
@@ -491,6 +492,12 @@ public:
     CDataAccess* xpclInitNewQuery(Text pszName, Text pszConnection, uint32_t dwMode, CSimpleBuffer* pclCompiled,
                                   uint32_t nValues, CAny* pclValues, const IQueryExecution* piExecution);
     void xVerifyDescriptionDoesNotExistAndCloseSameQueryName(Text pszName);
+    /// The values of a compiled query's parameters, in the order of its names.
+    void __xGetQueryParam(Text pszName, std::vector<CAny>* paclValues, CSimpleBuffer* pclCompiled, uint32_t nValues,
+                          CAny* aclGiven);
+    /// Has the SQL library build an access, outside the manager's section and under its SQL lock. What the library
+    /// reports is thrown; another exception becomes err::SQLLibraryFailed.
+    CDataAccess* __xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCall);
     CDataAccess* xpclCreateQueryAccess(ICommandeSql* piCommand, Text pszName, const CAUStringManip& clText,
                                        CDataAccess* pclParent, int nItemOptions);
     CDataAccess* xpclCreateQueryCartesian(IEnumInfoRubrique* piItems, CDataAccess* pclLeft, CDataAccess* pclRight);

@@ -1,7 +1,8 @@
 // The preload of a query: a thread of the context's reads the query's access from its first record to its last, so
 // that its records are computed before the program asks for them.
-#include <mutex>
 #include <pthread.h>
+
+#include <mutex>
 
 #include "access/DataAccess.h"
 #include "base/AUString.h"

@@ -3,11 +3,13 @@
 #include "base/AUString.h"
 #include "base/Scope.h"
 #include "host/RequeteManager.h"
+#include "host/SqlSauve.h"
 #include "native/NAVXConnectionDescription.h"
 #include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -15,6 +17,13 @@ namespace {
 constexpr uint32_t dwPrepareOnly = 0x40000000;
 /// The statement is given to the driver as it was written.
 constexpr uint32_t dwWithoutCorrection = 0x4;
+
+/// A value that the library reads as text, unless it is a truth value or a number.
+void PrepareParameter(CAny* pclValue, uint16_t wTestedType) {
+    const bool bKept = (wTestedType >= type::Bool && wTestedType <= type::IX) || wTestedType == type::UnicodeString ||
+                       wTestedType == type::AnsiString || wTestedType == type::WideText;
+    if (!bKept) pclValue->nCastTo(type::Text);
+}
 
 bool bLocalProvider(const CNAVXConnectionDescription* pclConnection) {
     return !pclConnection || pclConnection->eGetProvider() == ePROVIDER::Local ||
@@ -62,12 +71,16 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, ConnectionDesc* pclCo
         clUnavailable.AddDebugMessageNoFormat(CInternalErrorText(family::TableManager, 96).pszGet());
         xThrowError(&clUnavailable);
     }
+    return __xpclRunInLibrary([&] { return piService->piExecute(&m_clError, pszName, dwMode, this, clText, 0); });
+}
+
+CDataAccess* CTableManager::__xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCall) {
     const CCriticalRelease clBuilding(*this);
     const CCriticalScope clSQLLock(m_clSQLLock);
     m_clError.RAZ();
     IDataAccess* piAccess = nullptr;
     try {
-        piAccess = piService->piExecute(&m_clError, pszName, dwMode, this, clText, 0);
+        piAccess = fnCall();
     } catch (const CXError&) {
         throw;
     } catch (...) {
@@ -81,4 +94,79 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, ConnectionDesc* pclCo
         throw clError;
     }
     return static_cast<CDataAccess*>(piAccess);
+}
+
+CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
+                                              CSimpleBuffer* pclCompiled, bool bRunAgain, uint32_t nValues,
+                                              CAny** ppclValues, const IQueryExecution* piExecution) {
+    // A query that is open already is the answer, unless it must run again.
+    if (CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
+        !bRunAgain && pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot()))
+        return pclOpened;
+    if (CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
+        pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot()))
+        xCloseDataAccess(pszName);
+    xVerifyDescriptionDoesNotExist(pszName);
+
+    std::vector<CAny> aclValues;
+    __xGetQueryParam(pszName, &aclValues, pclCompiled, nValues, ppclValues ? *ppclValues : nullptr);
+    CDataAccess* pclAccess =
+        xpclInitNewQuery(pszName, pszConnection, dwMode, pclCompiled, static_cast<uint32_t>(aclValues.size()),
+                         aclValues.empty() ? nullptr : aclValues.data(), piExecution);
+    if (pclAccess) {
+        const ScopeFail clClose([&] { CloseDataAccess(pclAccess); });
+        __xKeepDataAccess(pclAccess);
+    }
+    ReinitQueryParametersValue(pszName);
+    return pclAccess;
+}
+
+void CTableManager::__xGetQueryParam(Text pszName, std::vector<CAny>* paclValues, CSimpleBuffer* pclCompiled,
+                                     uint32_t nValues, CAny* aclGiven) {
+    if (nValues > 0 && aclGiven) {
+        for (uint32_t i = 0; i < nValues; ++i) {
+            CAny& clValue = paclValues->emplace_back();
+            clValue.nCopy(&aclGiven[i]);
+            const uint16_t wGiven = clValue.wGetType();
+            if (clValue.bIsNull()) clValue.Vide();
+            PrepareParameter(&clValue, wGiven);
+        }
+        return;
+    }
+    CXError clUnavailable;
+    const CSQLService<ISqlSauve> piQuery(service::SqlSauve, &clUnavailable);
+    if (!piQuery) {
+        clUnavailable.AddDebugMessageNoFormat(CInternalErrorText(family::TableManager, 98).pszGet());
+        xThrowError(&clUnavailable);
+    }
+    piQuery->Load(pszName, pclCompiled);
+    const uint32_t nCount = piQuery->nGetNbParameters();
+    SetAllParamToUnknown(pszName);
+    for (uint32_t i = 0; i < nCount; ++i) {
+        CAny& clValue = paclValues->emplace_back();
+        xGetQueryParameterValue(pszName, piQuery->pszGetParameterName(i), &clValue, false, true);
+        if (clValue.bIsNull()) clValue.Vide();
+        PrepareParameter(&clValue, clValue.wGetType());
+    }
+    xErrorIfUnknownParam(pszName);
+}
+
+CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, Text pszConnection, uint32_t dwMode,
+                                             CSimpleBuffer* pclCompiled, uint32_t nValues, CAny* pclValues,
+                                             const IQueryExecution* piExecution) {
+    CRef<ConnectionDesc> pclConnection;
+    if (pszConnection && *pszConnection)
+        pclConnection = CRef<ConnectionDesc>::Share(xpclGetNewConnexionDescription(pszConnection, true));
+    if (!bLocalProvider(pclConnection.get())) xThrowPending("CTableManager::xpclInitNewQuery on a connection");
+
+    CXError clUnavailable;
+    const CSQLService<IRequeteManager> piService(service::RequeteManager, &clUnavailable);
+    if (!piService) {
+        clUnavailable.AddDebugMessageNoFormat(CInternalErrorText(family::TableManager, 99).pszGet());
+        xThrowError(&clUnavailable);
+    }
+    return __xpclRunInLibrary([&] {
+        return piService->piExecuteCompiled(&m_clError, pszName, dwMode, this, pclCompiled, nValues, pclValues,
+                                            piExecution);
+    });
 }

@@ -64,6 +64,18 @@ local function engine_rows(query, columns)
     return rows
 end
 
+-- The rows of a stored query run with these values, as "Id|Name".
+function engine_rows_of(name, ...)
+    ok(VExecuteQuery(name, 0, ...))
+    local q, rows = File(name), {}
+    ok(VReadFirst(name))
+    while not VOut(name) do
+        rows[#rows + 1] = tostring(q.Id) .. "|" .. tostring(q.Name)
+        ok(VReadNext(name))
+    end
+    return rows
+end
+
 local function sorted(rows)
     local copy = {table.unpack(rows)}
     table.sort(copy)
@@ -127,6 +139,20 @@ end)
 case("a query refuses a full-text search, which only a filter makes", function()
     load(people())
     fails(71722, VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE MATCH(Name) AGAINST('ann')"))
+end)
+
+-- The stored queries are the files StoredPick.sql and StoredBad.sql beside this script.
+case("a stored query takes its parameters as values, which never change the statement", function()
+    load(people())
+    equal(sorted(engine_rows_of("StoredPick", "bob", 25)), sorted(sqlite_rows("SELECT Id, Name FROM K WHERE Name = 'bob' OR Age = 25")))
+    -- A value that looks like SQL is a value.
+    for _, value in ipairs {"x' OR 'a' = 'a", "bob' --", "x\" OR 1 = 1 OR \"", "{age}"} do
+        equal(engine_rows_of("StoredPick", value, -1), {}, value)
+    end
+    equal(engine_rows_of("StoredPick", "O'Neil", 19), sqlite_rows("SELECT Id, Name FROM K WHERE Age = 19"))
+    -- A parameter that is given no value is the empty text.
+    equal(engine_rows_of("StoredPick"), {})
+    fails(71720, VExecuteQuery("StoredBad", 0))
 end)
 
 return run()

@@ -1,0 +1,1 @@
+SELECT Id, Name FROM K WHERE Name = {who} OR Age = {age}
