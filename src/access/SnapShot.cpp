@@ -136,6 +136,16 @@ void CSnapShot::vxInitAfterCopy(const CSnapShot* pclOther) {
     }
 }
 
+CDataAccess* CSnapShot::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                         uint32_t dwOptions) {
+    try {
+        vxWaitUntilFillTerminated();
+    } catch (const CXError&) {
+        // The copy reads what the fill has left; the parent meets the error itself.
+    }
+    return CTableAccess::vxpclCopyContext(pclContext, pclMap, piInfo, dwOptions);
+}
+
 // ---- Definition
 
 void CSnapShot::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nCount) {

@@ -69,6 +69,9 @@ public:
     uint32_t vxdwGetCharset() override;
     bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
     CItemData* pclGetSortedItem() const override { return m_pclSortItem.get(); }
+    /// For a thread of the program: once the fill has ended, an access to the same records.
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
 
     // ---- Definition and fill
 

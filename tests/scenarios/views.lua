@@ -199,6 +199,14 @@ case("numbered views, and the forms that name no view", function()
     assert(not VOut("T"))
 end)
 
+case("a thread of the program reads the views of its parent", function()
+    people(2000)
+    ok(VCreateView("V", "T", "*", "Name"))
+    local seen = Thread(function() return #column("V", "N") end):join()
+    assert(seen == 2000, seen)
+    assert(#view_column("V", "N") == 2000)
+end)
+
 -- Two files of one structure, with the codes 1 to 4 and 3 to 6.
 local Codes = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}}
 local function two_files()
