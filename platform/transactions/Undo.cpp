@@ -56,6 +56,17 @@ stFILENOTE CEngineUtils::xstDescribe(const std::string& sName, int32_t* pnSecuri
     return {.sName = sName, .sPath = stInfo.szPath, .bCiphered = stInfo.bCiphered};
 }
 
+bool CEngineUtils::xbIsMarked(const std::string& sName, int64_t llRecord) const {
+    if (!m_piUtils) xThrowInternal("The engine offers the transaction library no services");
+    bool bMarked = false;
+    CXError clError;
+    if (!m_piUtils->bIsTransactionRecord(m_piContext, sName.c_str(), llRecord, &bMarked, &clError)) {
+        if (!clError.bIsError()) xThrowInternal("The state of a record of the transaction is unknown");
+        throw clError;
+    }
+    return bMarked;
+}
+
 std::string CEngineUtils::sGetPassword(const std::string& sName) const {
     const char* pszPassword =
         m_piUtils ? m_piUtils->pszGetName(m_piContext, sName.c_str(), IVXTransactionUtils::llGuard) : nullptr;
@@ -122,6 +133,9 @@ void CUndo::__xCheckPath(const std::string& sName, const stLOGCONTENT& stContent
 
 void CUndo::__xUndo(const stOPERATION& stOperation, const stLOGCONTENT& stContent) {
     __xCheckPath(stOperation.sFile, stContent);
+    // The undo keeps every mark until the records are freed. A record without one was freed as it stood (and may have
+    // changed since), or the change never reached it: either way the image is no longer the record's to take back.
+    if (!m_clUtils.xbIsMarked(stOperation.sFile, stOperation.llRecord)) return;
     const char* pszFile = stOperation.sFile.c_str();
     const int64_t llRecord = stOperation.llRecord;
     if (!stOperation.bHasImage) {

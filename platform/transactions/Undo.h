@@ -22,6 +22,8 @@ public:
     stFILENOTE xstDescribe(const std::string& sName, int32_t* pnSecurity) const;
     /// Empty when the context holds none.
     std::string sGetPassword(const std::string& sName) const;
+    /// Whether the record still carries the transaction's mark.
+    bool xbIsMarked(const std::string& sName, int64_t llRecord) const;
 
 private:
     IVXContextExtended* const m_piContext;

@@ -399,6 +399,8 @@ public:
     virtual void xVLibere() = 0;
     virtual void xVTransactionLibere() {}
     virtual void vxFreeTransactionRecord(int64_t /*llRecord*/) {}
+    /// Whether the record still carries the mark of a transaction.
+    virtual bool vxbIsTransactionRecord(int64_t /*llRecord*/) { return false; }
     /// With `bForce` the data of a deleted record are taken too.
     virtual void xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock, bool bForce) = 0;
     virtual void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) = 0;

@@ -211,6 +211,7 @@ public:
     void xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) override;
     void xVTransactionLibere() override;
     void vxFreeTransactionRecord(int64_t llRecord) override;
+    bool vxbIsTransactionRecord(int64_t llRecord) override;
 
     // ---- Journal
 

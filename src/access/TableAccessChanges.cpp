@@ -297,3 +297,8 @@ void CTableAccess::vxFreeTransactionRecord(int64_t llRecord) {
     const CCriticalScope clSection(*this);
     _xpclNeedTable()->vxFreeTransactionRecord(this, llRecord);
 }
+
+bool CTableAccess::vxbIsTransactionRecord(int64_t llRecord) {
+    const CCriticalScope clSection(*this);
+    return _xpclNeedTable()->vxbIsTransactionRecord(this, llRecord);
+}

@@ -53,3 +53,15 @@ bool CTransactionUtils::bGetFileInfo(IVXContext* piContext, const char* pszName,
         return false;
     }
 }
+
+bool CTransactionUtils::bIsTransactionRecord(IVXContext* piContext, const char* pszName, int64_t llRecord,
+                                             bool* pbMarked, CXError* pclError) {
+    try {
+        CDataAccess* pclAccess = static_cast<CContext*>(piContext)->xpclGetUserDataAccess(pszName, eOPENTIME::Write);
+        *pbMarked = pclAccess->vxbIsTransactionRecord(llRecord);
+        return true;
+    } catch (...) {
+        if (pclError) *pclError = clErrorOfCurrentException(family::TableAccess, 90);
+        return false;
+    }
+}

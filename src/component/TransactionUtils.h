@@ -12,6 +12,8 @@ public:
     int32_t nExternalRelease() override;
     const char* pszGetName(IVXContext* piContext, const char* pszName, int64_t llCallerGuard) override;
     bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo, CXError* pclError) override;
+    bool bIsTransactionRecord(IVXContext* piContext, const char* pszName, int64_t llRecord, bool* pbMarked,
+                              CXError* pclError) override;
     virtual ~CTransactionUtils() = default;
 
 private:

@@ -30,6 +30,10 @@ public:
     /// leads to no local data file.
     virtual bool bGetFileInfo(IVXContext* piContext, const char* pszName, stTRSFILEINFO* pstInfo,
                               CXError* pclError) = 0;
+    /// Whether the record of that file still carries the mark of a transaction: one freed since, or one that was never
+    /// written, is no longer the transaction's to undo. False, with the reason in `pclError`, on failure.
+    virtual bool bIsTransactionRecord(IVXContext* piContext, const char* pszName, int64_t llRecord, bool* pbMarked,
+                                      CXError* pclError) = 0;
 
 protected:
     ~IVXTransactionUtils() = default;

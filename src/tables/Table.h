@@ -248,6 +248,8 @@ public:
                           IGaugeControl* piGauge);
     virtual void vxFreeTransactionRecord(CTableAccess*, int64_t /*llRecord*/) {}
     virtual void vxFreeAllTransactionRecord(CTableAccess*) {}
+    /// Whether the record still carries the mark of a transaction; false for a place past the end of the file.
+    virtual bool vxbIsTransactionRecord(CTableAccess*, int64_t /*llRecord*/) { return false; }
     virtual void vxSetTypeOfReplicat(CTableAccess*, _eVREPLICAT) {}
     virtual void vxSetIdAutoBounds(CTableAccess*, int64_t /*llMin*/, int64_t /*llMax*/) {}
     virtual void vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) { *pllMin = *pllMax = 0; }

@@ -186,6 +186,7 @@ public:
     bool vbGetPropTableGUID(CTableAccess* pclAccess, int32_t nIndex, CAny* pclValue, CXError* pclError) override;
     void vxFreeTransactionRecord(CTableAccess* pclAccess, int64_t llRecord) override;
     void vxFreeAllTransactionRecord(CTableAccess* pclAccess) override;
+    bool vxbIsTransactionRecord(CTableAccess* pclAccess, int64_t llRecord) override;
     void vxSetTypeOfReplicat(CTableAccess* pclAccess, _eVREPLICAT eReplicat) override;
     void vxSetIdAutoBounds(CTableAccess* pclAccess, int64_t llMin, int64_t llMax) override;
     void vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) override;

@@ -13,6 +13,7 @@
 #include "items/ItemData.h"
 #include "items/LastItemKeyBTree.h"
 #include "items/Record.h"
+#include "items/RecordVX.h"
 #include "storage/FileFic.h"
 #include "storage/VXError.h"
 #include "storage/VXUtil.h"
@@ -77,6 +78,18 @@ _eVRECORDSTATE CTableVX::xeVEtat(CTableAccess* pclAccess, int64_t llRecord) {
     if (llRecord == recnum::Current) return pclAccess->pclGetCurrentRecord()->eGetState();
     __xRequireRecordInFile(pclAccess, llRecord);
     return m_pclFic->xeGetRecordState(llRecord);
+}
+
+bool CTableVX::vxbIsTransactionRecord(CTableAccess* pclAccess, int64_t llRecord) {
+    const CCriticalScope clSection(*this);
+    try {
+        m_pclFic->xValidRecordNumber(llRecord);
+    } catch (const CXException_EOF&) {
+        return false;
+    }
+    const CRef<CRecordVX> pclRecord =
+        m_pclFic->xpclGetRecord(pclAccess, llRecord, CFileFic::ForReading, nullptr, nullptr, nullptr, opt::AsStored);
+    return pclRecord->bIsInTransaction();
 }
 
 void CTableVX::__xRequireRecordInFile(const CDataAccess* pclAccess, int64_t llRecord) {

@@ -218,6 +218,11 @@ case("the records that a dead transaction left are out of reach until they are f
     assert(VTransactionFree("Account"))
     assert(VReadSeekFirst("Account", "Id", 1))
     equal(a.Balance, 99)
+    -- What was freed is kept as it is: a later cancel undoes none of it, nor what came after.
+    a.Balance = 42
+    assert(VModify("Account"))
+    assert(VTransactionCancel())
+    equal(column("Account", "Balance"), {42})
 end)
 
 local function describe_shop(rule)
