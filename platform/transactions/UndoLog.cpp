@@ -77,27 +77,44 @@ public:
     }
 };
 
-/// False for a payload that makes no sense, which ends the log as a torn one does.
+/// False for a payload that makes no sense, which ends the log as a torn one does. The entry is read whole before any
+/// of it goes into `stContent`.
 bool bReadEntry(CFields& clFields, stLOGCONTENT& stContent) {
-    switch (static_cast<eLOGENTRY>(clFields.Read<uint8_t>())) {
-    case eLOGENTRY::Begin:
-        if (stContent.bBegun) return false;
+    const auto eKind = static_cast<eLOGENTRY>(clFields.Read<uint8_t>());
+    // Everything but the first entry comes after a beginning.
+    if ((eKind == eLOGENTRY::Begin) == stContent.bBegun) return false;
+    const auto bWhole = [&] { return !clFields.bFailed() && clFields.nRemaining() == 0; };
+    switch (eKind) {
+    case eLOGENTRY::Begin: {
+        const auto nIdentifier = clFields.Read<int32_t>();
+        std::string sStation = clFields.sText();
+        std::optional<std::string> osFiles;
+        if (clFields.Read<uint8_t>() != 0) osFiles = clFields.sText();
+        if (!bWhole()) return false;
         stContent.bBegun = true;
-        stContent.nIdentifier = clFields.Read<int32_t>();
-        stContent.sStation = clFields.sText();
-        if (clFields.Read<uint8_t>() != 0) stContent.osFiles = clFields.sText();
-        break;
-    case eLOGENTRY::Station: stContent.sStation = clFields.sText(); break;
+        stContent.nIdentifier = nIdentifier;
+        stContent.sStation = std::move(sStation);
+        stContent.osFiles = std::move(osFiles);
+        return true;
+    }
+    case eLOGENTRY::Station: {
+        std::string sStation = clFields.sText();
+        if (!bWhole()) return false;
+        stContent.sStation = std::move(sStation);
+        return true;
+    }
     case eLOGENTRY::File: {
-        stFILENOTE& stFile = stContent.astFiles.emplace_back();
+        stFILENOTE stFile;
         stFile.sName = clFields.sText();
         stFile.sPath = clFields.sText();
         stFile.bCiphered = clFields.Read<uint8_t>() != 0;
         clFields.ReadBytes(stFile.abySalt.data(), stFile.abySalt.size());
-        break;
+        if (!bWhole()) return false;
+        stContent.astFiles.push_back(std::move(stFile));
+        return true;
     }
     case eLOGENTRY::Operation: {
-        stOPERATION& stOperation = stContent.astOperations.emplace_back();
+        stOPERATION stOperation;
         stOperation.llToken = clFields.Read<int64_t>();
         stOperation.nFunction = clFields.Read<uint32_t>();
         stOperation.dwOptions = clFields.Read<uint32_t>();
@@ -110,15 +127,23 @@ bool bReadEntry(CFields& clFields, stLOGCONTENT& stContent) {
             stOperation.dwImageChecksum = clFields.Read<uint32_t>();
             stOperation.abyImage = clFields.abyBytes();
         }
-        break;
+        if (!bWhole()) return false;
+        stContent.astOperations.push_back(std::move(stOperation));
+        return true;
     }
-    case eLOGENTRY::Cancelled: stContent.setCancelled.insert(clFields.Read<int64_t>()); break;
-    case eLOGENTRY::Undone: stContent.setUndone.insert(clFields.Read<int64_t>()); break;
-    case eLOGENTRY::Committed: stContent.bCommitted = true; break;
-    default: return false;
+    case eLOGENTRY::Cancelled:
+    case eLOGENTRY::Undone: {
+        const auto llToken = clFields.Read<int64_t>();
+        if (!bWhole()) return false;
+        (eKind == eLOGENTRY::Cancelled ? stContent.setCancelled : stContent.setUndone).insert(llToken);
+        return true;
     }
-    // Everything but the first entry comes after a beginning.
-    return stContent.bBegun && !clFields.bFailed() && clFields.nRemaining() == 0;
+    case eLOGENTRY::Committed:
+        if (!bWhole()) return false;
+        stContent.bCommitted = true;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -285,11 +310,7 @@ stLOGCONTENT CUndoLog::xclRead() {
         const uint8_t* pbyPayload = abyLog.data() + oAt + nFrameSize;
         if (dwChecksum(pbyPayload, nSize) != dwSum) break;
         CFields clFields(std::span(pbyPayload, nSize));
-        stLOGCONTENT stBefore = stContent;
-        if (!bReadEntry(clFields, stContent)) {
-            stContent = std::move(stBefore);
-            break;
-        }
+        if (!bReadEntry(clFields, stContent)) break;
         oAt += nFrameSize + nSize;
     }
     stContent.oEnd = oAt;
