@@ -114,7 +114,9 @@ bool CTransaction::bStart(IVXContext* piContext, const char* pszLog, const char*
         m_oFiles.emplace(pszFiles);
         const int32_t nIdentifier = static_cast<int32_t>(std::random_device()() & 0x7FFFFFFF);
         if (pszLog && *pszLog) {
-            m_oLog.emplace(CUndoLog::xCreate(pszLog, nIdentifier, m_sStation, pszFiles));
+            // The cancel by files looks for its logs by their extension.
+            const std::string sLog = bIsLogPath(pszLog) ? pszLog : std::string(pszLog) + szLogExtension;
+            m_oLog.emplace(CUndoLog::xCreate(sLog, nIdentifier, m_sStation, pszFiles));
             return;
         }
         const std::string sDirectory = sCurrentDirectory();

@@ -146,11 +146,11 @@ case("a transaction is not undone on another file that its name leads to now", f
 end)
 
 -- Holds a change of its own open until it is killed.
-role("hold", function()
+role("hold", function(log)
     local a = accounts()
     assert(VMode(vModeMulti))
     assert(VPost(4294967295))
-    assert(VTransactionStart())
+    assert(VTransactionStart(log or ""))
     assert(VReadSeekFirst("Account", "Id", 1))
     a.Balance = 99
     assert(VModify("Account"))
@@ -223,6 +223,21 @@ case("the records that a dead transaction left are out of reach until they are f
     assert(VModify("Account"))
     assert(VTransactionCancel())
     equal(column("Account", "Balance"), {42})
+end)
+
+case("a log named by the program is found by the cancel that follows a crash", function()
+    local a = accounts()
+    assert(VMode(vModeMulti))
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5}))
+    local process, pid = start("hold", "nightly")
+    equal(process:read("l"), "ready")
+    os.execute("kill -9 " .. pid)
+    process:close()
+    equal(logs(), {"600 nightly.trs"})
+    assert(ok(VTransactionInterrupted()))
+    assert(VTransactionCancel())
+    equal({logs(), column("Account", "Balance")}, {{}, {5}})
 end)
 
 local function describe_shop(rule)
