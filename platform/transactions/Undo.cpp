@@ -154,6 +154,10 @@ void CUndo::__xUndo(const stOPERATION& stOperation, const stLOGCONTENT& stConten
         throw clError;
     }
     const stRECORDIMAGE stImage = xstDecodeImage(abyImage);
+    const auto eState = static_cast<_eVRECORDSTATE>(stImage.nState);
+    // A deleted place holds no values of its own: it only has to be deleted again.
+    if (eState == _eVRECORDSTATE::Deleted)
+        return __xRequire(m_piContext->bVSupprimeEx(pszFile, llRecord, dwRemove), {err::RecordDeleted});
 
     __xRequire(m_piContext->bVLit(pszFile, llRecord, dwReadAsStored), {err::RecordDeleted});
     __xRequire(m_piContext->bSetRecordValue(pszFile, stImage.abyData.data(),
@@ -174,11 +178,7 @@ void CUndo::__xUndo(const stOPERATION& stOperation, const stLOGCONTENT& stConten
         __xRequire(m_piContext->bVModifie(pszFile, llRecord, dwRestore));
 
     // The image holds the values; the state comes back apart.
-    const auto eState = static_cast<_eVRECORDSTATE>(stImage.nState);
-    if (eState == _eVRECORDSTATE::Deleted)
-        __xRequire(m_piContext->bVSupprimeEx(pszFile, llRecord, dwRemove));
-    else if (eState == _eVRECORDSTATE::Crossed)
-        __xRequire(m_piContext->bVRaye(pszFile, llRecord, dwCrossAgain));
+    if (eState == _eVRECORDSTATE::Crossed) __xRequire(m_piContext->bVRaye(pszFile, llRecord, dwCrossAgain));
 }
 
 void CUndo::__xRequire(bool bDone, std::initializer_list<uint32_t> anHarmless) const {

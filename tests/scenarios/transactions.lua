@@ -89,6 +89,21 @@ case("a file closed and opened again in a transaction keeps its marked records",
     equal(column("Account", "Note"), {"before"})
 end)
 
+case("a cancel gives a crossed or deleted record back its state", function()
+    local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4, KeyType = vDuplicatesKey}})
+    for n = 1, 3 do assert(add("T", {N = n})) end
+    assert(VCross("T", 2) and VDelete("T", 3))
+    assert(VTransactionStart())
+    assert(VDelete("T", 2))
+    t.Id, t.N = 3, 30
+    assert(VWrite("T", 3))
+    equal({VState("T", 2), VState("T", 3)}, {vStateDel, vStateActive})
+    assert(VTransactionCancel())
+    equal({VState("T", 1), VState("T", 2), VState("T", 3), column("T", "N", "N")},
+          {vStateActive, vStateCrossed, vStateDel, {1}})
+    equal(ok(VCheckIndex("T")), 0)
+end)
+
 case("a cancel gives a binary memo back its bytes and its header", function()
     create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Photo", vItemBinaryMemo}})
     local function write(name, bytes) assert(io.open(name, "wb"):write(bytes):close()) end
