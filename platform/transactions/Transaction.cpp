@@ -313,7 +313,8 @@ bool CTransaction::bCancelByFiles(IVXContext* piContext, const char* pszFiles) {
             std::optional<CUndoLog> oLog = CUndoLog::xoOpenUnused(sPath);
             if (!oLog) continue;
             const stLOGCONTENT stContent = oLog->xclRead();
-            if (stContent.bBegun && !bConcerns(stContent, pszFiles)) continue;
+            // A file of the program that only shares the extension is none of the library's business.
+            if (!stContent.bSigned || (stContent.bBegun && !bConcerns(stContent, pszFiles))) continue;
             if (stContent.bBegun) {
                 CUndo clUndo(piExtended, *oLog, bNeedsSync(stContent, piExtended));
                 if (!stContent.bCommitted) clUndo.xUndoAfter(stContent, NoOperation);

@@ -302,6 +302,7 @@ stLOGCONTENT CUndoLog::xclRead() {
     if (abyLog.size() < nHeaderSize || std::memcmp(abyLog.data(), acSignature, sizeof acSignature) != 0 ||
         LoadLE<uint32_t>(abyLog.data() + sizeof acSignature) != nLogVersion)
         return stContent;
+    stContent.bSigned = true;
     std::size_t oAt = nHeaderSize;
     while (abyLog.size() - oAt >= nFrameSize) {
         const auto nSize = LoadLE<uint32_t>(abyLog.data() + oAt);

@@ -55,6 +55,7 @@ struct stOPERATION {
 
 /// Everything that a log holds up to its last whole entry.
 struct stLOGCONTENT {
+    bool bSigned = false;  ///< the file begins as a log does
     bool bBegun = false;
     int32_t nIdentifier = -1;
     std::string sStation;

@@ -164,8 +164,10 @@ end)
 role("hold", function(log)
     local a = accounts()
     assert(VMode(vModeMulti))
-    assert(VPost(4294967295))
+    assert(VPost(1))
     assert(VTransactionStart(log or ""))
+    -- The station may change while the transaction is open.
+    assert(VPost(4294967295))
     assert(VReadSeekFirst("Account", "Id", 1))
     a.Balance = 99
     assert(VModify("Account"))
@@ -249,10 +251,12 @@ case("a log named by the program is found by the cancel that follows a crash", f
     equal(process:read("l"), "ready")
     os.execute("kill -9 " .. pid)
     process:close()
+    -- A file that merely shares the extension is left as it is.
+    assert(io.open("notes.TRS", "w"):write("mine"):close())
     equal(logs(), {"600 nightly.trs"})
     assert(ok(VTransactionInterrupted()))
     assert(VTransactionCancel())
-    equal({logs(), column("Account", "Balance")}, {{}, {5}})
+    equal({logs(), column("Account", "Balance"), io.open("notes.TRS"):read("a")}, {{}, {5}, "mine"})
 end)
 
 local function describe_shop(rule)
