@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/AUString.h"
 #include "base/StringFunctions.h"
+#include "base/TString.h"
 #include "base/XError.h"
 #include "host/DataAccess.h"
 #include "host/ItemData.h"
@@ -14,10 +16,6 @@ namespace {
 bool bIsTextType(uint16_t wType) {
     return wType == type::Text || wType == type::AnsiString || wType == type::UnicodeString ||
            wType == type::WideText || wType == type::Char;
-}
-
-bool bSameName(const std::string& sA, const std::string& sB) {
-    return STR_nCompare(sA.c_str(), sB.c_str(), strmode::IgnoreCaseAndAccents) == 0;
 }
 
 eTRUTH eOf(bool b) {
@@ -64,6 +62,18 @@ void CBinding::xBind(stNode& clNode) const {
         }
         if (!clEach.piItem) throw CXError(err::SQLItemUnknown, sWhole.c_str());
     });
+}
+
+bool bSameName(const std::string& sA, const std::string& sB) {
+    return STR_nCompare(sA.c_str(), sB.c_str(), strmode::IgnoreCaseAndAccents) == 0;
+}
+
+std::string sTextOf(const CAUStringManip& clText) {
+    if (clText.bIsNull()) return {};
+    if (const char* pszAnsi = clText.pszGetAnsi()) return pszAnsi;
+    CTString clNarrow;
+    clText.Get(&clNarrow);
+    return std::string(clNarrow.svGet());
 }
 
 std::string sTextOf(const CAny& clValue) {

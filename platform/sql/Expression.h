@@ -6,6 +6,7 @@
 
 #include "Syntax.h"
 
+class CAUStringManip;
 class IDataAccess;
 
 /// Known true or false, or unknown because a null took part.
@@ -42,5 +43,9 @@ eTRUTH xeTest(const stNode& clNode);
 bool xbCompare(const CAny& clA, const CAny& clB, int* pnOrder);
 /// A value as 8-bit text.
 std::string sTextOf(const CAny& clValue);
+/// A text of either width as 8-bit text; wide text goes to code page 1252.
+std::string sTextOf(const CAUStringManip& clText);
+/// Names of files, aliases and items compare without regard to case and accents.
+bool bSameName(const std::string& sA, const std::string& sB);
 /// The SQL pattern, % and _, without regard to the case of ASCII letters.
 bool bLike(std::string_view svText, std::string_view svPattern);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Parser.h"
+#include "Version.h"
 #include "base/AUString.h"
 #include "base/StringFunctions.h"
 #include "base/TString.h"
@@ -20,14 +21,6 @@
 namespace {
 
 constexpr uint32_t nPathRoom = 4096;
-
-std::string sTextOfManip(const CAUStringManip& clText) {
-    if (clText.bIsNull()) return {};
-    if (const char* pszAnsi = clText.pszGetAnsi()) return pszAnsi;
-    CTString clNarrow;
-    clText.Get(&clNarrow);
-    return std::string(clNarrow.svGet());
-}
 
 void SplitAnd(const stNode* pclNode, std::vector<const stNode*>* papclTerms) {
     if (pclNode->eKind == stNode::eNODEKIND::And) {
@@ -99,7 +92,7 @@ const char* CSQLFilter::__pszDefaultItem() const {
 }
 
 void CSQLFilter::xAddCondition(const CAUStringManip& clCondition) {
-    const std::string sCondition = sTextOfManip(clCondition);
+    const std::string sCondition = sTextOf(clCondition);
     CNodePtr pclCondition = xpclParseCondition(sCondition);
     if (!pclCondition) return;
     xAddParsedCondition(std::move(pclCondition), sCondition);
@@ -511,8 +504,6 @@ public:
         clBinding.Add(piAccess, piAccess->pszGetName(), pszAlias && *pszAlias ? pszAlias : piAccess->pszGetName());
         return new CSQLFilter(piManager, std::move(clBinding));
     }
-
-    static constexpr int32_t nLibraryVersion = 58;
 };
 
 }  // namespace

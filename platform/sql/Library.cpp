@@ -4,15 +4,9 @@
 #include "Filter.h"
 #include "Query.h"
 #include "SavedQuery.h"
+#include "Version.h"
 #include "host/Services.h"
 #include "host/StdVersion.h"
-
-namespace {
-
-/// The version of the interfaces that the library serves, and the oldest engine that it accepts.
-constexpr uint32_t dwVersion = 58;
-
-}  // namespace
 
 extern "C" {
 
@@ -23,8 +17,8 @@ extern "C" {
 [[gnu::visibility("default")]] void TermLibrary() {}
 
 [[gnu::visibility("default")]] bool bDLLCompatible(int32_t nCaller, uint32_t dwCallerVersion, uint32_t* pdwAnswer) {
-    if (nCaller != nVardexLibrary || dwCallerVersion < dwVersion) return false;
-    if (pdwAnswer) *pdwAnswer = dwVersion;
+    if (nCaller != nVardexLibrary || dwCallerVersion < static_cast<uint32_t>(nLibraryVersion)) return false;
+    if (pdwAnswer) *pdwAnswer = nLibraryVersion;
     return true;
 }
 

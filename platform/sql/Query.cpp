@@ -7,6 +7,7 @@
 
 #include "Expression.h"
 #include "Parser.h"
+#include "Version.h"
 #include "base/AUString.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
@@ -30,14 +31,6 @@ constexpr uint32_t dwPostponed = 0x2;
 
 [[noreturn]] void xThrowUnsupported(const char* pszWhat) {
     throw CXError(err::SQLNotSupported, pszWhat);
-}
-
-std::string sNarrow(const CAUStringManip& clText) {
-    if (clText.bIsNull()) return {};
-    if (const char* pszAnsi = clText.pszGetAnsi()) return pszAnsi;
-    CTString clNarrow;
-    clText.Get(&clNarrow);
-    return std::string(clNarrow.svGet());
 }
 
 }  // namespace
@@ -70,10 +63,6 @@ private:
     ITableManager* const m_piManager;
     IDataAccess* m_piAccess;
 };
-
-bool bSameName(const std::string& sA, const std::string& sB) {
-    return STR_nCompare(sA.c_str(), sB.c_str(), strmode::IgnoreCaseAndAccents) == 0;
-}
 
 /// The item names of the select list, joined as the result set reads them; "*" for every item.
 std::string xsItemList(const stSelect& clSelect, const stSource& clSource) {
@@ -211,8 +200,8 @@ void xBindParameters(stStatement& clStatement, uint32_t nValues, CAny* aclValues
 
 class CQueryManager final : public IRequeteManager {
 public:
-    int32_t nGetVersion() override { return nVersion; }
-    int32_t nGetCompatSince() override { return nVersion; }
+    int32_t nGetVersion() override { return nLibraryVersion; }
+    int32_t nGetCompatSince() override { return nLibraryVersion; }
     int32_t nGetDllNum() override { return library::SQL; }
     void Release() override {}
 
@@ -220,7 +209,7 @@ public:
                            const CAUStringManip& clText, int) override {
         const ScopeExit clEnd([&] { piManager->SQL_EndQueryInit(); });
         try {
-            const std::string sText = sNarrow(clText);
+            const std::string sText = sTextOf(clText);
             const std::unique_ptr<stStatement> pclStatement = xpclParseStatement(sText);
             if (!pclStatement->asParameters.empty())
                 throw CXError(err::SQLParameterMissing, pclStatement->asParameters[0].c_str());
@@ -264,8 +253,6 @@ public:
         if (pclError) *pclError = CXError(err::SQLNotSupported, "a statement for a database server");
         return nullptr;
     }
-
-    static constexpr int32_t nVersion = 58;
 };
 
 }  // namespace

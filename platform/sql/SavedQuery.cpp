@@ -5,14 +5,15 @@
 
 #include "Parser.h"
 #include "Query.h"
+#include "Version.h"
 #include "base/XError.h"
 
 namespace {
 
 class CSavedQuery final : public ISqlSauve {
 public:
-    int32_t nGetVersion() override { return nVersion; }
-    int32_t nGetCompatSince() override { return nVersion; }
+    int32_t nGetVersion() override { return nLibraryVersion; }
+    int32_t nGetCompatSince() override { return nLibraryVersion; }
     int32_t nGetDllNum() override { return library::SQL; }
     void Release() override { delete this; }
 
@@ -38,8 +39,6 @@ public:
     CXError* pclGetError() override { return &m_clError; }
 
 private:
-    static constexpr int32_t nVersion = 58;
-
     std::string m_sText;
     std::vector<std::string> m_asParameters;
     CXError m_clError;
