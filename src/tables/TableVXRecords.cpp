@@ -69,6 +69,8 @@ void CTableVX::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedRecor
     const CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
     const bool bInPlace = pclOriginal && pclOriginal->llGetRecNum() == llRecord;
     __xRunChange(pclAccess, vxfunction::Modify, llRecord, pclLinked, dwOptions, [&](CChange& clChange) {
+        // Only a write may grow the file: a number past its end is refused, as by a delete.
+        m_pclFic->xValidRecordNumber(llRecord);
         if (bInPlace)
             __xModifyCurrentRecord(clChange, pclCurrent, pclLinked);
         else

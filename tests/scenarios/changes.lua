@@ -586,6 +586,8 @@ case("a change or a lock beyond the end of the file, or a forced negative identi
     fails(70412, VDelete("T", 9))
     fails(70412, VCross("T", 9))
     fails(70412, VLockRecNum("T", 9))
+    fails(70412, VModify("T", 9))
+    equal(VNbRec("T", vStateAll), 1)
     assert(VReset("T"))
     t.Id = -5
     fails(72114, VAdd("T", vForceIdAuto))
