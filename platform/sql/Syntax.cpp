@@ -1,5 +1,7 @@
 #include "Syntax.h"
 
+#include <cstdio>
+
 #include "Expression.h"
 
 CNodePtr pclCopyNode(const stNode& clNode) {
@@ -51,8 +53,15 @@ std::string sNodeText(const stNode& clNode) {
     switch (clNode.eKind) {
     case Constant: {
         if (clNode.clValue.bIsNull()) return "NULL";
-        // Only a number stands as it is: any other value, such as a date, is a quoted text.
+        // Only a number stands as it is: any other value, such as a date, is a quoted text. The numbers that the
+        // parser makes are written exactly, so that the text reads back as the same value.
         const uint16_t wType = clNode.clValue.wGetType();
+        if (wType == type::I8) return std::to_string(clNode.clValue.Get<int64_t>());
+        if (wType == type::R8) {
+            char szReal[32];
+            std::snprintf(szReal, sizeof szReal, "%.17g", clNode.clValue.Get<double>());
+            return std::string(szReal).find_first_of(".e") == std::string::npos ? std::string(szReal) + ".0" : szReal;
+        }
         const std::string sValue = sTextOf(clNode.clValue);
         const bool bNumber = wType >= type::Bool && wType <= type::IX && wType != type::Decimal && !sValue.empty();
         return bNumber ? sValue : sQuoted(sValue);

@@ -1,0 +1,55 @@
+-- Queries on a file of books: a filter on a condition, a full-text search and SELECTs.
+--
+--     scripts/run examples/queries.lua
+
+local folder = os.tmpname()
+assert(os.remove(folder) and os.execute("mkdir " .. folder))
+
+local file = New("FileDescription", {Name = "Book", Directory = folder})
+for _, item in ipairs {
+    {Name = "Id", Type = vItemIdAuto, KeyType = vUniqueKey},
+    {Name = "Title", Type = vItemText, Size = 40},
+    {Name = "Author", Type = vItemText, Size = 30, KeyType = vDuplicatesKey},
+    {Name = "Year", Type = vItemInteger4, KeyType = vDuplicatesKey},
+} do assert(VDescribeItem(file, New("ItemDescription", item))) end
+assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title", MinimumLength = 3})))
+assert(VDescribeFile(file))
+assert(VCreationIfNotFound("Book"))
+
+local book = File("Book")
+for _, row in ipairs {
+    {"The Sea and the Bell", "Marin", 1951}, {"Winter Roads", "Okafor", 1988}, {"A Bell at Dusk", "Marin", 1960},
+    {"Salt and Stone", "Lindqvist", 2003}, {"The Quiet Sea", "Okafor", 2011},
+} do
+    book.Title, book.Author, book.Year = row[1], row[2], row[3]
+    assert(VAdd("Book"))
+end
+
+local function browse(name, item, show)
+    if item then VReadFirst(name, item) else VReadFirst(name) end
+    while not VOut(name) do
+        show()
+        if item then VReadNext(name, item) else VReadNext(name) end
+    end
+end
+
+print("Books of the last century by Marin or Okafor:")
+browse("Book", VFilter("Book", "Year < 2000 AND Author IN ('Marin', 'Okafor')"),
+       function() print("", book.Year, book.Title) end)
+assert(VDeactivateFilter("Book"))
+
+print("Titles with the word \"sea\":")
+browse("Book", VFilter("Book", "MATCH(Title) AGAINST('sea')"), function() print("", book.Title) end)
+assert(VDeactivateFilter("Book"))
+
+print("The three latest books:")
+assert(VExecuteSQLQuery("Latest", "SELECT TOP 3 Title, Year FROM Book ORDER BY Year DESC"))
+local latest = File("Latest")
+browse("Latest", nil, function() print("", latest.Year, latest.Title) end)
+
+print("A text outside the dialect changes nothing:")
+local _, message, code = VExecuteSQLQuery("Latest", "SELECT Title FROM Book WHERE Year >")
+print("", ("refused with error %d: %s"):format(code, message))
+
+assert(VClose("*"))
+assert(os.execute("rm -r " .. folder))
