@@ -34,6 +34,9 @@ bool bLocalProvider(const CNAVXConnectionDescription* pclConnection) {
 
 CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
                                               const CAUStringManip& clText) {
+    // A local query without text has nothing to run: the query of that name stays as it is.
+    if (clText.bNullOrEmpty() && !(pszConnection && *pszConnection))
+        xThrowError(family::TableManager, 95, err::QueryNotPrepared, pszName);
     if (!(dwMode & dwPrepareOnly)) {
         // A result of the same name is replaced by the new one.
         CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);

@@ -133,7 +133,10 @@ case("a wrong statement is refused with its position, and a query of that name g
         assert(message:find(row[3], 1, true), row[1] .. ": " .. message)
     end
     equal(VNbRec("K"), 30)
+    -- Run again without text, a query fails and stays as it was.
+    ok(VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE Id < 4"))
     fails(71711, VExecuteSQLQuery("Q"))
+    equal(VNbRec("Q"), 3)
 end)
 
 case("a query refuses a full-text search, which only a filter makes", function()

@@ -70,8 +70,7 @@ TEST(SqlParser, RefusesATextAtItsFirstWrongCharacter) {
 
 TEST(SqlParser, BindsTighterOperatorsFirstAndKeepsParentheses) {
     const std::pair<const char*, const char*> astCases[] = {
-        {"SELECT a FROM T WHERE a = 1 OR b = 2 AND c = 3",
-         "((\"a\") = (1)) OR (((\"b\") = (2)) AND ((\"c\") = (3)))"},
+        {"SELECT a FROM T WHERE a = 1 OR b = 2 AND c = 3", "((\"a\") = (1)) OR (((\"b\") = (2)) AND ((\"c\") = (3)))"},
         {"SELECT a FROM T WHERE (a = 1 OR b = 2) AND c = 3",
          "(((\"a\") = (1)) OR ((\"b\") = (2))) AND ((\"c\") = (3))"},
         {"SELECT a FROM T WHERE NOT a = 1 ET b = 2", "(NOT ((\"a\") = (1))) AND ((\"b\") = (2))"},
