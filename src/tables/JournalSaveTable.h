@@ -21,6 +21,13 @@ public:
     /// Empties the operations (0x1), the identifications (0x2) and the backup file (0x4).
     void xJournalRecree(uint32_t dwJournals);
 
+    /// What a command does, by its vxfunction:: number. A write action is any of the first four.
+    static bool bCreateNewRecord(uint32_t nCommand);
+    static bool bModifyRecord(uint32_t nCommand);
+    static bool bDeleteRecord(uint32_t nCommand);
+    /// A command on the whole file, such as its opening.
+    static bool bSuperFunction(uint32_t nCommand);
+    static bool bReadRecord(uint32_t nCommand);
     static bool bWriteAction(uint32_t nCommand);
     void xLockJournal(uint32_t nCommand, int64_t llRecord);
     void xUnLockJournal(uint32_t nCommand, int64_t llRecord);

@@ -6,20 +6,12 @@
 #include "tables/JournalTable.h"
 #include "tables/TableVX.h"
 
-const char* CJournalTable::pszGetFrenchItemName(const char*) {
-    xThrowPending("CJournalTable::pszGetFrenchItemName");
-}
-
 CJournalSaveTable::CJournalSaveTable() {
     xThrowPending("CJournalSaveTable::CJournalSaveTable");
 }
 
 void CJournalSaveTable::xJournalRecree(uint32_t) {
     xThrowPending("CJournalSaveTable::xJournalRecree");
-}
-
-bool CJournalSaveTable::bWriteAction(uint32_t) {
-    xThrowPending("CJournalSaveTable::bWriteAction");
 }
 
 void CJournalSaveTable::xLockJournal(uint32_t, int64_t) {
