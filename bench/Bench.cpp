@@ -1,0 +1,215 @@
+// Runs the same work on the engine, SQLite and LMDB, alternating them round after round, and prints the median time
+// of each phase in microseconds per record, then each target's ratio.
+//
+//     vxbench [--records N] [--rounds R] [--folder DIR]
+//
+// Every read is checked against the record that was written: a wrong value stops the run with status 1.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "LmdbSubject.h"
+#include "SqliteSubject.h"
+#include "VardexSubject.h"
+
+namespace {
+
+constexpr uint32_t nDefaultRecords = 200'000;
+constexpr uint32_t nDefaultRounds = 3;
+constexpr uint32_t nSeed = 20261228;
+
+struct stOptions {
+    uint32_t nRecords = nDefaultRecords;
+    uint32_t nRounds = nDefaultRounds;
+    std::string sFolder;
+};
+
+constexpr const char* apszPhases[] = {"add", "seek", "browse by the text key", "reindex", "modify a key, and delete"};
+
+enum eSUBJECT { EngineSingle, EngineMulti, SqliteExclusive, SqliteWal, SqliteRollback, Lmdb };
+
+/// A row of the targets: the engine's phase in one mode against a phase of a reference, which must take at least
+/// 1/dFactor times as long. A row whose subject is absent needs what the engine does not do yet.
+struct stTarget {
+    const char* pszRow;
+    std::optional<eSUBJECT> eEngine;
+    ePHASE eEnginePhase;
+    eSUBJECT eReference;
+    ePHASE eReferencePhase;
+    double dFactor;
+    const char* pszReference;
+};
+
+const stTarget astTargets[] = {
+    {"add, single-user", EngineSingle, ePHASE::Add, SqliteExclusive, ePHASE::Add, 0.8, "SQLite exclusive"},
+    {"seek, single-user", EngineSingle, ePHASE::Seek, SqliteExclusive, ePHASE::Seek, 1.0, "SQLite exclusive"},
+    {"browse, single-user", EngineSingle, ePHASE::Browse, SqliteExclusive, ePHASE::Browse, 1.0, "SQLite exclusive"},
+    {"modify a key, and delete, single-user", EngineSingle, ePHASE::ModifyDelete, SqliteExclusive,
+     ePHASE::ModifyDelete, 1.0, "SQLite exclusive"},
+    {"add, multi-user", EngineMulti, ePHASE::Add, SqliteWal, ePHASE::Add, 0.7, "SQLite write-ahead log"},
+    {"seek, multi-user", EngineMulti, ePHASE::Seek, SqliteRollback, ePHASE::Seek, 0.6, "SQLite rollback journal"},
+    {"browse, multi-user", EngineMulti, ePHASE::Browse, SqliteWal, ePHASE::Seek, 1.0,
+     "a seek of SQLite write-ahead log"},
+    {"reindex", EngineSingle, ePHASE::Reindex, SqliteExclusive, ePHASE::Reindex, 1.0, "SQLite REINDEX"},
+    {"text import", {}, {}, {}, {}, 1.0, "SQLite inserting in one transaction"},
+    {"full-text search for one word", {}, {}, {}, {}, 1.0, "SQLite FTS5"},
+    {"join on a key; GROUP BY; sorted view", {}, {}, {}, {}, 3.0, "SQLite"},
+    {"a 10-record view, created and read", {}, {}, {}, {}, 100.0, "one single-user add"},
+    {"browse on the stand-in server", {}, {}, {}, {}, 2.0, "the local multi-user browse"},
+};
+
+bool bParse(int nArgs, char** ppszArgs, stOptions& stO) {
+    for (int n = 1; n < nArgs; ++n) {
+        const std::string sArg = ppszArgs[n];
+        if (n + 1 >= nArgs) return false;
+        const char* const pszValue = ppszArgs[++n];
+        if (sArg == "--records") stO.nRecords = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
+        else if (sArg == "--rounds") stO.nRounds = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
+        else if (sArg == "--folder") stO.sFolder = pszValue;
+        else return false;
+    }
+    // The changed keys lie above the others, and must stay within 31 bits.
+    return stO.nRecords >= 2 && stO.nRecords < (1U << 30) && stO.nRounds >= 1;
+}
+
+double dMedian(std::vector<double> adValues) {
+    std::sort(adValues.begin(), adValues.end());
+    const size_t n = adValues.size();
+    return n % 2 ? adValues[n / 2] : (adValues[n / 2 - 1] + adValues[n / 2]) / 2;
+}
+
+uint32_t nRecordsOf(const stWork& stW, ePHASE ePhase) {
+    return ePhase == ePHASE::ModifyDelete ? static_cast<uint32_t>(stW.anChangeOrder.size()) : stW.nRecords;
+}
+
+void RunPhase(ISubject& iS, const stWork& stW, ePHASE ePhase) {
+    switch (ePhase) {
+    case ePHASE::Add: iS.Add(stW); break;
+    case ePHASE::Seek: iS.Seek(stW); break;
+    case ePHASE::Browse: iS.Browse(stW); break;
+    case ePHASE::Reindex: iS.Reindex(stW); break;
+    case ePHASE::ModifyDelete: iS.ModifyDelete(stW); break;
+    case ePHASE::Count: break;
+    }
+}
+
+/// Microseconds per record, by subject then phase, one value per round.
+using CSamples = std::map<std::pair<int, int>, std::vector<double>>;
+
+void RunRound(std::vector<std::unique_ptr<ISubject>>& apiSubjects, const stWork& stW, const std::string& sFolder,
+              uint32_t nRound, CSamples& clSamples) {
+    const size_t nSubjects = apiSubjects.size();
+    for (size_t nStep = 0; nStep < nSubjects; ++nStep) {
+        // Each round starts with another subject, so that none always runs on the machine that the last one left.
+        const size_t nSubject = (nStep + nRound) % nSubjects;
+        ISubject& iS = *apiSubjects[nSubject];
+        const std::string sOwn = sFolder + "/" + std::to_string(nSubject) + "-" + std::to_string(nRound);
+        std::filesystem::create_directories(sOwn);
+        iS.Create(sOwn, nRound);
+        for (int nPhase = 0; nPhase < static_cast<int>(ePHASE::Count); ++nPhase) {
+            const auto ePhase = static_cast<ePHASE>(nPhase);
+            if (!iS.bHas(ePhase)) continue;
+            const auto clStart = std::chrono::steady_clock::now();
+            RunPhase(iS, stW, ePhase);
+            const std::chrono::duration<double, std::micro> clTime = std::chrono::steady_clock::now() - clStart;
+            clSamples[{static_cast<int>(nSubject), nPhase}].push_back(clTime.count() / nRecordsOf(stW, ePhase));
+        }
+        iS.Close();
+        std::filesystem::remove_all(sOwn);
+    }
+}
+
+std::optional<double> odMedian(const CSamples& clSamples, int nSubject, ePHASE ePhase) {
+    const auto it = clSamples.find({nSubject, static_cast<int>(ePhase)});
+    if (it == clSamples.end()) return {};
+    return dMedian(it->second);
+}
+
+void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSamples& clSamples,
+           const stOptions& stO) {
+    std::printf("%u records, %u rounds; microseconds per record, median of the rounds\n\n", stO.nRecords,
+                stO.nRounds);
+    std::printf("| |");
+    for (const char* pszPhase : apszPhases) std::printf(" %s |", pszPhase);
+    std::printf("\n|---|");
+    for (size_t n = 0; n < std::size(apszPhases); ++n) std::printf("---|");
+    std::printf("\n");
+    for (size_t nSubject = 0; nSubject < apiSubjects.size(); ++nSubject) {
+        std::printf("| %s |", apiSubjects[nSubject]->pszName());
+        for (int nPhase = 0; nPhase < static_cast<int>(ePHASE::Count); ++nPhase) {
+            const auto odValue = odMedian(clSamples, static_cast<int>(nSubject), static_cast<ePHASE>(nPhase));
+            if (odValue) std::printf(" %.2f |", *odValue);
+            else std::printf(" |");
+        }
+        std::printf("\n");
+    }
+
+    std::printf("\n| row | engine | reference | ratio | at most | met |\n|---|---|---|---|---|---|\n");
+    for (const stTarget& stT : astTargets) {
+        if (!stT.eEngine) {
+            std::printf("| %s | not built | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);
+            continue;
+        }
+        const double dEngine = *odMedian(clSamples, *stT.eEngine, stT.eEnginePhase);
+        const double dReference = *odMedian(clSamples, stT.eReference, stT.eReferencePhase);
+        const double dRatio = dEngine / dReference;
+        std::printf("| %s | %.2f | %.2f | %.2f | %.1f x %s | %s |\n", stT.pszRow, dEngine, dReference, dRatio,
+                    stT.dFactor, stT.pszReference, dRatio <= stT.dFactor ? "yes" : "no");
+    }
+}
+
+}  // namespace
+
+int main(int nArgs, char** ppszArgs) {
+    stOptions stO;
+    if (!bParse(nArgs, ppszArgs, stO)) {
+        std::fprintf(stderr, "usage: %s [--records N] [--rounds R] [--folder DIR]\n", ppszArgs[0]);
+        return 2;
+    }
+    const std::filesystem::path clStartFolder = std::filesystem::current_path();
+    std::string sFolder = stO.sFolder;
+    if (sFolder.empty()) {
+        std::string sTemplate = (std::filesystem::temp_directory_path() / "vxbench-XXXXXX").string();
+        if (!mkdtemp(sTemplate.data())) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        sFolder = sTemplate;
+    }
+    sFolder = std::filesystem::absolute(sFolder).string();
+    if (!CVardexSubject::bStart()) {
+        std::fprintf(stderr, "The engine did not start.\n");
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<ISubject>> apiSubjects;
+    apiSubjects.push_back(std::make_unique<CVardexSubject>(_eVMODE::SingleUser));
+    apiSubjects.push_back(std::make_unique<CVardexSubject>(_eVMODE::MultiUser));
+    apiSubjects.push_back(std::make_unique<CSqliteSubject>(CSqliteSubject::eJOURNAL::ExclusiveNone));
+    apiSubjects.push_back(std::make_unique<CSqliteSubject>(CSqliteSubject::eJOURNAL::SharedWal));
+    apiSubjects.push_back(std::make_unique<CSqliteSubject>(CSqliteSubject::eJOURNAL::SharedRollback));
+    apiSubjects.push_back(std::make_unique<CLmdbSubject>());
+
+    const stWork stW = stWork::Make(stO.nRecords, nSeed);
+    CSamples clSamples;
+    int nStatus = 0;
+    try {
+        for (uint32_t nRound = 0; nRound < stO.nRounds; ++nRound) RunRound(apiSubjects, stW, sFolder, nRound, clSamples);
+    } catch (const std::exception& clError) {
+        std::fprintf(stderr, "%s\n", clError.what());
+        nStatus = 1;
+    }
+    if (nStatus == 0) Print(apiSubjects, clSamples, stO);
+    apiSubjects.clear();
+    CVardexSubject::Stop();
+    std::filesystem::current_path(clStartFolder);
+    if (stO.sFolder.empty()) std::filesystem::remove_all(sFolder);
+    return nStatus;
+}

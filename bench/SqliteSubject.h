@@ -1,0 +1,33 @@
+// The same work on SQLite, one statement per record and each in its own transaction.
+#pragma once
+
+#include "Work.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class CSqliteSubject : public ISubject {
+public:
+    enum class eJOURNAL { ExclusiveNone, SharedWal, SharedRollback };
+
+    explicit CSqliteSubject(eJOURNAL eJournal) : m_eJournal(eJournal) {}
+    ~CSqliteSubject() override;
+
+    const char* pszName() const override;
+    void Create(const std::string& sFolder, uint32_t nRound) override;
+    void Add(const stWork& stW) override;
+    void Seek(const stWork& stW) override;
+    void Browse(const stWork& stW) override;
+    void Reindex(const stWork& stW) override;
+    void ModifyDelete(const stWork& stW) override;
+    void Close() override;
+
+private:
+    void Execute(const char* pszSql);
+    sqlite3_stmt* pPrepare(const char* pszSql);
+    void Step(sqlite3_stmt* pStatement, int nExpected);
+    void CheckRow(const stWork& stW, sqlite3_stmt* pStatement, int32_t nKey);
+
+    eJOURNAL m_eJournal;
+    sqlite3* m_pDatabase = nullptr;
+};

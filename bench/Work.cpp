@@ -1,0 +1,49 @@
+#include "Work.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+
+namespace {
+
+std::vector<int32_t> anShuffled(uint32_t nRecords, std::mt19937& clRandom) {
+    std::vector<int32_t> anKeys(nRecords);
+    std::iota(anKeys.begin(), anKeys.end(), 0);
+    std::shuffle(anKeys.begin(), anKeys.end(), clRandom);
+    return anKeys;
+}
+
+}  // namespace
+
+stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
+    std::mt19937 clRandom(nSeed);
+    stWork stW;
+    stW.nRecords = nRecords;
+    stW.anAddOrder = anShuffled(nRecords, clRandom);
+    stW.anSeekOrder = anShuffled(nRecords, clRandom);
+    stW.anChangeOrder = anShuffled(nRecords, clRandom);
+    stW.anChangeOrder.resize(nRecords / 2);
+    return stW;
+}
+
+std::string stWork::sName(int32_t nKey) const {
+    // A multiplicative hash spreads the shared names over the whole key range.
+    const uint32_t nGroups = std::max<uint32_t>(1, nRecords / nNameSharing);
+    const uint32_t nGroup = static_cast<uint32_t>(nKey) * 2654435761U % nGroups;
+    char szName[nNameLength + 1];
+    std::snprintf(szName, sizeof szName, "name%016u", nGroup);
+    return szName;
+}
+
+std::string stWork::sData(int32_t nKey) const {
+    std::string sData(nDataLength, 'a' + nKey % 26);
+    char szKey[16];
+    const int nWritten = std::snprintf(szKey, sizeof szKey, "%d", nKey);
+    sData.replace(0, static_cast<size_t>(nWritten), szKey);
+    return sData;
+}
+
+void Check(bool bTrue, const std::string& sWhat) {
+    if (!bTrue) throw CCheckFailure(sWhat);
+}
