@@ -51,8 +51,8 @@ const stTarget astTargets[] = {
     {"add, single-user", EngineSingle, ePHASE::Add, SqliteExclusive, ePHASE::Add, 0.8, "SQLite exclusive"},
     {"seek, single-user", EngineSingle, ePHASE::Seek, SqliteExclusive, ePHASE::Seek, 1.0, "SQLite exclusive"},
     {"browse, single-user", EngineSingle, ePHASE::Browse, SqliteExclusive, ePHASE::Browse, 1.0, "SQLite exclusive"},
-    {"modify a key, and delete, single-user", EngineSingle, ePHASE::ModifyDelete, SqliteExclusive,
-     ePHASE::ModifyDelete, 1.0, "SQLite exclusive"},
+    {"modify a key, and delete, single-user", EngineSingle, ePHASE::ModifyDelete, SqliteExclusive, ePHASE::ModifyDelete,
+     1.0, "SQLite exclusive"},
     {"add, multi-user", EngineMulti, ePHASE::Add, SqliteWal, ePHASE::Add, 0.7, "SQLite write-ahead log"},
     {"seek, multi-user", EngineMulti, ePHASE::Seek, SqliteRollback, ePHASE::Seek, 0.6, "SQLite rollback journal"},
     {"browse, multi-user", EngineMulti, ePHASE::Browse, SqliteWal, ePHASE::Seek, 1.0,
@@ -70,10 +70,14 @@ bool bParse(int nArgs, char** ppszArgs, stOptions& stO) {
         const std::string sArg = ppszArgs[n];
         if (n + 1 >= nArgs) return false;
         const char* const pszValue = ppszArgs[++n];
-        if (sArg == "--records") stO.nRecords = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
-        else if (sArg == "--rounds") stO.nRounds = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
-        else if (sArg == "--folder") stO.sFolder = pszValue;
-        else return false;
+        if (sArg == "--records")
+            stO.nRecords = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
+        else if (sArg == "--rounds")
+            stO.nRounds = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
+        else if (sArg == "--folder")
+            stO.sFolder = pszValue;
+        else
+            return false;
     }
     // The changed keys lie above the others, and must stay within 31 bits.
     return stO.nRecords >= 2 && stO.nRecords < (1U << 30) && stO.nRounds >= 1;
@@ -132,10 +136,8 @@ std::optional<double> odMedian(const CSamples& clSamples, int nSubject, ePHASE e
     return dMedian(it->second);
 }
 
-void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSamples& clSamples,
-           const stOptions& stO) {
-    std::printf("%u records, %u rounds; microseconds per record, median of the rounds\n\n", stO.nRecords,
-                stO.nRounds);
+void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSamples& clSamples, const stOptions& stO) {
+    std::printf("%u records, %u rounds; microseconds per record, median of the rounds\n\n", stO.nRecords, stO.nRounds);
     std::printf("| |");
     for (const char* pszPhase : apszPhases) std::printf(" %s |", pszPhase);
     std::printf("\n|---|");
@@ -145,8 +147,10 @@ void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSam
         std::printf("| %s |", apiSubjects[nSubject]->pszName());
         for (int nPhase = 0; nPhase < static_cast<int>(ePHASE::Count); ++nPhase) {
             const auto odValue = odMedian(clSamples, static_cast<int>(nSubject), static_cast<ePHASE>(nPhase));
-            if (odValue) std::printf(" %.2f |", *odValue);
-            else std::printf(" |");
+            if (odValue)
+                std::printf(" %.2f |", *odValue);
+            else
+                std::printf(" |");
         }
         std::printf("\n");
     }
@@ -201,7 +205,8 @@ int main(int nArgs, char** ppszArgs) {
     CSamples clSamples;
     int nStatus = 0;
     try {
-        for (uint32_t nRound = 0; nRound < stO.nRounds; ++nRound) RunRound(apiSubjects, stW, sFolder, nRound, clSamples);
+        for (uint32_t nRound = 0; nRound < stO.nRounds; ++nRound)
+            RunRound(apiSubjects, stW, sFolder, nRound, clSamples);
     } catch (const std::exception& clError) {
         std::fprintf(stderr, "%s\n", clError.what());
         nStatus = 1;

@@ -61,8 +61,8 @@ void CSqliteSubject::CheckRow(const stWork& stW, sqlite3_stmt* pStatement, int32
 }
 
 void CSqliteSubject::Create(const std::string& sFolder, uint32_t nRound) {
-    const std::string sPath = sFolder + "/sqlite" + std::to_string(static_cast<int>(m_eJournal)) + "-" +
-                              std::to_string(nRound) + ".db";
+    const std::string sPath =
+        sFolder + "/sqlite" + std::to_string(static_cast<int>(m_eJournal)) + "-" + std::to_string(nRound) + ".db";
     Check(sqlite3_open(sPath.c_str(), &m_pDatabase) == SQLITE_OK, "cannot open " + sPath);
     Execute(pszCacheSize);
     Execute("PRAGMA synchronous = OFF");

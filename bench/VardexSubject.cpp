@@ -51,10 +51,10 @@ bool bDescribe(IVXContextExtended& iContext, const char* pszFile) {
         int32_t nSize;
         bool bUnique, bDuplicates;
     };
-    for (const stItem& stI : {stItem{"Id", _eVITEMTYPE::AutoId8, 0, true, false},
-                              stItem{"Key", _eVITEMTYPE::I4, 0, true, false},
-                              stItem{"Name", _eVITEMTYPE::Text, nNameLength, false, true},
-                              stItem{"Data", _eVITEMTYPE::Text, nDataLength, false, false}}) {
+    for (const stItem& stI :
+         {stItem{"Id", _eVITEMTYPE::AutoId8, 0, true, false}, stItem{"Key", _eVITEMTYPE::I4, 0, true, false},
+          stItem{"Name", _eVITEMTYPE::Text, nNameLength, false, true},
+          stItem{"Data", _eVITEMTYPE::Text, nDataLength, false, false}}) {
         const auto piItem = piNewDescription<IVXItemDescription>(proxy::ItemDescription);
         if (!piItem->bSetName(stI.pszName, nullptr) || !piItem->bSetType(stI.eType, nullptr) ||
             (stI.nSize && !piItem->bSetLogicalSize(stI.nSize, nullptr)) ||
@@ -168,8 +168,7 @@ void CVardexSubject::Reindex(const stWork& stW) {
     CheckCommand(clBase.VReindexe(pszFile, 0, nullptr), "VReindexe");
     Check(clBase.VNbEnr(pszFile, 0) == stW.nRecords, "the count after the reindexation");
     const int32_t nKey = stW.anSeekOrder.front();
-    CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nKey, sizeof nKey, opt::Default),
-                 "VLitRecherchePremier");
+    CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nKey, sizeof nKey, opt::Default), "VLitRecherchePremier");
     CheckRecord(stW, nKey, "a seek after the reindexation");
 }
 
@@ -192,7 +191,8 @@ void CVardexSubject::ModifyDelete(const stWork& stW) {
               "the changed key " + std::to_string(nChanged) + " is not found");
         CheckCommand(clBase.VSupprime(pszFile, recnum::Current), "VSupprime");
     }
-    Check(clBase.VNbEnr(pszFile, 0) == static_cast<int64_t>(stW.nRecords - stW.anChangeOrder.size()), "the count after the deletions");
+    Check(clBase.VNbEnr(pszFile, 0) == static_cast<int64_t>(stW.nRecords - stW.anChangeOrder.size()),
+          "the count after the deletions");
 }
 
 void CVardexSubject::Close() {
