@@ -1,8 +1,9 @@
 // Runs the same work on the engine, SQLite and LMDB, alternating them round after round, and prints the median time
 // of each phase in microseconds per record, then each target's ratio.
 //
-//     vxbench [--records N] [--rounds R] [--folder DIR]
+//     vxbench [--records N] [--rounds R] [--folder DIR] [--only TEXT]
 //
+// --only keeps the subjects whose name holds TEXT, for a profile of one of them.
 // Every read is checked against the record that was written: a wrong value stops the run with status 1.
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,7 @@ struct stOptions {
     uint32_t nRecords = nDefaultRecords;
     uint32_t nRounds = nDefaultRounds;
     std::string sFolder;
+    std::string sOnly;
 };
 
 constexpr const char* apszPhases[] = {"add", "seek", "browse by the text key", "reindex", "modify a key, and delete"};
@@ -76,6 +78,8 @@ bool bParse(int nArgs, char** ppszArgs, stOptions& stO) {
             stO.nRounds = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
         else if (sArg == "--folder")
             stO.sFolder = pszValue;
+        else if (sArg == "--only")
+            stO.sOnly = pszValue;
         else
             return false;
     }
@@ -107,13 +111,14 @@ void RunPhase(ISubject& iS, const stWork& stW, ePHASE ePhase) {
 /// Microseconds per record, by subject then phase, one value per round.
 using CSamples = std::map<std::pair<int, int>, std::vector<double>>;
 
-void RunRound(std::vector<std::unique_ptr<ISubject>>& apiSubjects, const stWork& stW, const std::string& sFolder,
-              uint32_t nRound, CSamples& clSamples) {
+void RunRound(std::vector<std::unique_ptr<ISubject>>& apiSubjects, const stWork& stW, const stOptions& stO,
+              const std::string& sFolder, uint32_t nRound, CSamples& clSamples) {
     const size_t nSubjects = apiSubjects.size();
     for (size_t nStep = 0; nStep < nSubjects; ++nStep) {
         // Each round starts with another subject, so that none always runs on the machine that the last one left.
         const size_t nSubject = (nStep + nRound) % nSubjects;
         ISubject& iS = *apiSubjects[nSubject];
+        if (!std::strstr(iS.pszName(), stO.sOnly.c_str())) continue;
         const std::string sOwn = sFolder + "/" + std::to_string(nSubject) + "-" + std::to_string(nRound);
         std::filesystem::create_directories(sOwn);
         iS.Create(sOwn, nRound);
@@ -161,8 +166,13 @@ void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSam
             std::printf("| %s | not built | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);
             continue;
         }
-        const double dEngine = *odMedian(clSamples, *stT.eEngine, stT.eEnginePhase);
-        const double dReference = *odMedian(clSamples, stT.eReference, stT.eReferencePhase);
+        const auto odEngine = odMedian(clSamples, *stT.eEngine, stT.eEnginePhase);
+        const auto odReference = odMedian(clSamples, stT.eReference, stT.eReferencePhase);
+        if (!odEngine || !odReference) {
+            std::printf("| %s | not run | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);
+            continue;
+        }
+        const double dEngine = *odEngine, dReference = *odReference;
         const double dRatio = dEngine / dReference;
         std::printf("| %s | %.2f | %.2f | %.2f | %.1f x %s | %s |\n", stT.pszRow, dEngine, dReference, dRatio,
                     stT.dFactor, stT.pszReference, dRatio <= stT.dFactor ? "yes" : "no");
@@ -174,7 +184,7 @@ void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSam
 int main(int nArgs, char** ppszArgs) {
     stOptions stO;
     if (!bParse(nArgs, ppszArgs, stO)) {
-        std::fprintf(stderr, "usage: %s [--records N] [--rounds R] [--folder DIR]\n", ppszArgs[0]);
+        std::fprintf(stderr, "usage: %s [--records N] [--rounds R] [--folder DIR] [--only TEXT]\n", ppszArgs[0]);
         return 2;
     }
     const std::filesystem::path clStartFolder = std::filesystem::current_path();
@@ -206,7 +216,7 @@ int main(int nArgs, char** ppszArgs) {
     int nStatus = 0;
     try {
         for (uint32_t nRound = 0; nRound < stO.nRounds; ++nRound)
-            RunRound(apiSubjects, stW, sFolder, nRound, clSamples);
+            RunRound(apiSubjects, stW, stO, sFolder, nRound, clSamples);
     } catch (const std::exception& clError) {
         std::fprintf(stderr, "%s\n", clError.what());
         nStatus = 1;

@@ -18,7 +18,7 @@ constexpr size_t nMapSize = size_t{4} << 30;
 constexpr unsigned nTables = 3;
 
 void CheckResult(int nResult, const char* pszWhat) {
-    Check(nResult == MDB_SUCCESS, std::string(pszWhat) + ": " + mdb_strerror(nResult));
+    if (nResult != MDB_SUCCESS) Fail(std::string(pszWhat) + ": " + mdb_strerror(nResult));
 }
 
 /// A transaction that is aborted unless committed.
@@ -52,8 +52,8 @@ void CheckValue(const stWork& stW, const MDB_val& stData, int32_t nKey) {
     Check(stData.mv_size == sizeof(stValue), "LMDB's record has the wrong size");
     stValue stV;
     std::memcpy(&stV, stData.mv_data, sizeof stV);
-    Check(stV.nKey == nKey && stV.szName == stW.sName(nKey) && stV.szData == stW.sData(nKey),
-          "LMDB read another record than key " + std::to_string(nKey));
+    if (!(stV.nKey == nKey && stV.szName == stW.sName(nKey) && stV.szData == stW.sData(nKey)))
+        Fail("LMDB read another record than key " + std::to_string(nKey));
 }
 
 MDB_val stName(const stValue& stV) {
@@ -117,7 +117,7 @@ void CLmdbSubject::Browse(const stWork& stW) {
     MDB_cursor* pCursor = nullptr;
     CheckResult(mdb_cursor_open(clT.p(), m_nNames, &pCursor), "mdb_cursor_open");
     uint32_t nRead = 0;
-    std::string sFormer;
+    COrderCheck clOrder;
     MDB_val stN, stId, stData;
     int nResult;
     for (nResult = mdb_cursor_get(pCursor, &stN, &stId, MDB_FIRST); nResult == MDB_SUCCESS;
@@ -126,13 +126,11 @@ void CLmdbSubject::Browse(const stWork& stW) {
         int32_t nKey;
         std::memcpy(&nKey, stData.mv_data, sizeof nKey);
         CheckValue(stW, stData, nKey);
-        std::string sName(static_cast<const char*>(stN.mv_data), stN.mv_size);
-        Check(sFormer <= sName, "LMDB's browse is out of order");
-        sFormer = std::move(sName);
+        clOrder.Next(static_cast<const char*>(stN.mv_data), stN.mv_size);
         ++nRead;
     }
     mdb_cursor_close(pCursor);
-    Check(nResult == MDB_NOTFOUND && nRead == stW.nRecords, "LMDB's browse read " + std::to_string(nRead));
+    if (!(nResult == MDB_NOTFOUND && nRead == stW.nRecords)) Fail("LMDB's browse read " + std::to_string(nRead));
 }
 
 void CLmdbSubject::ModifyDelete(const stWork& stW) {

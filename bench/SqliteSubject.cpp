@@ -14,9 +14,9 @@ using CStatement = std::unique_ptr<sqlite3_stmt, stFinalize>;
 /// Its own journal pages are not counted: -N is N KiB.
 constexpr const char* pszCacheSize = "PRAGMA cache_size = -65536";
 
-std::string sText(sqlite3_stmt* pStatement, int nColumn) {
+std::string_view sText(sqlite3_stmt* pStatement, int nColumn) {
     const auto* pszText = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, nColumn));
-    return pszText ? pszText : "";
+    return pszText ? std::string_view(pszText, static_cast<size_t>(sqlite3_column_bytes(pStatement, nColumn))) : "";
 }
 
 }  // namespace
@@ -39,31 +39,31 @@ void CSqliteSubject::Execute(const char* pszSql) {
     const int nResult = sqlite3_exec(m_pDatabase, pszSql, nullptr, nullptr, &pszError);
     const std::string sError = pszError ? pszError : "";
     sqlite3_free(pszError);
-    Check(nResult == SQLITE_OK, std::string(pszSql) + ": " + sError);
+    if (nResult != SQLITE_OK) Fail(std::string(pszSql) + ": " + sError);
 }
 
 sqlite3_stmt* CSqliteSubject::pPrepare(const char* pszSql) {
     sqlite3_stmt* pStatement = nullptr;
-    Check(sqlite3_prepare_v2(m_pDatabase, pszSql, -1, &pStatement, nullptr) == SQLITE_OK,
-          std::string(pszSql) + ": " + sqlite3_errmsg(m_pDatabase));
+    if (sqlite3_prepare_v2(m_pDatabase, pszSql, -1, &pStatement, nullptr) != SQLITE_OK)
+        Fail(std::string(pszSql) + ": " + sqlite3_errmsg(m_pDatabase));
     return pStatement;
 }
 
 void CSqliteSubject::Step(sqlite3_stmt* pStatement, int nExpected) {
     const int nResult = sqlite3_step(pStatement);
-    Check(nResult == nExpected, std::string(sqlite3_sql(pStatement)) + ": " + sqlite3_errmsg(m_pDatabase));
+    if (nResult != nExpected) Fail(std::string(sqlite3_sql(pStatement)) + ": " + sqlite3_errmsg(m_pDatabase));
 }
 
 void CSqliteSubject::CheckRow(const stWork& stW, sqlite3_stmt* pStatement, int32_t nKey) {
-    Check(sqlite3_column_int64(pStatement, 0) > 0 && sqlite3_column_int(pStatement, 1) == nKey &&
-              sText(pStatement, 2) == stW.sName(nKey) && sText(pStatement, 3) == stW.sData(nKey),
-          "SQLite read another row than key " + std::to_string(nKey));
+    if (!(sqlite3_column_int64(pStatement, 0) > 0 && sqlite3_column_int(pStatement, 1) == nKey &&
+          sText(pStatement, 2) == stW.sName(nKey) && sText(pStatement, 3) == stW.sData(nKey)))
+        Fail("SQLite read another row than key " + std::to_string(nKey));
 }
 
 void CSqliteSubject::Create(const std::string& sFolder, uint32_t nRound) {
     const std::string sPath =
         sFolder + "/sqlite" + std::to_string(static_cast<int>(m_eJournal)) + "-" + std::to_string(nRound) + ".db";
-    Check(sqlite3_open(sPath.c_str(), &m_pDatabase) == SQLITE_OK, "cannot open " + sPath);
+    if (sqlite3_open(sPath.c_str(), &m_pDatabase) != SQLITE_OK) Fail("cannot open " + sPath);
     Execute(pszCacheSize);
     Execute("PRAGMA synchronous = OFF");
     switch (m_eJournal) {
@@ -81,7 +81,7 @@ void CSqliteSubject::Create(const std::string& sFolder, uint32_t nRound) {
 void CSqliteSubject::Add(const stWork& stW) {
     const CStatement pInsert(pPrepare("INSERT INTO t (k, name, data) VALUES (?1, ?2, ?3)"));
     for (const int32_t nKey : stW.anAddOrder) {
-        const std::string sName = stW.sName(nKey), sData = stW.sData(nKey);
+        const std::string &sName = stW.sName(nKey), &sData = stW.sData(nKey);
         sqlite3_bind_int(pInsert.get(), 1, nKey);
         sqlite3_bind_text(pInsert.get(), 2, sName.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(pInsert.get(), 3, sData.c_str(), -1, SQLITE_STATIC);
@@ -104,17 +104,16 @@ void CSqliteSubject::Seek(const stWork& stW) {
 void CSqliteSubject::Browse(const stWork& stW) {
     const CStatement pSelect(pPrepare("SELECT id, k, name, data FROM t ORDER BY name"));
     uint32_t nRead = 0;
-    std::string sFormer;
+    COrderCheck clOrder;
     int nResult;
     while ((nResult = sqlite3_step(pSelect.get())) == SQLITE_ROW) {
         const int32_t nKey = sqlite3_column_int(pSelect.get(), 1);
         CheckRow(stW, pSelect.get(), nKey);
-        std::string sName = sText(pSelect.get(), 2);
-        Check(sFormer <= sName, "SQLite's browse is out of order");
-        sFormer = std::move(sName);
+        clOrder.Next(reinterpret_cast<const char*>(sqlite3_column_text(pSelect.get(), 2)),
+                     static_cast<size_t>(sqlite3_column_bytes(pSelect.get(), 2)));
         ++nRead;
     }
-    Check(nResult == SQLITE_DONE && nRead == stW.nRecords, "SQLite's browse read " + std::to_string(nRead));
+    if (!(nResult == SQLITE_DONE && nRead == stW.nRecords)) Fail("SQLite's browse read " + std::to_string(nRead));
 }
 
 void CSqliteSubject::Reindex(const stWork& stW) {
@@ -131,13 +130,13 @@ void CSqliteSubject::ModifyDelete(const stWork& stW) {
         sqlite3_bind_int(pUpdate.get(), 1, nKey);
         sqlite3_bind_int(pUpdate.get(), 2, stW.nChangedKey(nKey));
         Step(pUpdate.get(), SQLITE_DONE);
-        Check(sqlite3_changes(m_pDatabase) == 1, "SQLite changed no row of key " + std::to_string(nKey));
+        if (sqlite3_changes(m_pDatabase) != 1) Fail("SQLite changed no row of key " + std::to_string(nKey));
         sqlite3_reset(pUpdate.get());
     }
     for (const int32_t nKey : stW.anChangeOrder) {
         sqlite3_bind_int(pDelete.get(), 1, stW.nChangedKey(nKey));
         Step(pDelete.get(), SQLITE_DONE);
-        Check(sqlite3_changes(m_pDatabase) == 1, "SQLite deleted no row of key " + std::to_string(nKey));
+        if (sqlite3_changes(m_pDatabase) != 1) Fail("SQLite deleted no row of key " + std::to_string(nKey));
         sqlite3_reset(pDelete.get());
     }
     const CStatement pCount(pPrepare("SELECT count(*) FROM t"));

@@ -102,8 +102,8 @@ void CVardexSubject::CheckNoError(const char* pszCommand) const {
 
 void CVardexSubject::CheckRecord(const stWork& stW, int32_t nKey, const char* pszCommand) const {
     const stRecord& stR = g_pstEngine->stBuffer;
-    Check(stR.nKey == nKey && stR.szName == stW.sName(nKey) && stR.szData == stW.sData(nKey) && stR.llId > 0,
-          std::string(pszCommand) + " read another record than key " + std::to_string(nKey));
+    if (!(stR.nKey == nKey && stR.szName == stW.sName(nKey) && stR.szData == stW.sData(nKey) && stR.llId > 0))
+        Fail(std::string(pszCommand) + " read another record than key " + std::to_string(nKey));
 }
 
 void CVardexSubject::Create(const std::string& sFolder, uint32_t nRound) {
@@ -129,7 +129,7 @@ void CVardexSubject::Add(const stWork& stW) {
         std::strcpy(stR.szData, stW.sData(nKey).c_str());
         CheckCommand(clBase.VAjoute(pszFile, opt::Default), "VAjoute");
     }
-    Check(stR.llId == stW.nRecords, "the last automatic identifier is " + std::to_string(stR.llId));
+    if (stR.llId != stW.nRecords) Fail("the last automatic identifier is " + std::to_string(stR.llId));
 }
 
 void CVardexSubject::Seek(const stWork& stW) {
@@ -138,7 +138,7 @@ void CVardexSubject::Seek(const stWork& stW) {
     for (const int32_t nKey : stW.anSeekOrder) {
         CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nKey, sizeof nKey, opt::Default),
                      "VLitRecherchePremier");
-        Check(clBase.VTrouve(pszFile), "no record has the key " + std::to_string(nKey));
+        if (!clBase.VTrouve(pszFile)) Fail("no record has the key " + std::to_string(nKey));
         CheckRecord(stW, nKey, "VLitRecherchePremier");
     }
 }
@@ -148,18 +148,17 @@ void CVardexSubject::Browse(const stWork& stW) {
     const stRecord& stR = g_pstEngine->stBuffer;
     const char* const pszFile = m_sFile.c_str();
     uint32_t nRead = 0;
-    std::string sFormer;
+    COrderCheck clOrder;
     clBase.VLitPremier(pszFile, "Name", opt::Default);
     CheckNoError("VLitPremier");
     while (!clBase.VEnDehors(pszFile)) {
         CheckRecord(stW, stR.nKey, "the browse");
-        Check(sFormer <= stR.szName, "the browse by name is out of order");
-        sFormer = stR.szName;
+        clOrder.Next(stR.szName, std::strlen(stR.szName));
         ++nRead;
         clBase.VLitSuivant(pszFile, "Name", opt::Default);
         CheckNoError("VLitSuivant");
     }
-    Check(nRead == stW.nRecords, "the browse read " + std::to_string(nRead) + " records");
+    if (nRead != stW.nRecords) Fail("the browse read " + std::to_string(nRead) + " records");
 }
 
 void CVardexSubject::Reindex(const stWork& stW) {
@@ -187,8 +186,8 @@ void CVardexSubject::ModifyDelete(const stWork& stW) {
         const int32_t nChanged = stW.nChangedKey(nKey);
         CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nChanged, sizeof nChanged, opt::Default),
                      "VLitRecherchePremier");
-        Check(clBase.VTrouve(pszFile) && stR.nKey == nChanged && stR.szName == stW.sName(nKey),
-              "the changed key " + std::to_string(nChanged) + " is not found");
+        if (!(clBase.VTrouve(pszFile) && stR.nKey == nChanged && stR.szName == stW.sName(nKey)))
+            Fail("the changed key " + std::to_string(nChanged) + " is not found");
         CheckCommand(clBase.VSupprime(pszFile, recnum::Current), "VSupprime");
     }
     Check(clBase.VNbEnr(pszFile, 0) == static_cast<int64_t>(stW.nRecords - stW.anChangeOrder.size()),

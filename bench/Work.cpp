@@ -14,6 +14,23 @@ std::vector<int32_t> anShuffled(uint32_t nRecords, std::mt19937& clRandom) {
     return anKeys;
 }
 
+std::string sMakeName(uint32_t nRecords, int32_t nKey) {
+    // A multiplicative hash spreads the shared names over the whole key range.
+    const uint32_t nGroups = std::max<uint32_t>(1, nRecords / nNameSharing);
+    const uint32_t nGroup = static_cast<uint32_t>(nKey) * 2654435761U % nGroups;
+    char szName[nNameLength + 1];
+    std::snprintf(szName, sizeof szName, "name%016u", nGroup);
+    return szName;
+}
+
+std::string sMakeData(int32_t nKey) {
+    std::string sData(nDataLength, 'a' + nKey % 26);
+    char szKey[16];
+    const int nWritten = std::snprintf(szKey, sizeof szKey, "%d", nKey);
+    sData.replace(0, static_cast<size_t>(nWritten), szKey);
+    return sData;
+}
+
 }  // namespace
 
 stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
@@ -24,26 +41,17 @@ stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
     stW.anSeekOrder = anShuffled(nRecords, clRandom);
     stW.anChangeOrder = anShuffled(nRecords, clRandom);
     stW.anChangeOrder.resize(nRecords / 2);
+    for (int32_t nKey = 0; nKey < static_cast<int32_t>(nRecords); ++nKey) {
+        stW.asNames.push_back(sMakeName(nRecords, nKey));
+        stW.asData.push_back(sMakeData(nKey));
+    }
     return stW;
 }
 
-std::string stWork::sName(int32_t nKey) const {
-    // A multiplicative hash spreads the shared names over the whole key range.
-    const uint32_t nGroups = std::max<uint32_t>(1, nRecords / nNameSharing);
-    const uint32_t nGroup = static_cast<uint32_t>(nKey) * 2654435761U % nGroups;
-    char szName[nNameLength + 1];
-    std::snprintf(szName, sizeof szName, "name%016u", nGroup);
-    return szName;
+void Check(bool bTrue, const char* pszWhat) {
+    if (!bTrue) Fail(pszWhat);
 }
 
-std::string stWork::sData(int32_t nKey) const {
-    std::string sData(nDataLength, 'a' + nKey % 26);
-    char szKey[16];
-    const int nWritten = std::snprintf(szKey, sizeof szKey, "%d", nKey);
-    sData.replace(0, static_cast<size_t>(nWritten), szKey);
-    return sData;
-}
-
-void Check(bool bTrue, const std::string& sWhat) {
-    if (!bTrue) throw CCheckFailure(sWhat);
+void Fail(const std::string& sWhat) {
+    throw CCheckFailure(sWhat);
 }

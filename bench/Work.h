@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The one text key's values repeat: about this many records share each.
@@ -20,10 +22,13 @@ struct stWork {
     /// The records whose key is changed then which are deleted: the first half of a third shuffle.
     std::vector<int32_t> anChangeOrder;
 
+    /// By integer key: made before the timing, so that no subject pays for them.
+    std::vector<std::string> asNames, asData;
+
     static stWork Make(uint32_t nRecords, uint32_t nSeed);
     /// The 20 characters of the text key of the record whose integer key is `nKey`.
-    std::string sName(int32_t nKey) const;
-    std::string sData(int32_t nKey) const;
+    const std::string& sName(int32_t nKey) const { return asNames[static_cast<size_t>(nKey)]; }
+    const std::string& sData(int32_t nKey) const { return asData[static_cast<size_t>(nKey)]; }
     /// A changed record takes this key, which no record has.
     int32_t nChangedKey(int32_t nKey) const { return nKey + static_cast<int32_t>(nRecords); }
 };
@@ -33,8 +38,26 @@ struct CCheckFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Throws a CCheckFailure that tells `pszWhat` unless `bTrue`.
-void Check(bool bTrue, const std::string& sWhat);
+/// Throws a CCheckFailure that tells `pszWhat` unless `bTrue`. A message that must be built is given to Fail behind
+/// a test, so that the timed loops build none.
+void Check(bool bTrue, const char* pszWhat);
+[[noreturn]] void Fail(const std::string& sWhat);
+
+/// Checks that the text keys of a browse come in ascending order, without allocating.
+class COrderCheck {
+public:
+    void Next(const char* pszName, size_t nLength) {
+        Check(nLength <= static_cast<size_t>(nNameLength), "a text key is too long");
+        Check(std::string_view(m_szFormer, m_nLength) <= std::string_view(pszName, nLength),
+              "the browse by the text key is out of order");
+        std::memcpy(m_szFormer, pszName, nLength);
+        m_nLength = nLength;
+    }
+
+private:
+    char m_szFormer[nNameLength] = {};
+    size_t m_nLength = 0;
+};
 
 enum class ePHASE { Add, Seek, Browse, Reindex, ModifyDelete, Count };
 
