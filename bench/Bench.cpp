@@ -128,7 +128,9 @@ void RunRound(std::vector<std::unique_ptr<ISubject>>& apiSubjects, const stWork&
             const auto clStart = std::chrono::steady_clock::now();
             RunPhase(iS, stW, ePhase);
             const std::chrono::duration<double, std::micro> clTime = std::chrono::steady_clock::now() - clStart;
-            clSamples[{static_cast<int>(nSubject), nPhase}].push_back(clTime.count() / nRecordsOf(stW, ePhase));
+            const double dPerRecord = clTime.count() / nRecordsOf(stW, ePhase);
+            clSamples[{static_cast<int>(nSubject), nPhase}].push_back(dPerRecord);
+            std::fprintf(stderr, "round %u, %s, %s: %.2f\n", nRound + 1, iS.pszName(), apszPhases[nPhase], dPerRecord);
         }
         iS.Close();
         std::filesystem::remove_all(sOwn);
