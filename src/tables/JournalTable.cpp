@@ -1,11 +1,13 @@
 // The item names of the journal files and the kinds of journaled command.
-#include <array>
+#include "tables/JournalTable.h"
+
 #include <strings.h>
+
+#include <array>
 #include <utility>
 
 #include "host/VXTransaction.h"
 #include "tables/JournalSaveTable.h"
-#include "tables/JournalTable.h"
 
 namespace {
 
@@ -80,6 +82,5 @@ bool CJournalSaveTable::bReadRecord(uint32_t nCommand) {
 }
 
 bool CJournalSaveTable::bWriteAction(uint32_t nCommand) {
-    return bCreateNewRecord(nCommand) || bModifyRecord(nCommand) || bDeleteRecord(nCommand) ||
-           bSuperFunction(nCommand);
+    return bCreateNewRecord(nCommand) || bModifyRecord(nCommand) || bDeleteRecord(nCommand) || bSuperFunction(nCommand);
 }

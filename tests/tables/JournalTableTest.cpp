@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "host/ItemTypes.h"
 #include "host/VXTransaction.h"
+#include "items/Item.h"
+#include "storage/Options.h"
+#include "support/BoundMachine.h"
+#include "tables/JournalDescs.h"
 #include "tables/JournalSaveTable.h"
 #include "tables/JournalTable.h"
 
@@ -11,11 +16,14 @@ TEST(JournalTable, FindsTheStoredNameOfAnEnglishNameWhateverItsCase) {
         const char* pszEnglish;
         const char* pszStored;
     };
-    for (const stCase& st : {stCase{"Record_Number", "Numero_Enregistrement"}, {"record_number", "Numero_Enregistrement"},
-                             {"JNLFILE_ID", "ID_FichierJNL"}, {"Modified_Record_Backup_ID",
-                                                               "ID_Sauvegarde_Enregistrement_Modifi\xE9"},
-                             {"Replica_ID", "ID_Replica"}, {"Record_Status", "Etat_Enregistrement"},
-                             {"ID_Backup", "ID_Sauvegarde"}, {"Client_Workstation_Time", "Heure_Poste_Client"}})
+    for (const stCase& st : {stCase{"Record_Number", "Numero_Enregistrement"},
+                             {"record_number", "Numero_Enregistrement"},
+                             {"JNLFILE_ID", "ID_FichierJNL"},
+                             {"Modified_Record_Backup_ID", "ID_Sauvegarde_Enregistrement_Modifi\xE9"},
+                             {"Replica_ID", "ID_Replica"},
+                             {"Record_Status", "Etat_Enregistrement"},
+                             {"ID_Backup", "ID_Sauvegarde"},
+                             {"Client_Workstation_Time", "Heure_Poste_Client"}})
         EXPECT_STREQ(CJournalTable::pszGetFrenchItemName(st.pszEnglish), st.pszStored) << st.pszEnglish;
     // The stored names themselves, other names and partial names are not English names.
     for (const char* pszOther : {"Numero_Enregistrement", "Record", "Record_Number_", "", "Name"})
@@ -36,6 +44,70 @@ TEST(JournalTable, TellsTheWritesFromTheReadsAndTheWholeFileCommands) {
     EXPECT_TRUE(CJournalSaveTable::bModifyRecord(Write) && CJournalSaveTable::bModifyRecord(Modify));
     EXPECT_TRUE(CJournalSaveTable::bDeleteRecord(Cross) && CJournalSaveTable::bDeleteRecord(Delete));
     EXPECT_FALSE(CJournalSaveTable::bSuperFunction(Add) || CJournalSaveTable::bCreateNewRecord(Modify));
+}
+
+struct stLaidOut {
+    const char* pszName;
+    eVXTYPES eType;
+    uint32_t nSize;
+    uint16_t wKind;
+};
+
+/// Other programs read these layouts: every item where the one before it ends, with its size, type and key kind.
+void ExpectLayout(const CTableDesc& clDesc, std::initializer_list<stLaidOut> astItems) {
+    ASSERT_EQ(clDesc.nGetNumItems(), astItems.size());
+    uint32_t nOffset = 0;
+    uint32_t nItem = 0;
+    for (const stLaidOut& st : astItems) {
+        const CItem* pclItem = clDesc.pclGetItem(nItem++);
+        EXPECT_STREQ(pclItem->pszGetName(), st.pszName);
+        EXPECT_EQ(pclItem->eGetAnalysisType(), st.eType) << st.pszName;
+        EXPECT_EQ(pclItem->nGetItemSize(), st.nSize) << st.pszName;
+        EXPECT_EQ(pclItem->nGetOffset(), nOffset) << st.pszName;
+        // The engine keeps an automatic identifier as a unique key, which is what a primary key is here.
+        EXPECT_EQ(pclItem->wGetKeyType() & keyword::AnyKind, st.wKind == keyword::Primary ? keyword::Unique : st.wKind)
+            << st.pszName;
+        if (st.wKind) {
+            EXPECT_TRUE(pclItem->wGetKeyType() & keyword::Ascending) << st.pszName;
+        }
+        nOffset += st.nSize;
+    }
+    EXPECT_EQ(clDesc.nGetDiskRecordSize(), nOffset);
+    EXPECT_TRUE(clDesc.bGetLogFile());
+    EXPECT_EQ(clDesc.eGetType(), eDATATYPE::Journal);
+    EXPECT_EQ(clDesc.dwLogMethod(), 0u);
+    EXPECT_NE(clDesc.pclGetDefaultRecord(), nullptr);
+}
+
+TEST(JournalTable, DescribesTheSharedJournalFilesInTheirExternalLayout) {
+    BindMachine();
+    using enum eVXTYPES;
+    using namespace keyword;
+    const auto pclIdentification = xpclDescribeJournalIdentification();
+    ExpectLayout(*pclIdentification, {{"ID_FichierJNL", AutoId8, 8, Primary},
+                                      {"GUID_Fichier_Source", Text, 33, Duplicates},
+                                      {"GUID_Fichier_JNL", Text, 33, Duplicates},
+                                      {"Emplacement_Fichier_Source", Text, 256, Duplicates}});
+    const CItem* pclLocation = pclIdentification->pclGetItem("Emplacement_Fichier_Source");
+    EXPECT_TRUE(pclLocation->wGetKeyType() & IgnoreCase);
+    EXPECT_TRUE(pclLocation->wGetKeyType() & IgnoreAccents);
+    EXPECT_STREQ(pclIdentification->pszGetPhysicalName(), "JournalIdentification");
+
+    const auto pclOperation = xpclDescribeJournalOperation();
+    ExpectLayout(*pclOperation, {{"ID_Operation", AutoId8, 8, Primary},
+                                 {"ID_FichierJNL", UI2, 2, 0},
+                                 {"Numero_Enregistrement", UI8, 8, 0},
+                                 {"ID_Sauvegarde_Enregistrement_Original", UI8, 8, 0},
+                                 {"ID_Sauvegarde_Enregistrement_Modifi\xE9", UI8, 8, 0},
+                                 {"ID_FonctionKL", UI2, 2, 0},
+                                 {"Poste_Nom", Text, 13, 0},
+                                 {"Poste_AdresseIP", UI8, 8, 0},
+                                 {"Application", Text, 13, 0},
+                                 {"VPosteID", Text, 17, 0},
+                                 {"VJournalInfoMsg", Text, 13, 0},
+                                 {"Heure_Poste_Client", DateTime, 8, 0},
+                                 {"ID_Replica", UI4, 4, 0}});
+    EXPECT_STREQ(pclOperation->pszGetPhysicalName(), "JournalOperation");
 }
 
 }  // namespace
