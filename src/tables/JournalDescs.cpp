@@ -1,10 +1,12 @@
 #include "tables/JournalDescs.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "host/ItemTypes.h"
 #include "items/Item.h"
 #include "storage/Options.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -14,7 +16,13 @@ struct stJournalItem {
     /// The bytes in the record; a text holds one less character.
     uint32_t nSize = 0;
     uint16_t wKey = 0;
+    /// A default other than the type's.
+    int64_t llDefault = 0;
 };
+
+constexpr const char* gpszJournalSuffix = "JNL";
+/// The command code of an image that no command has given yet.
+constexpr int64_t NoCommand = 65535;
 
 /// Each item starts where the previous one ends; keys are ascending.
 void xAddItems(CTableDesc& clDesc, std::initializer_list<stJournalItem> astItems) {
@@ -24,15 +32,17 @@ void xAddItems(CTableDesc& clDesc, std::initializer_list<stJournalItem> astItems
         pclItem->SetAnalysisType(st.eType);
         if (st.eType == eVXTYPES::Text) pclItem->SetItemSize(st.nSize - 1);
         if (st.wKey) pclItem->SetKeyType(st.wKey | keyword::Ascending);
+        if (st.llDefault) {
+            CAny clDefault;
+            clDefault.SetI8(st.llDefault);
+            pclItem->bSetDefaultValue(&clDefault, -1, nullptr);
+        }
         pclItem->xCompleteDescription(&clDesc);
         clDesc.xAddItemWithoutGap(pclItem.get());
     }
 }
 
-CRef<CTableDesc> xpclDescribe(const char* pszName, std::initializer_list<stJournalItem> astItems) {
-    auto pclDesc = MakeRef<CTableDesc>();
-    pclDesc->xInitDefaultDescription(pszName);
-    xAddItems(*pclDesc, astItems);
+void xSetJournalSettings(CTableDesc* pclDesc) {
     pclDesc->xCreateDefaultRecord();
     pclDesc->SetType(eDATATYPE::Journal);
     pclDesc->SetSubType(-1);
@@ -41,7 +51,32 @@ CRef<CTableDesc> xpclDescribe(const char* pszName, std::initializer_list<stJourn
     pclDesc->SetReplicat(_eVREPLICAT::NotReplicated);
     pclDesc->SetFileReplicated(false);
     pclDesc->SetLogFile(true);
+}
+
+CRef<CTableDesc> xpclDescribe(const char* pszName, std::initializer_list<stJournalItem> astItems) {
+    auto pclDesc = MakeRef<CTableDesc>();
+    pclDesc->xInitDefaultDescription(pszName);
+    xAddItems(*pclDesc, astItems);
+    xSetJournalSettings(pclDesc.get());
     return pclDesc;
+}
+
+/// A journaled item of the data file, at the end of the backup record.
+void xAddJournaledItem(CTableDesc& clDesc, const CItem* pclSource) {
+    const auto pclItem = MakeRef<CItem>();
+    pclItem->xCopyPhysicalDescription(pclSource);
+    if (pclSource->bIDAuto()) {
+        // An ordinary integer, so that the backup's own identifier stays its only automatic one.
+        const bool bFourBytes = pclSource->nGetItemSize() * pclSource->nGetDimension() == 4;
+        pclItem->xSetType(bFourBytes ? _eVITEMTYPE::I4 : _eVITEMTYPE::I8);
+    }
+    if (pclSource->bIDAuto() || pclSource->bGetLogKey()) {
+        const uint16_t wKey =
+            (pclSource->wGetKeyType() & keyword::TextOptions) | keyword::Duplicates | keyword::Ascending;
+        pclItem->SetKeyType(wKey);
+        pclItem->SetComponent(0, pclItem.get(), wKey);
+    }
+    clDesc.xAddItemWithoutGap(pclItem.get());
 }
 
 }  // namespace
@@ -72,4 +107,31 @@ CRef<CTableDesc> xpclDescribeJournalOperation() {
                                                {"VJournalInfoMsg", Text, 13},
                                                {"Heure_Poste_Client", DateTime, 8},
                                                {"ID_Replica", UI4, 4}});
+}
+
+CRef<CTableDesc> xpclDescribeJournalBackup(CTableDesc* pclSource, const char* pszAccessName) {
+    using enum eVXTYPES;
+    auto pclDesc = MakeRef<CTableDesc>();
+    pclDesc->xCopyDescription(pclSource);
+    pclDesc->xSetLogicalName((std::string(pszAccessName) + gpszJournalSuffix).c_str());
+    pclDesc->xSetPhysicalName((std::string(pclSource->pszGetPhysicalName()) + gpszJournalSuffix).c_str());
+    if (const char* pszSavePath = pclSource->pszGetSaveTablePath(); pszSavePath && *pszSavePath)
+        pclDesc->xSetDefaultDirectory(pszSavePath);
+    pclDesc->SetSourceTableDesc(pclSource);
+    xAddItems(*pclDesc, {{"ID_Sauvegarde", AutoId8, 8, keyword::Primary},
+                         {"Numero_Enregistrement", UI8, 8, keyword::Duplicates},
+                         {"Etat_Enregistrement", UI8, 8},
+                         {"ID_FonctionKL", UI2, 2, 0, NoCommand},
+                         {"Poste_Nom", Text, 13},
+                         {"Poste_AdresseIP", UI8, 8},
+                         {"Application", Text, 13},
+                         {"VPosteID", Text, 17},
+                         {"VJournalInfoMsg", Text, 13},
+                         {"Heure_Poste_Client", DateTime, 8}});
+    for (uint32_t i = 0; i < pclSource->nGetNumItems(); ++i) {
+        const CItem* pclItem = pclSource->pclGetItem(i);
+        if (pclItem && pclItem->bGetLog() && !pclItem->bIsComposedKey()) xAddJournaledItem(*pclDesc, pclItem);
+    }
+    xSetJournalSettings(pclDesc.get());
+    return pclDesc;
 }

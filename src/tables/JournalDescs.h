@@ -12,3 +12,6 @@ inline constexpr const char* gpszJournalOperation = "JournalOperation";
 CRef<CTableDesc> xpclDescribeJournalIdentification();
 /// One record per journaled command.
 CRef<CTableDesc> xpclDescribeJournalOperation();
+/// The images of the records of one data file: ten fixed items, then the data file's journaled items. The access
+/// name names it logically, the physical name of the data file physically, each followed by "JNL".
+CRef<CTableDesc> xpclDescribeJournalBackup(CTableDesc* pclSource, const char* pszAccessName);

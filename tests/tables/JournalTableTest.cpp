@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "analysis/Described.h"
 #include "host/ItemTypes.h"
 #include "host/VXTransaction.h"
 #include "items/Item.h"
@@ -33,7 +34,7 @@ TEST(JournalTable, FindsTheStoredNameOfAnEnglishNameWhateverItsCase) {
 
 TEST(JournalTable, TellsTheWritesFromTheReadsAndTheWholeFileCommands) {
     using namespace vxfunction;
-    for (const uint32_t nWrite : {Add, Write, Modify, Cross, Delete, Open, 49u, 71u, 191u})
+    for (const uint32_t nWrite : {Add, vxfunction::Write, Modify, Cross, Delete, Open, 49u, 71u, 191u})
         EXPECT_TRUE(CJournalSaveTable::bWriteAction(nWrite)) << nWrite;
     // Emptying the file is journaled only by the method that journals every command.
     for (const uint32_t nOther : {Read, ReadFirst, ReadNext, ReadLast, ReadPrevious, 12u, 52u, DeleteAll, 1u, 4u})
@@ -41,7 +42,7 @@ TEST(JournalTable, TellsTheWritesFromTheReadsAndTheWholeFileCommands) {
     for (const uint32_t nRead : {Read, ReadFirst, ReadNext, ReadLast, ReadPrevious, 12u, 52u})
         EXPECT_TRUE(CJournalSaveTable::bReadRecord(nRead)) << nRead;
     EXPECT_FALSE(CJournalSaveTable::bReadRecord(Add));
-    EXPECT_TRUE(CJournalSaveTable::bModifyRecord(Write) && CJournalSaveTable::bModifyRecord(Modify));
+    EXPECT_TRUE(CJournalSaveTable::bModifyRecord(vxfunction::Write) && CJournalSaveTable::bModifyRecord(Modify));
     EXPECT_TRUE(CJournalSaveTable::bDeleteRecord(Cross) && CJournalSaveTable::bDeleteRecord(Delete));
     EXPECT_FALSE(CJournalSaveTable::bSuperFunction(Add) || CJournalSaveTable::bCreateNewRecord(Modify));
 }
@@ -108,6 +109,70 @@ TEST(JournalTable, DescribesTheSharedJournalFilesInTheirExternalLayout) {
                                  {"Heure_Poste_Client", DateTime, 8, 0},
                                  {"ID_Replica", UI4, 4, 0}});
     EXPECT_STREQ(pclOperation->pszGetPhysicalName(), "JournalOperation");
+}
+
+TEST(JournalTable, KeepsTheImagesOfTheJournaledItemsBehindTheFixedOnes) {
+    BindMachine();
+    using enum _eVITEMTYPE;
+    const auto Journaled = [](CItem& clItem) { clItem.SetLog(true); };
+    auto pclSource = MakeRef<CTableDesc>();
+    pclSource->xInitDefaultDescription("Customer");
+    DescribeItem(*pclSource, {"Id", AutoId8, 0, 0, nullptr, nullptr, Journaled});
+    DescribeItem(*pclSource,
+                 {"Name", Text, 20, keyword::Duplicates | keyword::IgnoreCase, nullptr, nullptr, [](CItem& clItem) {
+                      clItem.SetLog(true);
+                      clItem.SetLogKey(true);
+                  }});
+    DescribeItem(*pclSource, {"Secret", Text, 10});
+    DescribeItem(*pclSource, {"Code", AutoId4, 0, 0, nullptr, nullptr, Journaled});
+    DescribeItem(*pclSource, {"Notes", TextMemo, 0, 0, nullptr, nullptr, Journaled});
+    DescribeItem(*pclSource, {"Both", Text, 0, 0, "Name+Secret", nullptr, Journaled});
+    pclSource->xCompleteDescription();
+    pclSource->SetLogFile(true);
+    pclSource->SetLogMethod(1);
+
+    const auto pclBackup = xpclDescribeJournalBackup(pclSource.get(), "Clients");
+    EXPECT_STREQ(pclBackup->pszGetLogicalName(), "ClientsJNL");
+    EXPECT_STREQ(pclBackup->pszGetPhysicalName(), "CustomerJNL");
+    EXPECT_EQ(pclBackup->pclGetSourceTableDesc(), pclSource.get());
+    EXPECT_EQ(pclBackup->dwLogMethod(), 0u);
+    EXPECT_EQ(pclBackup->eGetType(), eDATATYPE::Journal);
+
+    // The ten fixed items, then Id, Name, Code and Notes: not the unjournaled item nor the composite key.
+    ASSERT_EQ(pclBackup->nGetNumItems(), 14u);
+    const char* apszNames[] = {"ID_Sauvegarde",
+                               "Numero_Enregistrement",
+                               "Etat_Enregistrement",
+                               "ID_FonctionKL",
+                               "Poste_Nom",
+                               "Poste_AdresseIP",
+                               "Application",
+                               "VPosteID",
+                               "VJournalInfoMsg",
+                               "Heure_Poste_Client",
+                               "Id",
+                               "Name",
+                               "Code",
+                               "Notes"};
+    uint32_t nOffset = 0;
+    for (uint32_t i = 0; i < 14; ++i) {
+        const CItem* pclItem = pclBackup->pclGetItem(i);
+        EXPECT_STREQ(pclItem->pszGetName(), apszNames[i]);
+        EXPECT_EQ(pclItem->nGetOffset(), nOffset) << apszNames[i];
+        nOffset += pclItem->nGetItemSize() * pclItem->nGetDimension();
+    }
+    // The backup's identifier stays its only automatic one; the data file's identifiers become keyed integers.
+    EXPECT_EQ(pclBackup->pclGetItem("Id")->eGetAnalysisType(), eVXTYPES::I8);
+    EXPECT_EQ(pclBackup->pclGetItem("Code")->eGetAnalysisType(), eVXTYPES::I4);
+    for (const char* pszKeyed : {"Numero_Enregistrement", "Id", "Name", "Code"})
+        EXPECT_EQ(pclBackup->pclGetItem(pszKeyed)->wGetKeyType() & keyword::AnyKind, keyword::Duplicates) << pszKeyed;
+    EXPECT_TRUE(pclBackup->pclGetItem("Name")->wGetKeyType() & keyword::IgnoreCase);
+    EXPECT_FALSE(pclBackup->pclGetItem("Notes")->bIsKey());
+    EXPECT_EQ(pclBackup->pclGetItem("Name")->nGetItemSize(), pclSource->pclGetItem("Name")->nGetItemSize());
+
+    // Without a journaled item only the fixed ones remain.
+    for (uint32_t i = 0; i < pclSource->nGetNumItems(); ++i) pclSource->pclGetItem(i)->SetLog(false);
+    EXPECT_EQ(xpclDescribeJournalBackup(pclSource.get(), "Clients")->nGetNumItems(), 10u);
 }
 
 }  // namespace
