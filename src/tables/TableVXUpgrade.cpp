@@ -98,8 +98,13 @@ bool bMoveFile(const char* pszTarget, const char* pszSource, CXError* pclError) 
     return true;
 }
 
-/// Exchanges the contents of two files through a third in the first one's directory.
+/// Exchanges the contents of two files through a third in the first one's directory. Each name keeps its
+/// permission bits, so that those who could read a file before still can.
 bool bSwapFile(const char* pszFirst, const char* pszSecond, CXError* pclError) {
+    struct stat stFirst {
+    }, stSecond{};
+    const bool bFirstMode = stat(pszFirst, &stFirst) == 0;
+    const bool bSecondMode = stat(pszSecond, &stSecond) == 0;
     char szDirectory[PathBufferSize];
     CDiskFile::SplitPath(pszFirst, szDirectory, nullptr, nullptr);
     char szTemp[PathBufferSize];
@@ -117,6 +122,8 @@ bool bSwapFile(const char* pszFirst, const char* pszSecond, CXError* pclError) {
         bMoveFile(pszSecond, szTemp, nullptr);
         return false;
     }
+    if (bFirstMode) chmod(pszFirst, stFirst.st_mode & 07777);
+    if (bSecondMode) chmod(pszSecond, stSecond.st_mode & 07777);
     return true;
 }
 

@@ -401,3 +401,25 @@ TEST_F(ContextUpgrade, TheStructuresOfAnAnalysisAreWrittenForAnotherLanguage) {
     const std::string sText((std::istreambuf_iterator<char>(clFile)), std::istreambuf_iterator<char>());
     EXPECT_NE(sText.find("} T;"), std::string::npos) << sText;
 }
+
+TEST_F(ContextUpgrade, TheSetPutInPlaceKeepsThePermissionsOfTheFormerOne) {
+    namespace fs = std::filesystem;
+    constexpr auto eShared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const auto eModeOf = [](const std::string& sPath) { return fs::status(sPath).permissions() & fs::perms::mask; };
+    // With and without a backup: the set is swapped with the backup, or renamed over the former one.
+    for (const char* pszBackup : {static_cast<const char*>(nullptr), "backup"}) {
+        SCOPED_TRACE(pszBackup ? pszBackup : "no backup");
+        for (const char* pszExtension : {".fic", ".ndx", ".mmo"})
+            fs::permissions(m_clFolder.sPath("t") + pszExtension, eShared);
+        stAnalysisFile stSecond = stRewritten(m_clFolder.sPath());
+        stSecond.nGeneration = pszBackup ? 3 : 2;
+        stSecond.astItems[5].nSize = pszBackup ? 10 : 8;
+        bool bDone = false;
+        CContext* pclContext =
+            pclUpgrade(stSecond, &bDone, 0, pszBackup ? m_clFolder.sPath(pszBackup).c_str() : nullptr);
+        ASSERT_TRUE(bDone) << sError(pclContext);
+        for (const char* pszExtension : {".fic", ".ndx", ".mmo"})
+            EXPECT_EQ(eModeOf(m_clFolder.sPath("t") + pszExtension), eShared) << pszExtension;
+        EXPECT_EQ(aRead(pclContext, {1, 2, 3, 4, 5, 6}), gaRewritten);
+    }
+}
