@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "access/TableAccess.h"
@@ -98,13 +99,23 @@ bool bMoveFile(const char* pszTarget, const char* pszSource, CXError* pclError) 
     return true;
 }
 
-/// Exchanges the contents of two files through a third in the first one's directory. Each name keeps its
-/// permission bits, so that those who could read a file before still can.
+/// Exchanges the contents of two files, in one step where the system can, else through a third in the first one's
+/// directory. Each name keeps its permission bits, so that those who could read a file before still can.
 bool bSwapFile(const char* pszFirst, const char* pszSecond, CXError* pclError) {
     struct stat stFirst {
     }, stSecond{};
     const bool bFirstMode = stat(pszFirst, &stFirst) == 0;
     const bool bSecondMode = stat(pszSecond, &stSecond) == 0;
+    const auto KeepModes = [&] {
+        if (bFirstMode) chmod(pszFirst, stFirst.st_mode & 07777);
+        if (bSecondMode) chmod(pszSecond, stSecond.st_mode & 07777);
+    };
+    // On one file system the names are exchanged in one step, so that a process killed here leaves each of them
+    // with a whole file; through a third name, a kill between two moves would leave the first name empty.
+    if (renameat2(AT_FDCWD, pszFirst, AT_FDCWD, pszSecond, RENAME_EXCHANGE) == 0) {
+        KeepModes();
+        return true;
+    }
     char szDirectory[PathBufferSize];
     CDiskFile::SplitPath(pszFirst, szDirectory, nullptr, nullptr);
     char szTemp[PathBufferSize];
@@ -122,8 +133,7 @@ bool bSwapFile(const char* pszFirst, const char* pszSecond, CXError* pclError) {
         bMoveFile(pszSecond, szTemp, nullptr);
         return false;
     }
-    if (bFirstMode) chmod(pszFirst, stFirst.st_mode & 07777);
-    if (bSecondMode) chmod(pszSecond, stSecond.st_mode & 07777);
+    KeepModes();
     return true;
 }
 
