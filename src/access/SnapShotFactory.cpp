@@ -13,6 +13,7 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/ItemNameExtractor.h"
+#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -117,8 +118,9 @@ bool CSnapShotFactory::_vxbAddItemDst(CItem* pclItem, CDataAccess*) {
 }
 
 void CSnapShotFactory::_vxInitSSTable() {
-    if (m_eWhere != eLOCALIZATION::Memory && m_eWhere != eLOCALIZATION::MemoryThenDisk)
-        xThrowError(family::ResultSet, 20, err::OperationUnavailable);
+    // A result set that moves to the disk when memory runs out is not built: it would stay in memory unasked.
+    if (m_eWhere == eLOCALIZATION::MemoryThenDisk) xThrowPending("CSnapShot::_xTransferToDisk");
+    if (m_eWhere != eLOCALIZATION::Memory) xThrowError(family::ResultSet, 20, err::OperationUnavailable);
     m_pclTable = m_pclManager->__xpclSnapShot_GetNewTable(m_pclDesc.get(), m_eWhere);
 }
 

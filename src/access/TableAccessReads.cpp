@@ -118,6 +118,11 @@ void CTableAccess::xParseTable(CItemData* pclItem, ePARSEDIRECTION eDirection, i
 
 void CTableAccess::_xParseTable(CItemData** ppclItem, IOpFullTextVX* piSearch, ePARSEDIRECTION eDirection,
                                 int64_t llCount, uint64_t ullOptions, int64_t* pllMoved) {
+    // A browse follows an item or a full-text search: a caller that lost both must not walk on nothing.
+    if (!piSearch && !*ppclItem) {
+        const CXError clError = clMakeInternalError(family::TableAccess, 190);
+        xThrowError(&clError);
+    }
     _xpclNeedTable();
     stBROWSE stBrowse(eDirection, ullOptions);
     if (!__xbBeforeParse(ppclItem, &piSearch, stBrowse)) return;

@@ -3,6 +3,7 @@
 #include "access/SnapShotFactory.h"
 #include "analysis/TableDesc.h"
 #include "base/Scope.h"
+#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -12,6 +13,14 @@ CDataAccess* CTableManager::xpclGetNewSnapShotAndKeepIt(Text pszName, CDataAcces
                                                         int nKind, Text pszItems, eLOCALIZATION eWhere,
                                                         Text pszFirstItem, Text pszSecondItem) {
     const CCriticalScope clSection(*this);
+    // A view of a file on a database server is computed by that server; that road is not built, and the local one
+    // would read the server's records one by one as if they were ours.
+    for (CDataAccess* pclSource : {pclFirst, pclSecond}) {
+        if (!pclSource) continue;
+        const eDATAACCESSTYPE eKind = pclSource->eGetAccessType();
+        if (eKind == eDATAACCESSTYPE::ServerTable || eKind == eDATAACCESSTYPE::ServerSnapShot)
+            xThrowPending("CTableManager::xpclGetNewSnapShotClientServeurAndKeepIt");
+    }
     CDataAccess* pclView = nullptr;
     switch (nKind) {
     case viewkind::Single: pclView = xpclGetNewSnapShot(pszName, pclFirst, pszItems, eWhere); break;

@@ -96,6 +96,11 @@ bool CTableMemory::__bIndexed(const CItemData* pclItem) {
 void CTableMemory::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                             uint64_t ullOptions, eLOCKTYPE*) {
     xRequireRead(ullOptions, 1);
+    // A browse always follows an item: a caller that lost it must not walk on nothing.
+    if (!ppclItem || !*ppclItem) {
+        const CXError clError = clMakeInternalError(family::MemoryTable, 90);
+        xThrowError(&clError);
+    }
     const CCriticalScope clSection(*this);
     _xReadRecord(pclAccess,
                  __bIndexed(*ppclItem) ? _xParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions)

@@ -59,6 +59,11 @@ void CTableVX::__xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint32_t
 
 void CTableVX::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
                         eLOCKTYPE* pePrevious) {
+    // A browse always follows an item: a caller that lost it must not walk on nothing.
+    if (!ppclItem || !*ppclItem) {
+        const CXError clError = clMakeInternalError(family::LocalTable, 90);
+        xThrowError(&clError);
+    }
     const CCriticalScope clSection(*this);
     if (!bIsKey(*ppclItem)) return __xParseTableSequential(pclAccess, *ppclItem, eDirection, ullOptions, pePrevious);
     const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
