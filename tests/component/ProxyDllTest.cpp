@@ -74,7 +74,8 @@ TEST_F(ProxyDll, RefusesAnotherUsersFileInADirectoryOpenToEveryone) {
     fs::permissions(m_clHere, fs::perms::all);
     EXPECT_TRUE(m_clProxy.bLoad("only_here.so", nullptr));
     m_clProxy.Unload();
-    if (chown("only_here.so", geteuid() + 1, -1) != 0) GTEST_SKIP() << "only the superuser can give a file away";
+    // Giving the file to another user takes the superuser, as the tests are run.
+    ASSERT_EQ(chown("only_here.so", geteuid() + 1, -1), 0) << "only the superuser can give a file away";
     EXPECT_FALSE(m_clProxy.bLoad("only_here.so", nullptr));
     fs::permissions(m_clHere, fs::perms::owner_all);
     EXPECT_TRUE(m_clProxy.bLoad("only_here.so", nullptr));

@@ -243,9 +243,10 @@ TEST_F(ContextUpgrade, ABackupOnAnotherFileSystemHoldsTheFormerSet) {
     std::filesystem::path clShm = "/dev/shm";
     struct stat stShm {
     }, stHere{};
-    if (stat(clShm.c_str(), &stShm) != 0 || stat(m_clFolder.sPath().c_str(), &stHere) != 0 ||
-        stShm.st_dev == stHere.st_dev)
-        GTEST_SKIP() << "no second file system";
+    // The shared-memory file system is always mounted apart from the temporary folder.
+    ASSERT_EQ(stat(clShm.c_str(), &stShm), 0);
+    ASSERT_EQ(stat(m_clFolder.sPath().c_str(), &stHere), 0);
+    ASSERT_NE(stShm.st_dev, stHere.st_dev) << "the backup must go to a second file system";
     const std::string sBackup = (clShm / ("vx-upgrade-" + std::to_string(getpid()))).string();
     const struct Cleanup {
         std::string sPath;

@@ -17,7 +17,7 @@ const std::string End = "set|1012|0\nterm\n";
 class DaemonTest : public CDeployment {
 protected:
     void SetUp() override {
-        if (access("/var/run", W_OK) != 0) GTEST_SKIP() << "PID files need write access to /var/run";
+        ASSERT_EQ(access("/var/run", W_OK), 0) << "PID files need write access to /var/run";
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         Install(sMachine("full"), "app/rz140vm.so");
     }
@@ -94,7 +94,8 @@ TEST_F(DaemonTest, DoesNotStayWhenTheMachineRefusesTheService) {
 
 TEST(ServiceUserTest, ReceivesItsDirectoryWhateverItsName) {
     const passwd* pstNobody = getpwnam("nobody");
-    if (geteuid() != 0 || !pstNobody) GTEST_SKIP() << "only the superuser can change user";
+    ASSERT_EQ(geteuid(), 0u) << "only the superuser can change user";
+    ASSERT_NE(pstNobody, nullptr);
     const uid_t nNobody = pstNobody->pw_uid;
     const CTempFolder clFolder;
     const std::string sFile = clFolder.sWrite("a b;touch injected/inner/file", "");
