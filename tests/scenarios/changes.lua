@@ -248,6 +248,18 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
             equal(other:run(contents), before, "after refusal " .. code)
         end
 
+        -- Brings a crossed record back, unless its key is taken again or its parent is gone.
+        local function revives(file, rows, duplicate, orphan)
+            local number = model:any(rows, "crossed")
+            if not number then return end
+            local row = rows[number]
+            assert(VRead(file, number))
+            if duplicate(row) then return refused(70010, VModify, file) end
+            if orphan and orphan(row) then return refused(70015, VModify, file) end
+            assert(VModify(file))
+            row.state = "active"
+        end
+
         -- Removes a parent and what follows it, or returns false when something on the way is refused.
         local function takes_out(code, state)
             local dependants = model:children_of(code)
@@ -293,13 +305,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 if state == "deleted" then model.parents[number] = nil end
             end,
             function() -- bring a crossed parent back
-                local number = model:any(model.parents, "crossed")
-                if not number then return end
-                local row = model.parents[number]
-                assert(VRead("Parent", number))
-                if model:parent(row.Code) then return refused(70010, VModify, "Parent") end
-                assert(VModify("Parent"))
-                row.state = "active"
+                revives("Parent", model.parents, function(row) return model:parent(row.Code) end)
             end,
             function() -- add a child
                 local row = {Code = math.random(codes), Tag = "t" .. math.random(40), Remark = some_words(3)}
@@ -348,14 +354,8 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
                 if state == "deleted" then model.children[number] = nil end
             end,
             function() -- bring a crossed child back
-                local number = model:any(model.children, "crossed")
-                if not number then return end
-                local row = model.children[number]
-                assert(VRead("Child", number))
-                if model:child_by_tag(row.Tag) then return refused(70010, VModify, "Child") end
-                if not model:parent(row.Code) then return refused(70015, VModify, "Child") end
-                assert(VModify("Child"))
-                row.state = "active"
+                revives("Child", model.children, function(row) return model:child_by_tag(row.Tag) end,
+                        function(row) return not model:parent(row.Code) end)
             end,
             function() -- add a grand, to a child that may be gone
                 local number = model:any(model.children, math.random(3) == 1 and "crossed" or "active")
