@@ -162,6 +162,9 @@ end)
 
 -- Holds a change of its own open until it is killed.
 role("hold", function(log)
+    -- Waits on a child made before the log exists: a child forked while the log is locked would hold its lock for a
+    -- moment after this process is killed, until it runs its program.
+    local waiting = assert(io.popen("exec sleep 60 2>/dev/null"))
     local a = accounts()
     assert(VMode(vModeMulti))
     assert(VPost(1))
@@ -172,7 +175,7 @@ role("hold", function(log)
     a.Balance = 99
     assert(VModify("Account"))
     print("ready")
-    while true do os.execute("sleep 0.05") end
+    waiting:read("a")
 end)
 
 case("a live transaction of another context or process is neither interrupted nor open to changes", function()
