@@ -168,14 +168,17 @@ case("a record that the fill cannot lock is the program's error, and the view ca
         assert(VRead("T", 20, vLockWrite))
     end)
     ok(VCreateView("L", "T", "*", "", vViewLocking))
-    -- The fill stops at the locked record; the program meets its error on a read of the view.
-    local reads, code = 0, nil
-    local result, _, failure = VReadFirst("L")
-    while result and not VOut("L") and reads < 100 do
+    -- The fill stops at the locked record; the program meets its error on its next command on the view, which
+    -- may be a read or the test of the end: VOut then answers true with the error.
+    local reads = 0
+    local result, _, code = VReadFirst("L")
+    while result and reads < 100 do
+        local out, _, failure = VOut("L")
+        code = failure
+        if out then break end
         reads = reads + 1
-        result, _, failure = VReadNext("L")
+        result, _, code = VReadNext("L")
     end
-    code = failure
     assert(code == 70100, ("after %d reads: %s"):format(reads, tostring(code)))
     assert(reads < 20, reads)
     ok(VDeleteView("L"))
