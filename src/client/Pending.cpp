@@ -35,46 +35,14 @@ uint32_t Wrapper_GetPageIdAndCurrentPosition(stServerCall&) {
     xThrowPending("Wrapper_GetPageIdAndCurrentPosition");
 }
 
-uint32_t Wrapper_dwGetVXSessionId(stServerCall&) {
-    xThrowPending("Wrapper_dwGetVXSessionId");
-}
-
-uint32_t Wrapper_dwGetTableDesc(stServerCall&) {
-    xThrowPending("Wrapper_dwGetTableDesc");
-}
-
-uint32_t Wrapper_bTableNameExists(stServerCall&) {
-    xThrowPending("Wrapper_bTableNameExists");
-}
-
 uint32_t Wrapper_ErrorDuringThreadFilling(stServerCall&) {
     xThrowPending("Wrapper_ErrorDuringThreadFilling");
-}
-
-uint32_t Wrapper_dwGetContextInitialState(stServerCall&) {
-    xThrowPending("Wrapper_dwGetContextInitialState");
-}
-
-uint32_t Wrapper_dwGetDBNamePhysicalName(stServerCall&) {
-    xThrowPending("Wrapper_dwGetDBNamePhysicalName");
 }
 
 uint32_t Wrapper_dwCreateMemoForSnapShot(stServerCall&) {
     xThrowPending("Wrapper_dwCreateMemoForSnapShot");
 }
 
-uint32_t Wrapper_dwMakeTableDescriptionArray(stServerCall&) {
-    xThrowPending("Wrapper_dwMakeTableDescriptionArray");
-}
-
-uint32_t Wrapper_dwGetPasswordList(stServerCall&) {
-    xThrowPending("Wrapper_dwGetPasswordList");
-}
-
 uint32_t Wrapper_dwGetCachePageLimit(stServerCall&) {
     xThrowPending("Wrapper_dwGetCachePageLimit");
-}
-
-uint32_t Wrapper_dwAddLogBlock(stServerCall&) {
-    xThrowPending("Wrapper_dwAddLogBlock");
 }

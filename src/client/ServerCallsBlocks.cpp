@@ -7,6 +7,7 @@
 #include "base/RZBuffer.h"
 #include "base/XStream.h"
 #include "client/Handles.h"
+#include "client/LogDownLoad.h"
 #include "client/SerializeRPC.h"
 #include "client/ServerCall.h"
 #include "client/VXClient.h"
@@ -150,4 +151,17 @@ uint32_t Wrapper_dwWriteBlock(stServerCall& stCall) {
     }
     clStream->xWrite(oOffset, clBlock.pbyGetUncodedBuffer(), clBlock.dwGetUncodedSize());
     return reply::Answer;
+}
+
+uint32_t Wrapper_dwAddLogBlock(stServerCall& stCall) {
+    const auto dwDownload = stCall.clRequest.Read<uint32_t>();
+    const auto byArchive = stCall.clRequest.Read<uint8_t>();
+    const auto byLast = stCall.clRequest.Read<uint8_t>();
+    const auto byEndFilter = stCall.clRequest.Read<uint8_t>();
+    const auto abyBlock = stCall.clRequest.xabyBlock();
+    const CHandleUse<CLogDownLoad> clDownload(handle::LogDownload, &stCall.clClient, dwDownload);
+    xCheckLent(stCall, clDownload);
+    clDownload->xAddLogBlock(byArchive != 0, byLast != 0, byEndFilter != 0, static_cast<uint32_t>(abyBlock.size()),
+                             abyBlock.data());
+    return reply::Done;
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "access/DataAccess.h"
+#include "access/DataAccessParameters.h"
 #include "analysis/Analysis.h"
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
@@ -474,4 +475,15 @@ void CTableManager::__xInitCnx4VAjouteVSupprimeLiaison(Text pszConnection, Text 
     *ppclSecond = xpclOpen(pszOtherConnection);
     __xbCheckLinkCS((*ppclFirst)->pclGetConnectionDescription(), (*ppclSecond)->pclGetConnectionDescription(),
                     piLink->pzGetName());
+}
+
+void CTableManager::GetPasswordList(CHashTableBounce* pclPasswords) {
+    const CCriticalScope clSection(*this);
+    const auto Add = [&](const char* pszPassword) {
+        if (pszPassword && *pszPassword && !pclPasswords->bGetElement(pszPassword))
+            pclPasswords->xAddElement(pszPassword, const_cast<char*>(pszPassword));
+    };
+    Add(m_clDefaultParameters.pszGetPassword());
+    m_clParameters.ForEach(
+        [&](const void*, void* pValue) { Add(static_cast<const CDataAccessParameters*>(pValue)->pszGetPassword()); });
 }
