@@ -7,10 +7,6 @@
 #include "client/ServerCall.h"
 #include "client/VXClient.h"
 
-void CNotif::Process() {
-    xThrowPending("CNotif::Process");
-}
-
 void CReconnectInfo::AddSession(CNAVXConnection*) {
     xThrowPending("CReconnectInfo::AddSession");
 }

@@ -3,6 +3,7 @@
 #include "client/ServerCall.h"
 #include "client/VXClient.h"
 #include "clientcache/ActionClient.h"
+#include "clientcache/CacheClient.h"
 #include "clientcache/CacheManager.h"
 #include "storage/VXManager.h"
 
@@ -51,4 +52,21 @@ uint32_t Wrapper_bTransfertVMCommand(stServerCall& stCall) {
     if (!piService) return reply::NotDone;
     piService->TraiteBuffer(&stCall.clData);
     return reply::Done;
+}
+
+uint32_t Wrapper_dwGetCachePageLimit(stServerCall& stCall) {
+    const auto dwPage = stCall.clRequest.Read<uint32_t>();
+    const auto eDirection = static_cast<ePARSEDIRECTION>(stCall.clRequest.Read<uint8_t>());
+    const auto nCount = stCall.clRequest.Read<uint32_t>();
+    CCacheManager* pclManager = gpclCacheManager;
+    if (!pclManager) return reply::NotDone;
+    stCall.clReply.InitSerialisation();
+    const CCacheClient::ePAGELIMIT eAnswer =
+        pclManager->pclGetCacheClient()->eGetCachePageLimit(dwPage, eDirection, nCount, &stCall.clReply);
+    stCall.clReply.bTermineSerialisation();
+    switch (eAnswer) {
+    case CCacheClient::ePAGELIMIT::Found: return reply::Answer;
+    case CCacheClient::ePAGELIMIT::NotValid: return reply::Done;
+    default: return reply::NotDone;
+    }
 }

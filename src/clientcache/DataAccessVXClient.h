@@ -1,6 +1,10 @@
 #pragma once
 
 #include "access/DataAccess.h"
+#include "base/Ref.h"
+
+class CCacheEnreg;
+class CNAVXConnection;
 
 class CHashTerminateDataAccess;
 
@@ -33,4 +37,12 @@ public:
     void VOuvreListEnd(CRZBuffer* pclPart);
     /// The server has closed the file.
     void VFermeList();
+
+    /// The session of the table's connection, and the shared cache of the records of its file.
+    CNAVXConnection* pclGetNAVXConnection() const { return m_pclSession.get(); }
+    CCacheEnreg* pclGetCacheEnreg() const { return m_pclCacheEnreg.get(); }
+
+private:
+    CRef<CNAVXConnection> m_pclSession;
+    CRef<CCacheEnreg> m_pclCacheEnreg;
 };

@@ -2,30 +2,18 @@
 
 #include "storage/Pending.h"
 
-#include "clientcache/CacheClient.h"
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
+#include "clientcache/LockDescVXClient.h"
 #include "clientcache/SnapShotVXClient.h"
 #include "clientcache/TableMemoryVXClient.h"
 
-CCachePage* CCacheClient::xpclCreatePage(CItemData*) {
-    xThrowPending("CCacheClient::xpclCreatePage");
-}
-
-void CCacheClient::InvalidatePageTRS(const char*) {
-    xThrowPending("CCacheClient::InvalidatePageTRS");
-}
-
-void CCachePage::Unvalidate() {
-    xThrowPending("CCachePage::Unvalidate");
-}
-
-void CCachePage::UpdateInfoCache() {
-    xThrowPending("CCachePage::UpdateInfoCache");
-}
-
 CCachePage* CCachePage::vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) {
     xThrowPending("CCachePage::vxpclCopyContext");
+}
+
+void CLockDescVXClient::vxReconnect(CReconnectInfo*) {
+    xThrowPending("CLockDescVXClient::vxReconnect");
 }
 
 void CCachePage::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) {

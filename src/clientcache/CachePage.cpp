@@ -1,0 +1,636 @@
+#include "clientcache/CachePage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/RZBuffer.h"
+#include "base/Scope.h"
+#include "access/DataAccess.h"
+#include "client/SerialiseClientServeur.h"
+#include "client/VXClient.h"
+#include "clientcache/CacheEnreg.h"
+#include "context/Context.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/Record.h"
+#include "items/RecordedPosition.h"
+#include "native/NAVXConnection.h"
+#include "storage/VXError.h"
+
+namespace {
+
+// Page flags of a reply
+constexpr uint8_t KindMask = 0x07;
+constexpr uint8_t StartReached = 0x08;
+constexpr uint8_t EndReached = 0x10;
+constexpr uint8_t UnstableWindow = 0x20;
+constexpr uint8_t FilterApplied = 0x40;
+
+// Kinds of page
+constexpr uint8_t FromStart = 0;
+constexpr uint8_t LastPage = 1;
+constexpr uint8_t NextPage = 2;
+constexpr uint8_t PreviousPage = 3;
+constexpr uint8_t FromPosition = 4;
+
+// Line flags of a reply
+constexpr uint8_t RecordFollows = 0x01;
+constexpr uint8_t PositionFollows = 0x02;
+constexpr uint8_t ServerMark = 0x04;
+
+/// What a read option asks of the window beside a move.
+constexpr uint32_t NotFromWindow = opt::LockMask;
+
+uint32_t dwCloneOptions(const CRecord* pclRecord) {
+    return pclRecord->bIsDeleted() ? recordclone::Identity : recordclone::All;
+}
+
+}  // namespace
+
+CCachePage::CCachePage(CCacheClient* pclOwner, CNAVXConnection* pclSession, CItemData* pclItemData,
+                       CCacheEnreg* pclCache)
+    : m_pclOwner(pclOwner),
+      m_pclItemData(pclItemData),
+      m_pclSession(CRef<CNAVXConnection>::Share(pclSession)),
+      m_pclCache(CRef<CCacheEnreg>::Share(pclCache)),
+      m_dwId(pclOwner->dwGetIdPage()) {
+    __ReadSettings();
+}
+
+CCachePage::~CCachePage() {
+    Empty(true, true);
+}
+
+uint32_t CCachePage::dwRelease() {
+    uint32_t nLeft;
+    {
+        const CCriticalScope clRegister(m_pclOwner->clGetRegisterLock());
+        nLeft = _dwDecrementRef();
+        if (nLeft == 0) m_pclOwner->DeletePage(this);
+    }
+    if (nLeft == 0) delete this;
+    return nLeft;
+}
+
+CDataAccess* CCachePage::__pclAccess() const {
+    return m_pclItemData->pclGetDataAccess();
+}
+
+const char* CCachePage::__pszPeer() const {
+    return m_pclSession ? m_pclSession->pszGetSourceName() : nullptr;
+}
+
+void CCachePage::__ReadSettings() {
+    m_dwPageSize = m_pclItemData->dwGetCachePageSizeManagment();
+    m_dwMinimum = m_pclItemData->dwGetCachePageMinManagment();
+    m_dwMaximum = m_pclItemData->dwGetCachePageMaxManagment();
+}
+
+void CCachePage::__AllocateRing() {
+    // The server is told the size as it was set; a size of 0 still leaves room for the record read.
+    if (m_astRing.empty()) m_astRing.resize(std::max<uint32_t>(m_dwPageSize, 1));
+}
+
+uint32_t CCachePage::__nOffset(uint32_t nEntry) const {
+    if (m_nUsed == 0) return 0;
+    const uint32_t nOffset = (nEntry + __nCapacity() - m_nFirst) % __nCapacity();
+    return nOffset < m_nUsed ? nOffset : m_nUsed;
+}
+
+void CCachePage::__ReleaseEntry(stEntry& stEntry) {
+    if (stEntry.pclRecord) m_pclCache->RecordReleaseRef(std::exchange(stEntry.pclRecord, nullptr));
+    stEntry.pclPosition = nullptr;
+    stEntry.llRecord = recnum::None;
+    stEntry.byFlags = 0;
+}
+
+void CCachePage::__EmptyLocked(bool bDropCurrentPosition, bool bFreeArray) {
+    const std::lock_guard clRing(m_clRingLock);
+    if (!bDropCurrentPosition && m_bValid && !m_bOut && m_nUsed != 0) {
+        stEntry& stCurrent = m_astRing[m_nCurrent];
+        __ReleaseEntry(m_stKept);
+        m_stKept.llRecord = stCurrent.llRecord;
+        m_stKept.pclPosition = stCurrent.pclPosition;
+        m_stKept.byFlags = static_cast<uint8_t>((stCurrent.byFlags & Marked) | PositionKept);
+    } else if (bDropCurrentPosition) {
+        __ReleaseEntry(m_stKept);
+    }
+    for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+    if (bFreeArray) m_astRing.clear();
+    m_nCurrent = m_nFirst = m_nLast = m_nUsed = 0;
+    m_bValid = m_bOut = false;
+}
+
+void CCachePage::Empty(bool bDropCurrentPosition, bool bFreeArray) {
+    if (!m_pclCache) return;
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    __EmptyLocked(bDropCurrentPosition, bFreeArray);
+}
+
+void CCachePage::SetPositionAndEmpty(CRecordedPosition* pclPosition) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    __EmptyLocked(true, true);
+    const std::lock_guard clRing(m_clRingLock);
+    m_stKept.pclPosition = CRef<CRecordedPosition>::Share(pclPosition);
+    m_stKept.llRecord = pclPosition ? pclPosition->llGetRecNum() : recnum::None;
+    m_stKept.byFlags = PositionKept;
+}
+
+void CCachePage::DeleteRecord(int64_t llRecord) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    const std::lock_guard clRing(m_clRingLock);
+    for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) {
+        if (m_astRing[n].llRecord != llRecord) continue;
+        // The entries after it move down by one, so that the window stays in one piece.
+        for (uint32_t j = i, m = n; j + 1 < m_nUsed; ++j, m = __nNext(m)) std::swap(m_astRing[m], m_astRing[__nNext(m)]);
+        __ReleaseEntry(m_astRing[m_nLast]);
+        if (--m_nUsed == 0) {
+            m_bValid = false;
+            m_nFirst = m_nLast = m_nCurrent = 0;
+        } else {
+            m_nLast = __nPrevious(m_nLast);
+            if (__nOffset(m_nCurrent) >= m_nUsed) m_nCurrent = m_nLast;
+        }
+        return;
+    }
+}
+
+void CCachePage::Unvalidate() {
+    const std::lock_guard clRing(m_clRingLock);
+    for (stEntry& stEntry : m_astRing)
+        if (stEntry.pclPosition) stEntry.pclPosition->vUnvalidate();
+    if (m_stKept.pclPosition) m_stKept.pclPosition->vUnvalidate();
+}
+
+void CCachePage::UpdateInfoCache() {
+    Empty(false, true);
+    const CCriticalScope clSection(m_clLock);
+    __ReadSettings();
+}
+
+void CCachePage::ForgetSearchOnAllPosition() {
+    const std::lock_guard clRing(m_clRingLock);
+    for (stEntry& stEntry : m_astRing)
+        if (stEntry.pclPosition) stEntry.pclPosition->vForgetSearch();
+    if (m_stKept.pclPosition) m_stKept.pclPosition->vForgetSearch();
+}
+
+uint32_t CCachePage::nGetCount() {
+    const std::lock_guard clRing(m_clRingLock);
+    return m_nUsed;
+}
+
+std::vector<int64_t> CCachePage::allGetRecordNumbers() {
+    const std::lock_guard clRing(m_clRingLock);
+    std::vector<int64_t> allRecords;
+    for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) allRecords.push_back(m_astRing[n].llRecord);
+    return allRecords;
+}
+
+CRecordedPosition* CCachePage::pclGetCurrentServerPosition() {
+    const std::lock_guard clRing(m_clRingLock);
+    if (!m_bValid || m_bOut || m_nUsed == 0) return nullptr;
+    return m_astRing[m_nCurrent].pclPosition.get();
+}
+
+void CCachePage::SerializeCurrentPosition(CRZBuffer* pclBuffer) {
+    CRecordedPosition* pclPosition = pclGetCurrentServerPosition();
+    *pclBuffer << uint8_t{pclPosition != nullptr};
+    if (!pclPosition) return;
+    CVXClient* pclClient = m_pclSession->pclGetVXClient();
+    const uint32_t dwOptions = positionopt::ServerOwned |
+                               (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+    pclPosition->bSerializeCS(pclBuffer, pclClient, dwOptions);
+}
+
+void CCachePage::UpdateCurrentPositionFromRZBuffer(CRZBuffer* pclBuffer) {
+    CRef<CRecordedPosition> pclPosition = CRef<CRecordedPosition>::Share(
+        CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(pclBuffer, m_pclSession->pclGetVXClient(),
+                                                                             0));
+    const std::lock_guard clRing(m_clRingLock);
+    if (m_bValid && !m_bOut && m_nUsed != 0)
+        m_astRing[m_nCurrent].pclPosition = std::move(pclPosition);
+    else
+        m_stKept.pclPosition = std::move(pclPosition);
+}
+
+// ---- The server's question on the edge of the window
+
+CCacheClient::ePAGELIMIT CCachePage::eGetCachePageLimit(ePARSEDIRECTION eDirection, uint32_t nCount,
+                                                        CSerialiseClientServeur* pclAnswer) {
+    const std::lock_guard clRing(m_clRingLock);
+    if (!m_bValid || m_nUsed == 0 || m_astRing.empty()) return CCacheClient::ePAGELIMIT::NotValid;
+    const uint32_t nCapacity = __nCapacity();
+    const uint32_t nEntry = eDirection == ePARSEDIRECTION::Next
+                                ? (m_nLast + nCapacity - nCount % nCapacity) % nCapacity
+                                : (m_nFirst + nCount) % nCapacity;
+    const stEntry& stAsked = m_astRing[nEntry];
+    if (__nOffset(nEntry) >= m_nUsed || !stAsked.pclRecord) return CCacheClient::ePAGELIMIT::Outside;
+    pclAnswer->AddPart([&](CRZBuffer& clPart) {
+        clPart << stAsked.llRecord;
+        const CItem* pclItem = m_pclItemData->pclGetItem();
+        if (!m_pclItemData->bIsKey()) return;
+        const uint8_t* pbyKey = stAsked.pclRecord->vxpGetKeyValue(__pclAccess(), pclItem);
+        const uint32_t nKeySize = pclItem->nGetKeySize();
+        if (pbyKey) clPart.Set(pbyKey, nKeySize);
+    });
+    return CCacheClient::ePAGELIMIT::Found;
+}
+
+// ---- Requests
+
+bool CCachePage::__bFilterApplies(uint32_t dwOptions) const {
+    const uint32_t dwRespected = dwOptions & opt::NotLocking ? FilterBackward : FilterForward;
+    return (m_dwFlags & FilterActive) || ((m_dwFlags & dwRespected) && (m_dwFlags & FilterForRespect));
+}
+
+void CCachePage::__DropStaleWindow(uint32_t dwOptions) {
+    if (!m_bValid) return;
+    const bool bFilter = __bFilterApplies(dwOptions);
+    if (((m_dwFlags & Unstable) && !(dwOptions & opt::Distinct)) || ((m_dwFlags & FilterChanged) && bFilter) ||
+        bFilter != static_cast<bool>(m_dwFlags & ReadFiltered))
+        __EmptyLocked(false, true);
+}
+
+void CCachePage::__xCheckReply(CSerialiseClientServeur& clReply, uint32_t dwResult) const {
+    m_pclSession->xdwCheck(dwResult, &clReply);
+}
+
+uint32_t CCachePage::__xGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions, bool bWithPosition) {
+    CVXClient* pclClient = m_pclSession->pclGetVXClient();
+    if (!pclClient) xThrowInvalidMessage(__pszPeer());
+    CDataAccess* pclAccess = __pclAccess();
+    const uint32_t dwAccess = pclAccess->dwGetDataAccessServer();
+    const char* pszItem = m_pclItemData->pszGetName();
+    const bool bFilter = __bFilterApplies(dwOptions);
+    const auto nOptions = static_cast<int32_t>(dwOptions);
+    CSerialiseClientServeur clMessage(0, 10000);
+    uint32_t dwResult;
+
+    if (!bWithPosition) {
+        dwResult = pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
+                                        m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, -1, 0, &clMessage);
+    } else {
+        CRef<CRecordedPosition> pclPosition;
+        int64_t llFrom;
+        {
+            const std::lock_guard clRing(m_clRingLock);
+            const bool bCurrent = m_bValid && !m_bOut && m_nUsed != 0;
+            pclPosition = bCurrent ? m_astRing[m_nCurrent].pclPosition : m_stKept.pclPosition;
+            llFrom = bCurrent ? m_astRing[m_nCurrent].llRecord : m_stKept.llRecord;
+        }
+        const int32_t nRestart = m_bValid ? 0 : 1;
+        if (!m_bPositionMode || !pclPosition) {
+            dwResult = pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions,
+                                            bFilter, m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, llFrom, nRestart,
+                                            &clMessage);
+        } else {
+            const uint32_t dwForm = positionopt::ServerOwned |
+                                    (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+            clMessage.InitSerialisation();
+            clMessage.AddPart([&](CRZBuffer& clPart) {
+                clPart << uint8_t{serial::Value};
+                if (!pclPosition->bSerializeCS(&clPart, pclClient, dwForm)) xThrowInvalidMessage(__pszPeer());
+            });
+            clMessage.bTermineSerialisation();
+            dwResult = pclClient->dwGetPageKey(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions,
+                                               bFilter, m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, nRestart,
+                                               &clMessage);
+        }
+    }
+    __xCheckReply(clMessage, dwResult);
+    return __xFill(clMessage, dwResult);
+}
+
+uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResult*/) {
+    const char* pszPeer = __pszPeer();
+    clReply.bDeserialisation();
+    if (clReply.nGetNbPartieTotal() < 2) xThrowInvalidMessage(pszPeer);
+    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(1, false);
+    const auto byPositionMode = clHead.Read<uint8_t>();
+    const auto nLines = clHead.Read<uint32_t>();
+    const auto byPageFlags = clHead.Read<uint8_t>();
+    uint8_t byKind = byPageFlags & KindMask;
+    if (byKind > FromPosition) xThrowInvalidMessage(pszPeer);
+
+    // Every line is decoded before the ring changes, so that a bad one leaves the page as it was.
+    CVXClient* pclClient = m_pclSession->pclGetVXClient();
+    const CRecord* pclModel = __pclAccess()->pclGetCurrentRecord();
+    CRZBuffer& clLines = *clReply.pclGetRZBufferPartie(0, false);
+    std::vector<stLine> astLines;
+    ScopeExit clDropLines([&] {
+        for (stLine& stLine : astLines)
+            if (stLine.pclRecord) m_pclCache->RecordReleaseRef(stLine.pclRecord);
+    });
+    // A line takes at least its flags and its number.
+    if (nLines > clLines.dwGetBytesLeft() / 9) xThrowInvalidMessage(pszPeer);
+    astLines.reserve(nLines);
+    for (uint32_t i = 0; i < nLines; ++i) {
+        const auto byFlags = clLines.Read<uint8_t>();
+        const auto llRecord = clLines.Read<int64_t>();
+        stLine& stLine = astLines.emplace_back(byFlags, llRecord, nullptr, nullptr);
+        if (stLine.byFlags & RecordFollows)
+            stLine.pclRecord = m_pclCache->xpclDeserialiseEnreg(stLine.llRecord, &clLines, pclClient, pclModel);
+        else
+            stLine.pclRecord = m_pclCache->pclGetRecordWithCacheRef(stLine.llRecord);
+        if (stLine.byFlags & PositionFollows)
+            stLine.pclPosition = CRef<CRecordedPosition>::Share(
+                CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(&clLines, pclClient, 0));
+    }
+
+    const std::lock_guard clRing(m_clRingLock);
+    __AllocateRing();
+    const uint32_t nCapacity = __nCapacity();
+    if (!m_bValid && byKind == NextPage) byKind = FromStart;
+    if (!m_bValid && byKind == PreviousPage) byKind = LastPage;
+    // These kinds replace the window, which the reply must not overflow.
+    if ((byKind == FromStart || byKind == LastPage || byKind == FromPosition) && nLines > nCapacity) {
+        for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+        m_nCurrent = m_nFirst = m_nLast = m_nUsed = 0;
+        m_bValid = false;
+        xThrowInvalidMessage(pszPeer);
+    }
+
+    switch (byKind) {
+    case FromStart:
+    case FromPosition:
+    case LastPage:
+        m_bStartReached = byPageFlags & StartReached;
+        m_bEndReached = byPageFlags & EndReached;
+        break;
+    case NextPage:
+        m_bStartReached = false;
+        m_bEndReached = byPageFlags & EndReached;
+        break;
+    default:
+        m_bStartReached = byPageFlags & StartReached;
+        m_bEndReached = false;
+    }
+    __SetFlag(Unstable, byPageFlags & UnstableWindow);
+    __SetFlag(ReadFiltered, byPageFlags & FilterApplied);
+    m_bPositionMode = byPositionMode != 0;
+
+    const auto Store = [&](uint32_t nEntry, stLine& stLine) {
+        stEntry& stTarget = m_astRing[nEntry];
+        __ReleaseEntry(stTarget);
+        stTarget.pclRecord = std::exchange(stLine.pclRecord, nullptr);
+        stTarget.llRecord = stLine.llRecord;
+        stTarget.pclPosition = std::move(stLine.pclPosition);
+        stTarget.byFlags = static_cast<uint8_t>((stLine.byFlags & ServerMark ? Marked : 0) |
+                                                (stTarget.pclRecord ? 0 : NumberOnly));
+    };
+    if (nLines != 0 || byKind == FromStart || byKind == LastPage || byKind == FromPosition) {
+        switch (byKind) {
+        case FromStart:
+        case FromPosition:
+            for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+            for (uint32_t i = 0; i < nLines; ++i) Store(i, astLines[i]);
+            m_nFirst = m_nCurrent = 0;
+            m_nUsed = nLines;
+            m_nLast = nLines ? nLines - 1 : 0;
+            break;
+        case LastPage:
+            // The nearest record comes first.
+            for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+            for (uint32_t i = 0; i < nLines; ++i) Store(nCapacity - 1 - i, astLines[i]);
+            m_nLast = m_nCurrent = nCapacity - 1;
+            m_nUsed = nLines;
+            m_nFirst = nLines ? nCapacity - nLines : m_nLast;
+            break;
+        case NextPage:
+            for (stLine& stLine : astLines) {
+                m_nLast = __nNext(m_nLast);
+                if (m_nUsed == nCapacity)
+                    m_nFirst = __nNext(m_nFirst);
+                else
+                    ++m_nUsed;
+                Store(m_nLast, stLine);
+            }
+            break;
+        default:
+            for (stLine& stLine : astLines) {
+                m_nFirst = __nPrevious(m_nFirst);
+                if (m_nUsed == nCapacity)
+                    m_nLast = __nPrevious(m_nLast);
+                else
+                    ++m_nUsed;
+                Store(m_nFirst, stLine);
+            }
+        }
+    }
+    if (nLines != 0) {
+        __ReleaseEntry(m_stKept);
+        m_bValid = true;
+        m_dwFlags &= ~FilterChanged;
+    }
+    if (m_nUsed == 0) m_bValid = false;
+    return nLines;
+}
+
+// ---- Reads
+
+void CCachePage::__SetOut() {
+    m_bOut = true;
+    CDataAccess* pclAccess = __pclAccess();
+    pclAccess->SetVEnDehors(true);
+    pclAccess->SetVTrouve(false);
+}
+
+void CCachePage::__xUpdateRecord(uint32_t dwOptions) {
+    CDataAccess* pclAccess = __pclAccess();
+    if (m_bOut || m_nUsed == 0) return __SetOut();
+    int64_t llRecord;
+    bool bMarked;
+    {
+        const std::lock_guard clRing(m_clRingLock);
+        const stEntry& stCurrent = m_astRing[m_nCurrent];
+        llRecord = stCurrent.llRecord;
+        bMarked = stCurrent.byFlags & Marked;
+        const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
+        m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, false);
+        CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
+        CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
+        if (stCurrent.pclRecord && (dwOptions & opt::ReadRecord)) {
+            const uint32_t dwClone = dwCloneOptions(stCurrent.pclRecord);
+            if (pclCurrent) pclCurrent->vxClone(stCurrent.pclRecord, dwClone);
+            if (pclOriginal && pclOriginal != pclCurrent) pclOriginal->vxClone(stCurrent.pclRecord, dwClone);
+        } else {
+            if (pclCurrent) pclCurrent->SetRecNum(llRecord);
+            if (pclOriginal) pclOriginal->SetRecNum(llRecord);
+        }
+        if (eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite) {
+            const CContext* pclContext = pclAccess->pclGetContext();
+            uint16_t wCounter = 0;
+            if (stCurrent.pclRecord) {
+                const void* pHeader = nullptr;
+                uint32_t nHeader = 0;
+                stCurrent.pclRecord->vGetHeader(&pHeader, &nHeader);
+                const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
+                if (pbyHeader && nHeader >= 3) wCounter = static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8);
+            }
+            m_pclCache->xSetRecordLockedLocal(pclAccess, llRecord, wCounter, eLock, CLockDescVXClient::OfContext,
+                                              pclContext ? pclContext->nGetContextID() : 0);
+        }
+    }
+    pclAccess->SetVEnDehors(false);
+    pclAccess->SetVTrouve(m_dwFlags & SearchAnswered ? bMarked : true);
+}
+
+void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    CDataAccess* pclAccess = __pclAccess();
+    pclAccess->SetVEnDehors(false);
+    pclAccess->SetVTrouve(false);
+
+    const bool bFirstOrLast = eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last;
+    if (bFirstOrLast) {
+        const uint32_t dwRespected = dwOptions & opt::NotLocking ? FilterBackward : FilterForward;
+        __SetFlag(dwRespected, dwOptions & opt::KeepFilter);
+    }
+    __DropStaleWindow(dwOptions);
+    if (llCount < 1) llCount = 1;
+
+    if (bFirstOrLast) {
+        m_dwFlags &= ~(Unstable | SearchAnswered);
+        __EmptyLocked(true, false);
+        if (__xGetPage(eDirection, llCount, dwOptions, false) == 0) return __SetOut();
+        m_bOut = false;
+        return __xUpdateRecord(dwOptions);
+    }
+
+    const bool bForward = eDirection == ePARSEDIRECTION::Next;
+    const bool bMove = bForward || eDirection == ePARSEDIRECTION::Previous;
+    if (bMove && m_bValid && !m_bOut && m_nUsed != 0 && !(dwOptions & NotFromWindow)) {
+        uint32_t nTarget = 0;
+        bool bInWindow = false;
+        bool bAtEdge = false;
+        {
+            const std::lock_guard clRing(m_clRingLock);
+            const uint32_t nOffset = __nOffset(m_nCurrent);
+            const int64_t llTarget = bForward ? nOffset + llCount : nOffset - llCount;
+            if (llTarget >= 0 && llTarget < m_nUsed) {
+                nTarget = static_cast<uint32_t>((m_nFirst + llTarget) % __nCapacity());
+                const stEntry& stTarget = m_astRing[nTarget];
+                bInWindow = stTarget.pclRecord || !(dwOptions & opt::ReadRecord);
+            }
+            bAtEdge = llCount == 1 && (bForward ? nOffset + 1 == m_nUsed : nOffset == 0);
+        }
+        if (bInWindow) {
+            m_nCurrent = nTarget;
+            return __xUpdateRecord(dwOptions);
+        }
+        if (bAtEdge) {
+            if (bForward ? m_bEndReached : m_bStartReached) return __SetOut();
+            // The page that follows goes after the window, which keeps what it holds until the ring is full.
+            const uint32_t nLines = __xGetPage(eDirection, 1, dwOptions, true);
+            if (nLines == 0) return __SetOut();
+            const std::lock_guard clRing(m_clRingLock);
+            if (m_bValid)
+                m_nCurrent = bForward ? (m_nLast + __nCapacity() - (nLines - 1) % __nCapacity()) % __nCapacity()
+                                      : (m_nFirst + (nLines - 1)) % __nCapacity();
+            m_bOut = false;
+        } else {
+            __EmptyLocked(false, false);
+            if (__xGetPage(eDirection, llCount, dwOptions, true) == 0) return __SetOut();
+            m_bOut = false;
+        }
+        return __xUpdateRecord(dwOptions);
+    }
+
+    if (m_bValid) __EmptyLocked(false, false);
+    if (__xGetPage(eDirection, llCount, dwOptions, true) == 0) return __SetOut();
+    m_bOut = false;
+    __xUpdateRecord(dwOptions);
+}
+
+void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    CDataAccess* pclAccess = __pclAccess();
+    pclAccess->SetVEnDehors(false);
+    pclAccess->SetVTrouve(false);
+    if (m_bValid) __EmptyLocked(false, true);
+    m_dwFlags &= ~Unstable;
+
+    CSerialiseClientServeur clMessage(0, 10000);
+    const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwVPositionneAndGetPage(
+        m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), nPosition, ePrecision,
+        dwOptions, __bFilterApplies(dwOptions), m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize,
+        -1, 0, &clMessage);
+    __xCheckReply(clMessage, dwResult);
+    if (__xFill(clMessage, dwResult) == 0) return __SetOut();
+    {
+        const std::lock_guard clRing(m_clRingLock);
+        m_nCurrent = m_nFirst;
+    }
+    m_bOut = false;
+    __xUpdateRecord(dwOptions);
+}
+
+void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*pFullKey*/, uint32_t /*nFullSize*/,
+                            uint32_t dwOptions) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    CDataAccess* pclAccess = __pclAccess();
+    pclAccess->SetVEnDehors(false);
+    pclAccess->SetVTrouve(false);
+    m_dwFlags &= ~SearchAnswered;
+    const uint32_t dwRespected = dwOptions & opt::NotLocking ? FilterBackward : FilterForward;
+    __SetFlag(dwRespected, dwOptions & opt::KeepFilter);
+    if (dwOptions & NotFromWindow) __EmptyLocked(false, false);
+    __DropStaleWindow(dwOptions);
+
+    // In the window: the first record, along the key, whose value is not below the one searched.
+    bool bAnswered = false;
+    if (m_bValid && m_nUsed != 0 && m_pclItemData->bIsKey() && m_bStartReached) {
+        const std::lock_guard clRing(m_clRingLock);
+        const CItem* pclItem = m_pclItemData->pclGetItem();
+        const uint32_t nCompared = std::min(nKeySize, pclItem->nGetKeySize());
+        bool bNumberOnly = false;
+        for (uint32_t i = 0, n = m_nFirst; i < m_nUsed && !bNumberOnly; ++i, n = __nNext(n)) {
+            const stEntry& stEntry = m_astRing[n];
+            if (!stEntry.pclRecord) {
+                bNumberOnly = true;
+                break;
+            }
+            const uint8_t* pbyKey = stEntry.pclRecord->vxpGetKeyValue(pclAccess, pclItem);
+            if (!pbyKey) break;
+            const int nOrder = std::memcmp(pbyKey, pKey, nCompared);
+            if (nOrder < 0) continue;
+            // The match must not be the last entry while more may follow it.
+            if (i + 1 == m_nUsed && !m_bEndReached && nOrder != 0) break;
+            m_nCurrent = n;
+            m_bOut = false;
+            m_dwFlags |= SearchAnswered;
+            m_astRing[n].byFlags = static_cast<uint8_t>(nOrder == 0 ? m_astRing[n].byFlags | Marked
+                                                                    : m_astRing[n].byFlags & ~Marked);
+            bAnswered = true;
+            break;
+        }
+    }
+    if (!bAnswered) {
+        __EmptyLocked(false, false);
+        CSerialiseClientServeur clMessage(0, 10000);
+        clMessage.InitSerialisation();
+        clMessage.AddPart([&](CRZBuffer& clPart) {
+            clPart << nKeySize;
+            clPart.Set(pKey, nKeySize);
+        });
+        clMessage.bTermineSerialisation();
+        const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwGetPageRecherche(
+            m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(),
+            static_cast<int32_t>(dwOptions), __bFilterApplies(dwOptions), m_dwId, 1, 1, m_dwPageSize, &clMessage);
+        __xCheckReply(clMessage, dwResult);
+        m_bSearchSent = true;
+        if (__xFill(clMessage, dwResult) == 0) return __SetOut();
+        m_dwFlags |= SearchAnswered;
+        m_bOut = false;
+    }
+    __xUpdateRecord(dwOptions);
+}
+
+// ---- Copies of a context are not made yet; they fail in Pending.cpp.
