@@ -38,7 +38,3 @@ uint32_t Wrapper_ErrorDuringThreadFilling(stServerCall&) {
 uint32_t Wrapper_dwCreateMemoForSnapShot(stServerCall&) {
     xThrowPending("Wrapper_dwCreateMemoForSnapShot");
 }
-
-uint32_t Wrapper_dwGetCachePageLimit(stServerCall&) {
-    xThrowPending("Wrapper_dwGetCachePageLimit");
-}
