@@ -56,43 +56,6 @@ CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot*) {
     xThrowPending("CTableManager::xpclSwapSnapShotLocalization");
 }
 
-CDataAccess* CTableManager::pclGetDataAccessCSFromPhysicalName(CNAVXConnection*, CTableManager::Text,
-                                                               CTableManager::Text) {
-    xThrowPending("CTableManager::pclGetDataAccessCSFromPhysicalName");
-}
-
-bool CTableManager::bIsServerInTransaction(CNAVXConnection*) {
-    xThrowPending("CTableManager::bIsServerInTransaction");
-}
-
-bool CTableManager::bIsLastConnectionCSOnContext(CNAVXConnection*) {
-    xThrowPending("CTableManager::bIsLastConnectionCSOnContext");
-}
-
 void CTableManager::xReconnect(CReconnectInfo*) {
     xThrowPending("CTableManager::xReconnect");
-}
-
-void CTableManager::xVInfoFichier(CAny*, CTableManager::Text, uint32_t) {
-    xThrowPending("CTableManager::xVInfoFichier");
-}
-
-void CTableManager::xVInfoFichier(CAny*, CTableManager::Text, CTableManager::Text, uint32_t) {
-    xThrowPending("CTableManager::xVInfoFichier");
-}
-
-void CTableManager::xVAjouteLiaison(CTableManager::Text, CTableManager::Text, IVXLinkDescription*) {
-    xThrowPending("CTableManager::xVAjouteLiaison");
-}
-
-void CTableManager::xVAjouteLiaison(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
-    xThrowPending("CTableManager::xVAjouteLiaison");
-}
-
-void CTableManager::xVSupprimeLiaison(CTableManager::Text, CTableManager::Text, IVXLinkDescription*) {
-    xThrowPending("CTableManager::xVSupprimeLiaison");
-}
-
-void CTableManager::xVSupprimeLiaison(CTableManager::Text, CTableManager::Text, CTableManager::Text) {
-    xThrowPending("CTableManager::xVSupprimeLiaison");
 }

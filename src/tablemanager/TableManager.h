@@ -793,6 +793,13 @@ private:
     bool __xbCheckLinkCS(ConnectionDesc* pclPrimary, ConnectionDesc* pclForeign, Text pszLink);
     void __xInitCnx4VAjouteVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink,
                                             CNAVXConnection** ppclFirst, CNAVXConnection** ppclSecond);
+    /// A link sent to a server names both its tables and both its items.
+    static void __xCheckServerLink(const IVXLinkDescription& clLink, Text pszName);
+    /// The physical name on its server of a table that this context knows; any other name as it is.
+    CTString __sServerTableName(Text pszTable);
+    /// In bytes, into an unsigned 64-bit value. A file that is not there counts 0.
+    void __xVInfoFichierSizeCS(CAny* pclSize, CNAVXConnection* pclConnection, Text pszPath, uint32_t dwFiles);
+    static void __xVInfoFichierSizeISAM(CAny* pclSize, Text pszPath, int bData, int bIndex, int bMemo);
 
     // ---- Links
 

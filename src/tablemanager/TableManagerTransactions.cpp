@@ -8,7 +8,6 @@
 #include "clientcache/CacheManager.h"
 #include "context/Context.h"
 #include "native/NAVXConnection.h"
-#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 
@@ -87,13 +86,4 @@ bool CTableManager::xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR
         if (*pdwTransaction != CNAVXConnection::NoTransaction) return true;
     }
     return false;
-}
-
-void CTableManager::VPosteCS(Text pszStation) {
-    ForEachOpenedServer(*this, [&](CNAVXConnection& clConnection) {
-        if (!clConnection.bIsFoncSupported(eFONC_CS::StationName)) return;
-        // The server client cannot make this call yet.
-        static_cast<void>(pszStation);
-        xThrowPending("CVXClient::dwSetVPoste");
-    });
 }
