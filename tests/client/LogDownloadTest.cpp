@@ -8,6 +8,7 @@
 #include "host/LibShop.h"
 #include "host/ZipArchive.h"
 #include "platform/vm/ZipService.h"
+#include "storage/Memo.h"
 #include "support/PeerSession.h"
 #include "support/TempFolder.h"
 
@@ -68,6 +69,7 @@ protected:
                   abyWord(static_cast<uint32_t>(CXTime(m_clStart).nGetTime32_t())) +
                       abyWord(static_cast<uint32_t>(CXTime(m_clEnd).nGetTime32_t())));
         const Bytes abyReference(stAsked.abyBody.begin() + 8, stAsked.abyBody.end());
+        m_abyLastReference = abyReference;
 
         std::vector<uint32_t> anResults;
         for (const stBlock& stSent : astBlocks) {
@@ -100,6 +102,7 @@ protected:
     }
 
     CScriptedPeer m_clPeer;
+    Bytes m_abyLastReference;
     CTempFolder m_clFolder;
     CTempFolder m_clArchives;
     const std::string m_sDestination = m_clFolder.sPath("audit.log");
@@ -167,8 +170,12 @@ TEST_F(LogDownload, AnArchiveIsUnpackedThroughTheMachine) {
 }
 
 TEST_F(LogDownload, BlocksReachOnlyTheDownloadThatWaitsForThem) {
+    anDownload({{false, true, false, sJan3}});
     const auto pclSession = pclOpen(m_clPeer);
-    for (const Bytes& abyReference : {abyWord(0), abyWord(12345)}) {
+    // Numbers of nothing, of a download that has ended, and of an object lent for something else.
+    const auto pclMemo = MakeRef<CMemoVXText>();
+    const CHandle clOther(handle::MemoToReceive, pclSession->pclGetVXClient(), pclMemo.get());
+    for (const Bytes& abyReference : {abyWord(0), abyWord(12345), m_abyLastReference, abyWord(clOther.dwGet())}) {
         m_clPeer.Call(C::AddLogBlock, 3, pclSession->dwGetSessionId(), abyReference + Bytes{0, 1, 0} + abyBlock({'x'}));
         const Bytes abyReply = m_clPeer.stNext().abyBody;
         EXPECT_EQ(Bytes(abyReply.end() - 4, abyReply.end()), abyWord(reply::Error));
