@@ -1,0 +1,14 @@
+// The families of functions that the server serves, each in a file of its own.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/server/Request.h"
+
+std::span<const stFunctionRow> astSessionFunctions();
+std::span<const stFunctionRow> astAccessFunctions();
+
+inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
+    return {astSessionFunctions(), astAccessFunctions()};
+}

@@ -1,0 +1,295 @@
+// Opening, creating and closing the accesses that stand for a client's server accesses.
+#include <filesystem>
+#include <string>
+
+#include "access/DataAccess.h"
+#include "access/DataAccessParameters.h"
+#include "analysis/TableDesc.h"
+#include "base/Scope.h"
+#include "base/StringFunctions.h"
+#include "client/VXSocket.h"
+#include "context/Context.h"
+#include "items/Record.h"
+#include "platform/server/Families.h"
+#include "platform/server/Paths.h"
+#include "platform/server/Peer.h"
+#include "platform/server/ServedContext.h"
+#include "platform/server/Server.h"
+#include "storage/VXError.h"
+#include "tablemanager/TableManager.h"
+#include "tables/Table.h"
+
+namespace {
+
+constexpr uint32_t nSite = 30;
+/// The part of a creation's options that the client adds for an access built with an open option.
+constexpr uint32_t dwOpenOptionFlag = 0x1000000;
+constexpr uint32_t dwAccessState = accessform::State | accessform::Record;
+
+enum class eOPENING { Open, Create, CreateIfNeeded };
+
+/// Gives the protected identification of a table on a server.
+struct CTableIdentification : CTable {
+    using CTable::xpszGetTableIdCSIP;
+};
+
+eACCESS eAccessOf(uint32_t dwWord) {
+    switch (dwWord) {
+    case serveraccess::Read: return eACCESS::Read;
+    case serveraccess::Write: return eACCESS::Write;
+    case serveraccess::ReadWrite: return eACCESS::ReadWrite;
+    default: return eACCESS::ReadWrite;
+    }
+}
+
+std::string sOrEmpty(const char* pszText) {
+    return pszText ? pszText : "";
+}
+
+std::shared_ptr<CServedContext> xpclContextOf(stRequest& stCall, uint32_t nContext) {
+    if (nContext != stCall.xstSession().nContext && !stCall.clPeer.pclFindContext(nContext))
+        stCall.clPeer.xpclGetContext(nContext);
+    return stCall.clPeer.xpclGetContext(nContext);
+}
+
+/// The access of a reference in any context of the connection. Throws when there is none.
+std::pair<std::shared_ptr<CServedContext>, stServedAccess*> xFindAccess(stRequest& stCall, uint32_t dwReference) {
+    const stPeerSession& stSession = stCall.xstSession();
+    if (auto pclContext = stCall.clPeer.pclFindContext(stSession.nContext))
+        if (stServedAccess* pstAccess = pclContext->pstFindAccess(dwReference)) return {pclContext, pstAccess};
+    if (auto [pclContext, pstAccess] = stCall.clPeer.xFindAccessInAnyContext(dwReference); pstAccess)
+        return {pclContext, pstAccess};
+    xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    return {};
+}
+
+/// Makes the local access of a description in the session's database. `pclDesc` may be replaced by the table's own.
+stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, const char* pszName, CTableDesc*& pclDesc,
+                              const char* pszPassword, eOPENING eOpening, eACCESS eAccess, uint32_t dwOptions) {
+    const stPeerSession& stSession = stCall.xstSession();
+    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+    const CDataAccessParameters* pclSet = clManager.xpclGetDataAccessParameters(pszName, nullptr, true, true);
+
+    stServedAccess stNew;
+    stNew.sName = pszName;
+    stNew.sPhysicalName = sOrEmpty(pclSet->pszGetPhysicalName());
+    if (stNew.sPhysicalName.empty()) stNew.sPhysicalName = sOrEmpty(pclDesc->pszGetPhysicalName());
+    if (stNew.sPhysicalName.empty()) stNew.sPhysicalName = pszName;
+    stNew.sDirectory = sOrEmpty(pclSet->pszGetDirectory());
+    const std::filesystem::path clDatabase =
+        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stSession.sDatabase);
+    std::string sFile = stNew.sPhysicalName;
+    if (std::filesystem::path(sFile).extension().empty()) sFile += sOrEmpty(pclDesc->pszGetExtension());
+    const std::filesystem::path clFile = xclFileInDatabase(clDatabase, stNew.sDirectory, sFile);
+    stNew.sDataPath = clFile.string();
+    std::filesystem::create_directories(clFile.parent_path());
+
+    const std::string sRelative = std::filesystem::relative(clFile, clDatabase).replace_extension().string();
+    const CHeapPtr<char> pszIdentification(CTableIdentification::xpszGetTableIdCSIP(
+        "127.0.0.1", stCall.clPeer.clGetServer().wGetPort(), stSession.sDatabase.c_str(), sRelative.c_str()));
+    stNew.sIdentification = pszIdentification.get();
+
+    pclDesc->xSetLogicalName(pszName);
+    stNew.pclAccess =
+        clManager.xpclGetNewDataAccess(&pclDesc, stNew.sDataPath.c_str(), pszPassword, eAccess, eDATAACCESSTYPE::Table);
+    ScopeFail clClose([&] { clManager.CloseDataAccess(stNew.pclAccess); });
+    switch (eOpening) {
+    case eOPENING::Create: stNew.pclAccess->xVCreation(eAccess, pszPassword, dwOptions); break;
+    case eOPENING::CreateIfNeeded: stNew.pclAccess->xVCreationSiInexistant(eAccess, pszPassword, dwOptions); break;
+    case eOPENING::Open: break;
+    }
+    return clContext.xstAddAccess(std::move(stNew));
+}
+
+/// Part 0, the access's state and its description, as every opening answers.
+void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    CDataAccess& clAccess = *stAccess.pclAccess;
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clPart << stAccess.dwReference;
+        clPart.SetString(stAccess.sIdentification.c_str());
+        clPart.SetString(stAccess.sPhysicalName.c_str());
+        clPart.SetString(stAccess.sDirectory.c_str());
+        clPart << clAccess.vxdwGetCharset();
+    });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clPart << serial::TableAccess << dwAccessState;
+        if (!clAccess.CDataAccess::bSerialize(&clPart, dwAccessState)) xThrowInvalidMessage();
+        CRecord* pclRecord = clAccess.pclGetCurrentRecord();
+        clPart << static_cast<uint8_t>(eACCESS::ReadWrite) << uint32_t{1}
+               << (pclRecord ? pclRecord->llGetRecNum() : int64_t{-1});
+        if (!pclRecord || !pclRecord->bSerializeCS(&clPart, pclForm, 0)) CSerializeRPC::bSerializeNULL(&clPart);
+    });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clPart << serial::TableDesc;
+        clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0);
+    });
+}
+
+/// Asks the client for the description of a table while the request is pending.
+CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName) {
+    CSerialiseClientServeur clMeasure;
+    CFieldWriter clSize;
+    clSize.Put(nContext);
+    clSize.Put(pszName);
+    std::vector<uint8_t> abyRequest(clSize.llGetSize());
+    CFieldWriter clWriter(abyRequest.data());
+    clWriter.Put(nContext);
+    clWriter.Put(pszName);
+    const std::vector<uint8_t> abyReply =
+        stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::GetTableDesc, stCall.pstSession.get(), abyRequest);
+
+    CFieldReader clReader(abyReply, stCall.clPeer.pszGetName());
+    CSerialiseClientServeur clBody;
+    clReader.xReadBody(&clBody);
+    const auto dwResult = clReader.Read<uint32_t>();
+    clBody.xdwCheck(dwResult, stCall.clPeer.pclGetForm(), stCall.clPeer.pszGetName());
+    clBody.bDeserialisation();
+    if (dwResult != reply::Answer || clBody.nGetNbPartieTotal() < 1)
+        xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    return CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
+        clBody.pclGetRZBufferPartie(0, true), stCall.clPeer.pclGetForm(), 0));
+}
+
+uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    stCall.clFields.Read<int32_t>();
+    const std::string sName = sOrEmpty(stCall.clFields.xpszText());
+    stCall.clFields.Read<int32_t>();
+    const char* pszPassword = stCall.clFields.xpszText();
+    stCall.clFields.xpszText();
+    if (bExtended) stCall.clFields.xabyTake(2 * sizeof(int32_t));
+
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    CRef<CTableDesc> pclFetched = xpclFetchDescription(stCall, nContext, sName.c_str());
+    CTableDesc* pclDesc = pclFetched.get();
+    pclDesc->AddRef();
+    const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
+    // The client counts the access as open, and the file is opened on first use.
+    AnswerOpened(stCall, xstOpenAccess(stCall, *pclContext, sName.c_str(), pclDesc, pszPassword, eOPENING::Open,
+                                       eACCESS::ReadWrite, 0));
+    return reply::Answer;
+}
+
+uint32_t dwGetNewUserDataAccess(stRequest& stCall) {
+    return ServeNewAccess(stCall, false);
+}
+
+uint32_t dwGetNewUserDataAccessEx(stRequest& stCall) {
+    return ServeNewAccess(stCall, true);
+}
+
+uint32_t ServeCreation(stRequest& stCall, eOPENING eOpening) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const eACCESS eAccess = eAccessOf(stCall.clFields.Read<uint32_t>());
+    const std::string sName = sOrEmpty(stCall.clFields.xpszText());
+    const char* pszPassword = stCall.clFields.xpszText();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>() & ~dwOpenOptionFlag;
+    stCall.clFields.xpszText();
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    clParts.bDeserialisation();
+    if (clParts.nGetNbPartieTotal() < 2) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    CTableManager& clManager = *pclContext->clGetContext().pclGetTableManager();
+    CRZBuffer& clParameters = *clParts.pclGetRZBufferPartie(0, true);
+    if (clParameters.Read<uint8_t>() != CDataAccessParameters::Tag) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    clManager.xpclGetDataAccessParameters(sName.c_str(), nullptr, true, true)
+        ->bDeserializeCS(&clParameters, stCall.clPeer.pclGetForm(), 0);
+    CTableDesc* pclDesc = CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
+        clParts.pclGetRZBufferPartie(1, true), stCall.clPeer.pclGetForm(), 0);
+    pclDesc->AddRef();
+    const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
+    AnswerOpened(stCall,
+                 xstOpenAccess(stCall, *pclContext, sName.c_str(), pclDesc, pszPassword, eOpening, eAccess, dwOptions));
+    return reply::Answer;
+}
+
+uint32_t dwVCreation(stRequest& stCall) {
+    return ServeCreation(stCall, eOPENING::Create);
+}
+
+uint32_t dwVCreationSiInexistant(stRequest& stCall) {
+    return ServeCreation(stCall, eOPENING::CreateIfNeeded);
+}
+
+uint32_t dwKLVOuvre(stRequest& stCall) {
+    const auto dwReference = stCall.clFields.Read<uint32_t>();
+    const eACCESS eAccess = eAccessOf(stCall.clFields.Read<uint32_t>());
+    const char* pszPassword = stCall.clFields.xpszText();
+    auto [pclContext, pstAccess] = xFindAccess(stCall, dwReference);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    pstAccess->pclAccess->xVOuvre(eAccess, 0, pszPassword);
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clPart << uint8_t{1};
+        clPart.SetString(pstAccess->sIdentification.c_str());
+        clPart.SetString(pstAccess->sPhysicalName.c_str());
+        clPart.SetString(pstAccess->sDirectory.c_str());
+    });
+    if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::DescriptionOnOpen))
+        stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+            clPart << serial::TableDesc;
+            pstAccess->pclAccess->pclGetTableDesc()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
+        });
+    return reply::Answer;
+}
+
+uint32_t dwVFerme(stRequest& stCall) {
+    const auto dwReference = stCall.clFields.Read<uint32_t>();
+    const auto nArgument = stCall.clFields.Read<int32_t>();
+    auto [pclContext, pstAccess] = xFindAccess(stCall, dwReference);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    pstAccess->pclAccess->xVFerme(nArgument != 0);
+    return reply::Done;
+}
+
+uint32_t dwReOpenSameMode(stRequest& stCall) {
+    auto [pclContext, pstAccess] = xFindAccess(stCall, stCall.clFields.Read<uint32_t>());
+    const std::lock_guard clLock(pclContext->clGetLock());
+    pstAccess->pclAccess->xReOpenSameMode();
+    return reply::Done;
+}
+
+uint32_t dwCloseDataAccess(stRequest& stCall) {
+    auto [pclContext, pstAccess] = xFindAccess(stCall, stCall.clFields.Read<uint32_t>());
+    const std::lock_guard clLock(pclContext->clGetLock());
+    pclContext->bCloseAccess(pstAccess->dwReference);
+    return reply::Done;
+}
+
+/// Whether the data file of a name lies in the session's database.
+uint32_t dwTableExistsOnDisk(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sName = sOrEmpty(stCall.clFields.xpszText());
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    const CDataAccessParameters* pclSet = pclContext->clGetContext().pclGetTableManager()->xpclGetDataAccessParameters(
+        sName.c_str(), nullptr, false, false);
+    std::string sFile = pclSet && pclSet->pszGetPhysicalName() ? pclSet->pszGetPhysicalName() : sName;
+    if (std::filesystem::path(sFile).extension().empty()) sFile += ".fic";
+    const std::filesystem::path clFile = xclFileInDatabase(
+        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stCall.xstSession().sDatabase),
+        pclSet ? sOrEmpty(pclSet->pszGetDirectory()) : "", sFile);
+    return std::filesystem::is_regular_file(clFile) ? reply::Done : reply::NotDone;
+}
+
+constexpr stFunctionRow gastRows[] = {
+    {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},
+    {eFUNCTION::GetNewUserDataAccess, dwGetNewUserDataAccess},
+    {eFUNCTION::GetNewUserDataAccessEx, dwGetNewUserDataAccessEx},
+    {eFUNCTION::VCreation, dwVCreation},
+    {eFUNCTION::VCreationSiInexistant, dwVCreationSiInexistant},
+    {eFUNCTION::KLVOuvre, dwKLVOuvre},
+    {eFUNCTION::VFerme, dwVFerme},
+    {eFUNCTION::ReOpenSameMode, dwReOpenSameMode},
+    {eFUNCTION::CloseDataAccess, dwCloseDataAccess},
+};
+
+}  // namespace
+
+std::span<const stFunctionRow> astAccessFunctions() {
+    return gastRows;
+}

@@ -1,0 +1,49 @@
+#include "platform/server/ServedContext.h"
+
+#include "access/DataAccess.h"
+#include "context/Context.h"
+#include "platform/server/Peer.h"
+#include "platform/server/Server.h"
+#include "storage/Options.h"
+#include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
+
+CServedContext::CServedContext(CPeer& clPeer, uint32_t nContext) : m_clPeer(clPeer), m_nContext(nContext) {
+    m_pclContext = gpclVXManager->xpclGetContext();
+    // Each client context is one user of the files, so that their locks conflict.
+    _eVMODE eFormer{};
+    m_pclContext->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct);
+}
+
+CServedContext::~CServedContext() {
+    Close();
+    m_pclContext->nExternalRelease();
+}
+
+stServedAccess& CServedContext::xstAddAccess(stServedAccess stAccess) {
+    const std::lock_guard clLock(m_clLock);
+    stAccess.dwReference = m_clPeer.clGetServer().dwNewReference();
+    const uint32_t dwReference = stAccess.dwReference;
+    return m_mapAccesses.emplace(dwReference, std::move(stAccess)).first->second;
+}
+
+stServedAccess* CServedContext::pstFindAccess(uint32_t dwReference) {
+    const std::lock_guard clLock(m_clLock);
+    const auto itAccess = m_mapAccesses.find(dwReference);
+    return itAccess == m_mapAccesses.end() ? nullptr : &itAccess->second;
+}
+
+bool CServedContext::bCloseAccess(uint32_t dwReference) {
+    const std::lock_guard clLock(m_clLock);
+    const auto itAccess = m_mapAccesses.find(dwReference);
+    if (itAccess == m_mapAccesses.end()) return false;
+    CDataAccess* pclAccess = itAccess->second.pclAccess;
+    m_mapAccesses.erase(itAccess);
+    if (pclAccess) m_pclContext->pclGetTableManager()->CloseDataAccess(pclAccess);
+    return true;
+}
+
+void CServedContext::Close() {
+    const std::lock_guard clLock(m_clLock);
+    while (!m_mapAccesses.empty()) bCloseAccess(m_mapAccesses.begin()->first);
+}

@@ -1,0 +1,53 @@
+// The engine's side of one client context: a local context, and the accesses that the client names by reference.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CContext;
+class CDataAccess;
+class CPeer;
+
+/// A local access that stands for one server reference of the client.
+struct stServedAccess {
+    uint32_t dwReference = 0;
+    CDataAccess* pclAccess = nullptr;  ///< one reference of the table manager's
+    std::string sName;                 ///< the client's logical name
+    std::string sIdentification;       ///< the same text for every access to one file, after a restart too
+    std::string sPhysicalName;         ///< within the database
+    std::string sDirectory;            ///< within the database, empty for its root
+    std::string sDataPath;             ///< the data file
+};
+
+/// Requests of a context are run one at a time, under its lock: clGetLock.
+class CServedContext {
+public:
+    /// Throws a CXError when the engine has no context to give.
+    CServedContext(CPeer& clPeer, uint32_t nContext);
+    ~CServedContext();
+    CServedContext(const CServedContext&) = delete;
+    CServedContext& operator=(const CServedContext&) = delete;
+
+    std::recursive_mutex& clGetLock() { return m_clLock; }
+    CContext& clGetContext() const { return *m_pclContext; }
+    uint32_t nGetNumber() const { return m_nContext; }
+
+    /// Takes the access over, and gives it a new reference.
+    stServedAccess& xstAddAccess(stServedAccess stAccess);
+    /// Null when the context has no access of that reference.
+    stServedAccess* pstFindAccess(uint32_t dwReference);
+    /// False when there was none.
+    bool bCloseAccess(uint32_t dwReference);
+    /// Closes every access; the context ends with the object.
+    void Close();
+
+private:
+    CPeer& m_clPeer;
+    const uint32_t m_nContext;
+    CContext* m_pclContext = nullptr;  ///< one outside reference
+    std::recursive_mutex m_clLock;
+    std::map<uint32_t, stServedAccess> m_mapAccesses;
+};
