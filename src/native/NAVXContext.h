@@ -18,6 +18,8 @@ public:
     }
     uint32_t dwGetAccessId() const override { return m_dwAccess; }
     uint32_t dwGetContextId() const override { return m_dwContext; }
+    void SetContextId(uint32_t dwContext) { m_dwContext = dwContext; }
+    void SetAccessId(uint32_t dwAccess) { m_dwAccess = dwAccess; }
 
     virtual ~CNAVXContext() = default;
     virtual uint32_t dwRelease() { return __dwEndIfLast(m_clReferences.stReleaseInternal()); }

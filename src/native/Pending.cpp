@@ -7,10 +7,6 @@
 #include "native/TableAccessNative.h"
 #include "native/TableNative.h"
 
-void CNativeError::xThrowNativeError(INAError*, CNAVXConnectionDescription*) {
-    xThrowPending("CNativeError::xThrowNativeError");
-}
-
 CSQLManager::CSQLManager(CContext*) {
     xThrowPending("CSQLManager::CSQLManager");
 }
@@ -45,25 +41,7 @@ void CSQLManager::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) 
     xThrowPending("CSQLManager::vxPatchCopyContext");
 }
 
-CTableAccessNative::CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
-                                       CContext* pclContext)
-    : CTableAccess(pszName, pclTable, pclParameters, pclContext) {
-    xThrowPending("CTableAccessNative::CTableAccessNative");
-}
-
 CQueryAccessNative::CQueryAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext)
     : CTableAccessNative(pszName, nullptr, pclParameters, pclContext) {
     xThrowPending("CQueryAccessNative::CQueryAccessNative");
-}
-
-CTableNative* CTableNative::s_xpclNew(const char*, _eVMODE, _eVLOCKMETHOD) {
-    xThrowPending("CTableNative::s_xpclNew");
-}
-
-char* CTableNative::xpzCreateIdentification(const char*, const CNAVXConnectionDescription*) {
-    xThrowPending("CTableNative::xpzCreateIdentification");
-}
-
-void CTableNative::xVSauvePosition(CTableAccess*, CItemData*, CRecordedPosition*, uint32_t) {
-    xThrowPending("CTableNative::xVSauvePosition");
 }

@@ -2,11 +2,21 @@
 
 #include "access/TableAccess.h"
 
-/// The access to a table of another database engine.
+/// The access to a table of another database engine. It keeps no journal: the other engine keeps its own.
 class CTableAccessNative : public CTableAccess {
 public:
     CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                        CContext* pclContext);
+
+    eDATATYPE eGetSourceType() override { return eDATATYPE::Native; }
+    bool bNullSupported() override { return true; }
+    bool vxbLockJournal(uint32_t, int64_t) override { return false; }
+    void vxUnLockJournal(uint32_t, int64_t) override {}
+    void vxJournal(uint32_t, int64_t) override {}
+    void _vInitUndefinedMemos() override {}
+    void vxFreeNativeCache() override;
+    bool bNbEnrNeedParse(const char* pszFilter) override;
+    void xVLiberePosition(CRecordedPosition* pclPosition) override;
 };
 
 /// The access to the result of a query that another database engine has run.

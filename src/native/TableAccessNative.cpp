@@ -1,0 +1,31 @@
+#include "native/TableAccessNative.h"
+
+#include "items/RecordedPosition.h"
+#include "native/TableNative.h"
+
+CTableAccessNative::CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
+                                       CContext* pclContext)
+    : CTableAccess(pszName, pclTable, pclParameters, pclContext) {}
+
+namespace {
+
+CTableNative* pclNativeTable(CTable* pclTable) {
+    return pclTable && pclTable->eGetType() == eDATATYPE::Native ? static_cast<CTableNative*>(pclTable) : nullptr;
+}
+
+}  // namespace
+
+void CTableAccessNative::vxFreeNativeCache() {
+    if (CTableNative* pclTable = pclNativeTable(pclGetTable())) pclTable->vxFreeNativeCache(this);
+}
+
+bool CTableAccessNative::bNbEnrNeedParse(const char* pszFilter) {
+    CTableNative* pclTable = pclNativeTable(pclGetTable());
+    return !pclTable || pclTable->xbNbEnrNeedParse(this, pszFilter);
+}
+
+void CTableAccessNative::xVLiberePosition(CRecordedPosition* pclPosition) {
+    if (CTableNative* pclTable = pclNativeTable(pclGetTable()); pclTable && pclPosition)
+        pclTable->xVLiberePosition(this, pclPosition);
+    CTableAccess::xVLiberePosition(pclPosition);
+}

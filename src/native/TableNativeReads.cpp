@@ -1,0 +1,403 @@
+// Moving through a table of another engine: browses, searches, filters, positions and key values. The driver keeps
+// the browse state; the engine reads the record reached.
+#include <cstdlib>
+#include <cstring>
+
+#include "access/TableAccess.h"
+#include "base/AUString.h"
+#include "analysis/TableDesc.h"
+#include "base/StringFunctions.h"
+#include "host/NADriver.h"
+#include "host/SQLFilter.h"
+#include "host/Services.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/LastItem.h"
+#include "items/RecordedPosition.h"
+#include "native/NAVXRecord.h"
+#include "native/NativeError.h"
+#include "native/TableNative.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+uint32_t dwNativeDriverFlags(uint64_t ullOptions);
+int32_t nNativeLockKind(uint64_t ullOptions);
+
+namespace {
+
+namespace site {
+inline constexpr uint32_t Read = 18;
+inline constexpr uint32_t Search = 20;
+inline constexpr uint32_t Filter = 25;
+inline constexpr uint32_t Position = 27;
+inline constexpr uint32_t NoFilterService = 1004;
+}  // namespace site
+
+constexpr uint32_t dwRawKeyOption = 0x1000000;
+constexpr uint32_t dwPositionIdSize = 4;
+constexpr int32_t nNoPosition = -1;
+
+const char* pszItemName(const CItemData* pclItem) {
+    return pclItem ? pclItem->pclGetItem()->pszGetName() : "";
+}
+
+uint32_t dwPositionLockFlags(uint32_t dwOptions) {
+    return (dwOptions & opt::NotLocking ? 0x4000 : 0) | (dwOptions & opt::LockNo ? 1 : 0);
+}
+
+int32_t nPrecisionCode(_eVPRECISION ePrecision) {
+    switch (ePrecision) {
+    case _eVPRECISION::Low: return 0;
+    case _eVPRECISION::High: return 2;
+    default: return 1;
+    }
+}
+
+int32_t nPositionId(const CRecordedPosition* pclPosition) {
+    if (!pclPosition || pclPosition->nGetGenericDatasSize() < dwPositionIdSize) return nNoPosition;
+    int32_t nId = nNoPosition;
+    pclPosition->GetGenericDatas(&nId, dwPositionIdSize);
+    return nId;
+}
+
+char* pszCopy(const char* pszText) {
+    if (!pszText || !*pszText) return nullptr;
+    const size_t nLength = std::strlen(pszText) + 1;
+    char* pszResult = static_cast<char*>(std::malloc(nLength));
+    if (!pszResult) throw std::bad_alloc();
+    std::memcpy(pszResult, pszText, nLength);
+    return pszResult;
+}
+
+}  // namespace
+
+void CTableNative::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                            uint64_t ullOptions, eLOCKTYPE* pePrevious) {
+    const CCriticalScope clSection(*this);
+    _InitContext(pclAccess);
+    INATable& iTable = _xiTable();
+    const bool bWithData = ullOptions & opt::ReadRecord;
+    for (;;) {
+        int32_t nPrevious = 0;
+        _xCheck(iTable.bReadIndexed(m_pclContext.get(), pszItemName(*ppclItem), static_cast<int32_t>(eDirection),
+                                    bWithData, nNativeLockKind(ullOptions), &nPrevious,
+                                    dwNativeDriverFlags(ullOptions)));
+        if (pePrevious) *pePrevious = static_cast<eLOCKTYPE>(nPrevious);
+        bool bOut = true;
+        _xCheck(iTable.bIsOut(m_pclContext.get(), pszItemName(*ppclItem), &bOut));
+        if (bOut) {
+            // The bounds of a condition may lead on to a further range.
+            const bool bBackward = eDirection == ePARSEDIRECTION::Last || eDirection == ePARSEDIRECTION::Previous;
+            if (!pclAccess->bActiveISQLFilter() ||
+                !pclAccess->xbFilter_SetNextBounds(bBackward ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next,
+                                                   ppclItem, nullptr, false))
+                throw CXException_EOF();
+            eDirection = bBackward ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First;
+            continue;
+        }
+        _xUpdateRecordFromNative(pclAccess, bWithData);
+        return;
+    }
+}
+
+void CTableNative::xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                               int64_t llCount, uint32_t dwOptions, int64_t* pllSkipped) {
+    _xCall(pclAccess, site::Read, [&](INATable& iTable) {
+        int64_t llMoved = 0;
+        _xCheck(iTable.bSkip(m_pclContext.get(), pszItemName(*ppclItem), static_cast<int32_t>(eDirection), llCount, 1,
+                             0, &llMoved, dwNativeDriverFlags(dwOptions)));
+        if (pllSkipped) *pllSkipped = llMoved;
+        _xCheckOut(pszItemName(*ppclItem));
+        _xUpdateRecordFromNative(pclAccess, true);
+    });
+}
+
+void CTableNative::_xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem,
+                                 ePARSEDIRECTION eDirection, int64_t, bool, int64_t*) {
+    INATable& iTable = _xiTable();
+    _InitContext(pclAccess);
+    int32_t nPrevious = 0;
+    _xCheck(iTable.bReadIndexed(m_pclContext.get(), pszItemName(pclItem), static_cast<int32_t>(eDirection), false,
+                                static_cast<int32_t>(eLOCKTYPE::NoLock), &nPrevious, 0));
+    bool bOut = true;
+    _xCheck(iTable.bIsOut(m_pclContext.get(), pszItemName(pclItem), &bOut));
+    *pllRecord = bOut ? recnum::None : iTable.llGetCurrentRecNum(m_pclContext.get());
+}
+
+void CTableNative::__xSearch(CTableAccess*, CItemData* pclItem, const void* pValue, uint32_t nSize,
+                             eLOCKTYPE eLock, uint32_t dwOptions, bool bWithData) {
+    INATable& iTable = _xiTable();
+    CAny clKey;
+    if (dwOptions & dwRawKeyOption)
+        clKey.SetBinary(pValue, std::min(nSize, pclItem->pclGetItem()->nGetKeySize()));
+    else
+        pclItem->SetCAny(&clKey, pValue, nSize);
+    const int32_t nKind = dwOptions & opt::Generic ? 0 : 1;
+    int32_t nPrevious = 0;
+    _xCheck(iTable.bSearch(m_pclContext.get(), pszItemName(pclItem), &clKey, nKind, bWithData,
+                           static_cast<int32_t>(eLock), &nPrevious, dwOptions & opt::Forward,
+                           dwNativeDriverFlags(dwOptions) | (dwOptions & dwRawKeyOption ? nativeflag::RawKey : 0)));
+}
+
+void CTableNative::xVRecherche(CTableAccess* pclAccess, CLinkedRecord*, CItemData** ppclItem, const void* pValue,
+                               uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE*, uint32_t dwOptions, int32_t) {
+    _xCall(pclAccess, site::Search, [&](INATable&) {
+        const bool bWithData = dwOptions & opt::ReadRecord || !(dwOptions & opt::NoRefresh);
+        __xSearch(pclAccess, *ppclItem, pValue, nSize, eLock, dwOptions, bWithData);
+        _xCheckOut(pszItemName(*ppclItem));
+        _xUpdateRecordFromNative(pclAccess, true);
+    });
+}
+
+bool CTableNative::xbBeginFilteredParse_First(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
+                                              eLOCKTYPE*) {
+    return _xCall(pclAccess, site::Search, [&](INATable& iTable) {
+        CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
+        const uint32_t dwOptions = static_cast<uint32_t>(ullOptions) | opt::Forward | dwRawKeyOption | opt::Generic;
+        __xSearch(pclAccess, *ppclItem, pclPosition->pGetMin(), pclPosition->nGetMin(),
+                  eLockTypeFromOptions(ullOptions), dwOptions, true);
+        iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
+        _xCheckOut(pszItemName(*ppclItem));
+        _xUpdateRecordFromNative(pclAccess, true);
+        return true;
+    });
+}
+
+bool CTableNative::xbBeginFilteredParse_Last(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
+                                             eLOCKTYPE*) {
+    return _xCall(pclAccess, site::Search, [&](INATable& iTable) {
+        CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
+        const uint32_t dwOptions = static_cast<uint32_t>(ullOptions) | dwRawKeyOption | opt::Generic;
+        __xSearch(pclAccess, *ppclItem, pclPosition->pGetMax(), pclPosition->nGetMax(),
+                  eLockTypeFromOptions(ullOptions), dwOptions, true);
+        iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
+        _xCheckOut(pszItemName(*ppclItem));
+        _xUpdateRecordFromNative(pclAccess, true);
+        return true;
+    });
+}
+
+void CTableNative::xVAnnuleRecherche(CTableAccess* pclAccess, const char* pszItem) {
+    _xCall(pclAccess, site::Search,
+           [&](INATable& iTable) { _xCheck(iTable.bCancelSearch(m_pclContext.get(), pszItem ? pszItem : "")); });
+}
+
+void CTableNative::xEvalVTrouve(CTableAccess* pclAccess, const CItemData* pclItem, bool* pbFound, bool* pbInBounds,
+                                uint32_t) {
+    _xCall(pclAccess, site::Search, [&](INATable& iTable) {
+        bool bFound = false;
+        bool bSecond = false;
+        _xCheck(iTable.bEvalFound(m_pclContext.get(), pszItemName(pclItem), &bFound, &bSecond));
+        // The engine takes both answers as the one found state.
+        if (pbFound) *pbFound = bFound;
+        if (pbInBounds) *pbInBounds = bFound;
+    });
+}
+
+bool CTableNative::xbVTrouve(CTableAccess* pclAccess, const CItemData* pclItem) {
+    bool bFound = false;
+    xEvalVTrouve(pclAccess, pclItem, &bFound, nullptr, 0);
+    return bFound;
+}
+
+void CTableNative::xVChangeCle(CTableAccess* pclAccess, CItemData* pclItem, bool, uint32_t dwOptions) {
+    _xCall(pclAccess, site::Read, [&](INATable& iTable) {
+        _xCheck(iTable.bChangeKey(m_pclContext.get(), pszItemName(pclItem), dwNativeDriverFlags(dwOptions)));
+    });
+}
+
+// ---- Filters
+
+CRef<ISQLFilter> CTableNative::__xpiParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
+    if (clCondition.bNullOrEmptyOrSpace()) return nullptr;
+    CXError clError;
+    const CSQLService<ISQLFilterManager> piFactory(service::SQLFilterManager, &clError);
+    if (!piFactory) CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable,
+                                                    site::NoFilterService);
+    auto piFilter = CRef<ISQLFilter>::Adopt(piFactory->xpiCreateFilter(pclAccess->pclGetTableManager(), pclAccess));
+    piFilter->xAddCondition(clCondition);
+    return piFilter;
+}
+
+char* CTableNative::__xpzFilterBounds(CTableAccess*, CItemData* pclItem, const CAny* pclMin,
+                                      bool bIncludeMin, const CAny* pclMax, bool bIncludeMax,
+                                      ISQLFilter* piCondition) {
+    INATable& iTable = _xiTable();
+    if (!pclMin && !pclMax && !piCondition) {
+        _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
+    } else {
+        _xCheck(iTable.bFilterBounds(m_pclContext.get(), pszItemName(pclItem), pclMin, bIncludeMin, pclMax,
+                                     bIncludeMax, piCondition));
+    }
+    return pszCopy(pszItemName(pclItem));
+}
+
+char* CTableNative::xpzSetMinMaxFilter(CTableAccess* pclAccess, CItemData* pclItem, const void* pMin,
+                                       uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize,
+                                       bool bIncludeMax, bool, int32_t) {
+    return _xCall(pclAccess, site::Filter, [&](INATable&) {
+        CAny clMin;
+        CAny clMax;
+        if (pMin) pclItem->SetCAny(&clMin, pMin, nMinSize);
+        if (pMax) pclItem->SetCAny(&clMax, pMax, nMaxSize);
+        return __xpzFilterBounds(pclAccess, pclItem, pMin ? &clMin : nullptr, bIncludeMin, pMax ? &clMax : nullptr,
+                                 bIncludeMax, nullptr);
+    });
+}
+
+char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
+                               const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool) {
+    const CRef<ISQLFilter> piCondition = __xpiParseFilter(pclAccess, clCondition);
+    return _xCall(pclAccess, site::Filter, [&](INATable&) {
+        return __xpzFilterBounds(pclAccess, pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, piCondition.get());
+    });
+}
+
+char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
+    const CRef<ISQLFilter> piCondition = __xpiParseFilter(pclAccess, clCondition);
+    return _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
+        const char* pszItem = nullptr;
+        _xCheck(iTable.bFilter(m_pclContext.get(), piCondition.get(), &pszItem));
+        return pszCopy(pszItem);
+    });
+}
+
+void CTableNative::xVActiveFiltre(CTableAccess* pclAccess, CItemData* pclItem) {
+    _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
+        _xCheck(iTable.bActivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
+    });
+}
+
+void CTableNative::xVDesactiveFiltre(CTableAccess* pclAccess, CItemData* pclItem) {
+    _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
+        _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
+    });
+}
+
+// ---- Positions
+
+void CTableNative::xVSauvePosition(CTableAccess* pclAccess, CItemData* pclItem, CRecordedPosition* pclPosition,
+                                   uint32_t dwOptions) {
+    _xCall(pclAccess, site::Position, [&](INATable& iTable) {
+        int32_t nId = nNoPosition;
+        _xCheck(iTable.bSavePosition(m_pclContext.get(), pszItemName(pclItem), &nId, dwPositionLockFlags(dwOptions)));
+        pclPosition->xSetGenericDatas(&nId, dwPositionIdSize);
+    });
+}
+
+void CTableNative::__xAfterPositionMove(CTableAccess* pclAccess, const char* pszItem) {
+    INATable& iTable = _xiTable();
+    bool bOut = true;
+    _xCheck(iTable.bIsOut(m_pclContext.get(), pszItem, &bOut));
+    bool bFound = false;
+    bool bSecond = false;
+    _xCheck(iTable.bEvalFound(m_pclContext.get(), pszItem, &bFound, &bSecond));
+    pclAccess->SetVTrouve(bFound && bSecond);
+    pclAccess->SetVEnDehors(bOut);
+    if (!bOut) _xUpdateRecordFromNative(pclAccess, true);
+}
+
+void CTableNative::xVRetourPosition(CTableAccess* pclAccess, CItemData* pclItem, CRecordedPosition* pclPosition,
+                                    uint32_t dwOptions) {
+    const int32_t nId = nPositionId(pclPosition);
+    if (nId == nNoPosition) return;
+    _xCall(pclAccess, site::Position, [&](INATable& iTable) {
+        bool bOut = true;
+        _xCheck(iTable.bReturnToPosition(m_pclContext.get(), nId, &bOut, dwOptions & opt::Forward,
+                                         dwPositionLockFlags(dwOptions)));
+        __xAfterPositionMove(pclAccess, pszItemName(pclItem));
+    });
+}
+
+void CTableNative::xVLiberePosition(CTableAccess* pclAccess, CRecordedPosition* pclPosition) {
+    const int32_t nId = nPositionId(pclPosition);
+    if (nId == nNoPosition) return;
+    _xCall(pclAccess, site::Position,
+           [&](INATable& iTable) { _xCheck(iTable.bFreePosition(m_pclContext.get(), nId)); });
+}
+
+bool CTableNative::xbCompareTablePosition(CTableAccess* pclAccess, CRecordedPosition* pclFirst,
+                                          CRecordedPosition* pclSecond) {
+    const int32_t nFirst = nPositionId(pclFirst);
+    const int32_t nSecond = nPositionId(pclSecond);
+    if (nFirst == nNoPosition || nSecond == nNoPosition) return true;
+    return _xCall(pclAccess, site::Position, [&](INATable& iTable) {
+        bool bSame = true;
+        _xCheck(iTable.bComparePositions(m_pclContext.get(), nFirst, nSecond, &bSame));
+        return bSame;
+    });
+}
+
+int32_t CTableNative::xnVPositionCourante(CTableAccess* pclAccess, CItemData* pclItem, _eVPRECISION ePrecision,
+                                          uint32_t dwOptions) {
+    return _xCall(pclAccess, site::Position, [&](INATable& iTable) {
+        int32_t nPosition = -1;
+        _xCheck(iTable.bGetPosition(m_pclContext.get(), pszItemName(pclItem), &nPosition, nPrecisionCode(ePrecision),
+                                    dwPositionLockFlags(dwOptions)));
+        return nPosition;
+    });
+}
+
+void CTableNative::xVPositionne(CTableAccess* pclAccess, CItemData* pclItem, uint32_t nPosition,
+                                _eVPRECISION ePrecision, uint32_t dwOptions) {
+    _xCall(pclAccess, site::Position, [&](INATable& iTable) {
+        _xCheck(iTable.bSetPosition(m_pclContext.get(), pszItemName(pclItem), static_cast<int32_t>(nPosition),
+                                    nPrecisionCode(ePrecision), dwPositionLockFlags(dwOptions)));
+        __xAfterPositionMove(pclAccess, pszItemName(pclItem));
+    });
+}
+
+bool CTableNative::bTableVirtualMoveSupported() {
+    const CCriticalScope clSection(*this);
+    return m_piTable && m_piTable->nGetVersion() >= tableversion::VirtualMove && m_piTable->bVirtualMoveSupported();
+}
+
+void CTableNative::xTableVirtualMove(CTableAccess* pclAccess, CItemData* pclItem, int64_t* pllCount,
+                                     uint32_t dwOptions, CRecordedPosition* pclPosition) {
+    _xCall(pclAccess, site::Position, [&](INATable& iTable) {
+        _xCheck(iTable.bVirtualMove(m_pclContext.get(), pszItemName(pclItem), pllCount, dwOptions,
+                                    nPositionId(pclPosition)));
+    });
+}
+
+// ---- Keys: the other engine orders them itself, so a key value is the item's own bytes.
+
+void CTableNative::vxCalculateKeyValue(const CDataAccess*, const CItem* pclItem, void** ppKey, const void* pValue,
+                                       uint32_t* pnSize, uint16_t, int32_t, int32_t) {
+    const uint32_t nSize = pnSize && *pnSize != UINT32_MAX ? *pnSize : pclItem->nGetKeySize();
+    if (!*ppKey) {
+        *ppKey = std::calloc(std::max<uint32_t>(nSize, 1), 1);
+        if (!*ppKey) throw std::bad_alloc();
+    }
+    if (pValue) std::memcpy(*ppKey, pValue, nSize);
+    if (pnSize) *pnSize = nSize;
+}
+
+void CTableNative::vxCalculateKeyValue(const CDataAccess*, const CItem* pclItem, void** ppKey,
+                                       const CRecord* pclRecord) {
+    const std::span<const uint8_t> abyValue = pclRecord->__GetItemPtrAndSize(pclItem, -1);
+    if (!*ppKey) {
+        *ppKey = std::calloc(std::max<size_t>(abyValue.size(), 1), 1);
+        if (!*ppKey) throw std::bad_alloc();
+    }
+    std::memcpy(*ppKey, abyValue.data(), abyValue.size());
+}
+
+int32_t CTableNative::vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, CRecord* pclFirst,
+                                    CRecord* pclSecond) {
+    const CCriticalScope clSection(*this);
+    return xnCompareGenericKeyValue(pclAccess, pclItem, pclFirst, pclSecond);
+}
+
+int32_t CTableNative::vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, const void* pFirst,
+                                    const void* pSecond, uint32_t nSize) {
+    const CCriticalScope clSection(*this);
+    return xnCompareGenericKeyValue(pclAccess, pclItem, pFirst, pSecond, nSize, false, false);
+}
+
+int32_t CTableNative::vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, CAny* pclFirst, CAny* pclSecond) {
+    const CCriticalScope clSection(*this);
+    return xnCompareGenericKeyValue(pclAccess, pclItem, pclFirst, pclSecond);
+}
