@@ -33,10 +33,20 @@ std::filesystem::path xclDatabaseFolder(const std::filesystem::path& clData, con
     return clData / sDatabase;
 }
 
+bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::path& clPath) {
+    const std::filesystem::path clRelative = clPath.lexically_normal().lexically_relative(clFolder.lexically_normal());
+    return !clRelative.empty() && *clRelative.begin() != "..";
+}
+
 std::filesystem::path xclFileInDatabase(const std::filesystem::path& clDatabase, const std::string& sDirectory,
                                         const std::string& sName) {
+    std::string sSlashed = sDirectory;
+    std::ranges::replace(sSlashed, '\\', '/');
     std::filesystem::path clPath = clDatabase;
-    AppendRelative(clPath, sDirectory);
+    if (!sSlashed.empty() && sSlashed.front() == '/' && bIsInside(clDatabase, sSlashed))
+        clPath = std::filesystem::path(sSlashed).lexically_normal();
+    else
+        AppendRelative(clPath, sDirectory);
     const std::filesystem::path clFolder = clPath;
     AppendRelative(clPath, sName);
     if (clPath == clFolder) xThrowRefusedName(sName);

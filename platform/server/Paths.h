@@ -7,7 +7,10 @@
 /// The folder of a database: one plain name, without separator, "." or "..". Throws a CXError otherwise.
 std::filesystem::path xclDatabaseFolder(const std::filesystem::path& clData, const std::string& sDatabase);
 
+/// True when a path, made normal, lies in the folder or below it.
+bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::path& clPath);
+
 /// A file of a database: the directory and the name are relative, and neither climbs out of it. A backslash is a
-/// separator. Throws a CXError otherwise.
+/// separator. A directory that is already a folder of the database is taken as it is. Throws a CXError otherwise.
 std::filesystem::path xclFileInDatabase(const std::filesystem::path& clDatabase, const std::string& sDirectory,
                                         const std::string& sName);

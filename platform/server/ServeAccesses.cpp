@@ -5,6 +5,7 @@
 #include "access/DataAccess.h"
 #include "access/DataAccessParameters.h"
 #include "analysis/TableDesc.h"
+#include "base/DiskFile.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "client/VXSocket.h"
@@ -63,39 +64,64 @@ std::pair<std::shared_ptr<CServedContext>, stServedAccess*> xFindAccess(stReques
     return {};
 }
 
+/// Leads the parameters of a table to its place in the database, whatever the client set there, so that the engine
+/// finds the same file whenever it looks the table up. Throws a CXError, leaving the database's root, for a place
+/// outside it.
+void xSecurePlace(CDataAccessParameters& clSet, const std::filesystem::path& clDatabase, const char* pszDescribedName,
+                  stServedAccess& stAccess) {
+    stAccess.sPhysicalName = sOrEmpty(clSet.pszGetPhysicalName());
+    if (stAccess.sPhysicalName.empty()) stAccess.sPhysicalName = sOrEmpty(pszDescribedName);
+    if (stAccess.sPhysicalName.empty()) stAccess.sPhysicalName = stAccess.sName;
+    const std::string sDirectory = sOrEmpty(clSet.pszGetDirectory());
+    std::filesystem::path clFile;
+    try {
+        clFile = xclFileInDatabase(clDatabase, sDirectory, stAccess.sPhysicalName);
+    } catch (...) {
+        clSet.xSetDirectory(clDatabase.c_str(), false);
+        clSet.xSetPhysicalName(nullptr);
+        throw;
+    }
+    stAccess.sDirectory = clFile.parent_path().lexically_relative(clDatabase).string();
+    if (stAccess.sDirectory == ".") stAccess.sDirectory.clear();
+    clSet.xSetDirectory(clFile.parent_path().c_str(), false);
+    clSet.xSetPhysicalName(clFile.filename().c_str());
+}
+
 /// Makes the local access of a description in the session's database. `pclDesc` may be replaced by the table's own.
 stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, const char* pszName, CTableDesc*& pclDesc,
                               const char* pszPassword, eOPENING eOpening, eACCESS eAccess, uint32_t dwOptions) {
     const stPeerSession& stSession = stCall.xstSession();
     CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
-    const CDataAccessParameters* pclSet = clManager.xpclGetDataAccessParameters(pszName, nullptr, true, true);
+    CDataAccessParameters& clSet = *clManager.xpclGetDataAccessParameters(pszName, nullptr, true, true);
+    const std::filesystem::path clDatabase =
+        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stSession.sDatabase);
 
     stServedAccess stNew;
     stNew.sName = pszName;
-    stNew.sPhysicalName = sOrEmpty(pclSet->pszGetPhysicalName());
-    if (stNew.sPhysicalName.empty()) stNew.sPhysicalName = sOrEmpty(pclDesc->pszGetPhysicalName());
-    if (stNew.sPhysicalName.empty()) stNew.sPhysicalName = pszName;
-    stNew.sDirectory = sOrEmpty(pclSet->pszGetDirectory());
-    const std::filesystem::path clDatabase =
-        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stSession.sDatabase);
-    std::string sFile = stNew.sPhysicalName;
-    if (std::filesystem::path(sFile).extension().empty()) sFile += sOrEmpty(pclDesc->pszGetExtension());
-    const std::filesystem::path clFile = xclFileInDatabase(clDatabase, stNew.sDirectory, sFile);
-    stNew.sDataPath = clFile.string();
-    std::filesystem::create_directories(clFile.parent_path());
+    pclDesc->xSetLogicalName(pszName);
+    xSecurePlace(clSet, clDatabase, pclDesc->pszGetPhysicalName(), stNew);
+    // The context knows its files by their descriptions: the first one given for a name stays.
+    if (!clManager.__pclGetTableDesc(pszName)) clManager.xVDecritFichier(pclDesc);
+    const CHeapPtr<char> pszPath(clManager.__xpszMakeFullTablePath(pszName, pclDesc, pclDesc->pszGetExtension()));
+    stNew.sDataPath = pszPath.get();
+    if (!bIsInside(clDatabase, stNew.sDataPath))
+        xThrowError(family::TableManager, nSite, err::InvalidLogicalName, stNew.sPhysicalName.c_str());
+    std::filesystem::create_directories(std::filesystem::path(stNew.sDataPath).parent_path());
 
-    const std::string sRelative = std::filesystem::relative(clFile, clDatabase).replace_extension().string();
+    const std::string sRelative =
+        std::filesystem::path(stNew.sDataPath).lexically_relative(clDatabase).replace_extension().string();
     const CHeapPtr<char> pszIdentification(CTableIdentification::xpszGetTableIdCSIP(
         "127.0.0.1", stCall.clPeer.clGetServer().wGetPort(), stSession.sDatabase.c_str(), sRelative.c_str()));
     stNew.sIdentification = pszIdentification.get();
 
-    pclDesc->xSetLogicalName(pszName);
     stNew.pclAccess =
         clManager.xpclGetNewDataAccess(&pclDesc, stNew.sDataPath.c_str(), pszPassword, eAccess, eDATAACCESSTYPE::Table);
     ScopeFail clClose([&] { clManager.CloseDataAccess(stNew.pclAccess); });
     switch (eOpening) {
-    case eOPENING::Create: stNew.pclAccess->xVCreation(eAccess, pszPassword, dwOptions); break;
-    case eOPENING::CreateIfNeeded: stNew.pclAccess->xVCreationSiInexistant(eAccess, pszPassword, dwOptions); break;
+    case eOPENING::Create: stNew.pclAccess->xVCreation(eAccess, pszPassword, dwOptions | openopt::NoClose); break;
+    case eOPENING::CreateIfNeeded:
+        stNew.pclAccess->xVCreationSiInexistant(eAccess, pszPassword, dwOptions | openopt::NoClose);
+        break;
     case eOPENING::Open: break;
     }
     return clContext.xstAddAccess(std::move(stNew));
@@ -120,10 +146,7 @@ void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
                << (pclRecord ? pclRecord->llGetRecNum() : int64_t{-1});
         if (!pclRecord || !pclRecord->bSerializeCS(&clPart, pclForm, 0)) CSerializeRPC::bSerializeNULL(&clPart);
     });
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-        clPart << serial::TableDesc;
-        clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0);
-    });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0); });
 }
 
 /// Asks the client for the description of a table while the request is pending.
@@ -231,7 +254,6 @@ uint32_t dwKLVOuvre(stRequest& stCall) {
     });
     if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::DescriptionOnOpen))
         stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-            clPart << serial::TableDesc;
             pstAccess->pclAccess->pclGetTableDesc()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
         });
     return reply::Answer;
@@ -266,14 +288,18 @@ uint32_t dwTableExistsOnDisk(stRequest& stCall) {
     const std::string sName = sOrEmpty(stCall.clFields.xpszText());
     const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
     const std::lock_guard clLock(pclContext->clGetLock());
-    const CDataAccessParameters* pclSet = pclContext->clGetContext().pclGetTableManager()->xpclGetDataAccessParameters(
-        sName.c_str(), nullptr, false, false);
-    std::string sFile = pclSet && pclSet->pszGetPhysicalName() ? pclSet->pszGetPhysicalName() : sName;
-    if (std::filesystem::path(sFile).extension().empty()) sFile += ".fic";
-    const std::filesystem::path clFile = xclFileInDatabase(
+    CTableManager& clManager = *pclContext->clGetContext().pclGetTableManager();
+    CDataAccessParameters& clSet = *clManager.xpclGetDataAccessParameters(sName.c_str(), nullptr, true, true);
+    stServedAccess stPlace;
+    stPlace.sName = sName;
+    xSecurePlace(
+        clSet,
         xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stCall.xstSession().sDatabase),
-        pclSet ? sOrEmpty(pclSet->pszGetDirectory()) : "", sFile);
-    return std::filesystem::is_regular_file(clFile) ? reply::Done : reply::NotDone;
+        nullptr, stPlace);
+    char szPath[PathBufferSize];
+    clManager.__xMakeFullTablePath(szPath, sizeof szPath, sName.c_str(), nullptr, clSet.pszGetDirectory(),
+                                   clSet.pszGetPhysicalName(), ".fic");
+    return std::filesystem::is_regular_file(szPath) ? reply::Done : reply::NotDone;
 }
 
 constexpr stFunctionRow gastRows[] = {

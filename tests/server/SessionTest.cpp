@@ -1,52 +1,20 @@
 // The stand-in server, through the client's own calls: sessions, their coding, and what it refuses.
-#include <gtest/gtest.h>
-
-#include "client/SerialiseClientServeur.h"
-#include "client/VXClient.h"
-#include "native/NAVXConnection.h"
-#include "native/NAVXConnectionDescription.h"
+#include "server/ServerFixture.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
-#include "storage/VXManager.h"
-#include "support/TestServer.h"
-#include "support/ThrownError.h"
 
 namespace {
 
-class ServerSession : public testing::Test {
+class ServerSession : public CServerFixture {
 protected:
-    ServerSession() { gpclVXManager = m_pclManager.get(); }
-    ~ServerSession() override {
-        m_apclSessions.clear();
-        m_pclManager.reset();
-        gpclVXManager = nullptr;
-    }
-
-    CNAVXConnection& clOpen(const char* pszExtendedInfo = "", const char* pszUser = CTestServer::pszUser,
-                            const char* pszPassword = CTestServer::pszPassword) {
-        auto pclSession =
-            MakeRef<CNAVXConnection>(nullptr,
-                                     CNAVXConnectionDescription::xgpclNewNAConnectionDesc(
-                                         pszUser, pszPassword, m_clServer.sAddress().c_str(), CTestServer::pszDatabase,
-                                         "TavrinClientServeurVX", eACCESS::ReadWrite, pszExtendedInfo, 0),
-                                     false);
-        pclSession->xOpen(nullptr);
-        m_apclSessions.push_back(pclSession);
-        return *pclSession;
-    }
-
     static uint32_t dwExists(CNAVXConnection& clSession, const char* pszTable) {
         CSerialiseClientServeur clBody;
         return clSession.pclGetVXClient()->dwTableExistsOnDisk(&clSession, 1, pszTable, &clBody);
     }
-
-    CTestServer m_clServer;
-    std::unique_ptr<CVXManager> m_pclManager = std::make_unique<CVXManager>();
-    std::vector<CRef<CNAVXConnection>> m_apclSessions;
 };
 
 TEST_F(ServerSession, AnswersUnderEachCipherAndCompression) {
-    m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/Customer.fic", "");
+    m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/customer.fic", "");
     for (const char* pszInfo : {"", "ENCRYPTION=FAST", "ENCRYPTION=RC5_16", "COMPRESSION=TRUE",
                                 "ENCRYPTION=FAST;COMPRESSION=TRUE", "ENCRYPTION=RC5_16;COMPRESSION=TRUE"}) {
         SCOPED_TRACE(pszInfo);
@@ -74,8 +42,7 @@ TEST_F(ServerSession, AnswersAnErrorForAFunctionThatItLacks) {
     CNAVXConnection& clSession = clOpen();
     CVXClient& clClient = *clSession.pclGetVXClient();
     CSerialiseClientServeur clBody;
-    ASSERT_EQ(clClient.dwVLit(&clSession, 1, 1, 0, eLOCKTYPE{}, false, &clBody), reply::Error);
-    EXPECT_EQ(clThrownBy([&] { clBody.xTraiteError(&clClient, "shop"); }).nGetUserErrorCode(),
+    EXPECT_EQ(nErrorOf(clClient.dwVLit(&clSession, 1, 1, 0, eLOCKTYPE{}, false, &clBody), clBody, clClient),
               err::ServerLacksFunction);
     // The connection goes on serving.
     EXPECT_EQ(dwExists(clSession, "Customer"), reply::NotDone);

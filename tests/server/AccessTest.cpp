@@ -1,0 +1,111 @@
+// Creating, opening and closing the server's accesses to its files.
+#include <filesystem>
+
+#include "analysis/Described.h"
+#include "server/ServerFixture.h"
+#include "storage/VXError.h"
+
+namespace {
+
+class ServerAccess : public CServerFixture {
+protected:
+    uint32_t dwCall(uint32_t (CVXClient::*pfnCall)(CNAVXConnection*, uint32_t, CSerialiseClientServeur*),
+                    uint32_t dwAccess) {
+        CSerialiseClientServeur clBody;
+        CVXClient& clClient = *m_pclSession->pclGetVXClient();
+        const uint32_t dwResult = (clClient.*pfnCall)(m_pclSession, dwAccess, &clBody);
+        return dwResult;
+    }
+
+    CRef<CTableDesc> m_pclCustomer = pclDescribeCustomer();
+    CNAVXConnection* m_pclSession = &clOpen();
+};
+
+TEST_F(ServerAccess, CreatesTheFilesInTheDatabaseAndAnswersTheirDescription) {
+    const stOpened stCreated = stCreate(*m_pclSession, *m_pclCustomer);
+    ASSERT_EQ(stCreated.dwResult, reply::Answer) << stCreated.sError;
+    EXPECT_NE(stCreated.dwAccess, 0u);
+    EXPECT_EQ(stCreated.nParts, 3);
+    EXPECT_EQ(stCreated.sPhysicalName, "Customer");
+    for (const char* pszFile : {"customer.fic", "customer.ndx", "customer.mmo"})
+        EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath(pszFile))) << pszFile;
+    ASSERT_TRUE(stCreated.pclDesc);
+    ExpectSame(*stCreated.pclDesc, *m_pclCustomer);
+
+    // A second access to the same file has a reference of its own and the same identification.
+    const stOpened stAgain = stCreate(*m_pclSession, *m_pclCustomer, true);
+    ASSERT_EQ(stAgain.dwResult, reply::Answer);
+    EXPECT_NE(stAgain.dwAccess, stCreated.dwAccess);
+    EXPECT_EQ(stAgain.sIdentification, stCreated.sIdentification);
+}
+
+TEST_F(ServerAccess, KeepsTheIdentificationOfAFileAcrossARestart) {
+    const std::string sBefore = stCreate(*m_pclSession, *m_pclCustomer).sIdentification;
+    m_clServer.Restart();
+    m_apclSessions.clear();
+    m_pclSession = &clOpen();
+    const stOpened stAfter = stCreate(*m_pclSession, *m_pclCustomer, true);
+    ASSERT_EQ(stAfter.dwResult, reply::Answer);
+    EXPECT_EQ(stAfter.sIdentification, sBefore);
+}
+
+TEST_F(ServerAccess, OpensClosesAndEndsAnAccess) {
+    const uint32_t dwAccess = stCreate(*m_pclSession, *m_pclCustomer).dwAccess;
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    CSerialiseClientServeur clBody;
+    EXPECT_EQ(clClient.dwVFerme(m_pclSession, dwAccess, 0, &clBody), reply::Done);
+    const uint32_t dwOpen = clClient.dwKLVOuvre(m_pclSession, dwAccess, serveraccess::ReadWrite, nullptr, &clBody);
+    ASSERT_EQ(dwOpen, reply::Answer);
+    clBody.bDeserialisation();
+    CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, true);
+    EXPECT_EQ(clFirst.Read<uint8_t>(), 1);
+    EXPECT_STRNE(clFirst.xpszGetString(), "");
+    EXPECT_EQ(dwCall(&CVXClient::dwReOpenSameMode, dwAccess), reply::Done);
+
+    EXPECT_EQ(dwCall(&CVXClient::dwCloseDataAccess, dwAccess), reply::Done);
+    // The reference is gone with its access.
+    EXPECT_EQ(dwCall(&CVXClient::dwCloseDataAccess, dwAccess), reply::Error);
+}
+
+TEST_F(ServerAccess, KeepsEveryFileInsideItsDatabase) {
+    for (const char* pszPlace : {"../Outside", "/tmp/Outside", "..\\Outside", "a/../../Outside"}) {
+        SCOPED_TRACE(pszPlace);
+        EXPECT_EQ(stCreate(*m_pclSession, *m_pclCustomer, false, pszPlace).dwResult, reply::Error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_clServer.clGetFolder().sPath("data/outside.fic")));
+    EXPECT_FALSE(std::filesystem::exists(m_clServer.clGetFolder().sPath("outside.fic")));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/outside.fic"));
+
+    // A folder of the database is fine.
+    ASSERT_EQ(stCreate(*m_pclSession, *m_pclCustomer, false, "year/Customer").dwResult, reply::Answer);
+    EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath("year/customer.fic")));
+}
+
+TEST_F(ServerAccess, KeepsTheParametersThatAClientUpdatesBeforeOpening) {
+    m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/other.fic", "");
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    const auto Update = [&](const char* pszTable, ePARAMETERUPDATE eUpdate, const char* pszValue) {
+        CSerialiseClientServeur clUpdate;
+        clUpdate.InitSerialisation();
+        clUpdate.AddPart([&](CRZBuffer& clPart) { CSerializeRPC::SetString(&clPart, pszValue); });
+        clUpdate.bTermineSerialisation();
+        clClient.SetDataAccessParameter(m_pclSession, nContext, pszTable, static_cast<uint32_t>(eUpdate), &clUpdate);
+    };
+    CSerialiseClientServeur clBody;
+    EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::NotDone);
+    Update("Customer", ePARAMETERUPDATE::PhysicalName, "Other");
+    EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::Done);
+    Update("Customer", ePARAMETERUPDATE::Directory, "../..");
+    EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::Error);
+}
+
+TEST_F(ServerAccess, AnswersAnErrorWhenTheClientGivesNoDescription) {
+    // The client answers function 4 only for a table that its context describes, and this session has none.
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    CSerialiseClientServeur clBody;
+    const uint32_t dwResult =
+        clClient.dwGetNewUserDataAccessEx(m_pclSession, nContext, 0, "Customer", 2, nullptr, "cnx", 0, 0, &clBody);
+    EXPECT_EQ(dwResult, reply::Error);
+}
+
+}  // namespace

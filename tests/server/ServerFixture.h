@@ -1,0 +1,112 @@
+// A started server, an engine of the test's own, and sessions opened through the client.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "access/DataAccessParameters.h"
+#include "analysis/TableDesc.h"
+#include "client/SerialiseClientServeur.h"
+#include "client/SerializeRPC.h"
+#include "client/VXClient.h"
+#include "native/NAVXConnection.h"
+#include "native/NAVXConnectionDescription.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TestServer.h"
+#include "support/ThrownError.h"
+
+class CServerFixture : public testing::Test {
+protected:
+    explicit CServerFixture(std::string sCapabilities = "") : m_clServer(std::move(sCapabilities)) {
+        BindMachine();
+        gpclVXManager = m_pclManager.get();
+        m_pclManager->bInit();
+    }
+    ~CServerFixture() override {
+        m_apclSessions.clear();
+        m_pclManager->Term();
+        m_pclManager.reset();
+        gpclVXManager = nullptr;
+    }
+
+    CNAVXConnection& clOpen(const char* pszExtendedInfo = "", const char* pszUser = CTestServer::pszUser,
+                            const char* pszPassword = CTestServer::pszPassword) {
+        auto pclSession =
+            MakeRef<CNAVXConnection>(nullptr,
+                                     CNAVXConnectionDescription::xgpclNewNAConnectionDesc(
+                                         pszUser, pszPassword, m_clServer.sAddress().c_str(), CTestServer::pszDatabase,
+                                         "TavrinClientServeurVX", eACCESS::ReadWrite, pszExtendedInfo, 0),
+                                     false);
+        pclSession->xOpen(nullptr);
+        m_apclSessions.push_back(pclSession);
+        return *pclSession;
+    }
+
+    /// The user code of the error that a reply holds; 0 for any other reply.
+    static uint32_t nErrorOf(uint32_t dwResult, CSerialiseClientServeur& clBody, CVXClient& clClient) {
+        if (dwResult != reply::Error) return 0;
+        return clThrownBy([&] { clBody.xTraiteError(&clClient, CTestServer::pszDatabase); }).nGetUserErrorCode();
+    }
+
+    /// What an opening answers in its first part.
+    struct stOpened {
+        uint32_t dwResult = 0;
+        uint32_t dwAccess = 0;
+        std::string sIdentification;
+        std::string sPhysicalName;
+        std::string sDirectory;
+        int nParts = 0;
+        std::string sError;  ///< the message of an error reply
+        CRef<CTableDesc> pclDesc;
+    };
+
+    static stOpened stReadOpened(uint32_t dwResult, CSerialiseClientServeur& clBody, CVXClient& clClient) {
+        stOpened stResult;
+        stResult.dwResult = dwResult;
+        if (dwResult == reply::Error)
+            stResult.sError = CXError(clThrownBy([&] { clBody.xTraiteError(&clClient, CTestServer::pszDatabase); }))
+                                  .StringDump()
+                                  .pszGet();
+        if (dwResult != reply::Answer) return stResult;
+        clBody.bDeserialisation();
+        stResult.nParts = clBody.nGetNbPartieTotal();
+        CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, true);
+        clFirst >> stResult.dwAccess;
+        stResult.sIdentification = clFirst.xpszGetString();
+        stResult.sPhysicalName = clFirst.xpszGetString();
+        stResult.sDirectory = clFirst.xpszGetString();
+        if (stResult.nParts > 2)
+            stResult.pclDesc = CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
+                clBody.pclGetRZBufferPartie(2, true), &clClient, 0));
+        return stResult;
+    }
+
+    /// Creates the table of a description through function 1018 or 1020, as a server access does.
+    static stOpened stCreate(CNAVXConnection& clSession, const CTableDesc& clDesc, bool bIfNeeded = false,
+                             const char* pszPhysicalName = nullptr, const char* pszName = nullptr) {
+        CVXClient& clClient = *clSession.pclGetVXClient();
+        if (!pszName) pszName = clDesc.pszGetLogicalName();
+        CSerialiseClientServeur clBody;
+        clBody.InitSerialisation();
+        CDataAccessParameters clParameters(nullptr, pszName);
+        if (pszPhysicalName) clParameters.xSetPhysicalName(pszPhysicalName);
+        clBody.AddPart([&](CRZBuffer& clPart) { clParameters.bSerializeCS(&clPart, &clClient, 0); });
+        clBody.AddPart([&](CRZBuffer& clPart) { clDesc.bSerializeCS(&clPart, &clClient, 0); });
+        clBody.bTermineSerialisation();
+        const uint32_t dwResult = bIfNeeded
+                                      ? clClient.dwVCreationSiInexistant(&clSession, nContext, serveraccess::ReadWrite,
+                                                                         pszName, nullptr, 0, "cnx", &clBody)
+                                      : clClient.dwVCreation(&clSession, nContext, serveraccess::ReadWrite, pszName,
+                                                             nullptr, 0, nullptr, &clBody);
+        return stReadOpened(dwResult, clBody, clClient);
+    }
+
+    static constexpr uint32_t nContext = 1;
+
+    CTestServer m_clServer;
+    std::unique_ptr<CVXManager> m_pclManager = std::make_unique<CVXManager>();
+    std::vector<CRef<CNAVXConnection>> m_apclSessions;
+};
