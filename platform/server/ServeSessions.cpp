@@ -51,8 +51,9 @@ Bytes abyKeyedDigest(const Bytes& abyKey, std::initializer_list<std::span<const 
     return abyDigest;
 }
 
-[[noreturn]] void xThrowRefused() {
-    xThrowError(family::ServerLink, nSite, err::NativePassword);
+[[noreturn]] void xThrowRefused(const stRequest& stCall) {
+    xThrowError(family::ServerLink, nSite, err::NativePassword, stCall.clPeer.clGetServer().pszGetName(), 0,
+                "no such user, or not that password");
 }
 
 void PutBlock(CRZBuffer& clPart, std::span<const uint8_t> abyData) {
@@ -109,7 +110,7 @@ uint32_t dwInitConnection(stRequest& stCall) {
 
         const std::optional<CUsers::Digest> oHash =
             osUser ? stCall.clPeer.clGetServer().clGetUsers().oGetPasswordHash(*osUser) : std::nullopt;
-        if (!oHash || dwReference == 0) xThrowRefused();
+        if (!oHash || dwReference == 0) xThrowRefused(stCall);
         auto pstSession = std::make_shared<stPeerSession>();
         pstSession->dwId = dwReference;
         pstSession->sUser = *osUser;
@@ -183,7 +184,7 @@ uint32_t dwValidateConnection(stRequest& stCall) {
         const auto nContext = clValidation.Read<uint32_t>();
 
         const std::shared_ptr<stPeerSession> pstSession = stCall.clPeer.pstFindSession(dwSession);
-        if (!pstSession || abyAnswer != pstSession->abyExpectedAnswer) xThrowRefused();
+        if (!pstSession || abyAnswer != pstSession->abyExpectedAnswer) xThrowRefused(stCall);
         const std::filesystem::path clDatabase =
             xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, sDatabase);
         std::filesystem::create_directory(clDatabase);
