@@ -72,6 +72,7 @@ void Read(lua_State* L, stAnalysisItem& stItem) {
     ReadField(L, "Caption", stItem.sCaption);
     ReadField(L, "Components", stItem.astComponents);
     stItem.wKeyWord = static_cast<uint16_t>(dwChoice(L, "KeyType", nNotAKey, nNotAKey, adwKinds));
+    if (FieldOr(L, "Journaled", false)) stItem.byFlags |= rzd::Journaled;
     if (const auto sDefault = FieldOr(L, "DefaultValue", std::string()); !sDefault.empty())
         stItem.asDefaultValues.emplace_back(sDefault);
 }
@@ -97,6 +98,9 @@ void Read(lua_State* L, stAnalysisFile& stFile) {
     ReadField(L, "Items", stFile.astItems);
     ReadField(L, "FullTextIndexes", stFile.astFullTextIndexes);
     if (FieldOr(L, "NullSupported", false)) stFile.dwFlags |= tableflag::NullSupported;
+    ReadField(L, "LogMethod", stFile.dwLogMethod);
+    ReadField(L, "JournalDirectory", stFile.sJournalDirectory);
+    ReadField(L, "OperationJournalDirectory", stFile.sOperationJournalDirectory);
 }
 
 void Read(lua_State* L, stAnalysisLink& stLink) {

@@ -151,6 +151,9 @@ public:
     Text pszGetTRSFileList() const {
         return m_pszTRSFileList.pszGet();
     }
+    /// Closes the program's access of that name, if it is open, and gives it; null when there is none.
+    CDataAccess* pclVFerme(Text pszFile);
+
     Text pszGetVPoste() const {
         return m_sPoste.pszGetString();
     }
@@ -423,7 +426,6 @@ private:
     CDataAccess* xpclVCreationSiInexistant(Text pszFile, Text pszPassword, Text pszJournalDir, Text pszOperationDir,
                                            uint32_t dwOptions);
     bool xbVFichierExiste(Text pszFile);
-    CDataAccess* pclVFerme(Text pszFile);
     // A null group is every file and every alias.
     void __xVFermeAllTableOrGroup(CRZDInfoGroupe* pclGroup);
     void __xVFermeAllTableCS(const CDescriptionArray& clFiles);
@@ -527,6 +529,11 @@ private:
     void _xGetJnlFullName(char* pszResult, Text pszPath);
     /// Moves a data file, with the index and memo files beside it, into a directory.
     void _xMoveFile(Text pszSource, Text pszDirectory);
+
+    /// Asks the server of the connection to make a data file again from its journal.
+    void __xVRegenereFichierCS(CNAVXConnection* pclConnection, Text pszJournal, Text pszStart, Text pszEnd,
+                               uint32_t dwOptions, Text pszPassword, Text pszDirectory, IGaugeControl* piGauge,
+                               IGaugeControl* piSecondGauge);
 
     /// Removes the validation files of the transactions on that data file, unless one is interrupted.
     void __xVManageTransactionForUpgrade(Text pszPath);

@@ -8,11 +8,6 @@ bool CContext::bVPrepareRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t,
     xThrowPending("CContext::bVPrepareRequeteSQL");
 }
 
-bool CContext::bVRegenereFichier(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text,
-                                 IVXContext::Text, IGaugeControl*, IGaugeControl*) {
-    xThrowPending("CContext::bVRegenereFichier");
-}
-
 bool CContext::bSQLTransaction(int32_t*, int32_t, IVXContext::Text) {
     xThrowPending("CContext::bSQLTransaction");
 }
@@ -315,11 +310,6 @@ bool CContext::bVSurAppelServeur(uint32_t, IVM*, IVXContext::Text) {
 
 bool CContext::vbNeedParseKey(IVXContext::Text) {
     xThrowPending("CContext::vbNeedParseKey");
-}
-
-bool CContext::bVRegenereFichierCS(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t,
-                                   IVXContext::Text, IVXContext::Text, IGaugeControl*, IGaugeControl*) {
-    xThrowPending("CContext::bVRegenereFichierCS");
 }
 
 bool CContext::bVDerniereModification(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,

@@ -42,7 +42,10 @@ void xAddItems(CTableDesc& clDesc, std::initializer_list<stJournalItem> astItems
     }
 }
 
-void xSetJournalSettings(CTableDesc* pclDesc) {
+}  // namespace
+
+void xFinishJournalDescription(CTableDesc& clDesc) {
+    CTableDesc* pclDesc = &clDesc;
     pclDesc->xCreateDefaultRecord();
     pclDesc->SetType(eDATATYPE::Journal);
     pclDesc->SetSubType(-1);
@@ -53,11 +56,13 @@ void xSetJournalSettings(CTableDesc* pclDesc) {
     pclDesc->SetLogFile(true);
 }
 
-CRef<CTableDesc> xpclDescribe(const char* pszName, std::initializer_list<stJournalItem> astItems) {
+namespace {
+
+CRef<CTableDesc> xpclDescribe(const char* pszName, void (*pfnAddItems)(CTableDesc&)) {
     auto pclDesc = MakeRef<CTableDesc>();
     pclDesc->xInitDefaultDescription(pszName);
-    xAddItems(*pclDesc, astItems);
-    xSetJournalSettings(pclDesc.get());
+    pfnAddItems(*pclDesc);
+    xFinishJournalDescription(*pclDesc);
     return pclDesc;
 }
 
@@ -81,57 +86,69 @@ void xAddJournaledItem(CTableDesc& clDesc, const CItem* pclSource) {
 
 }  // namespace
 
-CRef<CTableDesc> xpclDescribeJournalIdentification() {
+void xAddJournalIdentificationItems(CTableDesc& clDesc) {
     using enum eVXTYPES;
-    return xpclDescribe(gpszJournalIdentification,
-                        {{"ID_FichierJNL", AutoId8, 8, keyword::Primary},
-                         {"GUID_Fichier_Source", Text, 33, keyword::Duplicates},
-                         {"GUID_Fichier_JNL", Text, 33, keyword::Duplicates},
-                         {"Emplacement_Fichier_Source", Text, 256,
-                          keyword::Duplicates | keyword::IgnoreCase | keyword::IgnoreAccents}});
+    xAddItems(clDesc, {{"ID_FichierJNL", AutoId8, 8, keyword::Primary},
+                       {"GUID_Fichier_Source", Text, 33, keyword::Duplicates},
+                       {"GUID_Fichier_JNL", Text, 33, keyword::Duplicates},
+                       {"Emplacement_Fichier_Source", Text, 256,
+                        keyword::Duplicates | keyword::IgnoreCase | keyword::IgnoreAccents}});
+}
+
+void xAddJournalOperationItems(CTableDesc& clDesc) {
+    using enum eVXTYPES;
+    xAddItems(clDesc, {{"ID_Operation", AutoId8, 8, keyword::Primary},
+                       {"ID_FichierJNL", UI2, 2},
+                       {"Numero_Enregistrement", UI8, 8},
+                       {"ID_Sauvegarde_Enregistrement_Original", UI8, 8},
+                       // In the engine's 8-bit character set.
+                       {"ID_Sauvegarde_Enregistrement_Modifi\xE9", UI8, 8},
+                       {"ID_FonctionKL", UI2, 2},
+                       {"Poste_Nom", Text, 13},
+                       {"Poste_AdresseIP", UI8, 8},
+                       {"Application", Text, 13},
+                       {"VPosteID", Text, 17},
+                       {"VJournalInfoMsg", Text, 13},
+                       {"Heure_Poste_Client", DateTime, 8},
+                       {"ID_Replica", UI4, 4}});
+}
+
+CRef<CTableDesc> xpclDescribeJournalIdentification() {
+    return xpclDescribe(gpszJournalIdentification, xAddJournalIdentificationItems);
 }
 
 CRef<CTableDesc> xpclDescribeJournalOperation() {
-    using enum eVXTYPES;
-    return xpclDescribe(gpszJournalOperation, {{"ID_Operation", AutoId8, 8, keyword::Primary},
-                                               {"ID_FichierJNL", UI2, 2},
-                                               {"Numero_Enregistrement", UI8, 8},
-                                               {"ID_Sauvegarde_Enregistrement_Original", UI8, 8},
-                                               // In the engine's 8-bit character set.
-                                               {"ID_Sauvegarde_Enregistrement_Modifi\xE9", UI8, 8},
-                                               {"ID_FonctionKL", UI2, 2},
-                                               {"Poste_Nom", Text, 13},
-                                               {"Poste_AdresseIP", UI8, 8},
-                                               {"Application", Text, 13},
-                                               {"VPosteID", Text, 17},
-                                               {"VJournalInfoMsg", Text, 13},
-                                               {"Heure_Poste_Client", DateTime, 8},
-                                               {"ID_Replica", UI4, 4}});
+    return xpclDescribe(gpszJournalOperation, xAddJournalOperationItems);
 }
 
-CRef<CTableDesc> xpclDescribeJournalBackup(CTableDesc* pclSource, const char* pszAccessName) {
+void xDescribeJournalBackup(CTableDesc& clDesc, CTableDesc* pclSource, const char* pszAccessName) {
     using enum eVXTYPES;
-    auto pclDesc = MakeRef<CTableDesc>();
+    CTableDesc* pclDesc = &clDesc;
     pclDesc->xCopyDescription(pclSource);
     pclDesc->xSetLogicalName((std::string(pszAccessName) + gpszJournalSuffix).c_str());
     pclDesc->xSetPhysicalName((std::string(pclSource->pszGetPhysicalName()) + gpszJournalSuffix).c_str());
     if (const char* pszSavePath = pclSource->pszGetSaveTablePath(); pszSavePath && *pszSavePath)
         pclDesc->xSetDefaultDirectory(pszSavePath);
     pclDesc->SetSourceTableDesc(pclSource);
-    xAddItems(*pclDesc, {{"ID_Sauvegarde", AutoId8, 8, keyword::Primary},
-                         {"Numero_Enregistrement", UI8, 8, keyword::Duplicates},
-                         {"Etat_Enregistrement", UI8, 8},
-                         {"ID_FonctionKL", UI2, 2, 0, NoCommand},
-                         {"Poste_Nom", Text, 13},
-                         {"Poste_AdresseIP", UI8, 8},
-                         {"Application", Text, 13},
-                         {"VPosteID", Text, 17},
-                         {"VJournalInfoMsg", Text, 13},
-                         {"Heure_Poste_Client", DateTime, 8}});
+    xAddItems(clDesc, {{"ID_Sauvegarde", AutoId8, 8, keyword::Primary},
+                       {"Numero_Enregistrement", UI8, 8, keyword::Duplicates},
+                       {"Etat_Enregistrement", UI8, 8},
+                       {"ID_FonctionKL", UI2, 2, 0, NoCommand},
+                       {"Poste_Nom", Text, 13},
+                       {"Poste_AdresseIP", UI8, 8},
+                       {"Application", Text, 13},
+                       {"VPosteID", Text, 17},
+                       {"VJournalInfoMsg", Text, 13},
+                       {"Heure_Poste_Client", DateTime, 8}});
     for (uint32_t i = 0; i < pclSource->nGetNumItems(); ++i) {
         const CItem* pclItem = pclSource->pclGetItem(i);
-        if (pclItem && pclItem->bGetLog() && !pclItem->bIsComposedKey()) xAddJournaledItem(*pclDesc, pclItem);
+        if (pclItem && pclItem->bGetLog() && !pclItem->bIsComposedKey()) xAddJournaledItem(clDesc, pclItem);
     }
-    xSetJournalSettings(pclDesc.get());
+}
+
+CRef<CTableDesc> xpclDescribeJournalBackup(CTableDesc* pclSource, const char* pszAccessName) {
+    auto pclDesc = MakeRef<CTableDesc>();
+    xDescribeJournalBackup(*pclDesc, pclSource, pszAccessName);
+    xFinishJournalDescription(*pclDesc);
     return pclDesc;
 }

@@ -15,3 +15,11 @@ CRef<CTableDesc> xpclDescribeJournalOperation();
 /// The images of the records of one data file: ten fixed items, then the data file's journaled items. The access
 /// name names it logically, the physical name of the data file physically, each followed by "JNL".
 CRef<CTableDesc> xpclDescribeJournalBackup(CTableDesc* pclSource, const char* pszAccessName);
+
+// The same in steps, for a journal that completes its own description.
+void xAddJournalIdentificationItems(CTableDesc& clDesc);
+void xAddJournalOperationItems(CTableDesc& clDesc);
+/// Names, directory, source, and the items of the backup file of `pclSource`, into an empty description.
+void xDescribeJournalBackup(CTableDesc& clDesc, CTableDesc* pclSource, const char* pszAccessName);
+/// The default record, and the settings of a journal file, which is not journaled itself.
+void xFinishJournalDescription(CTableDesc& clDesc);

@@ -1,4 +1,5 @@
--- The check of a file's indexes against its records, and the statistics of its keys.
+-- The check of a file's indexes against its records, the statistics of its keys, and the regeneration of a file from
+-- its journal.
 require "support.cases"
 require "support.files"
 
@@ -27,6 +28,147 @@ case("the check finds the record that VWrite left out of the keys, and a rebuild
     assert(VStatCalculate("T"))
     equal(ok(VStatNbRec("T", "Name")), count_by_browsing("T", "Name"))
     equal(ok(VStatNbDuplicates("T", "Name")), 1)
+end)
+
+-- A file whose every item is journaled, its journal in "jnl".
+local function journaled(method)
+    WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{
+        Name = "Customer", LogMethod = method or 1, JournalDirectory = "jnl", OperationJournalDirectory = "ops",
+        -- The analysis holds storage types: 24 is an 8-byte automatic identifier.
+        Items = {{Name = "Id", Type = 24, KeyType = vUniqueKey, Journaled = true},
+                 {Name = "Name", Type = vItemText, Size = 20, KeyType = vDuplicatesKey, Journaled = true},
+                 {Name = "N", Type = vItemInteger4, Journaled = true}}}}})
+    assert(VOpenAnalysis("shop.rzd"))
+    assert(VCreation("Customer"))
+end
+
+-- Each record of a file by its number: its state, and the values of an active one.
+local function records(name, last)
+    local c, found = File(name), {}
+    for number = 1, last do
+        local state = ok(VState(name, number))
+        if state == vStateActive then
+            assert(VRead(name, number))
+            found[number] = {c.Id, c.Name, c.N}
+        else
+            found[number] = state
+        end
+    end
+    return found
+end
+
+-- Adds, changes and deletes records at random, and answers the highest record number.
+local function change_at_random(seed, steps, last)
+    math.randomseed(seed)
+    local c = File("Customer")
+    last = last or 0
+    for _ = 1, steps do
+        local number = last > 0 and math.random(last) or 0
+        local what = math.random(10)
+        if number == 0 or what <= 4 or ok(VState("Customer", number)) ~= vStateActive then
+            assert(add("Customer", {Name = ("n%03d"):format(math.random(999)), N = math.random(1000)}))
+            last = math.max(last, ok(VRecNum("Customer")))
+        elseif what <= 8 then
+            assert(VRead("Customer", number))
+            c.Name, c.N = ("m%03d"):format(math.random(999)), math.random(1000)
+            assert(VModify("Customer", number))
+        elseif what == 9 then
+            assert(VDelete("Customer", number))
+        else
+            assert(VCross("Customer", number))
+        end
+    end
+    return last
+end
+
+-- The regenerated copy beside the journal, under another name.
+local function regenerated(last)
+    assert(VDeclareExternal("jnl/customer.fic", "Copy"))
+    local found = records("Copy", last)
+    local names = column("Copy", "Name", "Name")
+    assert(VClose("Copy") and VCancelDeclaration("Copy"))
+    return found, names
+end
+
+-- Waits for the next second of the clock, and answers it as a date and time.
+local function next_second()
+    local now = os.date("!%Y%m%d%H%M%S")
+    while os.date("!%Y%m%d%H%M%S") == now do os.execute("sleep 0.05") end
+    return os.date("!%Y%m%d%H%M%S") .. "000"
+end
+
+case("a file changed at random comes back from its journal, and as it was at an earlier date", function()
+    journaled()
+    local early_last = change_at_random(7, 120)
+    local early, early_names = records("Customer", early_last), column("Customer", "Name", "Name")
+    next_second()
+    local cut = next_second()
+    next_second()
+    local last = change_at_random(8, 60, early_last)
+    local late, late_names = records("Customer", last), column("Customer", "Name", "Name")
+
+    assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
+    local found, names = regenerated(last)
+    equal(found, late)
+    equal(names, late_names)
+    equal(ok(VCheckIndex("Customer")), 0)
+
+    -- Up to the cut, which lies between the two runs of changes.
+    assert(VRegenerateFile("jnl/customerjnl.fic", "", cut, 3))
+    found, names = regenerated(early_last)
+    equal(found, early)
+    equal(names, early_names)
+    -- The original is untouched, and still journaled.
+    equal(records("Customer", last), late)
+    assert(add("Customer", {Name = "after"}))
+    assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
+    equal(select(2, regenerated(last + 1))[1], "after")
+end)
+
+case("a regeneration creates, replays or does nothing by its options, and refuses what is no journal", function()
+    journaled()
+    for _, name in ipairs {"b", "a", "c"} do assert(add("Customer", {Name = name})) end
+    assert(VRead("Customer", 2) and VDelete("Customer", 2))
+    local journal = "jnl/customerjnl.fic"
+
+    -- No options: nothing is made.
+    assert(VRegenerateFile(journal))
+    assert(VRegenerateFile(journal, "", ""))
+    equal(io.open("jnl/customer.fic"), nil)
+    -- Creating alone leaves an empty file; replaying into it then fills it.
+    assert(VRegenerateFile(journal, "", "", 1))
+    assert(VDeclareExternal("jnl/customer.fic", "Copy"))
+    equal(ok(VNbRec("Copy")), 0)
+    assert(VClose("Copy") and VCancelDeclaration("Copy"))
+    assert(VRegenerateFile(journal, "", "", 2))
+    equal(select(2, regenerated(3)), {"b", "c"})
+    -- Replaying again over the existing file leaves it the same.
+    assert(VRegenerateFile(journal, "", "", 2))
+    equal(regenerated(3), {{1, "b", 0}, vStateDel, {3, "c", 0}})
+
+    fails(72302, VRegenerateFile(journal, "", "", 4))
+    fails(72351, VRegenerateFile(journal, "not a date", "", 3))
+    fails(71104, VRegenerateFile("ops/journaloperation.fic", "", "", 3))
+end)
+
+case("without images the journal keeps only operations, and without operations only images", function()
+    journaled(1 + 4)
+    assert(add("Customer", {Name = "b"}))
+    equal(io.open("jnl/customerjnl.fic"), nil)
+    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    -- The creation of the file, then the addition, neither with an image.
+    equal(column("Operations", "ID_FonctionKL"), {2, 0})
+    equal(column("Operations", "Source_Record_Backup_ID"), {0, 0})
+    equal(column("Operations", "Modified_Record_Backup_ID"), {0, 0})
+end)
+
+case("without operations the journal keeps only images", function()
+    journaled(1 + 8)
+    assert(add("Customer", {Name = "a"}))
+    equal(io.open("ops/journaloperation.fic"), nil)
+    equal(io.open("ops/journalidentification.fic"), nil)
+    assert(VDeclareExternal("jnl/customerjnl.fic", "Images"))
+    equal(column("Images", "Name"), {"a"})
 end)
 
 return run()
