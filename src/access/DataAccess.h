@@ -880,6 +880,8 @@ protected:
     /// in place, in both directions.
     void _xUpdateRecordToRZVXGeneric(const void* pBuffer, uint32_t nSize);
     void _xUpdateRecordFromRZVXGeneric(void* pBuffer, uint32_t nSize);
+    /// Pads or trims each element of a text item, as it lies in a caller's buffer.
+    static void _AdjustBufferTexts(const CItemData& clItem, uint8_t* pbyField);
     uint32_t _nGetMemoOffsetSize() const;
     /// False, or under strict checking an error, when the buffer has fewer bytes than needed.
     bool _xbCheckBufferSize(uint32_t nSize, uint64_t nNeeded) const;

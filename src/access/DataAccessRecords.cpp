@@ -27,8 +27,9 @@ bool bSameValue(const CAny& clFirst, const CAny& clSecond) {
     return !result::bFailed(nDifferent(clFirst, clSecond, &bDifferent)) && !bDifferent;
 }
 
-/// Pads or trims each element of a text item, as it lies in a caller's buffer.
-void AdjustTexts(const CItemData& clItem, uint8_t* pbyField) {
+}  // namespace
+
+void CDataAccess::_AdjustBufferTexts(const CItemData& clItem, uint8_t* pbyField) {
     const eVSPACEMANAGMENT eSpace = clItem.bLiteral_() ? clItem.eGetSpace() : eVSPACEMANAGMENT::None;
     const uint32_t nSize = clItem.pclGetItem()->nGetItemSize();
     if (eSpace == eVSPACEMANAGMENT::None || nSize == 0) return;
@@ -43,6 +44,8 @@ void AdjustTexts(const CItemData& clItem, uint8_t* pbyField) {
         }
     }
 }
+
+namespace {
 
 /// Stands for the number of a record that has none.
 int64_t llSignatureOf(const CRecord& clRecord) {
@@ -216,7 +219,7 @@ void CDataAccess::_xUpdateRecordToRZVXGeneric(const void* pBuffer, uint32_t nSiz
             continue;
         }
         uint8_t* pbyField = static_cast<uint8_t*>(const_cast<void*>(pBuffer)) + nOffset;
-        AdjustTexts(*pclItem, pbyField);
+        _AdjustBufferTexts(*pclItem, pbyField);
         pclRecord->vxSetAllSubItemsValues(pclItem->pclGetItem(), pbyField);
         nOffset += nWidth;
     }
@@ -238,7 +241,7 @@ void CDataAccess::_xUpdateRecordFromRZVXGeneric(void* pBuffer, uint32_t nSize) {
             if (pContent) std::memcpy(pbyField, pContent, std::min(nWidth, nContentSize));
         } else {
             std::memcpy(pbyField, pclRecord->xabyGetItemPlace(pclItem->pclGetItem(), -1).data(), nWidth);
-            AdjustTexts(*pclItem, pbyField);
+            _AdjustBufferTexts(*pclItem, pbyField);
         }
         nOffset += nWidth;
     }

@@ -83,18 +83,6 @@ const char* CQueryParametersValue::pszUnknownParamExist() const {
     xThrowPending("CQueryParametersValue::pszUnknownParamExist");
 }
 
-CRecordedPositionCartesian* CRecordedPositionCartesian::pDeserializeCS(CRZBuffer*, CVXClient*, uint32_t, void*) {
-    xThrowPending("CRecordedPositionCartesian::pDeserializeCS");
-}
-
-CRecordedPositionQuery* CRecordedPositionQuery::pDeserializeCS(CRZBuffer*, CVXClient*, uint32_t, void*) {
-    xThrowPending("CRecordedPositionQuery::pDeserializeCS");
-}
-
-CRecordedPositionUnion* CRecordedPositionUnion::pDeserializeCS(CRZBuffer*, CVXClient*, uint32_t, void*) {
-    xThrowPending("CRecordedPositionUnion::pDeserializeCS");
-}
-
 CSnapShotQuery::CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                                CContext* pclContext)
     : CSnapShot(pszName, pclTable, pclParameters, pclContext) {

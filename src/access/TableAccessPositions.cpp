@@ -244,13 +244,15 @@ CLastItemLight* CTableAccess::__xpclGetLastItemLight(CItemData* pclItem, bool bC
 }
 
 void CTableAccess::_xSaveCurrentKeyAndPosition() {
-    // The browse key may also be a full-text search, which is no item.
-    CItemData* pclItem = m_clQueryParseKey.bEstVide() ? nullptr : pclGetItemData(m_clQueryParseKey.pszGet());
+    // The browse key may also be a full-text search, which is no item. Without one set, a query browses the
+    // default item, whose position is then the one to keep.
+    const char* pszKey = pszGetQueryParseKey();
+    CItemData* pclItem = pszKey && *pszKey ? pclGetItemData(pszKey) : nullptr;
     if (!pclItem) return m_clSavedPositionItem.Vide();
-    if (m_clSavedPositionItem.svGet() != m_clQueryParseKey.svGet()) {
+    if (m_clSavedPositionItem.svGet() != std::string_view(pszKey)) {
         // A light copy fits the kind and the size of one item.
         m_pclSavedLastItem.Reset();
-        m_clSavedPositionItem = m_clQueryParseKey;
+        m_clSavedPositionItem = pszKey;
     }
     if (CLastItemLight* pclLight = __xpclGetLastItemLight(pclItem, true))
         pclItem->pclGetLastItem()->RecordPosition(pclLight);

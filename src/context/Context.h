@@ -264,6 +264,10 @@ public:
         m_clError = clError;
         __SelectMainError();
     }
+    /// The error of the last command that failed.
+    const CXError& clGetCurrentError() const {
+        return *m_pclCurrentError;
+    }
     /// Offers a lost connection to the assistance; true when that asks for another try.
     bool bCatchCnxError(CXError* pclError);
     /// Shows an assistance window, on the main thread. `bFromLibrary`: it is one of the standard ones.

@@ -74,6 +74,9 @@ public:
     virtual IInfoRubrique* piGetGroupItem(bool bFirst) = 0;
     /// The table name under which the columns of a union are looked up.
     virtual const char* pszGetUnionTableName() const = 0;
+    /// Of the columns of a join: 0 inner, 1 full, 2 right and 3 left outer join. Each buffer, of 260 bytes, may
+    /// receive the name of a side.
+    virtual int32_t nGetJoinKind(char* /*pszLeft*/, char* /*pszRight*/) { return 0; }
 
 protected:
     ~IEnumInfoRubrique() = default;

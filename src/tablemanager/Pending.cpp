@@ -4,19 +4,6 @@
 
 #include "tablemanager/TableManager.h"
 
-IDataAccess* CTableManager::xpiCreateQueryCartesian(IEnumInfoRubrique*, IDataAccess*, IDataAccess*) {
-    xThrowPending("CTableManager::xpiCreateQueryCartesian");
-}
-
-IDataAccess* CTableManager::xpiCreateQueryJoin(IEnumInfoRubrique*, IDataAccess*, IDataAccess*, int) {
-    xThrowPending("CTableManager::xpiCreateQueryJoin");
-}
-
-IDataAccess* CTableManager::xpiCreateQueryAccess(ICommandeSql*, CTableManager::Text, const CAUStringManip&, int,
-                                                 IDataAccess*, int) {
-    xThrowPending("CTableManager::xpiCreateQueryAccess");
-}
-
 IDataAccess* CTableManager::xpiCreateSnapShotQuery(CTableManager::Text, IDataAccess*, IEnumInfoRubrique*,
                                                    eLOCALIZATION) {
     xThrowPending("CTableManager::xpiCreateSnapShotQuery");

@@ -715,6 +715,17 @@ private:
     CDataAccess* __xpclGetNewDataAccessFromInternalTableDesc(Text pszName, bool bCheck, Text pszPath, Text pszPassword,
                                                              bool bOwnDescription, uint32_t dwFlags);
     CDataAccess* __xpclGetNewQuery(CDataAccess* pclQuery);
+
+    // An UPDATE, DELETE or INSERT runs at once on the access that the library prepared, which it consumes even when
+    // it fails, and counts the records that it changed. With either check among the options it runs inside a
+    // transaction: the program's own, or one of its own that it commits.
+    void __xCreateQueryAccessUpdateDelete(ICommandeSql* piCommand, uint32_t dwOptions, CDataAccess** ppclAccess,
+                                          int32_t* pnRecords);
+    void __xCreateQueryAccessInsert(ICommandeSql* piCommand, uint32_t dwOptions, CDataAccess** ppclAccess,
+                                    int32_t* pnRecords);
+    void __xInitQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
+    void __xCommitQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
+    void __CancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
     CDataAccess* __xpclGetNewSnapShot(CDataAccess* pclResultSet);
     /// `pbCreated` may be null.
     CTable* __xpclGetTable(Text pszName, bool bCheck, bool* pbCreated, CTableDesc* pclDesc, eTABLEDESCORIGINE eOrigin,

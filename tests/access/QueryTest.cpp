@@ -1,0 +1,260 @@
+// Query trees built by hand, as the SQL library builds them: products, named queries and what the program may do with
+// them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "access/Query.h"
+#include "access/TableAccess.h"
+#include "base/AUString.h"
+#include "base/XError.h"
+#include "context/Context.h"
+#include "host/CommandeSql.h"
+#include "host/InfoRubrique.h"
+#include "items/ItemData.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+namespace {
+
+/// One column that reads an item of a source.
+class CColumn final : public IInfoRubrique {
+public:
+    CColumn(std::string sTable, std::string sItem, std::string sAlias = {}, int nElement = -1)
+        : m_sTable(std::move(sTable)), m_sItem(std::move(sItem)), m_sAlias(std::move(sAlias)), m_nElement(nElement) {}
+    const char* pszGetTableName() const override { return m_sTable.c_str(); }
+    const char* pszGetName() const override { return m_sAlias.empty() ? m_sItem.c_str() : m_sAlias.c_str(); }
+    const char* pszGetSourceItemName() const override { return m_sItem.c_str(); }
+    int nGetPosition() const override { return 0; }
+    uint32_t nGetSize(IDataAccess*) const override { return 0; }
+    eVXTYPES eGetType(IDataAccess*) const override { return eVXTYPES::None; }
+    const char* pszGetSourceName() const override { return m_sItem.c_str(); }
+    eCOLUMNKIND eGetKind() const override { return eCOLUMNKIND::Item; }
+    IInfoRubrique* piGetAggregate() override { return nullptr; }
+    int nGetElement() const override { return m_nElement; }
+    const char* pszGetAlias() const override { return m_sAlias.c_str(); }
+    IExpEvaluable* piGetExpression(IDataAccess*) override { return nullptr; }
+    eAGGREGATE nGetAggregateCode() const override { return eAGGREGATE::Count; }
+    const char* pszGetAggregatedItem() const override { return nullptr; }
+    bool bAllValues() const override { return true; }
+    void GetDigits(IDataAccess*, int*, int*) const override {}
+
+private:
+    std::string m_sTable, m_sItem, m_sAlias;
+    int m_nElement;
+};
+
+class CColumns final : public IEnumInfoRubrique {
+public:
+    explicit CColumns(std::vector<CColumn> aclColumns, int nJoinKind = 0)
+        : m_aclColumns(std::move(aclColumns)), m_nJoinKind(nJoinKind) {}
+    IInfoRubrique* piGetSelectItem(bool bFirst) override {
+        if (bFirst) m_nNext = 0;
+        return m_nNext < m_aclColumns.size() ? &m_aclColumns[m_nNext++] : nullptr;
+    }
+    IInfoRubrique* piGetHavingItem(bool) override { return nullptr; }
+    IInfoRubrique* piGetGroupItem(bool) override { return nullptr; }
+    const char* pszGetUnionTableName() const override { return ""; }
+    int32_t nGetJoinKind(char*, char*) override { return m_nJoinKind; }
+
+private:
+    std::vector<CColumn> m_aclColumns;
+    size_t m_nNext = 0;
+    int m_nJoinKind;
+};
+
+/// A SELECT, as far as the named query asks.
+class CSelect final : public ICommandeSql {
+public:
+    explicit CSelect(CColumns* pclColumns) : m_pclColumns(pclColumns) {}
+    eCOMMANDKIND eGetKind() const override { return eCOMMANDKIND::Select; }
+    IValeursSql* piGetValues() override { return nullptr; }
+    IEnumInfoRubrique* piGetSelectList() override { return m_pclColumns; }
+    uint32_t nGetSelectCount() const override { return 0; }
+    IDataAccess* piGetSelectAccess(uint32_t) override { return nullptr; }
+    bool bDistinct() const override { return false; }
+    void GetFileNames(CTStringArray*) const override {}
+    void Release() override {}
+    IDataAccess* piGetInsertSource() override { return nullptr; }
+
+private:
+    CColumns* m_pclColumns;
+};
+
+class Query : public testing::Test {
+protected:
+    Query() {
+        BindMachine();
+        gpclVXManager = &m_clEngine;
+        m_clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(m_sAnalysis.c_str(),
+                       {.sName = "Shop",
+                        .sGUID = "00112233445566778899AABBCCDDEEFF",
+                        .astFiles = {{.sName = "Client",
+                                      .sDirectory = m_clFolder.sPath(),
+                                      .astItems = {{"Id", I4, 0, keyword::Unique}, {"Name", Text, 20}}},
+                                     {.sName = "Sale",
+                                      .sDirectory = m_clFolder.sPath(),
+                                      .astItems = {{"Num", I4, 0, keyword::Unique}, {"Amount", I4}}}}});
+        m_pclContext = m_clEngine.xpclGetContext();
+        clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        for (const char* pszFile : {"Client", "Sale"}) EXPECT_TRUE(m_pclContext->bVCreation(pszFile, nullptr));
+        for (const auto& [nId, pszName] : {std::pair{1, "Ann"}, {2, "Bob"}}) Add("Client", {{"Id", nId}}, pszName);
+        for (int nNum : {10, 20, 30}) Add("Sale", {{"Num", nNum}, {"Amount", nNum * 2}}, nullptr);
+    }
+    ~Query() override {
+        m_clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
+
+    void Add(const char* pszFile, std::vector<std::pair<const char*, int>> astValues, const char* pszName) {
+        CDataAccess* pclAccess = clManager().xpclGetUserDataAccess(pszFile);
+        pclAccess->xVRAZ("*", 0, nullptr);
+        for (const auto& [pszItem, nValue] : astValues) {
+            CAny clValue;
+            clValue.SetI4(nValue);
+            pclAccess->xpclGetItemData(pszItem)->xSetValue(&clValue, 0);
+        }
+        if (pszName) pclAccess->xpclGetItemData("Name")->xSetValueFromString(pszName, 0);
+        pclAccess->xVAjoute(0);
+    }
+
+    /// A second access to the file, under an alias, as a leaf of a query.
+    CDataAccess* pclLeaf(const char* pszFile, const char* pszAlias) {
+        CDataAccess* pclAccess = clManager().xpclGetNewDataAccess(pszFile, true, nullptr, nullptr, true, 0);
+        pclAccess->xSetAliasNameInQuery(pszAlias);
+        pclAccess->xVOuvre(eACCESS::Read, 0, nullptr);
+        return pclAccess;
+    }
+
+    static int nValue(CDataAccess* pclQuery, const char* pszItem) {
+        CAny clValue;
+        pclQuery->xpclGetItemData(pszItem)->xGetValue(&clValue, 0);
+        int nResult = 0;
+        clValue.nGetINT(&nResult);
+        return nResult;
+    }
+
+    template <class Call>
+    static uint32_t nRaised(Call fnCall) {
+        try {
+            fnCall();
+        } catch (const CXError& clError) {
+            return clError.nGetUserErrorCode();
+        }
+        return 0;
+    }
+
+    CTempFolder m_clFolder;
+    const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
+    CVXManager m_clEngine;
+    CContext* m_pclContext = nullptr;
+};
+
+TEST_F(Query, AProductGivesEveryPairLeftMajorInBothDirections) {
+    CColumns clColumns({{"C", "Id"}, {"S", "Num"}});
+    CDataAccess* pclProduct =
+        clManager().xpclCreateQueryCartesian(&clColumns, pclLeaf("Client", "C"), pclLeaf("Sale", "S"));
+    CSelect clSelect(&clColumns);
+    CColumns clNamed({{"C", "Id"}, {"S", "Num"}});
+    CSelect clNamedSelect(&clNamed);
+    CDataAccess* pclQuery =
+        clManager().xpclCreateQueryAccess(&clNamedSelect, "Q", CAUStringManip("SELECT"), pclProduct, 0);
+
+    std::vector<std::pair<int, int>> astForward, astBackward;
+    for (pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord); pclQuery->bGetVTrouve();
+         pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+        astForward.emplace_back(nValue(pclQuery, "Id"), nValue(pclQuery, "Num"));
+    for (pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Last, 1, opt::ReadRecord); pclQuery->bGetVTrouve();
+         pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Previous, 1, opt::ReadRecord))
+        astBackward.insert(astBackward.begin(), {nValue(pclQuery, "Id"), nValue(pclQuery, "Num")});
+
+    const std::vector<std::pair<int, int>> astExpected = {{1, 10}, {1, 20}, {1, 30}, {2, 10}, {2, 20}, {2, 30}};
+    EXPECT_EQ(astForward, astExpected);
+    EXPECT_EQ(astBackward, astExpected);
+    // Writes need one table, and are refused before the sources are touched.
+    EXPECT_EQ(nRaised([&] { pclQuery->xVAjoute(0); }), err::QueryNotOnOneFile);
+    clManager().CloseDataAccess(pclQuery);
+}
+
+TEST_F(Query, AProductWithAnEmptySideHasNoRow) {
+    clManager().xpclGetUserDataAccess("Sale")->xVSupprimeTout();
+    CColumns clColumns({{"C", "Id"}, {"S", "Num"}});
+    CDataAccess* pclProduct =
+        clManager().xpclCreateQueryCartesian(&clColumns, pclLeaf("Client", "C"), pclLeaf("Sale", "S"));
+    pclProduct->xQueryMode_ParseTable(ePARSEDIRECTION::First, 1, opt::ReadRecord, nullptr, true);
+    EXPECT_FALSE(pclProduct->bGetVTrouve());
+    clManager().CloseDataAccess(pclProduct);
+}
+
+TEST_F(Query, ANamedQueryOnOneFileReadsNextByCountAndWritesBack) {
+    CColumns clColumns({{"S", "Num"}, {"S", "Amount", "Total"}});
+    CSelect clSelect(&clColumns);
+    CDataAccess* pclQuery =
+        clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclLeaf("Sale", "S"), 0);
+    ASSERT_NE(pclQuery->pclGetItemData("Total"), nullptr);
+
+    pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    ASSERT_TRUE(pclQuery->bGetVTrouve());
+    EXPECT_EQ(nValue(pclQuery, "Num"), 10);
+    // Three steps on two records left: the query stays on the record it was on, not found.
+    pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 3, opt::ReadRecord);
+    EXPECT_FALSE(pclQuery->bGetVTrouve());
+    EXPECT_EQ(nValue(pclQuery, "Num"), 10);
+
+    pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 2, opt::ReadRecord);
+    ASSERT_TRUE(pclQuery->bGetVTrouve());
+    EXPECT_EQ(nValue(pclQuery, "Num"), 30);
+    CAny clTotal;
+    clTotal.SetI4(99);
+    pclQuery->xpclGetItemData("Total")->xSetValue(&clTotal, 0);
+    EXPECT_EQ(nRaised([&] { pclQuery->xVModifie(3, 0); }), err::QueryModifyByNumber);
+    pclQuery->xVModifie(0, 0);
+
+    CDataAccess* pclFile = pclLeaf("Sale", "Other");
+    CAny clThirty;
+    clThirty.SetI4(30);
+    pclFile->xVRecherche("Num", &clThirty, opt::ReadRecord);
+    ASSERT_TRUE(pclFile->bGetVTrouve());
+    EXPECT_EQ(nValue(pclFile, "Amount"), 99);
+    clManager().CloseDataAccess(pclQuery);
+}
+
+TEST_F(Query, TheRecordBufferHoldsTheColumnsAndRefusesAShorterOne) {
+    CColumns clColumns({{"C", "Id"}, {"C", "Name"}});
+    CSelect clSelect(&clColumns);
+    auto* pclQuery = static_cast<CQuery*>(
+        clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclLeaf("Client", "C"), 0));
+    const uint32_t nSize = pclQuery->nGetRecordSizeAtInit();
+    ASSERT_EQ(nSize, 4u + 21u);
+    pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Last, 1, opt::ReadRecord);
+    std::vector<uint8_t> abyBuffer(nSize, 0xEE);
+    pclQuery->xUpdateRecordFromRZVX(abyBuffer.data(), nSize);
+    int32_t nId = 0;
+    std::memcpy(&nId, abyBuffer.data(), 4);
+    EXPECT_EQ(nId, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(abyBuffer.data() + 4), "Bob");
+    EXPECT_EQ(nRaised([&] { pclQuery->xUpdateRecordFromRZVX(abyBuffer.data(), nSize - 1); }),
+              err::RecordBufferTooSmall);
+
+    // With short buffers accepted, only the items that fit wholly are moved.
+    pclQuery->nSetStatus(eSTATUS::SpecialOptions, status::AcceptShortBuffers);
+    std::vector<uint8_t> abyShort(6, 0xEE);
+    pclQuery->xUpdateRecordFromRZVX(abyShort.data(), 6);
+    EXPECT_EQ(abyShort[4], 0xEE);
+    EXPECT_EQ(abyShort[5], 0xEE);
+    clManager().CloseDataAccess(pclQuery);
+}
+
+}  // namespace
