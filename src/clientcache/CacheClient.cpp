@@ -30,8 +30,7 @@ std::string sFolded(std::string_view svName) {
 
 CCachePage* CCacheClient::xpclCreatePage(CItemData* pclItemData) {
     auto* pclAccess = static_cast<CDataAccessVXClient*>(pclItemData->pclGetDataAccess());
-    auto* pclPage =
-        new CCachePage(this, pclAccess->pclGetNAVXConnection(), pclItemData, pclAccess->pclGetCacheEnreg());
+    auto* pclPage = new CCachePage(this, pclAccess->pclGetNAVXConnection(), pclItemData, pclAccess->pclGetCacheEnreg());
     AddPage(pclPage);
     return pclPage;
 }
@@ -48,7 +47,8 @@ void CCacheClient::RegisterPageForCopyOfContext(CCachePage* pclPage, const char*
 
 void CCacheClient::DeletePage(CCachePage* pclPage) {
     const CCriticalScope clSection(m_clRegisterLock);
-    if (const auto itPage = m_mapPages.find(pclPage->dwGetId()); itPage != m_mapPages.end() && itPage->second == pclPage)
+    if (const auto itPage = m_mapPages.find(pclPage->dwGetId());
+        itPage != m_mapPages.end() && itPage->second == pclPage)
         m_mapPages.erase(itPage);
     for (auto itFile = m_mapPagesOfFile.begin(); itFile != m_mapPagesOfFile.end(); ++itFile) {
         if (itFile->second.erase(pclPage) == 0) continue;
@@ -122,8 +122,8 @@ void CCacheClient::InvalidatePageTRS(const char* pszFiles) {
     __EmptyPages(apclPages);
 }
 
-CCacheClient::ePAGELIMIT CCacheClient::eGetCachePageLimit(uint32_t dwPage, ePARSEDIRECTION eDirection,
-                                                          uint32_t nCount, CSerialiseClientServeur* pclAnswer) {
+CCacheClient::ePAGELIMIT CCacheClient::eGetCachePageLimit(uint32_t dwPage, ePARSEDIRECTION eDirection, uint32_t nCount,
+                                                          CSerialiseClientServeur* pclAnswer) {
     const CRef<CCachePage> pclPage = pclGetPage(dwPage);
     return pclPage ? pclPage->eGetCachePageLimit(eDirection, nCount, pclAnswer) : ePAGELIMIT::Outside;
 }

@@ -157,7 +157,7 @@ void CCacheEnreg::xUpdateCacheRecord(const CRecord* pclRecord) {
 }
 
 CRecord* CCacheEnreg::xpclDeserialiseEnreg(int64_t llRecord, CRZBuffer* pclBuffer, CVXClient* pclClient,
-                                            const CRecord* pclModel) {
+                                           const CRecord* pclModel) {
     const char* pszPeer = pclClient ? pclClient->pzGetServerAddrPort() : nullptr;
     CRef<CRecord> pclRead = CRef<CRecord>::Share(
         CSerialiseClientServeur::pclDeserializeObjectCS<CRecord>(pclBuffer, pclClient, recordread::DropMemos));
@@ -216,15 +216,16 @@ CTString CCacheEnreg::__sGetLockInfo(const CDataAccess* pclAccess, int64_t llRec
     char szWhen[32];
     std::strftime(szWhen, sizeof szWhen, "%Y%m%d%H%M%S", &stNow);
 
-    return CTStringFormat("%s\t%lli\t%s\t%s\t%s\t%s\t%s%s\t%s", m_sPhysicalName.pszGet(), static_cast<long long>(llRecord),
-                 pszDatabase, pszOrEmpty(pclClient ? pclClient->pszGetClientComputerName() : nullptr),
-                 pszOrEmpty(pclClient ? pclClient->pszGetClientComputerIP() : nullptr),
-                 pszOrEmpty(pclClient ? pclClient->pszProjectName() : nullptr), pszMode,
-                 byOptions & CLockDescVXClient::InTransaction ? "-T" : "", szWhen);
+    return CTStringFormat("%s\t%lli\t%s\t%s\t%s\t%s\t%s%s\t%s", m_sPhysicalName.pszGet(),
+                          static_cast<long long>(llRecord), pszDatabase,
+                          pszOrEmpty(pclClient ? pclClient->pszGetClientComputerName() : nullptr),
+                          pszOrEmpty(pclClient ? pclClient->pszGetClientComputerIP() : nullptr),
+                          pszOrEmpty(pclClient ? pclClient->pszProjectName() : nullptr), pszMode,
+                          byOptions & CLockDescVXClient::InTransaction ? "-T" : "", szWhen);
 }
 
-void CCacheEnreg::xSetRecordLockedLocal(CDataAccess* pclAccess, int64_t llRecord, uint16_t wCounter,
-                                        eLOCKTYPE eType, uint8_t byOptions, uint32_t nContext) {
+void CCacheEnreg::xSetRecordLockedLocal(CDataAccess* pclAccess, int64_t llRecord, uint16_t wCounter, eLOCKTYPE eType,
+                                        uint8_t byOptions, uint32_t nContext) {
     const CCriticalScope clSection(m_clLockLock);
     if (m_pclFileLock) return;
     auto itLock = m_mapLocks.find(llRecord);
@@ -282,7 +283,8 @@ void CCacheEnreg::xSetFileLockedLocal(CDataAccess* pclAccess, eLOCKTYPE eType) {
     m_pclFileLock->m_llRecord = recnum::None;
     m_pclFileLock->m_eType = eType;
     m_pclFileLock->m_byOptions = 0;
-    m_pclFileLock->m_nContext = pclAccess && pclAccess->pclGetContext() ? pclAccess->pclGetContext()->nGetContextID() : 0;
+    m_pclFileLock->m_nContext =
+        pclAccess && pclAccess->pclGetContext() ? pclAccess->pclGetContext()->nGetContextID() : 0;
     m_pclFileLock->SetDataAccessLocal(pclAccess);
     m_pclFileLock->m_sInfo = __sGetLockInfo(pclAccess, recnum::None, eType, 0);
 }
@@ -334,8 +336,7 @@ void CCacheEnreg::xCheckLockForOperation(CDataAccess* pclAccess, eOPERATION eOpe
     const bool bRead = eOperation == eOPERATION::Browse;
     int32_t nTries = 1;
     if (gpclVXManager) nTries += bRead ? gpclVXManager->nGetVNbEssaisLecture() : gpclVXManager->nGetVNbEssais();
-    const uint32_t nContext =
-        pclAccess && pclAccess->pclGetContext() ? pclAccess->pclGetContext()->nGetContextID() : 0;
+    const uint32_t nContext = pclAccess && pclAccess->pclGetContext() ? pclAccess->pclGetContext()->nGetContextID() : 0;
     const uint32_t dwServerAccess = pclAccess ? pclAccess->dwGetDataAccessServer() : 0;
 
     for (int32_t nTry = 1;; ++nTry) {

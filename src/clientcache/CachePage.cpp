@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "access/DataAccess.h"
 #include "base/RZBuffer.h"
 #include "base/Scope.h"
-#include "access/DataAccess.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheEnreg.h"
@@ -145,7 +145,8 @@ void CCachePage::DeleteRecord(int64_t llRecord) {
     for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) {
         if (m_astRing[n].llRecord != llRecord) continue;
         // The entries after it move down by one, so that the window stays in one piece.
-        for (uint32_t j = i, m = n; j + 1 < m_nUsed; ++j, m = __nNext(m)) std::swap(m_astRing[m], m_astRing[__nNext(m)]);
+        for (uint32_t j = i, m = n; j + 1 < m_nUsed; ++j, m = __nNext(m))
+            std::swap(m_astRing[m], m_astRing[__nNext(m)]);
         __ReleaseEntry(m_astRing[m_nLast]);
         if (--m_nUsed == 0) {
             m_bValid = false;
@@ -201,15 +202,15 @@ void CCachePage::SerializeCurrentPosition(CRZBuffer* pclBuffer) {
     *pclBuffer << uint8_t{pclPosition != nullptr};
     if (!pclPosition) return;
     CVXClient* pclClient = m_pclSession->pclGetVXClient();
-    const uint32_t dwOptions = positionopt::ServerOwned |
-                               (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+    const uint32_t dwOptions =
+        positionopt::ServerOwned | (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
     pclPosition->bSerializeCS(pclBuffer, pclClient, dwOptions);
 }
 
 void CCachePage::UpdateCurrentPositionFromRZBuffer(CRZBuffer* pclBuffer) {
-    CRef<CRecordedPosition> pclPosition = CRef<CRecordedPosition>::Share(
-        CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(pclBuffer, m_pclSession->pclGetVXClient(),
-                                                                             0));
+    CRef<CRecordedPosition> pclPosition =
+        CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+            pclBuffer, m_pclSession->pclGetVXClient(), 0));
     const std::lock_guard clRing(m_clRingLock);
     if (m_bValid && !m_bOut && m_nUsed != 0)
         m_astRing[m_nCurrent].pclPosition = std::move(pclPosition);
@@ -224,9 +225,8 @@ CCacheClient::ePAGELIMIT CCachePage::eGetCachePageLimit(ePARSEDIRECTION eDirecti
     const std::lock_guard clRing(m_clRingLock);
     if (!m_bValid || m_nUsed == 0 || m_astRing.empty()) return CCacheClient::ePAGELIMIT::NotValid;
     const uint32_t nCapacity = __nCapacity();
-    const uint32_t nEntry = eDirection == ePARSEDIRECTION::Next
-                                ? (m_nLast + nCapacity - nCount % nCapacity) % nCapacity
-                                : (m_nFirst + nCount) % nCapacity;
+    const uint32_t nEntry = eDirection == ePARSEDIRECTION::Next ? (m_nLast + nCapacity - nCount % nCapacity) % nCapacity
+                                                                : (m_nFirst + nCount) % nCapacity;
     const stEntry& stAsked = m_astRing[nEntry];
     if (__nOffset(nEntry) >= m_nUsed || !stAsked.pclRecord) return CCacheClient::ePAGELIMIT::Outside;
     pclAnswer->AddPart([&](CRZBuffer& clPart) {
@@ -284,9 +284,9 @@ uint32_t CCachePage::__xGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uin
         }
         const int32_t nRestart = m_bValid ? 0 : 1;
         if (!m_bPositionMode || !pclPosition) {
-            dwResult = pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions,
-                                            bFilter, m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, llFrom, nRestart,
-                                            &clMessage);
+            dwResult =
+                pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
+                                     m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, llFrom, nRestart, &clMessage);
         } else {
             const uint32_t dwForm = positionopt::ServerOwned |
                                     (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
@@ -296,9 +296,9 @@ uint32_t CCachePage::__xGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uin
                 if (!pclPosition->bSerializeCS(&clPart, pclClient, dwForm)) xThrowInvalidMessage(__pszPeer());
             });
             clMessage.bTermineSerialisation();
-            dwResult = pclClient->dwGetPageKey(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions,
-                                               bFilter, m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, nRestart,
-                                               &clMessage);
+            dwResult =
+                pclClient->dwGetPageKey(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
+                                        m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, nRestart, &clMessage);
         }
     }
     __xCheckReply(clMessage, dwResult);
@@ -365,9 +365,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
         m_bStartReached = false;
         m_bEndReached = byPageFlags & EndReached;
         break;
-    default:
-        m_bStartReached = byPageFlags & StartReached;
-        m_bEndReached = false;
+    default: m_bStartReached = byPageFlags & StartReached; m_bEndReached = false;
     }
     __SetFlag(Unstable, byPageFlags & UnstableWindow);
     __SetFlag(ReadFiltered, byPageFlags & FilterApplied);
@@ -379,8 +377,8 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
         stTarget.pclRecord = std::exchange(stLine.pclRecord, nullptr);
         stTarget.llRecord = stLine.llRecord;
         stTarget.pclPosition = std::move(stLine.pclPosition);
-        stTarget.byFlags = static_cast<uint8_t>((stLine.byFlags & ServerMark ? Marked : 0) |
-                                                (stTarget.pclRecord ? 0 : NumberOnly));
+        stTarget.byFlags =
+            static_cast<uint8_t>((stLine.byFlags & ServerMark ? Marked : 0) | (stTarget.pclRecord ? 0 : NumberOnly));
     };
     if (nLines != 0 || byKind == FromStart || byKind == LastPage || byKind == FromPosition) {
         switch (byKind) {
@@ -559,8 +557,7 @@ void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_
     CSerialiseClientServeur clMessage(0, 10000);
     const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwVPositionneAndGetPage(
         m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), nPosition, ePrecision,
-        dwOptions, __bFilterApplies(dwOptions), m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize,
-        -1, 0, &clMessage);
+        dwOptions, __bFilterApplies(dwOptions), m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, -1, 0, &clMessage);
     __xCheckReply(clMessage, dwResult);
     if (__xFill(clMessage, dwResult) == 0) return __SetOut();
     {
@@ -606,8 +603,8 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
             m_nCurrent = n;
             m_bOut = false;
             m_dwFlags |= SearchAnswered;
-            m_astRing[n].byFlags = static_cast<uint8_t>(nOrder == 0 ? m_astRing[n].byFlags | Marked
-                                                                    : m_astRing[n].byFlags & ~Marked);
+            m_astRing[n].byFlags =
+                static_cast<uint8_t>(nOrder == 0 ? m_astRing[n].byFlags | Marked : m_astRing[n].byFlags & ~Marked);
             bAnswered = true;
             break;
         }

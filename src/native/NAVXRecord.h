@@ -48,8 +48,8 @@ public:
     /// Lays the record out for the description, every item null; eINIT::Defaults then gives the items that are not
     /// composite keys their default values.
     void xInit(const INADataSourceDescription* piDescription, eINIT eInit);
-    void SetTabItemValueDefined(const INAItemDescription* const* apiItems, uint32_t nCount,
-                                const uint32_t* anPhysical, const bool* abDefined);
+    void SetTabItemValueDefined(const INAItemDescription* const* apiItems, uint32_t nCount, const uint32_t* anPhysical,
+                                const bool* abDefined);
     /// Both records have the same layout.
     void Copy(const CNAVXRecord& clOther);
     bool bEquals(const CNAVXRecord& clOther) const;

@@ -52,8 +52,8 @@ constexpr stTypeMap astTypes[] = {
 constexpr uint32_t nShortTimeSize = 6;
 
 bool bStoresAsItIs(int32_t nNative, uint16_t wTarget, uint16_t wValue) {
-    const bool bDateOrTime = nNative == static_cast<int32_t>(_eVITEMTYPE::Date8) ||
-                             nNative == static_cast<int32_t>(_eVITEMTYPE::Time);
+    const bool bDateOrTime =
+        nNative == static_cast<int32_t>(_eVITEMTYPE::Date8) || nNative == static_cast<int32_t>(_eVITEMTYPE::Time);
     return wValue == wTarget || (bDateOrTime && wValue >= type::Char && wValue <= 23) ||
            (wTarget == type::Text && wValue == type::AnsiString) ||
            (wTarget == type::WideText && wValue == type::UnicodeString);
@@ -64,8 +64,8 @@ bool bStoresAsItIs(int32_t nNative, uint16_t wTarget, uint16_t wValue) {
 uint16_t ConverteItemToKLType(int32_t nNativeType, uint32_t nItemSize) {
     if (nNativeType == static_cast<int32_t>(_eVITEMTYPE::Time))
         return nItemSize != UINT32_MAX && nItemSize < nShortTimeSize ? type::Time : type::DateTime;
-    const auto* pstRow =
-        std::ranges::find(astTypes, nNativeType, [](const stTypeMap& stRow) { return static_cast<int32_t>(stRow.eItem); });
+    const auto* pstRow = std::ranges::find(astTypes, nNativeType,
+                                           [](const stTypeMap& stRow) { return static_cast<int32_t>(stRow.eItem); });
     return pstRow == std::end(astTypes) ? type::Empty : pstRow->wValue;
 }
 
@@ -108,8 +108,7 @@ void CNAVXRecord::SetItemValue(const INAItemDescription* piItem, const CAny* pcl
             if ((clCopy.wGetType() == type::UnicodeString || clCopy.wGetType() == type::WideText) &&
                 wTarget == type::Char)
                 clCopy.nCastTo(type::Text);
-            if (result::bFailed(nCastTo(&clCopy, wTarget, piItem)))
-                return SetItemValueDefined(piItem, false, nElement);
+            if (result::bFailed(nCastTo(&clCopy, wTarget, piItem))) return SetItemValueDefined(piItem, false, nElement);
         }
     }
     uint32_t nSize = 0;
@@ -135,7 +134,8 @@ void CNAVXRecord::GetItemValue(CAny* pclValue, const INAItemDescription* piItem,
     case _eVITEMTYPE::Date6:
     case _eVITEMTYPE::Date8:
     case _eVITEMTYPE::Time: {
-        const std::string sText(reinterpret_cast<const char*>(pbyElement), strnlen(reinterpret_cast<const char*>(pbyElement), nSize));
+        const std::string sText(reinterpret_cast<const char*>(pbyElement),
+                                strnlen(reinterpret_cast<const char*>(pbyElement), nSize));
         pclValue->Set(wType == type::DateTime ? type::Time : wType, sText.c_str());
         if (wType == type::DateTime) nCastTo(pclValue, type::DateTime, nullptr);
         break;

@@ -1,7 +1,8 @@
 #include "native/NativeError.h"
 
-#include <algorithm>
 #include <strings.h>
+
+#include <algorithm>
 
 #include "base/Messages.h"
 #include "base/TString.h"

@@ -61,7 +61,7 @@ uint32_t dwNativeDriverFlags(uint64_t ullOptions) {
         uint64_t ullFrom;
         uint32_t dwTo;
     };
-    static constexpr stMove astMoves[] = {{0x4000, 0x8000},     {0x100000, 0x10000}, {0x1000000, 0x20},
+    static constexpr stMove astMoves[] = {{0x4000, 0x8000},     {0x100000, 0x10000},  {0x1000000, 0x20},
                                           {0x8000000, 0x20000}, {0x80000000, 0x4000}, {0x200000, 0x40000},
                                           {0x400000, 0x80000}};
     uint32_t dwFlags = static_cast<uint32_t>(ullOptions) & 0x3FC0;
@@ -110,7 +110,8 @@ void CTableNative::_InitContext(uint32_t nContext, uint32_t dwAccess) {
 }
 
 INATable& CTableNative::_xiTable() const {
-    if (!m_piTable) CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable, site::Bind);
+    if (!m_piTable)
+        CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable, site::Bind);
     return *m_piTable;
 }
 
@@ -126,16 +127,15 @@ void CTableNative::_xCheck(bool bDone) {
     if (!bDone) _xThrowError(m_piTable);
 }
 
-
 void CTableNative::xInit(CTableManager* pclManager, CTableDesc* pclDesc, CNAVXConnectionDescription* pclConnection,
                          CDataAccessParameters* pclParameters, IVM* piVM) {
     const CCriticalScope clSection(*this);
     CTable::xInit(pclManager, pclDesc, pclConnection, pclParameters, piVM);
     m_piDriver = gpclVXManager->xpiGetDriver(pclConnection->eGetProvider());
     m_pclConnection = CRef<CNAVXConnectionDescription>::Share(pclConnection);
-    m_sIdentification = CTString(std::unique_ptr<char, decltype(&std::free)>(
-                                     xpzCreateIdentification(pszGetName(), pclConnection), &std::free)
-                                     .get());
+    m_sIdentification = CTString(
+        std::unique_ptr<char, decltype(&std::free)>(xpzCreateIdentification(pszGetName(), pclConnection), &std::free)
+            .get());
 
     // The driver finds the table under the name that this one was opened by.
     CRef<CTableDesc> pclNamed = CRef<CTableDesc>::Share(pclDesc);
@@ -191,8 +191,7 @@ void CTableNative::xVCreation(CTableAccess* pclAccess, eACCESS eAccess, const ch
     __xOpen(pclAccess, eAccess, pszPassword, static_cast<int>(eOPEN::Create));
 }
 
-void CTableNative::xVCreationSiInexistant(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword,
-                                          uint32_t) {
+void CTableNative::xVCreationSiInexistant(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, uint32_t) {
     __xOpen(pclAccess, eAccess, pszPassword, static_cast<int>(eOPEN::CreateIfMissing));
 }
 
@@ -367,11 +366,10 @@ void CTableNative::xReadItemMemo(CDataAccess* pclAccess, CRecord* pclRecord, uin
         const CRef<CNAVXRecord> pclHeld = CRef<CNAVXRecord>::Adopt(pclNative);
         const CItem* pclItem = pclTableAccess->pclGetItemDataMemo(nMemo)->pclGetItem();
         CAny clValue;
-        if (pclNative->bItemValueDefined(pclItem, -1))
-            _xCheck(iTable.bReadMemo(m_pclContext.get(), nMemo, &clValue));
+        if (pclNative->bItemValueDefined(pclItem, -1)) _xCheck(iTable.bReadMemo(m_pclContext.get(), nMemo, &clValue));
         CMemo* pclMemo = pclRecord->xpclGetMemo(pclAccess, nMemo, true);
-        const std::string_view svData = clValue.bIsNull() || clValue.bIsEmpty() ? std::string_view{}
-                                                                                : clValue.svGetUtilData();
+        const std::string_view svData =
+            clValue.bIsNull() || clValue.bIsEmpty() ? std::string_view{} : clValue.svGetUtilData();
         pclMemo->SetData(svData.data(), static_cast<uint32_t>(svData.size()));
         pclRecord->SetFileDataRead(nMemo);
     });
@@ -402,8 +400,7 @@ void CTableNative::__xCheckModificationConflict(CTableAccess* pclAccess, int64_t
     if (pclOriginal->bIsDeleted()) {
         if (pclStored->bIsDeleted() || (eGetProvider() == ePROVIDER::XBase && pclStored->bIsCrossed())) return;
     }
-    if ((pclOriginal->bIsActive() && !pclStored->bIsActive()) ||
-        (pclOriginal->bIsCrossed() && pclStored->bIsDeleted()))
+    if ((pclOriginal->bIsActive() && !pclStored->bIsActive()) || (pclOriginal->bIsCrossed() && pclStored->bIsDeleted()))
         _xThrowModif(nullptr, pclAccess, pclOriginal, pclStored.get());
     if (llRecord != recnum::Current && llRecord != pclStored->llGetRecNum()) return;
     const CTString sItems =
@@ -413,10 +410,10 @@ void CTableNative::__xCheckModificationConflict(CTableAccess* pclAccess, int64_t
 
 void CTableNative::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedRecord*, uint32_t dwOptions) {
     _xCall(pclAccess, site::Modify, [&](INATable& iTable) {
-        const bool bCheck = eGetProvider() != ePROVIDER::OleDb &&
-                            (llRecord == recnum::Current ||
-                             llRecord == pclAccess->pclGetCurrentRecord()->llGetRecNum()) &&
-                            pclAccess->bCheckModificationConflict();
+        const bool bCheck =
+            eGetProvider() != ePROVIDER::OleDb &&
+            (llRecord == recnum::Current || llRecord == pclAccess->pclGetCurrentRecord()->llGetRecNum()) &&
+            pclAccess->bCheckModificationConflict();
         // The check's read takes the record's lock, which goes back whatever becomes of the change.
         ScopeExit clUnlock([&] {
             if (bCheck) iTable.bUnlockRecord(m_pclContext.get(), recnum::Current);
@@ -428,8 +425,8 @@ void CTableNative::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedR
             INAError* piError = iTable.piGetLastError(m_pclContext.get());
             if (piError && piError->nGetCode() != 0 && piError->nGetCategory() == nativecategory::RecordGone) {
                 // Another user has deleted it.
-                const auto pclGone = CRef<CRecord>::Share(
-                    pclAccess->pclGetOriginalRecord()->vxpclGetClone(recordclone::All));
+                const auto pclGone =
+                    CRef<CRecord>::Share(pclAccess->pclGetOriginalRecord()->vxpclGetClone(recordclone::All));
                 pclGone->SetAsDeleted();
                 _xThrowModif(nullptr, pclAccess, pclAccess->pclGetOriginalRecord(), pclGone.get());
             }
@@ -443,8 +440,8 @@ void CTableNative::xVEcrit(CTableAccess* pclAccess, int64_t llRecord, CLinkedRec
     _xCall(pclAccess, site::Write, [&](INATable& iTable) {
         _xCheck(iTable.bSetNextOperation(m_pclContext.get(), nativeop::Write));
         _xUpdateRecordToNative(pclAccess, pclAccess->pclGetCurrentRecord());
-        _xCheck(iTable.bWrite(m_pclContext.get(), llRecord, dwNativeDriverFlags(dwOptions),
-                              nNativeLockKind(dwOptions)));
+        _xCheck(
+            iTable.bWrite(m_pclContext.get(), llRecord, dwNativeDriverFlags(dwOptions), nNativeLockKind(dwOptions)));
     });
 }
 
@@ -455,9 +452,8 @@ void CTableNative::xVSupprime(CTableAccess* pclAccess, int64_t llRecord, CLinked
 }
 
 void CTableNative::xVRaye(CTableAccess* pclAccess, int64_t llRecord, CLinkedRecord*, uint32_t dwOptions, uint16_t*) {
-    _xCall(pclAccess, site::Cross, [&](INATable& iTable) {
-        _xCheck(iTable.bCross(m_pclContext.get(), llRecord, nNativeLockKind(dwOptions)));
-    });
+    _xCall(pclAccess, site::Cross,
+           [&](INATable& iTable) { _xCheck(iTable.bCross(m_pclContext.get(), llRecord, nNativeLockKind(dwOptions))); });
 }
 
 void CTableNative::xVLibere(CTableAccess* pclAccess) {

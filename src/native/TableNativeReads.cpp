@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "access/TableAccess.h"
-#include "base/AUString.h"
 #include "analysis/TableDesc.h"
+#include "base/AUString.h"
 #include "base/StringFunctions.h"
 #include "host/NADriver.h"
 #include "host/SQLFilter.h"
@@ -126,8 +126,8 @@ void CTableNative::_xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CI
     *pllRecord = bOut ? recnum::None : iTable.llGetCurrentRecNum(m_pclContext.get());
 }
 
-void CTableNative::__xSearch(CTableAccess*, CItemData* pclItem, const void* pValue, uint32_t nSize,
-                             eLOCKTYPE eLock, uint32_t dwOptions, bool bWithData) {
+void CTableNative::__xSearch(CTableAccess*, CItemData* pclItem, const void* pValue, uint32_t nSize, eLOCKTYPE eLock,
+                             uint32_t dwOptions, bool bWithData) {
     INATable& iTable = _xiTable();
     CAny clKey;
     if (dwOptions & dwRawKeyOption)
@@ -214,29 +214,29 @@ CRef<ISQLFilter> CTableNative::__xpiParseFilter(CTableAccess* pclAccess, const C
     if (clCondition.bNullOrEmptyOrSpace()) return nullptr;
     CXError clError;
     const CSQLService<ISQLFilterManager> piFactory(service::SQLFilterManager, &clError);
-    if (!piFactory) CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable,
-                                                    site::NoFilterService);
+    if (!piFactory)
+        CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable,
+                                        site::NoFilterService);
     auto piFilter = CRef<ISQLFilter>::Adopt(piFactory->xpiCreateFilter(pclAccess->pclGetTableManager(), pclAccess));
     piFilter->xAddCondition(clCondition);
     return piFilter;
 }
 
-char* CTableNative::__xpzFilterBounds(CTableAccess*, CItemData* pclItem, const CAny* pclMin,
-                                      bool bIncludeMin, const CAny* pclMax, bool bIncludeMax,
-                                      ISQLFilter* piCondition) {
+char* CTableNative::__xpzFilterBounds(CTableAccess*, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
+                                      const CAny* pclMax, bool bIncludeMax, ISQLFilter* piCondition) {
     INATable& iTable = _xiTable();
     if (!pclMin && !pclMax && !piCondition) {
         _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
     } else {
-        _xCheck(iTable.bFilterBounds(m_pclContext.get(), pszItemName(pclItem), pclMin, bIncludeMin, pclMax,
-                                     bIncludeMax, piCondition));
+        _xCheck(iTable.bFilterBounds(m_pclContext.get(), pszItemName(pclItem), pclMin, bIncludeMin, pclMax, bIncludeMax,
+                                     piCondition));
     }
     return pszCopy(pszItemName(pclItem));
 }
 
-char* CTableNative::xpzSetMinMaxFilter(CTableAccess* pclAccess, CItemData* pclItem, const void* pMin,
-                                       uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize,
-                                       bool bIncludeMax, bool, int32_t) {
+char* CTableNative::xpzSetMinMaxFilter(CTableAccess* pclAccess, CItemData* pclItem, const void* pMin, uint32_t nMinSize,
+                                       bool bIncludeMin, const void* pMax, uint32_t nMaxSize, bool bIncludeMax, bool,
+                                       int32_t) {
     return _xCall(pclAccess, site::Filter, [&](INATable&) {
         CAny clMin;
         CAny clMax;
@@ -265,15 +265,13 @@ char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, const CAUStringManip& cl
 }
 
 void CTableNative::xVActiveFiltre(CTableAccess* pclAccess, CItemData* pclItem) {
-    _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
-        _xCheck(iTable.bActivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
-    });
+    _xCall(pclAccess, site::Filter,
+           [&](INATable& iTable) { _xCheck(iTable.bActivateFilter(m_pclContext.get(), pszItemName(pclItem), 0)); });
 }
 
 void CTableNative::xVDesactiveFiltre(CTableAccess* pclAccess, CItemData* pclItem) {
-    _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
-        _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
-    });
+    _xCall(pclAccess, site::Filter,
+           [&](INATable& iTable) { _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0)); });
 }
 
 // ---- Positions
@@ -354,8 +352,8 @@ bool CTableNative::bTableVirtualMoveSupported() {
     return m_piTable && m_piTable->nGetVersion() >= tableversion::VirtualMove && m_piTable->bVirtualMoveSupported();
 }
 
-void CTableNative::xTableVirtualMove(CTableAccess* pclAccess, CItemData* pclItem, int64_t* pllCount,
-                                     uint32_t dwOptions, CRecordedPosition* pclPosition) {
+void CTableNative::xTableVirtualMove(CTableAccess* pclAccess, CItemData* pclItem, int64_t* pllCount, uint32_t dwOptions,
+                                     CRecordedPosition* pclPosition) {
     _xCall(pclAccess, site::Position, [&](INATable& iTable) {
         _xCheck(iTable.bVirtualMove(m_pclContext.get(), pszItemName(pclItem), pllCount, dwOptions,
                                     nPositionId(pclPosition)));

@@ -48,12 +48,12 @@ struct Cache : CPeerSessionTest {
         m_pclManager->SetVNbEssais(0);
         m_pclManager->SetVNbEssaisLecture(0);
         using enum eVXTYPES;
-        xWriteAnalysis(sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                        .astFiles = {{.sName = "Customer",
-                                      .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}},
-                                     {.sName = "Small", .astItems = {{"B", I1, 0, keyword::Unique}}}}});
+        xWriteAnalysis(
+            sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+             .astFiles = {{.sName = "Customer", .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}},
+                          {.sName = "Small", .astItems = {{"B", I1, 0, keyword::Unique}}}}});
         CTableManager* pclTables = m_pclManager->xpclGetContext()->pclGetTableManager();
         pclTables->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
         pclTables->xVChangeRep("*", clFolder.sPath().c_str());
@@ -74,7 +74,8 @@ struct Cache : CPeerSessionTest {
 
     CRef<CCachePage> pclNewPage(const char* pszItem, CDataAccess* pclOn = nullptr) {
         CItemData* pclItem = (pclOn ? pclOn : pclAccess)->xpclGetItemData(pszItem);
-        auto pclPage = CRef<CCachePage>::Share(new CCachePage(pclCacheClient, pclSession.get(), pclItem, pclRecords.get()));
+        auto pclPage =
+            CRef<CCachePage>::Share(new CCachePage(pclCacheClient, pclSession.get(), pclItem, pclRecords.get()));
         pclCacheClient->AddPage(pclPage.get());
         return pclPage;
     }
@@ -101,9 +102,9 @@ struct Cache : CPeerSessionTest {
     static Bytes abyPage(const std::vector<Bytes>& aabyLines, uint8_t byPageFlags) {
         Bytes abyLines = {serial::Value};
         for (const Bytes& abyLine : aabyLines) abyLines = abyLines + abyLine;
-        return abyStandardReply(reply::Answer, {abyLines, Bytes{serial::Value, 0} + w(static_cast<uint32_t>(
-                                                                                         aabyLines.size())) +
-                                                                b(byPageFlags)});
+        return abyStandardReply(
+            reply::Answer,
+            {abyLines, Bytes{serial::Value, 0} + w(static_cast<uint32_t>(aabyLines.size())) + b(byPageFlags)});
     }
     Bytes abyPageOf(std::initializer_list<int64_t> allRecords, uint8_t byPageFlags) {
         std::vector<Bytes> aabyLines;
@@ -421,7 +422,8 @@ TEST_F(Cache, LocksOfOthersRefuseWhatTheyForbid) {
     EXPECT_EQ(nCheck(eOPERATION::Modify, 3, eLOCKTYPE::NotAsked), 71311u);
     EXPECT_EQ(pclRecords->pclGetLockDesc(3, false)->m_sInfo.svGet().find("\t3\t"), 12u);
     pclRecords->xSetRecordLockedLocal(pclOther, 3, 0, eLOCKTYPE::Write, 0x2 | CLockDescVXClient::InTransaction, 1);
-    EXPECT_TRUE(std::string(pclRecords->pclGetLockDesc(3, false)->m_sInfo.pszGet()).find("\tW-T\t") != std::string::npos);
+    EXPECT_TRUE(std::string(pclRecords->pclGetLockDesc(3, false)->m_sInfo.pszGet()).find("\tW-T\t") !=
+                std::string::npos);
     // The same context's own locks, marked so, are no conflict.
     pclRecords->xSetRecordLockedLocal(pclOther, 3, 0, eLOCKTYPE::Write, CLockDescVXClient::OfContext,
                                       pclAccess->pclGetContext()->nGetContextID());

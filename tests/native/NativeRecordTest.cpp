@@ -121,20 +121,21 @@ TEST(NativeRecord, RefusesAFormThatDoesNotHoldWhatItAnnounces) {
 
 TEST(NativeTypes, MapBothWays) {
     const std::tuple<int32_t, uint32_t, uint16_t> astCases[] = {
-        {1, 8, 9},    {2, 10, 18},  {5, 4, 8},    {11, 5, 25},  {11, 9, 26},    {11, UINT32_MAX, 26},
-        {14, 9, 24},  {15, 8, 19},  {23, 6, 28},  {27, 4, 1},   {29, 20, 110},  {31, 16, 13},
-        {8, 4, 0},    {99, 4, 0}};
+        {1, 8, 9},   {2, 10, 18}, {5, 4, 8},   {11, 5, 25}, {11, 9, 26},   {11, UINT32_MAX, 26},
+        {14, 9, 24}, {15, 8, 19}, {23, 6, 28}, {27, 4, 1},  {29, 20, 110}, {31, 16, 13},
+        {8, 4, 0},   {99, 4, 0}};
     for (const auto& [nNative, nSize, wValue] : astCases)
         EXPECT_EQ(ConverteItemToKLType(nNative, nSize), wValue) << nNative << " of " << nSize;
-    const std::pair<uint16_t, int32_t> astBack[] = {{1, 27}, {9, 19}, {18, 2}, {24, 14}, {25, 11}, {26, 24},
-                                                    {28, 18}, {110, 29}, {16, 30}, {99, 0}};
+    const std::pair<uint16_t, int32_t> astBack[] = {{1, 27},  {9, 19},  {18, 2},   {24, 14}, {25, 11},
+                                                    {26, 24}, {28, 18}, {110, 29}, {16, 30}, {99, 0}};
     for (const auto& [wValue, nNative] : astBack) EXPECT_EQ(ConvertKLTypeToeItem(wValue), nNative) << wValue;
 }
 
 /// A driver's error, as a driver fills it.
 class CScriptedError final : public INAError {
 public:
-    CScriptedError(int32_t nCode, int32_t nCategory, int32_t nLevel = 3) : m_nCode(nCode), m_nCategory(nCategory), m_nLevel(nLevel) {}
+    CScriptedError(int32_t nCode, int32_t nCategory, int32_t nLevel = 3)
+        : m_nCode(nCode), m_nCategory(nCategory), m_nLevel(nLevel) {}
     int32_t nGetVersion() override { return 1; }
     int32_t nGetCompatSince() override { return 1; }
     const char* pszGetMessage() override { return "relation \"t\" is missing"; }
@@ -154,12 +155,11 @@ private:
 TEST(NativeError, TellsTheCategoryOfTheDriversError) {
     auto pclConnection = MakeRef<CNAVXConnectionDescription>();
     pclConnection->xSetConnectionProvider("TavrinPostgreSQL");
-    const std::pair<int32_t, uint32_t> astCases[] = {{1, 72802}, {2, 72803}, {4, 72805}, {8, 72815},
+    const std::pair<int32_t, uint32_t> astCases[] = {{1, 72802}, {2, 72803},  {4, 72805}, {8, 72815},
                                                      {9, 72801}, {12, 72801}, {0, 72801}};
     for (const auto& [nCategory, nUserCode] : astCases) {
         CScriptedError clDriver(7, nCategory);
-        const CXError clError =
-            clThrownBy([&] { CNativeError::xThrowNativeError(&clDriver, pclConnection.get()); });
+        const CXError clError = clThrownBy([&] { CNativeError::xThrowNativeError(&clDriver, pclConnection.get()); });
         EXPECT_EQ(clError.nGetUserErrorCode(), nUserCode) << nCategory;
         EXPECT_STREQ(clError.pszGetInfo(EIT_LOGICALTABLENAME), "T");
         EXPECT_STREQ(clError.pszGetInfo(EIT_ITEMNAME), "Name");
@@ -170,8 +170,9 @@ TEST(NativeError, TellsTheCategoryOfTheDriversError) {
               eERRORLEVEL::NonFatal);
     CScriptedError clNoCode(0, 2);
     for (INAError* piError : {static_cast<INAError*>(&clNoCode), static_cast<INAError*>(nullptr)})
-        EXPECT_EQ(clThrownBy([&] { CNativeError::xThrowNativeError(piError, pclConnection.get()); }).nGetUserErrorCode(),
-                  72810u);
+        EXPECT_EQ(
+            clThrownBy([&] { CNativeError::xThrowNativeError(piError, pclConnection.get()); }).nGetUserErrorCode(),
+            72810u);
 }
 
 }  // namespace
