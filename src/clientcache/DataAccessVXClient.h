@@ -2,18 +2,27 @@
 
 #include "access/DataAccess.h"
 #include "base/Ref.h"
+#include "items/Record.h"
+#include "client/Reconnectable.h"
 
 class CCacheEnreg;
+class CCachePage;
+class CHashTerminateDataAccess;
 class CNAVXConnection;
 
-class CHashTerminateDataAccess;
-
-/// The access to a table of a database server.
-class CDataAccessVXClient : public CDataAccess {
+/// The access to a table of a database server. There is no table object: every operation is a request to an access
+/// that the server keeps for this one, and reads go through the pages of its browse items and the process's record
+/// cache of the file.
+class CDataAccessVXClient : public IReconnectable, public CDataAccess {
 public:
     /// Nobody holds it yet. `bUser`: the program holds it under its name.
     static CDataAccessVXClient* s_xpclNew(const char* pszName, CDataAccessParameters* pclParameters,
                                           CContext* pclContext, bool bUser);
+    CDataAccessVXClient(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext,
+                        uint32_t dwOpenOption);
+    ~CDataAccessVXClient() override;
+
+    /// Binds the session of the table's connection.
     void xConstructor();
     /// Has the server open its own access.
     void xInit(bool bCheck, bool bOwnDescription);
@@ -24,7 +33,7 @@ public:
     virtual bool bIsInit() const { return m_dwDataAccessServer != 0; }
 
     /// As CTable::xpszGetTableIdCSGUID or xpszGetTableIdCSIP gives it; null before the first opening.
-    const char* pszGetIdentification() const;
+    const char* pszGetIdentification() const { return m_sIdentification.bEstVide() ? nullptr : m_sIdentification.pszGet(); }
 
     // Its share of the requests that open or close several files at once.
 
@@ -41,8 +50,215 @@ public:
     /// The session of the table's connection, and the shared cache of the records of its file.
     CNAVXConnection* pclGetNAVXConnection() const { return m_pclSession.get(); }
     CCacheEnreg* pclGetCacheEnreg() const { return m_pclCacheEnreg.get(); }
+    /// The record that the server sent back for another record than the current one.
+    CRecord* pclGetReplyRecord() const { return m_pclReplyRecord.get(); }
+    /// Reads the state of the access that the server sent.
+    bool bDeserializeTableAccess(CRZBuffer* pclBuffer);
+
+    // ---- The face of the SQL library
+
+    int64_t xllStatNbRecordRange(const char* pszItem, const CAny* pclMin, const CAny* pclMax, int nMinOption,
+                                 int nMaxOption) override;
+    int64_t xllVNbEnr(uint32_t dwStates, uint32_t dwOptions) override;
+    int64_t xllStatNbRecord(const char* pszItem) override;
+    int64_t xllStatNbDDuplicates(const char* pszItem) override;
+    void xVModifie(int64_t llRecord, uint32_t dwOptions) override;
+    void xVAjoute(uint32_t dwOptions) override;
+    eDATAACCESSTYPE eGetAccessType() const override { return eDATAACCESSTYPE::ServerTable; }
+    void xVAnnuleRecherche(const char* pszItem) override;
+    uint32_t vxdwGetCharset() override { return m_dwCharset; }
+
+    // ---- Table, description and open state
+
+    CTable* pclGetTable() const override { return nullptr; }
+    bool bIsOpen() const override { return m_dwDataAccessServer != 0; }
+    bool vbNeedOpen(eACCESS, bool) override { return m_bNeedOpen; }
+    bool bMonoTable() const override { return true; }
+    bool bNbEnrNeedParse(const char* pszItem) override;
+    void xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) override;
+    void xSetValidPosition(const CItemData*) override {}
+
+    // ---- Records
+
+    void vxGetMemoData(const char* pszItem, int64_t llRecord, CAny* pclValue) override;
+    CRecord* pclGetCurrentRecord() const override { return m_pclCurrentRecord.get(); }
+    CRecord* pclGetCurrentRecord(const CItemData*) const override { return m_pclCurrentRecord.get(); }
+    CRecord* pclGetOriginalRecord() const override { return m_pclOriginalRecord.get(); }
+    void SetCurrentRecord(CRecord* pclRecord) override { m_pclCurrentRecord = CRef<CRecord>::Share(pclRecord); }
+    void xUpdateRecordToRZVX(const void* pBuffer, uint32_t nSize) override;
+    void xUpdateRecordFromRZVX(void* pBuffer, uint32_t nSize) override;
+    eDATATYPE eGetSourceType() override { return eDATATYPE::ServerLocal; }
+    void vxErrModifiy_GetItemDataValue(CAny* pclValue, const char* pszItem, int nElement,
+                                       _eVRECTYPE_MODIFYCONFLICT eRecord) override;
+    void vxErrStatusModifiy_GetItemDataValue(int* pnState, _eVRECTYPE_MODIFYCONFLICT eRecord) override;
+
+    // ---- Routing: a server table has none of its own
+
+    void xInitRouting() override;
+    void SerializeRouting(CRecordGeneric*) override {}
+    void SerializeRoutingNewRecord(CRecordGeneric*) override {}
+    void DeserializeRouting(CRecordGeneric*) override {}
+    void SetRecordRoutingOffset(uint32_t) override {}
+    void vGetTabCurrentRecId(CTSimpleArray<const CDataAccess*>* pclAccesses, CTSimpleArray<int64_t>* pclIds,
+                             uint32_t nOffset) const override {
+        _GetTabCurrentRecId(m_pclCurrentRecord.get(), pclAccesses, pclIds, nOffset);
+    }
+
+    // ---- Query mode
+
+    void xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions,
+                               _stSQLOPERATION* pstOperation, bool bInitialise) override;
+    void xQueryMode_StartOperation(uint32_t) override {}
+    void xQueryMode_KeepCurrentRecNum() override {}
+    void xQueryMode_ExecuteOperation(_stSQLOPERATION*, uint32_t) override {}
+    void xQueryMode_EndOperation() override {}
+    void xQueryMode_VRetourPosition(CRecordedPosition*, uint32_t) override {}
+    CRecordedPosition* xQueryMode_pclVSauvePosition(uint32_t) override { return nullptr; }
+    char* xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin,
+                               const void* pMax, uint32_t nMaxSize, bool bIncludeMax, const char* pszCondition,
+                               bool bConvert, int nValueForm) override;
+    char* xpzQueryMode_VFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
+                               bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) override;
+    char* xpzQueryMode_VFiltre(const char* pszCondition) override;
+    void xQueryMode_VActiveFiltre(const char* pszItem) override;
+    void xQueryMode_VDesactiveFiltre(const char* pszItem) override;
+    bool bQuery_CheckWriteAllowed() const override { return true; }
+
+    // ---- Commands
+
+    void xVCreation(eACCESS eAccess, const char* pszPassword, uint32_t dwOptions) override;
+    void xVCreationSiInexistant(eACCESS eAccess, const char* pszPassword, uint32_t dwOptions) override;
+    void xVFerme(bool bReset) override;
+    void xVSupprimeTout() override;
+    void xVSupprime(int64_t llRecord, uint32_t dwOptions) override;
+    void xVEcrit(int64_t llRecord, uint32_t dwOptions) override;
+    void xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) override;
+    void xVLibere() override;
+    void xVTransactionLibere() override;
+    void vxFreeTransactionRecord(int64_t llRecord) override;
+    void xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock, bool bForce) override;
+    void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
+    void xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) override;
+    void xVRecherche(const char* pszItem, const CAny* pclValue, uint32_t dwOptions) override;
+    eLOCKTYPE xeVBloqueFichier(eLOCKTYPE eLock) override;
+    void xVDebloqueFichier() override;
+    void xVDebloqueFichierAndDeleteAllLocks() override;
+    void xVInterditModif() override;
+    void xVFinInterditModif() override;
+    void xVBloqueNumEnr(int64_t llRecord, eLOCKTYPE eLock) override;
+    void xVDebloqueNumEnr(int64_t llRecord) override;
+    void xVInfoIndex(CDiskFile*) override {}
+    void xVInfoBlocage(char** ppszInfo, int64_t llRecord) override;
+    int64_t llVNumEnr() const override { return m_pclCurrentRecord ? m_pclCurrentRecord->llGetRecNum() : recnum::None; }
+    void xVChangeCle(const char* pszItem, int nMode, uint32_t dwOptions) override;
+    CRecordedPosition* xpclVSauvePosition(const char* pszItem, uint32_t dwOptions) override;
+    void xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOptions) override;
+    void xVLiberePosition(CRecordedPosition* pclPosition) override;
+    void xVPositionCourante(int* pnPosition, const char* pszItem, _eVPRECISION ePrecision, uint32_t dwOptions) override;
+    void xVPositionne(const char* pszItem, uint32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) override;
+    void xVPasse(const char* pszPassword) override;
+    void xVReindexe(_eVNDXMODE eMode, IGaugeControl* piGauge, uint32_t nFillRate) override;
+    void xVVerifieIndex(const char*, IGaugeControl*, CTString*) override {}
+    void xVImporteTexte(const char* pszFile, const char* pszItems, const char* pszSeparators, uint32_t dwOptions,
+                        IGaugeControl* piGauge) override {
+        _xVImporteTexte(pszFile, pszItems, pszSeparators, dwOptions, piGauge);
+    }
+    void xVStatCalcule(const char* pszItem, int nOption) override;
+    int64_t xllVStatNbDoublon(const char* pszItem) override;
+    int64_t xllVStatNbEnr(const char* pszItem) override;
+    int64_t xllVStatNbEnrIntervalle(const char* pszItem, const void* pMin, int nMinSize, const void* pMax,
+                                    int nMaxSize) override;
+    int64_t xllVStatNbEnrIntervalle(const char* pszItem, const CAny* pclMin, const CAny* pclMax) override;
+    char* xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin, const void* pMax,
+                     int nMaxSize, bool bIncludeMax, const char* pszCondition, bool bConvert,
+                     int nValueForm) override;
+    char* xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax,
+                     const CAUStringManip& clCondition, bool bConvert) override;
+    char* xpzVFiltre(const CAUStringManip& clCondition) override;
+    void xVActiveFiltre(const char* pszItem) override;
+    void xVDesactiveFiltre(const char* pszItem) override;
+    _eVRECORDSTATE xeVEtat(int64_t llRecord) override;
+
+    // ---- The engine's own record operations: the server does them
+
+    void xModify(int64_t, CLinkedRecord*, uint32_t) override {}
+    void xDelete(int64_t, CLinkedRecord*, uint32_t) override {}
+    void xCross(int64_t, CLinkedRecord*, uint32_t, uint16_t*) override {}
+    CRecordedPosition* xpclSavePosition(const char*) override { return nullptr; }
+    void vxRestorePosition(CRecordedPosition*) override {}
+    void xParseTable(const char*, ePARSEDIRECTION, int64_t, uint32_t) override {}
+    void xParseTable(CItemData*, ePARSEDIRECTION, int64_t, uint32_t) override {}
+    void xSearch(const char*, CLinkedRecord*, const void*, int, uint32_t) override {}
+    using CDataAccess::xSearch;
+    bool xbGetStatisticAndSetLastUsedItemData(const char*, int64_t*, int64_t*, int64_t*, const void*, int, const void*,
+                                              int) override {
+        return false;
+    }
+    bool xbGetStatistic(const char*, int64_t*, int64_t*, int64_t*, const void*, int, const void*, int) override {
+        return false;
+    }
+    int64_t xllStatNbRecordRange(const char*, const void*, int, const void*, int) override { return -1; }
+
+    // ---- Client and server
+
+    bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
+    void xReOpenSameMode() override;
+    uint32_t dwGetDataAccessServer() override { return m_dwDataAccessServer; }
+
+    // ---- Reconnection
+
+    void vxReconnect(CReconnectInfo* pclInfo) override;
+    void vxReconnectPatch(CReconnectInfo* pclInfo, CRZBuffer* pclAnswer) override;
+    uint32_t veGetReconnectID() override { return reconnect::DataAccess; }
+
+protected:
+    void _vTerminate() override;
+    void _vxSetSpace(const char* pszItem, eVSPACEMANAGMENT eSpace) override;
+    void _xVOuvre(eACCESS eAccess, uint32_t dwOptions, const char* pszPassword) override;
 
 private:
-    CRef<CNAVXConnection> m_pclSession;
+    friend class CDataAccessVXClientTest;
+
+    CVXClient* __pclClient() const;
+    const char* __pszDatabase() const;
+    bool __bHas(uint32_t nCapability) const;
+    void __xNeed(uint32_t nCapability, uint32_t nSite) const;
+    uint32_t __nContext() const;
+    int64_t __llNumber(int64_t llRecord) const;
+    CRecord* __pclNewRecord() const;
+    void __AllocateRecords();
+    static uint32_t __dwModeWord(eACCESS eMode);
+    void __xRefreshCacheAfterCreation(CSerialiseClientServeur& clReply);
+    void __xReadInitReply(CSerialiseClientServeur& clReply, uint32_t dwResult, bool bDescription);
+    void __xSetCacheEnreg(const char* pszId, const char* pszPhysicalName, const char* pszDirectory);
+    void __DropCacheEnreg();
+    void __Count();
+    void __Uncount();
+    void __xPatchAndSetDescription(CTableDesc* pclDesc);
+    void __xAddRep();
+    void __ReinitDataAccess(bool bFull);
+    void __Terminate();
+    void __xWriteLinks(CSerialiseClientServeur* pclRequest, bool bLinks);
+    CCachePage* __xpclPrepareBrowse(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t* pdwOptions);
+    void __xAfterWrite(CSerialiseClientServeur& clReply, eOPERATION eOperation, uint32_t dwOptions, int64_t llRecord,
+                       uint16_t* pwCounter);
+    void __xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions);
+    void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
+    void __DeleteFromPages(int64_t llRecord);
+
+    CRef<CRecord> m_pclCurrentRecord;
+    CRef<CRecord> m_pclOriginalRecord;
+    CRef<CRecord> m_pclReplyRecord;
+    CTString m_sIdentification;
     CRef<CCacheEnreg> m_pclCacheEnreg;
+    bool m_bNeedOpen = true;
+    uint32_t m_dwOpenOption = 0;
+    eACCESS m_eOpenMode = eACCESS::None;
+    CRef<CRecord> m_pclConflictRead;
+    CRef<CRecord> m_pclConflictFile;
+    CRef<CRecord> m_pclConflictUser;
+    uint32_t m_dwRecordFormat = 32;
+    uint32_t m_dwCharset = 0;
+    CRef<CNAVXConnection> m_pclSession;
+    bool m_bCounted = false;
 };

@@ -20,40 +20,99 @@ void CCachePage::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) {
     xThrowPending("CCachePage::vxPatchCopyContext");
 }
 
-CDataAccessVXClient* CDataAccessVXClient::s_xpclNew(const char*, CDataAccessParameters*, CContext*, bool) {
-    xThrowPending("CDataAccessVXClient::s_xpclNew");
+void CDataAccessVXClient::vxGetMemoData(const char*, int64_t, CAny*) {
+    xThrowPending("CDataAccessVXClient::vxGetMemoData");
 }
 
-void CDataAccessVXClient::xConstructor() {
-    xThrowPending("CDataAccessVXClient::xConstructor");
+char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char*, const void*, uint32_t, bool, const void*, uint32_t, bool,
+                                                const char*, bool, int) {
+    xThrowPending("CDataAccessVXClient::xpzQueryMode_VFiltre");
 }
 
-void CDataAccessVXClient::xInit(bool, bool) {
-    xThrowPending("CDataAccessVXClient::xInit");
+char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char*, const CAny*, bool, const CAny*, bool,
+                                                const CAUStringManip&, bool) {
+    xThrowPending("CDataAccessVXClient::xpzQueryMode_VFiltre");
 }
 
-void CDataAccessVXClient::Terminate(CHashTerminateDataAccess*) {
-    xThrowPending("CDataAccessVXClient::Terminate");
+char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char*) {
+    xThrowPending("CDataAccessVXClient::xpzQueryMode_VFiltre");
 }
 
-const char* CDataAccessVXClient::pszGetIdentification() const {
-    xThrowPending("CDataAccessVXClient::pszGetIdentification");
+void CDataAccessVXClient::xQueryMode_VActiveFiltre(const char*) {
+    xThrowPending("CDataAccessVXClient::xQueryMode_VActiveFiltre");
 }
 
-void CDataAccessVXClient::VOuvreListStart(CSerialiseClientServeur*, const char*) {
-    xThrowPending("CDataAccessVXClient::VOuvreListStart");
+void CDataAccessVXClient::xQueryMode_VDesactiveFiltre(const char*) {
+    xThrowPending("CDataAccessVXClient::xQueryMode_VDesactiveFiltre");
 }
 
-void CDataAccessVXClient::VCreationSiInexistantListStart(CSerialiseClientServeur*, const char*, bool) {
-    xThrowPending("CDataAccessVXClient::VCreationSiInexistantListStart");
+void CDataAccessVXClient::xVChangeCle(const char*, int, uint32_t) {
+    xThrowPending("CDataAccessVXClient::xVChangeCle");
 }
 
-void CDataAccessVXClient::VOuvreListEnd(CRZBuffer*) {
-    xThrowPending("CDataAccessVXClient::VOuvreListEnd");
+CRecordedPosition* CDataAccessVXClient::xpclVSauvePosition(const char*, uint32_t) {
+    xThrowPending("CDataAccessVXClient::xpclVSauvePosition");
 }
 
-void CDataAccessVXClient::VFermeList() {
-    xThrowPending("CDataAccessVXClient::VFermeList");
+void CDataAccessVXClient::xVRetourPosition(CRecordedPosition*, uint32_t) {
+    xThrowPending("CDataAccessVXClient::xVRetourPosition");
+}
+
+void CDataAccessVXClient::xVLiberePosition(CRecordedPosition*) {
+    xThrowPending("CDataAccessVXClient::xVLiberePosition");
+}
+
+void CDataAccessVXClient::xVPasse(const char*) {
+    xThrowPending("CDataAccessVXClient::xVPasse");
+}
+
+void CDataAccessVXClient::xVReindexe(_eVNDXMODE, IGaugeControl*, uint32_t) {
+    xThrowPending("CDataAccessVXClient::xVReindexe");
+}
+
+void CDataAccessVXClient::xVStatCalcule(const char*, int) {
+    xThrowPending("CDataAccessVXClient::xVStatCalcule");
+}
+
+int64_t CDataAccessVXClient::xllVStatNbDoublon(const char*) {
+    xThrowPending("CDataAccessVXClient::xllVStatNbDoublon");
+}
+
+int64_t CDataAccessVXClient::xllVStatNbEnr(const char*) {
+    xThrowPending("CDataAccessVXClient::xllVStatNbEnr");
+}
+
+int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char*, const void*, int, const void*, int) {
+    xThrowPending("CDataAccessVXClient::xllVStatNbEnrIntervalle");
+}
+
+int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char*, const CAny*, const CAny*) {
+    xThrowPending("CDataAccessVXClient::xllVStatNbEnrIntervalle");
+}
+
+char* CDataAccessVXClient::xpzVFiltre(const char*, const void*, int, bool, const void*, int, bool, const char*, bool,
+                                      int) {
+    xThrowPending("CDataAccessVXClient::xpzVFiltre");
+}
+
+char* CDataAccessVXClient::xpzVFiltre(const char*, const CAny*, bool, const CAny*, bool, const CAUStringManip&, bool) {
+    xThrowPending("CDataAccessVXClient::xpzVFiltre");
+}
+
+char* CDataAccessVXClient::xpzVFiltre(const CAUStringManip&) {
+    xThrowPending("CDataAccessVXClient::xpzVFiltre");
+}
+
+void CDataAccessVXClient::xVActiveFiltre(const char*) {
+    xThrowPending("CDataAccessVXClient::xVActiveFiltre");
+}
+
+void CDataAccessVXClient::xVDesactiveFiltre(const char*) {
+    xThrowPending("CDataAccessVXClient::xVDesactiveFiltre");
+}
+
+void CDataAccessVXClient::vxReconnect(CReconnectInfo*) {
+    xThrowPending("CDataAccessVXClient::vxReconnect");
 }
 
 CSnapShotVXClient::CSnapShotVXClient(CNAVXConnection*, const char* pszName, CTable* pclTable,
