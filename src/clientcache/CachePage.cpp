@@ -319,7 +319,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
     // Every line is decoded before the ring changes, so that a bad one leaves the page as it was.
     CVXClient* pclClient = m_pclSession->pclGetVXClient();
     const CRecord* pclModel = __pclAccess()->pclGetCurrentRecord();
-    CRZBuffer& clLines = *clReply.pclGetRZBufferPartie(0, false);
+    CRZBuffer& clLines = *clReply.pclGetRZBufferPartie(0, true);
     std::vector<stLine> astLines;
     ScopeExit clDropLines([&] {
         for (stLine& stLine : astLines)

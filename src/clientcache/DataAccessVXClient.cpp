@@ -9,7 +9,6 @@
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
 #include "base/RZBuffer.h"
-#include "items/RecordVX.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
@@ -22,6 +21,7 @@
 #include "items/ItemData.h"
 #include "items/LastItem.h"
 #include "items/Record.h"
+#include "items/RecordVX.h"
 #include "native/NAVXConnection.h"
 #include "native/NAVXConnectionDescription.h"
 #include "storage/VXError.h"
@@ -105,10 +105,27 @@ CRecord* CDataAccessVXClient::__pclNewRecord() const {
     return pclDefaults->vxpclGetClone(recordclone::All);
 }
 
-void CDataAccessVXClient::__AllocateRecords() {
+void CDataAccessVXClient::__AllocateRecords() const {
     m_pclCurrentRecord = CRef<CRecord>::Share(__pclNewRecord());
     m_pclOriginalRecord = CRef<CRecord>::Share(__pclNewRecord());
     m_pclReplyRecord = CRef<CRecord>::Share(__pclNewRecord());
+}
+
+void CDataAccessVXClient::__EnsureRecords() const {
+    if (m_pclCurrentRecord || m_bTerminated || !pclGetTableDesc() || !pclGetTableDesc()->pclGetDefaultRecord()) return;
+    try {
+        __AllocateRecords();
+    } catch (...) {
+        m_pclCurrentRecord = m_pclOriginalRecord = m_pclReplyRecord = nullptr;
+    }
+}
+
+void CDataAccessVXClient::__xNeedRecords() const {
+    if (!m_pclCurrentRecord) __AllocateRecords();
+}
+
+void CDataAccessVXClient::__vxReinitRecords(CTableDesc*, CTableDesc*) {
+    if (m_pclCurrentRecord) __AllocateRecords();
 }
 
 void CDataAccessVXClient::__Count() {
@@ -131,8 +148,9 @@ void CDataAccessVXClient::__DropCacheEnreg() {
 void CDataAccessVXClient::__xSetCacheEnreg(const char* pszId, const char* pszPhysicalName, const char* pszDirectory) {
     __DropCacheEnreg();
     m_sIdentification = pszId;
-    m_pclCacheEnreg = CRef<CCacheEnreg>::Adopt(gpclCacheManager->pclGetCacheClient()->xpclGetCacheEnregOrCreateAndAddRef(
-        pszId, pszPhysicalName, pszDirectory));
+    m_pclCacheEnreg =
+        CRef<CCacheEnreg>::Adopt(gpclCacheManager->pclGetCacheClient()->xpclGetCacheEnregOrCreateAndAddRef(
+            pszId, pszPhysicalName, pszDirectory));
 }
 
 void CDataAccessVXClient::__xPatchAndSetDescription(CTableDesc* pclDesc) {
@@ -180,9 +198,9 @@ void CDataAccessVXClient::xInit(bool bCheck, bool bOwnDescription) {
     const char* pszConnection = pclDescription ? pclDescription->pszGetName() : nullptr;
     const bool bEx = __bHas(static_cast<uint32_t>(eFONC_CS::NewUserDataAccessEx));
     const uint32_t dwResult =
-        bEx ? pclClient->dwGetNewUserDataAccessEx(m_pclSession.get(), __nContext(), static_cast<int32_t>(m_dwOpenOption),
-                                                  pszGetName(), UserAccessKind, pzGetPassword(), pszConnection, bCheck,
-                                                  bOwnDescription, &clReply)
+        bEx ? pclClient->dwGetNewUserDataAccessEx(m_pclSession.get(), __nContext(),
+                                                  static_cast<int32_t>(m_dwOpenOption), pszGetName(), UserAccessKind,
+                                                  pzGetPassword(), pszConnection, bCheck, bOwnDescription, &clReply)
             : pclClient->dwGetNewUserDataAccess(m_pclSession.get(), __nContext(), static_cast<int32_t>(m_dwOpenOption),
                                                 pszGetName(), UserAccessKind, pzGetPassword(), pszConnection, &clReply);
     __xReadInitReply(clReply, dwResult, bEx);
@@ -193,7 +211,7 @@ void CDataAccessVXClient::__xReadInitReply(CSerialiseClientServeur& clReply, uin
     if (dwResult == reply::Error) m_pclSession->xdwCheck(dwResult, &clReply);
     if (dwResult != reply::Answer && dwResult != reply::Warning) xThrowInvalidMessage(__pszDatabase());
     clReply.bDeserialisation();
-    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(0, false);
+    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(0, true);
     const auto dwAccess = clHead.Read<uint32_t>();
     const CTString sId = clHead.xpszGetString();
     const CTString sPhysicalName = clHead.xpszGetString();
@@ -210,7 +228,6 @@ void CDataAccessVXClient::__xReadInitReply(CSerialiseClientServeur& clReply, uin
     if (!m_pclCacheEnreg || m_sIdentification.svGet() != sId.svGet())
         __xSetCacheEnreg(sId.pszGet(), sPhysicalName.pszGet(), sDirectory.pszGet());
     m_bNeedOpen = false;
-    if (!m_pclCurrentRecord) __AllocateRecords();
     if (dwResult == reply::Warning) clReply.xTraiteError(__pclClient(), __pszDatabase(), bDescription ? 3 : 2);
 }
 
@@ -224,9 +241,11 @@ bool CDataAccessVXClient::bDeserializeTableAccess(CRZBuffer* pclBuffer) {
         llRecord = pclBuffer->Read<int64_t>();
     }
     if (dwFlags & accessform::Record) {
-        if (pclBuffer->dwGetBytesLeft() == 0) return true;
-        auto pclRecord = CRef<CRecord>::Share(
-            CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(pclBuffer, __pclClient(), dwFlags));
+        auto pclRecord = pclBuffer->dwGetBytesLeft() == 0
+                             ? CRef<CRecord>()
+                             : CRef<CRecord>::Share(CSerialiseClientServeur::pclDeserializeObjectCS<CRecord>(
+                                   pclBuffer, __pclClient(), dwFlags));
+        if (!pclRecord) return true;
         m_pclCurrentRecord = pclRecord;
         m_pclOriginalRecord = CRef<CRecord>::Share(pclRecord->vxpclGetClone(recordclone::All));
         m_pclReplyRecord = CRef<CRecord>::Share(pclRecord->vxpclGetClone(recordclone::All));
@@ -243,7 +262,7 @@ void CDataAccessVXClient::_xVOuvre(eACCESS eAccess, uint32_t /*dwOptions*/, cons
                                                      pzGetPassword(), &clReply),
                            &clReply);
     clReply.bDeserialisation();
-    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(0, false);
+    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(0, true);
     if (clHead.Read<uint8_t>() == 1) {
         const CTString sId = clHead.xpszGetString();
         if (!m_pclCacheEnreg || m_sIdentification.svGet() != sId.svGet()) {
@@ -255,7 +274,6 @@ void CDataAccessVXClient::_xVOuvre(eACCESS eAccess, uint32_t /*dwOptions*/, cons
     if (__bHas(static_cast<uint32_t>(eFONC_CS::DescriptionOnOpen)) && clReply.nGetNbPartieTotal() > 1)
         __xPatchAndSetDescription(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
             clReply.pclGetRZBufferPartie(1, true), __pclClient(), 0));
-    if (!m_pclCurrentRecord) __AllocateRecords();
     __xAddRep();
     m_eOpenMode = eAccess;
     __Count();
@@ -317,8 +335,8 @@ void CDataAccessVXClient::VOuvreListStart(CSerialiseClientServeur* pclRequest, c
     });
 }
 
-void CDataAccessVXClient::VCreationSiInexistantListStart(CSerialiseClientServeur* pclRequest,
-                                                         const char* pszPassword, bool bLinks) {
+void CDataAccessVXClient::VCreationSiInexistantListStart(CSerialiseClientServeur* pclRequest, const char* pszPassword,
+                                                         bool bLinks) {
     __ReinitDataAccess(true);
     VOuvreListStart(pclRequest, pszPassword);
     if (bLinks) __xWriteLinks(pclRequest, true);
@@ -336,7 +354,6 @@ void CDataAccessVXClient::VOuvreListEnd(CRZBuffer* pclPart) {
         pclPart->Read<uint32_t>();
         __xPatchAndSetDescription(
             CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(pclPart, __pclClient(), 0));
-        if (!m_pclCurrentRecord) __AllocateRecords();
     }
     __xAddRep();
     __Count();
@@ -415,9 +432,8 @@ bool CDataAccessVXClient::vbUseDBOnServer(CNAVXConnection* pclConnection, const 
     if (!pclConnection || !m_pclSession || pclConnection->pclGetVXClient() != m_pclSession->pclGetVXClient())
         return false;
     const CNAVXConnectionDescription* pclDescription = m_pclSession->pclGetConnectionDescription();
-    return pclDescription &&
-           STR_nCmpLogiqueAnsiFast(pszDatabase ? pszDatabase : "",
-                                   pclDescription->pszGetConnectionDefaultDataBase()) == 0;
+    return pclDescription && STR_nCmpLogiqueAnsiFast(pszDatabase ? pszDatabase : "",
+                                                     pclDescription->pszGetConnectionDefaultDataBase()) == 0;
 }
 
 void CDataAccessVXClient::_vxSetSpace(const char* pszItem, eVSPACEMANAGMENT eSpace) {
@@ -464,7 +480,8 @@ void CDataAccessVXClient::__xWriteLinks(CSerialiseClientServeur* pclRequest, boo
         if (clRelation.nGetContrainte() == IgnoredConstraint) continue;
         const bool bSource = STR_nCmpLogiqueAnsiFast(pszTable, clRelation.pszGetFicSource()) == 0;
         const char* pszOther = bSource ? clRelation.pszGetFicRelie() : clRelation.pszGetFicSource();
-        const auto pclOther = CRef<CNAVXConnectionDescription>::Adopt(pclTables->xpclGetNAVXConnectionDescription(pszOther));
+        const auto pclOther =
+            CRef<CNAVXConnectionDescription>::Adopt(pclTables->xpclGetNAVXConnectionDescription(pszOther));
         if (!pclOther || pclOther->eGetProvider() != ePROVIDER::Server)
             xThrowError(family::ServerAccess, 95009, err::LinkServerAndLocal, clRelation.pszGetNom());
         if (!pclOwn || STR_nCmpLogiqueAnsiFast(pclOther->xpszGetIPServeurVX7(), pclOwn->xpszGetIPServeurVX7()) != 0)

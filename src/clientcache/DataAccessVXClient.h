@@ -2,8 +2,8 @@
 
 #include "access/DataAccess.h"
 #include "base/Ref.h"
-#include "items/Record.h"
 #include "client/Reconnectable.h"
+#include "items/Record.h"
 
 class CCacheEnreg;
 class CCachePage;
@@ -33,7 +33,9 @@ public:
     virtual bool bIsInit() const { return m_dwDataAccessServer != 0; }
 
     /// As CTable::xpszGetTableIdCSGUID or xpszGetTableIdCSIP gives it; null before the first opening.
-    const char* pszGetIdentification() const { return m_sIdentification.bEstVide() ? nullptr : m_sIdentification.pszGet(); }
+    const char* pszGetIdentification() const {
+        return m_sIdentification.bEstVide() ? nullptr : m_sIdentification.pszGet();
+    }
 
     // Its share of the requests that open or close several files at once.
 
@@ -81,9 +83,16 @@ public:
     // ---- Records
 
     void vxGetMemoData(const char* pszItem, int64_t llRecord, CAny* pclValue) override;
-    CRecord* pclGetCurrentRecord() const override { return m_pclCurrentRecord.get(); }
-    CRecord* pclGetCurrentRecord(const CItemData*) const override { return m_pclCurrentRecord.get(); }
-    CRecord* pclGetOriginalRecord() const override { return m_pclOriginalRecord.get(); }
+    /// The three records are made from the description at their first use.
+    CRecord* pclGetCurrentRecord() const override {
+        __EnsureRecords();
+        return m_pclCurrentRecord.get();
+    }
+    CRecord* pclGetCurrentRecord(const CItemData*) const override { return pclGetCurrentRecord(); }
+    CRecord* pclGetOriginalRecord() const override {
+        __EnsureRecords();
+        return m_pclOriginalRecord.get();
+    }
     void SetCurrentRecord(CRecord* pclRecord) override { m_pclCurrentRecord = CRef<CRecord>::Share(pclRecord); }
     void xUpdateRecordToRZVX(const void* pBuffer, uint32_t nSize) override;
     void xUpdateRecordFromRZVX(void* pBuffer, uint32_t nSize) override;
@@ -170,8 +179,7 @@ public:
                                     int nMaxSize) override;
     int64_t xllVStatNbEnrIntervalle(const char* pszItem, const CAny* pclMin, const CAny* pclMax) override;
     char* xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin, const void* pMax,
-                     int nMaxSize, bool bIncludeMax, const char* pszCondition, bool bConvert,
-                     int nValueForm) override;
+                     int nMaxSize, bool bIncludeMax, const char* pszCondition, bool bConvert, int nValueForm) override;
     char* xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax,
                      const CAUStringManip& clCondition, bool bConvert) override;
     char* xpzVFiltre(const CAUStringManip& clCondition) override;
@@ -215,6 +223,7 @@ protected:
     void _vTerminate() override;
     void _vxSetSpace(const char* pszItem, eVSPACEMANAGMENT eSpace) override;
     void _xVOuvre(eACCESS eAccess, uint32_t dwOptions, const char* pszPassword) override;
+    void __vxReinitRecords(CTableDesc* pclOld, CTableDesc* pclNew) override;
 
 private:
     friend class CDataAccessVXClientTest;
@@ -226,7 +235,11 @@ private:
     uint32_t __nContext() const;
     int64_t __llNumber(int64_t llRecord) const;
     CRecord* __pclNewRecord() const;
-    void __AllocateRecords();
+    void __AllocateRecords() const;
+    /// Made when a description allows it; never throws.
+    void __EnsureRecords() const;
+    /// The records, which must exist by now.
+    void __xNeedRecords() const;
     static uint32_t __dwModeWord(eACCESS eMode);
     void __xRefreshCacheAfterCreation(CSerialiseClientServeur& clReply);
     void __xReadInitReply(CSerialiseClientServeur& clReply, uint32_t dwResult, bool bDescription);
@@ -246,9 +259,9 @@ private:
     void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
     void __DeleteFromPages(int64_t llRecord);
 
-    CRef<CRecord> m_pclCurrentRecord;
-    CRef<CRecord> m_pclOriginalRecord;
-    CRef<CRecord> m_pclReplyRecord;
+    mutable CRef<CRecord> m_pclCurrentRecord;
+    mutable CRef<CRecord> m_pclOriginalRecord;
+    mutable CRef<CRecord> m_pclReplyRecord;
     CTString m_sIdentification;
     CRef<CCacheEnreg> m_pclCacheEnreg;
     bool m_bNeedOpen = true;

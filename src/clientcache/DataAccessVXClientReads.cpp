@@ -68,7 +68,7 @@ CCachePage* CDataAccessVXClient::__xpclPrepareBrowse(CItemData* pclItem, ePARSED
 
 void CDataAccessVXClient::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount,
                                    uint64_t ullOptions) {
-    CItemData* pclItem = pszItem && *pszItem ? xpclGetAndSetLastItemData(pszItem)
+    CItemData* pclItem = pszItem && *pszItem   ? xpclGetAndSetLastItemData(pszItem)
                          : m_pclLastParsedItem ? m_pclLastParsedItem
                          : m_pclFilteredItem   ? m_pclFilteredItem
                                                : vpclGetBestParseItem();
@@ -107,8 +107,7 @@ void CDataAccessVXClient::xVRecherche(const char* pszItem, const void* pValue, i
         void* pGeneric = nullptr;
         uint32_t nGeneric = nSearched;
         CTableGeneric::xCalculateGenericKeyValue(pclDescription, &pGeneric, pValue, &nGeneric,
-                                                 pclDescription->wGetKeyType(), 0, m_dwCharset,
-                                                 keyconversion::UTF16);
+                                                 pclDescription->wGetKeyType(), 0, m_dwCharset, keyconversion::UTF16);
         pKey.reset(pGeneric);
         pSearched = pGeneric;
         nSearched = dwOptions & opt::Generic ? nGeneric : pclDescription->nGetKeySize();
@@ -135,12 +134,13 @@ void CDataAccessVXClient::xVAnnuleRecherche(const char* pszItem) {
 }
 
 void CDataAccessVXClient::xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock, bool bForce) {
+    __xNeedRecords();
     llRecord = __llNumber(llRecord);
     LimitCacheSize();
     const bool bLock = eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite;
     m_pclCacheEnreg->xCheckLockForOperation(this, eOPERATION::Browse, llRecord, eLock, true);
-    if (!bLock && m_pclCacheEnreg->bxUpdateRecordFromCache(llRecord, m_pclCurrentRecord.get(),
-                                                           m_pclOriginalRecord.get())) {
+    if (!bLock &&
+        m_pclCacheEnreg->bxUpdateRecordFromCache(llRecord, m_pclCurrentRecord.get(), m_pclOriginalRecord.get())) {
         SetVEnDehors(false);
         SetVTrouve(true);
         return;
@@ -151,12 +151,12 @@ void CDataAccessVXClient::xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE
                                                  static_cast<int32_t>(ullOptions), eLock, bForce, &clReply),
                            &clReply);
     clReply.bDeserialisation();
-    const bool bOut = clReply.pclGetRZBufferPartie(0, false)->Read<uint8_t>() & 1;
+    const bool bOut = clReply.pclGetRZBufferPartie(0, true)->Read<uint8_t>() & 1;
     SetVEnDehors(bOut);
     SetVTrouve(true);
     if (bOut) return;
-    auto pclRead = CRef<CRecord>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(
-        clReply.pclGetRZBufferPartie(1, true), nullptr, 0));
+    auto pclRead = CRef<CRecord>::Share(
+        CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(clReply.pclGetRZBufferPartie(1, true), nullptr, 0));
     pclRead->DestroyAllMemo(false);
     if (pclRead->nGetValSize() < m_pclCurrentRecord->nGetValSize()) xThrowInvalidMessage(__pszDatabase());
     const uint32_t dwClone = dwCloneOptions(pclRead.get());
@@ -167,9 +167,10 @@ void CDataAccessVXClient::xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE
         uint32_t nHeader = 0;
         pclRead->vGetHeader(&pHeader, &nHeader);
         const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
-        const uint16_t wCounter = pbyHeader && nHeader >= 3 ? static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8) : 0;
+        const uint16_t wCounter =
+            pbyHeader && nHeader >= 3 ? static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8) : 0;
         m_pclCacheEnreg->xSetRecordLockedLocal(this, llRecord, wCounter, eLock, CLockDescVXClient::OfContext,
-                                              __nContext());
+                                               __nContext());
     }
 }
 
@@ -197,17 +198,16 @@ void CDataAccessVXClient::xVPositionCourante(int* pnPosition, const char* pszIte
     clMessage.InitSerialisation();
     clMessage.AddPart([&](CRZBuffer& clPart) { pclPosition->bSerializeCS(&clPart, __pclClient(), m_dwRecordFormat); });
     clMessage.bTermineSerialisation();
-    const uint32_t dwResult =
-        m_pclSession->xdwCheck(__pclClient()->dwVPositionCourante(m_pclSession.get(), m_dwDataAccessServer,
-                                                                  pclItem->pszGetName(), ePrecision,
-                                                                  static_cast<int32_t>(dwOptions), &clMessage),
-                               &clMessage);
+    const uint32_t dwResult = m_pclSession->xdwCheck(
+        __pclClient()->dwVPositionCourante(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(), ePrecision,
+                                           static_cast<int32_t>(dwOptions), &clMessage),
+        &clMessage);
     if (dwResult != reply::Answer) {
         *pnPosition = 0;
         return;
     }
     clMessage.bDeserialisation();
-    *pnPosition = clMessage.pclGetRZBufferPartie(0, false)->Read<int32_t>();
+    *pnPosition = clMessage.pclGetRZBufferPartie(0, true)->Read<int32_t>();
 }
 
 int64_t CDataAccessVXClient::xllVNbEnr(uint32_t dwStates, uint32_t dwOptions) {
@@ -216,7 +216,7 @@ int64_t CDataAccessVXClient::xllVNbEnr(uint32_t dwStates, uint32_t dwOptions) {
         __pclClient()->dwllVNbEnr(m_pclSession.get(), m_dwDataAccessServer, dwStates, dwOptions, &clReply), &clReply);
     if (dwResult != reply::Answer) return -1;
     clReply.bDeserialisation();
-    return clReply.pclGetRZBufferPartie(0, false)->Read<int64_t>();
+    return clReply.pclGetRZBufferPartie(0, true)->Read<int64_t>();
 }
 
 bool CDataAccessVXClient::bNbEnrNeedParse(const char* pszItem) {
@@ -230,7 +230,8 @@ bool CDataAccessVXClient::bNbEnrNeedParse(const char* pszItem) {
 }
 
 _eVRECORDSTATE CDataAccessVXClient::xeVEtat(int64_t llRecord) {
-    if (llRecord == recnum::Current) return m_pclCurrentRecord ? m_pclCurrentRecord->eGetState() : _eVRECORDSTATE::Invalid;
+    if (llRecord == recnum::Current)
+        return m_pclCurrentRecord ? m_pclCurrentRecord->eGetState() : _eVRECORDSTATE::Invalid;
     _eVRECORDSTATE eState = _eVRECORDSTATE::Invalid;
     if (m_pclCacheEnreg && m_pclCacheEnreg->bGetRecordState(llRecord, &eState)) return eState;
     CSerialiseClientServeur clReply(0, 10000);
@@ -238,5 +239,5 @@ _eVRECORDSTATE CDataAccessVXClient::xeVEtat(int64_t llRecord) {
         __pclClient()->dwVEtat(m_pclSession.get(), m_dwDataAccessServer, llRecord, &clReply), &clReply);
     if (dwResult != reply::Answer) return _eVRECORDSTATE::Invalid;
     clReply.bDeserialisation();
-    return static_cast<_eVRECORDSTATE>(clReply.pclGetRZBufferPartie(0, false)->Read<uint8_t>());
+    return static_cast<_eVRECORDSTATE>(clReply.pclGetRZBufferPartie(0, true)->Read<uint8_t>());
 }

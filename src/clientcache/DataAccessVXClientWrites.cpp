@@ -11,6 +11,7 @@
 #include "clientcache/CacheManager.h"
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
+#include "context/Context.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/ItemDataMemo.h"
@@ -23,7 +24,6 @@
 #include "storage/Memo.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
-#include "context/Context.h"
 #include "values/Any.h"
 
 namespace {
@@ -60,13 +60,12 @@ void CDataAccessVXClient::__DeleteFromPages(int64_t llRecord) {
 }
 
 void CDataAccessVXClient::__UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter) {
-    if (bIsLock(eOld) && !bIsLock(eNew) && eNew != eLOCKTYPE::NotAsked)
-        m_pclCacheEnreg->xSetRecordUnlocked(llRecord);
-    else if (bIsLock(eOld) && eNew == eLOCKTYPE::NotAsked)
+    // A write that asks for no lock, or for the table's default, leaves the record unlocked.
+    if (bIsLock(eOld) && !bIsLock(eNew))
         m_pclCacheEnreg->xSetRecordUnlocked(llRecord);
     else if (bIsLock(eNew) && eOld != eNew)
         m_pclCacheEnreg->xSetRecordLockedLocal(this, llRecord, wCounter, eNew, CLockDescVXClient::OfContext,
-                                              __nContext());
+                                               __nContext());
 }
 
 void CDataAccessVXClient::__xAfterWrite(CSerialiseClientServeur& clReply, eOPERATION eOperation, uint32_t dwOptions,
@@ -74,14 +73,14 @@ void CDataAccessVXClient::__xAfterWrite(CSerialiseClientServeur& clReply, eOPERA
     clReply.bDeserialisation();
     CVXClient* pclClient = __pclClient();
     if (clReply.nGetNbPartieTotal() > 1) {
-        CRZBuffer& clPages = *clReply.pclGetRZBufferPartie(1, false);
+        CRZBuffer& clPages = *clReply.pclGetRZBufferPartie(1, true);
         const uint32_t nPages = CSerializeRPC::xdwGetCount(&clPages, sizeof(uint32_t));
         for (uint32_t i = 0; i < nPages; ++i) {
             const auto dwPage = clPages.Read<uint32_t>();
             if (dwOptions & PagesWithPositions) {
-                const auto pclPosition = CRef<CRecordedPosition>::Share(
-                    CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(&clPages, pclClient,
-                                                                                         m_dwRecordFormat));
+                const auto pclPosition =
+                    CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+                        &clPages, pclClient, m_dwRecordFormat));
                 pclCacheClient()->InvalidatePageAndSetPosition(dwPage, pclPosition.get());
             } else {
                 pclCacheClient()->InvalidatePage(dwPage);
@@ -117,6 +116,7 @@ void CDataAccessVXClient::__xAfterWrite(CSerialiseClientServeur& clReply, eOPERA
 }
 
 void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions) {
+    __xNeedRecords();
     const bool bAdd = eOperation == eOPERATION::Add;
     llRecord = bAdd ? recnum::None : __llNumber(llRecord);
     const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
@@ -124,10 +124,10 @@ void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord
 
     CVXClient* pclClient = __pclClient();
     CSerialiseClientServeur clBody(0, 10000);
-    const std::vector<CHandle> aclLent = _SerializeEnregAndMemo(
-        pclClient, bAdd ? recnum::Current : llRecord, m_pclCurrentRecord.get(),
-        eOperation == eOPERATION::Modify ? m_pclOriginalRecord.get() : nullptr, eOperation,
-        __bHas(static_cast<uint32_t>(eFONC_CS::RecordFormCS)), &clBody);
+    const std::vector<CHandle> aclLent =
+        _SerializeEnregAndMemo(pclClient, bAdd ? recnum::Current : llRecord, m_pclCurrentRecord.get(),
+                               eOperation == eOPERATION::Modify ? m_pclOriginalRecord.get() : nullptr, eOperation,
+                               __bHas(static_cast<uint32_t>(eFONC_CS::RecordFormCS)), &clBody);
     // The kind is copied, so that the description lock is not held across the request.
     const eLOCKTYPE eHeld = bAdd ? eLOCKTYPE::NotAsked : m_pclCacheEnreg->eGetRecordLockType(llRecord);
 
@@ -139,7 +139,8 @@ void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord
     case eOPERATION::Modify:
         dwResult = pclClient->dwModifieRecord(m_pclSession.get(), m_dwDataAccessServer, llRecord, dwOptions, &clBody);
         break;
-    default: dwResult = pclClient->dwEcritRecord(m_pclSession.get(), m_dwDataAccessServer, llRecord, dwOptions, &clBody);
+    default:
+        dwResult = pclClient->dwEcritRecord(m_pclSession.get(), m_dwDataAccessServer, llRecord, dwOptions, &clBody);
     }
     try {
         m_pclSession->xdwCheck(dwResult, &clBody);
@@ -162,7 +163,7 @@ void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord
     if (bAdd) {
         if (bIsLock(eLock))
             m_pclCacheEnreg->xSetRecordLockedLocal(this, m_pclCurrentRecord->llGetRecNum(), wCounter, eLock,
-                                                  CLockDescVXClient::OfContext, __nContext());
+                                                   CLockDescVXClient::OfContext, __nContext());
         return;
     }
     __UpdateLocksAfterWrite(llRecord, eHeld, eLock, wCounter);
@@ -181,6 +182,7 @@ void CDataAccessVXClient::xVEcrit(int64_t llRecord, uint32_t dwOptions) {
 }
 
 void CDataAccessVXClient::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
+    __xNeedRecords();
     llRecord = __llNumber(llRecord);
     m_pclCacheEnreg->xCheckLockForOperation(this, eOPERATION::Delete, llRecord, eLockTypeFromOptions(dwOptions), true);
     const eLOCKTYPE eHeld = m_pclCacheEnreg->eGetRecordLockType(llRecord);
@@ -203,14 +205,14 @@ void CDataAccessVXClient::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
 }
 
 void CDataAccessVXClient::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t*) {
+    __xNeedRecords();
     llRecord = __llNumber(llRecord);
     const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
     m_pclCacheEnreg->xCheckLockForOperation(this, eOPERATION::Cross, llRecord, eLock, true);
     const eLOCKTYPE eHeld = m_pclCacheEnreg->eGetRecordLockType(llRecord);
     CSerialiseClientServeur clReply(0, 10000);
     m_pclSession->xdwCheck(
-        __pclClient()->dwRayeRecord(m_pclSession.get(), m_dwDataAccessServer, llRecord, dwOptions, &clReply),
-        &clReply);
+        __pclClient()->dwRayeRecord(m_pclSession.get(), m_dwDataAccessServer, llRecord, dwOptions, &clReply), &clReply);
     __DeleteFromPages(llRecord);
     if (llRecord == m_pclCurrentRecord->llGetRecNum()) {
         for (CRecord* pclRecord : {m_pclCurrentRecord.get(), m_pclOriginalRecord.get()}) {
@@ -221,7 +223,7 @@ void CDataAccessVXClient::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t*
     uint16_t wCounter = 0;
     if (__bHas(static_cast<uint32_t>(eFONC_CS::RecordCounter))) {
         clReply.bDeserialisation();
-        wCounter = clReply.pclGetRZBufferPartie(0, false)->Read<uint16_t>();
+        wCounter = clReply.pclGetRZBufferPartie(0, true)->Read<uint16_t>();
     }
     __UpdateLocksAfterWrite(llRecord, eHeld, eLock, wCounter);
 }
@@ -243,8 +245,7 @@ void CDataAccessVXClient::vxFreeTransactionRecord(int64_t llRecord) {
     llRecord = __llNumber(llRecord);
     CSerialiseClientServeur clReply(0, 10000);
     m_pclSession->xdwCheck(
-        __pclClient()->dwFreeTransactionRecnum(m_pclSession.get(), m_dwDataAccessServer, llRecord, &clReply),
-        &clReply);
+        __pclClient()->dwFreeTransactionRecnum(m_pclSession.get(), m_dwDataAccessServer, llRecord, &clReply), &clReply);
 }
 
 void CDataAccessVXClient::vxErrModifiy_GetItemDataValue(CAny* pclValue, const char* pszItem, int nElement,
@@ -284,10 +285,10 @@ void CDataAccessVXClient::xVCreation(eACCESS eAccess, const char* pszPassword, u
     if (m_dwDataAccessServer != 0) {
         __xWriteLinks(&clBody, true);
         clBody.bTermineSerialisation();
-        m_pclSession->xdwCheck(pclClient->dwVCreationDataAccess(m_pclSession.get(), m_dwDataAccessServer,
-                                                                __dwModeWord(eAccess), pzGetPassword(), dwOptions,
-                                                                &clBody),
-                               &clBody);
+        m_pclSession->xdwCheck(
+            pclClient->dwVCreationDataAccess(m_pclSession.get(), m_dwDataAccessServer, __dwModeWord(eAccess),
+                                             pzGetPassword(), dwOptions, &clBody),
+            &clBody);
         __xRefreshCacheAfterCreation(clBody);
         if (CTableDesc* pclOwn = pclGetTableDesc()) pclOwn->UpdateUnicodeLanguage(pclGetContext());
         __AllocateRecords();
@@ -296,9 +297,9 @@ void CDataAccessVXClient::xVCreation(eACCESS eAccess, const char* pszPassword, u
         clBody.AddPart([&](CRZBuffer& clPart) { pclDesc->bSerializeCS(&clPart, pclClient, 0); });
         __xWriteLinks(&clBody, true);
         clBody.bTermineSerialisation();
-        const uint32_t dwResult = pclClient->dwVCreation(m_pclSession.get(), __nContext(), __dwModeWord(eAccess),
-                                                         pszGetName(), pzGetPassword(),
-                                                         dwOptions | (m_dwOpenOption ? OpenOptionBit : 0), nullptr, &clBody);
+        const uint32_t dwResult =
+            pclClient->dwVCreation(m_pclSession.get(), __nContext(), __dwModeWord(eAccess), pszGetName(),
+                                   pzGetPassword(), dwOptions | (m_dwOpenOption ? OpenOptionBit : 0), nullptr, &clBody);
         __xReadInitReply(clBody, dwResult, __bHas(static_cast<uint32_t>(eFONC_CS::NewUserDataAccessEx)));
     }
     m_eOpenMode = eAccess;
@@ -319,10 +320,10 @@ void CDataAccessVXClient::xVCreationSiInexistant(eACCESS eAccess, const char* ps
     if (m_dwDataAccessServer != 0) {
         __xWriteLinks(&clBody, true);
         clBody.bTermineSerialisation();
-        m_pclSession->xdwCheck(pclClient->dwVCreationSiInexistantDataAccess(m_pclSession.get(), m_dwDataAccessServer,
-                                                                            __dwModeWord(eAccess), pzGetPassword(),
-                                                                            dwOptions, &clBody),
-                               &clBody);
+        m_pclSession->xdwCheck(
+            pclClient->dwVCreationSiInexistantDataAccess(m_pclSession.get(), m_dwDataAccessServer,
+                                                         __dwModeWord(eAccess), pzGetPassword(), dwOptions, &clBody),
+            &clBody);
         __xRefreshCacheAfterCreation(clBody);
         if (__bHas(static_cast<uint32_t>(eFONC_CS::DescriptionOnOpen)) && clBody.nGetNbPartieTotal() > 1)
             __xPatchAndSetDescription(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
@@ -334,10 +335,10 @@ void CDataAccessVXClient::xVCreationSiInexistant(eACCESS eAccess, const char* ps
         clBody.bTermineSerialisation();
         const auto pclConnection = CRef<CNAVXConnectionDescription>::Adopt(
             pclGetContext()->pclGetTableManager()->xpclGetNAVXConnectionDescription(pszGetName()));
-        const uint32_t dwResult = pclClient->dwVCreationSiInexistant(
-            m_pclSession.get(), __nContext(), __dwModeWord(eAccess), pszGetName(), pzGetPassword(),
-            dwOptions | (m_dwOpenOption ? OpenOptionBit : 0), pclConnection ? pclConnection->pszGetName() : nullptr,
-            &clBody);
+        const uint32_t dwResult =
+            pclClient->dwVCreationSiInexistant(m_pclSession.get(), __nContext(), __dwModeWord(eAccess), pszGetName(),
+                                               pzGetPassword(), dwOptions | (m_dwOpenOption ? OpenOptionBit : 0),
+                                               pclConnection ? pclConnection->pszGetName() : nullptr, &clBody);
         __xReadInitReply(clBody, dwResult, __bHas(static_cast<uint32_t>(eFONC_CS::DescriptionOnOpen)));
     }
     m_eOpenMode = eAccess;
@@ -347,7 +348,7 @@ void CDataAccessVXClient::xVCreationSiInexistant(eACCESS eAccess, const char* ps
 
 void CDataAccessVXClient::__xRefreshCacheAfterCreation(CSerialiseClientServeur& clReply) {
     clReply.bDeserialisation();
-    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(0, false);
+    CRZBuffer& clHead = *clReply.pclGetRZBufferPartie(0, true);
     const CTString sId = clHead.xpszGetString();
     const CTString sPhysicalName = clHead.xpszGetString();
     const CTString sDirectory = clHead.xpszGetString();
@@ -360,8 +361,7 @@ void CDataAccessVXClient::__xRefreshCacheAfterCreation(CSerialiseClientServeur& 
 void CDataAccessVXClient::xVSupprimeTout() {
     __xNeed(static_cast<uint32_t>(eFONC_CS::DeleteAll), 95019);
     CSerialiseClientServeur clReply(0, 10000);
-    m_pclSession->xdwCheck(__pclClient()->dwSupprimeTout(m_pclSession.get(), m_dwDataAccessServer, &clReply),
-                           &clReply);
+    m_pclSession->xdwCheck(__pclClient()->dwSupprimeTout(m_pclSession.get(), m_dwDataAccessServer, &clReply), &clReply);
     pclCacheClient()->InvalidatePageOfTable(m_sIdentification.pszGet());
 }
 
@@ -372,7 +372,7 @@ eLOCKTYPE CDataAccessVXClient::xeVBloqueFichier(eLOCKTYPE eLock) {
     m_pclSession->xdwCheck(__pclClient()->neVBloqueFichier(m_pclSession.get(), m_dwDataAccessServer, eLock, &clReply),
                            &clReply);
     clReply.bDeserialisation();
-    const auto byFormer = clReply.pclGetRZBufferPartie(0, false)->Read<uint8_t>();
+    const auto byFormer = clReply.pclGetRZBufferPartie(0, true)->Read<uint8_t>();
     m_pclCacheEnreg->xSetFileLockedLocal(this, eLock);
     return static_cast<eLOCKTYPE>(byFormer);
 }
@@ -405,7 +405,7 @@ void CDataAccessVXClient::xVBloqueNumEnr(int64_t llRecord, eLOCKTYPE eLock) {
     uint16_t wCounter = 0;
     if (__bHas(static_cast<uint32_t>(eFONC_CS::RecordCounter))) {
         clReply.bDeserialisation();
-        wCounter = clReply.pclGetRZBufferPartie(0, false)->Read<uint16_t>();
+        wCounter = clReply.pclGetRZBufferPartie(0, true)->Read<uint16_t>();
     }
     m_pclCacheEnreg->xSetRecordLockedLocal(this, llRecord, wCounter, eLock, CLockDescVXClient::OfContext, __nContext());
 }

@@ -100,7 +100,7 @@ struct Cache : CPeerSessionTest {
 
     /// A page reply: the lines, then position mode, count and page flags.
     static Bytes abyPage(const std::vector<Bytes>& aabyLines, uint8_t byPageFlags) {
-        Bytes abyLines = {serial::Value};
+        Bytes abyLines;
         for (const Bytes& abyLine : aabyLines) abyLines = abyLines + abyLine;
         return abyStandardReply(
             reply::Answer,

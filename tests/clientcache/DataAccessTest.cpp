@@ -1,0 +1,196 @@
+// The access to a server table of an analysis, against a scripted peer: what it sends and how it reads the answers.
+#include <gtest/gtest.h>
+
+#include "access/DataAccess.h"
+#include "analysis/TableDesc.h"
+#include "base/RZBuffer.h"
+#include "client/SerialiseClientServeur.h"
+#include "clientcache/CacheEnreg.h"
+#include "clientcache/DataAccessVXClient.h"
+#include "context/Context.h"
+#include "items/ItemData.h"
+#include "items/Record.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/PeerSession.h"
+#include "support/ScriptedPeer.h"
+#include "support/TempFolder.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+namespace {
+
+using F = eFUNCTION;
+
+Bytes w(uint32_t dwValue) {
+    return abyWord(dwValue);
+}
+Bytes q(int64_t llValue) {
+    return w(static_cast<uint32_t>(llValue)) + w(static_cast<uint32_t>(static_cast<uint64_t>(llValue) >> 32));
+}
+Bytes b(int nValue) {
+    return {static_cast<uint8_t>(nValue)};
+}
+Bytes t(const char* pszText) {
+    return abyText(pszText);
+}
+
+constexpr uint32_t Reference = 41;
+
+struct ServerAccess : testing::Test {
+    ServerAccess() {
+        BindMachine();
+        gpclVXManager = &clEngine;
+        clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(sAnalysis.c_str(),
+                       {.sName = "Shop",
+                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+                        .astFiles = {{.sName = "Customer",
+                                      .sConnection = "Office",
+                                      .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
+                        .astConnections = {{"Office", "TavrinClientServeurVX", clPeer.pszAddress(), "shop", "ann",
+                                            CScriptedPeer::pszPassword}}});
+        pclTables = clEngine.xpclGetContext()->pclGetTableManager();
+        pclTables->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+        clPeer.Answer(F::SetDataAccessParameter, abyStandardReply(reply::Answer));
+        clPeer.Answer(F::CloseDataAccess, abyStandardReply(reply::Done));
+    }
+    ~ServerAccess() override {
+        clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    /// The record of Customer in client/server form, as the engine writes it.
+    Bytes abyRecord(int64_t llId, const char* pszName) {
+        CDataAccess& clAccess = *pclAccess;
+        CRecord* pclCurrent = clAccess.pclGetCurrentRecord();
+        CAny clValue;
+        clValue.SetI8(llId);
+        clAccess.xpclGetItemData("Id")->xSetValue(&clValue, -1);
+        clValue.SetText(pszName);
+        clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
+        pclCurrent->SetRecNum(llId);
+        CRZBuffer clBuffer;
+        pclCurrent->bSerializeCS(&clBuffer, nullptr, 0);
+        return abyContentOf(clBuffer);
+    }
+    CTableDesc* pclDesc() const { return pclTables->xpclGetTableDesc("Customer"); }
+
+    /// The answer to the opening: the reference, the identification, the file and its folder, the character set, then
+    /// an access state without a record.
+    static Bytes abyOpened() {
+        return abyStandardReply(reply::Answer, {w(Reference) + t("srv/shop/Customer") + t("Customer.fic") + t("shop") + w(0),
+                                                b(serial::TableAccess) + w(0) + w(0)});
+    }
+
+    CDataAccessVXClient& clOpen() {
+        clPeer.Answer(F::GetNewUserDataAccess, abyOpened());
+        pclAccess = static_cast<CDataAccessVXClient*>(pclTables->xpclGetUserDataAccess("Customer"));
+        return *pclAccess;
+    }
+
+    CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("shop.rzd");
+    CScriptedPeer clPeer{{eFONC_CS::Compression, eFONC_CS::RecordFormCS}};
+    CVXManager clEngine;
+    CTableManager* pclTables = nullptr;
+    CDataAccessVXClient* pclAccess = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ServerAccess, ABrowseFillsTheCurrentRecordFromAPage) {
+    CDataAccessVXClient& clAccess = clOpen();
+    const Bytes abyFirst = abyRecord(7, "Zoe");
+    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyFirst, b(0) + b(0) + w(1) + b(0x18)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    EXPECT_FALSE(clAccess.bGetVEnDehors());
+    EXPECT_EQ(clAccess.llVNumEnr(), 7);
+    CAny clName;
+    clAccess.xpclGetItemData("Name")->xGetValue(&clName, -1);
+    clName.nCastTo(type::AnsiString);
+    EXPECT_STREQ(clName.clGetDSTR().pszGetString(), "Zoe");
+    // The window holds no more, and says that the end was reached.
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::Next, 1, opt::ReadRecord);
+    EXPECT_TRUE(clAccess.bGetVEnDehors());
+    // Reading it again by number needs no request.
+    const size_t nSent = clPeer.astReceived().size();
+    clAccess.xVLit(7, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+    EXPECT_TRUE(clAccess.bGetVTrouve());
+    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+}
+
+TEST_F(ServerAccess, OpensOnTheServerAndSharesTheRecordCacheOfTheFile) {
+    CDataAccessVXClient& clAccess = clOpen();
+    EXPECT_EQ(clAccess.eGetAccessType(), eDATAACCESSTYPE::ServerTable);
+    EXPECT_TRUE(clAccess.bIsOpen());
+    EXPECT_FALSE(clAccess.vbNeedOpen(eACCESS::ReadWrite, false));
+    EXPECT_EQ(clAccess.dwGetDataAccessServer(), Reference);
+    EXPECT_STREQ(clAccess.pszGetIdentification(), "srv/shop/Customer");
+    ASSERT_NE(clAccess.pclGetCacheEnreg(), nullptr);
+    EXPECT_STREQ(clAccess.pclGetCacheEnreg()->pszGetPhysicalName(), "Customer.fic");
+    EXPECT_NE(clAccess.pclGetCurrentRecord(), nullptr) << "made from the description at its first use";
+}
+
+TEST_F(ServerAccess, AWriteTakesTheStoredRecordAndALock) {
+    CDataAccessVXClient& clAccess = clOpen();
+    const Bytes abyStored = abyRecord(9, "Ann");
+    clPeer.Answer(F::AjouteRecord, abyStandardReply(reply::Answer, {abyStored, w(0)}));
+    clAccess.xVAjoute(opt::LockWrite);
+    EXPECT_EQ(clAccess.llVNumEnr(), 9);
+    EXPECT_EQ(clAccess.pclGetOriginalRecord()->llGetRecNum(), 9);
+    // The record of an add is not cached, so its lock is recorded only because the access took it.
+    EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::Write);
+    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    EXPECT_EQ(Bytes(abySent.begin(), abySent.begin() + 8), w(Reference) + w(opt::LockWrite));
+
+    // A modification with a lock keeps it, one without releases it.
+    clPeer.Answer(F::ModifieRecord, abyStandardReply(reply::Answer, {abyRecord(9, "Anna"), w(0)}));
+    clAccess.xVModifie(recnum::Current, opt::LockWrite);
+    EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::Write);
+    clAccess.xVModifie(recnum::Current, 0);
+    EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::NotAsked);
+}
+
+TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    CAny clValue;
+    clValue.SetText("Mine");
+    clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
+    const Bytes abyTheirs = abyRecord(7, "Theirs");
+    clValue.SetText("Mine");
+    clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
+    clPeer.Answer(F::ModifieRecord, abyStandardReply(reply::Error, {abyErrorPart(70700, "changed"), abyTheirs}));
+    EXPECT_EQ(nCodeThrownBy([&] { clAccess.xVModifie(recnum::Current, 0); }), 70700u);
+
+    const auto sName = [&](_eVRECTYPE_MODIFYCONFLICT eKind) {
+        CAny clName;
+        clAccess.vxErrModifiy_GetItemDataValue(&clName, "Name", -1, eKind);
+        clName.nCastTo(type::AnsiString);
+        return std::string(clName.clGetDSTR().pszGetString());
+    };
+    EXPECT_EQ(sName(_eVRECTYPE_MODIFYCONFLICT::Read), "Zoe");
+    EXPECT_EQ(sName(_eVRECTYPE_MODIFYCONFLICT::File), "Theirs");
+    EXPECT_EQ(sName(_eVRECTYPE_MODIFYCONFLICT::User), "Mine");
+}
+
+TEST_F(ServerAccess, DeletingAnotherRecordLeavesTheCurrentOneAlone) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe") + b(1) + q(8) +
+                                                                   abyRecord(8, "Bob"),
+                                                               b(0) + b(0) + w(2) + b(0x18)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    clPeer.Answer(F::SupprimeRecord, abyStandardReply(reply::Done));
+    clAccess.xVSupprime(8, 0);
+    EXPECT_FALSE(clAccess.pclGetCurrentRecord()->bIsDeleted());
+    // The record has left the window: the next read asks the server.
+    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {Bytes{}, b(0) + b(0) + w(0) + b(0x12)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::Next, 1, opt::ReadRecord);
+    EXPECT_TRUE(clAccess.bGetVEnDehors());
+    clAccess.xVSupprime(recnum::Current, 0);
+    EXPECT_TRUE(clAccess.pclGetCurrentRecord()->bIsDeleted());
+}
