@@ -204,62 +204,6 @@ bool CContext::bGetFICCloseCS(void**) {
     xThrowPending("CContext::bGetFICCloseCS");
 }
 
-bool CContext::bVListeBaseDeDonnees(char**, IVXContext::Text) {
-    xThrowPending("CContext::bVListeBaseDeDonnees");
-}
-
-bool CContext::bVAjouteUtilisateur(IVXContext::Text) {
-    xThrowPending("CContext::bVAjouteUtilisateur");
-}
-
-bool CContext::bVInfoUtilisateur(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVInfoUtilisateur");
-}
-
-bool CContext::bSupprimeUtilisateur(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bSupprimeUtilisateur");
-}
-
-bool CContext::bVModifieUtilisateur(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVModifieUtilisateur");
-}
-
-bool CContext::bVListeUtilisateur(char**, IVXContext::Text) {
-    xThrowPending("CContext::bVListeUtilisateur");
-}
-
-bool CContext::bVListeGroupe(char**, IVXContext::Text) {
-    xThrowPending("CContext::bVListeGroupe");
-}
-
-bool CContext::bVAjouteGroupe(IVXContext::Text) {
-    xThrowPending("CContext::bVAjouteGroupe");
-}
-
-bool CContext::bVSupprimeGroupe(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVSupprimeGroupe");
-}
-
-bool CContext::bVModifieGroupe(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVModifieGroupe");
-}
-
-bool CContext::bVInfoGroupe(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVInfoGroupe");
-}
-
-bool CContext::bVInterditAccesBaseDeDonnees(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVInterditAccesBaseDeDonnees");
-}
-
-bool CContext::bFinVInterditAccesBaseDeDonnees(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bFinVInterditAccesBaseDeDonnees");
-}
-
-bool CContext::bVInfoServeur(IVXContext::Text, uint32_t, char**) {
-    xThrowPending("CContext::bVInfoServeur");
-}
-
 bool CContext::bVModifieDroit(IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
                               IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bVModifieDroit");
@@ -268,10 +212,6 @@ bool CContext::bVModifieDroit(IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL
 bool CContext::bVInfoDroit(char**, IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, uint32_t,
                            IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bVInfoDroit");
-}
-
-bool CContext::bVListeBaseDeDonneesEx(char**, IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVListeBaseDeDonneesEx");
 }
 
 bool CContext::bVInfoPropriete(char**, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
@@ -428,10 +368,6 @@ bool CContext::bAttacheDebogueurDirect(IVXContext::Text, uint64_t, const CSimple
 bool CContext::bAttacheDebogueurFiltre(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
                                        IVXContext::Text, const CSimpleBuffer*) {
     xThrowPending("CContext::bAttacheDebogueurFiltre");
-}
-
-bool CContext::bVListeUtilisateurConnecteEx(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, char**) {
-    xThrowPending("CContext::bVListeUtilisateurConnecteEx");
 }
 
 bool CContext::bVCheckElementAna(IVXContext::Text, IVXContext::Text, uint32_t, uint64_t, IVXContext::Text, uint32_t,

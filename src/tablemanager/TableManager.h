@@ -46,6 +46,7 @@ struct _stQUERYBROWSETHREAD;
 struct _stTABLEDESCRIPTION;
 struct stTRIGGER_CHECK;
 enum class eACCESS : int32_t;
+enum class eFONC_CS : uint8_t;
 enum class eDATAACCESSTYPE : int32_t;
 enum class eOBJECTLIST : int32_t;
 enum class eVXOBJECTTYPE : int32_t;
@@ -56,6 +57,12 @@ namespace accessflag {
 inline constexpr uint32_t NoServerInit = 0x1;  ///< the server is not asked to open it yet
 inline constexpr uint32_t User = 0x1000000;    ///< the program holds it under its name
 }  // namespace accessflag
+
+/// The options of the database list of a server.
+namespace databaselist {
+inline constexpr uint32_t Plain = 0x100;
+inline constexpr uint32_t Extended = 0x200;
+}  // namespace databaselist
 
 /// Everything that one context has described or opened: descriptions, accesses, connections, aliases, parameter sets,
 /// saved positions and links.
@@ -642,6 +649,14 @@ public:
     void xVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, Text pszLink);
 
     // ---- Servers: databases, users and groups
+    //
+    // Each request opens the named connection, which must be a server's, and checks first what it can. A function
+    // that the server does not offer raises err::ServerLacksFunction before anything is sent; an error that the
+    // server answers is raised as it came. A text returned through a `char**` is null until the server gives it.
+
+    /// Raises err::ServerLacksFunction, with the connection's source, in that family and at that site.
+    static void xRequireFunction(const CNAVXConnection& clConnection, eFONC_CS eFunction, uint32_t nFamily,
+                                 uint32_t nSite);
 
     void xVListeBaseDeDonnees(char** ppszList, Text pszConnection, uint32_t dwOptions);
     void xVInterditAccesBaseDeDonnees(Text pszConnection, Text pszDatabase);
@@ -802,6 +817,9 @@ private:
     void __CloseAllConnections();
     /// Whether the two tables of a link are on a server; throws when only one is, or they are on different ones.
     bool __xbCheckLinkCS(ConnectionDesc* pclPrimary, ConnectionDesc* pclForeign, Text pszLink);
+    /// Adds the user of the context's user variables, or replaces the user of that login by it.
+    void __xSendUser(Text pszConnection, Text pszLogin, bool bAdd);
+    void _xVInterditAccesBaseDeDonnees(Text pszConnection, Text pszDatabase, int nDeny);
     void __xInitCnx4VAjouteVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink,
                                             CNAVXConnection** ppclFirst, CNAVXConnection** ppclSecond);
     /// A link sent to a server names both its tables and both its items.

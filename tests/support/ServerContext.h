@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -32,12 +33,19 @@ protected:
                                                     "TavrinClientServeurVX", _eVACCESS::ReadWrite, "", 0))
             << sError();
     }
+    /// A peer of the test's own, with a connection of that name to it.
+    CScriptedPeer& clServer(const char* pszName, const stCapabilities& stAnnounced, const char* pszDatabase = "shop") {
+        CScriptedPeer& clPeer = m_aclPeers.emplace_back(stAnnounced);
+        Describe(pszName, clPeer, pszDatabase);
+        return clPeer;
+    }
     CTableManager& clManager() const { return *m_pclContext->pclGetTableManager(); }
     CNAVXConnection* pclOpen(const char* pszName) { return clManager().xpclGetConnectionCS(pszName); }
 
     std::string sError() const { return m_pclContext->pclGetError()->pszGetUserMessage(); }
     uint32_t nError() const { return m_pclContext->pclGetError()->nGetUserErrorCode(); }
 
+    std::deque<CScriptedPeer> m_aclPeers;  ///< outlive the context, whose connections end with it
     CVXManager m_clEngine;
     CContext* m_pclContext = nullptr;
 };

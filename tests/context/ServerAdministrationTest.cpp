@@ -1,0 +1,449 @@
+// The administration commands of a server as a program calls them: the request that each sends, in each form that
+// the server's functions select, and what the program gets back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "base/SHA160.h"
+#include "base/StringFunctions.h"
+#include "client/Capabilities.h"
+#include "context/StateVariables.h"
+#include "storage/VXError.h"
+#include "support/ServerContext.h"
+
+namespace {
+
+using F = eFUNCTION;
+using Administration = CServerContextTest;
+
+Bytes w(uint32_t dwValue) {
+    return abyWord(dwValue);
+}
+/// A text as a request carries it; null is a zero length.
+Bytes t(const char* pszText) {
+    return pszText ? abyBlock(abyText(pszText)) : w(0);
+}
+
+const stCapabilities stPlain{};
+/// Every function, with errors in their plain form.
+const stCapabilities stEvery = [] {
+    stCapabilities stResult = stCapabilities::s_stFirst();
+    for (const eFONC_CS eField : {eFONC_CS::ErrorOrigin, eFONC_CS::ErrorContext, eFONC_CS::StringFlags})
+        stResult.Set(eField, false);
+    return stResult;
+}();
+/// The engine's digest of the password "secret".
+Bytes abyDigestOf(std::string_view svPassword) {
+    CSHA160 clDigest;
+    clDigest.AddData(reinterpret_cast<const uint8_t*>(svPassword.data()), static_cast<uint32_t>(svPassword.size()));
+    Bytes abyDigest(CSHA160::DigestSize);
+    clDigest.FinalDigest(abyDigest.data());
+    return abyDigest;
+}
+const Bytes abySecretDigest = abyDigestOf("secret");
+
+/// What one command answers: its truth value, then its out values as text.
+struct stOutcome {
+    bool bResult;
+    std::string strOut;
+    bool operator==(const stOutcome&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const stOutcome& st) {
+    return os << st.bResult << " " << st.strOut;
+}
+
+struct stRow {
+    const char* pszName;
+    const stCapabilities& stServer;
+    std::function<stOutcome(CContext&)> fnCommand;
+    F eFunction;
+    Bytes abyRequest;
+    Bytes abyReply;  ///< the fields before the standard end
+    uint32_t dwResult;
+    stOutcome stExpected;
+};
+
+/// The text out of a command, freed.
+stOutcome stText(CContext& clContext, bool bResult, char* pszText) {
+    std::string strOut = pszText ? "[" + std::string(pszText) + "]" : "[null]";
+    clContext.FreeMemory(reinterpret_cast<void**>(&pszText));
+    return {bResult, strOut};
+}
+
+template <class TCommand>
+std::function<stOutcome(CContext&)> fnListOf(TCommand fnCommand) {
+    return [fnCommand](CContext& clContext) {
+        char* pszText = nullptr;
+        const bool bResult = fnCommand(clContext, &pszText);
+        return stText(clContext, bResult, pszText);
+    };
+}
+
+void FillUser(CContext& clContext, bool bPasswordSet) {
+    stUTILISATEUR& stUser = *clContext.pstGetUtilisateur();
+    stUser.Login = CKLDSTR("ann");
+    stUser.MotDePasse = CKLDSTR("secret");
+    stUser.bPasswordSet = bPasswordSet;
+    stUser.NomComplet = CKLDSTR("Ann Lee");
+    stUser.Email = CKLDSTR("ann@x");
+    stUser.Groupes = CKLDSTR("staff");
+    stUser.Photo = CKLBIN(CKLBINBase("\x01\x02", 2));
+    stUser.CompteActif = 1;
+    stUser.SuperUtilisateur = 1;
+    stUser.DureeDeValidite = 30;
+    stUser.DateExpiration[0] = 0;
+    stUser.InfoCreation = CKLDSTR("");
+}
+
+std::string strUser(CContext& clContext) {
+    const stUTILISATEUR& stUser = *clContext.pstGetUtilisateur();
+    return std::string(stUser.Login.pszGetString()) + "|" + stUser.NomComplet.pszGetString() + "|" +
+           stUser.Email.pszGetString() + "|" + stUser.Telephone.pszGetString() + "|" + stUser.Groupes.pszGetString() +
+           "|" + stUser.Description.pszGetString() + "|" + strHex(abyOf(stUser.Photo.svGetBytes())) + "|" +
+           std::to_string(stUser.CompteActif) + std::to_string(stUser.SuperUtilisateur) + "|" +
+           std::to_string(stUser.DureeDeValidite) + "|" + stUser.DateExpiration + "|" +
+           stUser.InfoCreation.pszGetString() + "|" + std::to_string(stUser.bPasswordSet);
+}
+
+const Bytes abyUserFields = t("ann") + t("Ann Lee") + t("ann@x") + t("") + t("staff") + t("");
+
+std::vector<stRow> astRows() {
+    return {
+        {"database list",
+         stPlain,
+         fnListOf([](CContext& c, char** p) { return c.bVListeBaseDeDonnees(p, "Cnx"); }),
+         F::DataBaseList,
+         {},
+         t("db1\r\ndb2"),
+         2,
+         {true, "[db1\r\ndb2]"}},
+        {"extended database list",
+         stEvery,
+         fnListOf([](CContext& c, char** p) { return c.bVListeBaseDeDonneesEx(p, "Cnx", 0x200); }),
+         F::DataBaseListEx,
+         w(0x200),
+         t("db1"),
+         2,
+         {true, "[db1]"}},
+        {"add a user",
+         stPlain,
+         [](CContext& c) {
+             FillUser(c, false);
+             return stOutcome{c.bVAjouteUtilisateur("Cnx"), ""};
+         },
+         F::AjouteUtilisateur,
+         abyUserFields + abyBlock(abySecretDigest) + abyBlock({1, 2}),
+         {},
+         2,
+         {true, ""}},
+        {"add a user with its account",
+         stEvery,
+         [](CContext& c) {
+             FillUser(c, false);
+             return stOutcome{c.bVAjouteUtilisateur("Cnx"), ""};
+         },
+         F::AjouteUtilisateurEx,
+         abyUserFields + abyBlock(abySecretDigest) + abyBlock({1, 2}) + w(3) + w(30),
+         {},
+         2,
+         {true, ""}},
+        {"change a user whose password stays",
+         stPlain,
+         [](CContext& c) {
+             FillUser(c, false);
+             return stOutcome{c.bVModifieUtilisateur("Cnx", "old"), ""};
+         },
+         F::ModifieUtilisateur,
+         t("old") + abyUserFields + w(0) + abyBlock({1, 2}),
+         {},
+         2,
+         {true, ""}},
+        {"change a user and its password",
+         stEvery,
+         [](CContext& c) {
+             FillUser(c, true);
+             c.pstGetUtilisateur()->SuperUtilisateur = 0;
+             return stOutcome{c.bVModifieUtilisateur("Cnx", "old"), ""};
+         },
+         F::ModifieUtilisateurEx,
+         t("old") + abyUserFields + abyBlock(abySecretDigest) + abyBlock({1, 2}) + w(1) + w(30),
+         {},
+         2,
+         {true, ""}},
+        {"read a user",
+         stPlain,
+         [](CContext& c) {
+             FillUser(c, true);
+             return stOutcome{c.bVInfoUtilisateur("Cnx", "bob"), strUser(c)};
+         },
+         F::InfoUtilisateur,
+         t("bob"),
+         t("Bob") + w(0) + t("12") + abyBlock({5}) + t("g1") + t("d"),
+         1,
+         {true, "bob|Bob||12|g1|d|05|10|0|||0"}},
+        {"read a user with its account",
+         stEvery,
+         [](CContext& c) {
+             FillUser(c, true);
+             return stOutcome{c.bVInfoUtilisateur("Cnx", "bob"), strUser(c)};
+         },
+         F::InfoUtilisateurEx,
+         t("bob"),
+         t("Bob") + t("b@x") + w(0) + w(0) + w(0) + w(0) + w(2) + w(90) + t("20270101xx") + t("by root"),
+         1,
+         {true, "bob|Bob|b@x|||||01|90|20270101|by root|0"}},
+        {"a user that the server does not know",
+         stEvery,
+         [](CContext& c) {
+             FillUser(c, true);
+             return stOutcome{c.bVInfoUtilisateur("Cnx", "bob"), strUser(c)};
+         },
+         F::InfoUtilisateurEx,
+         t("bob"),
+         w(0) + w(0) + w(0) + w(0) + w(0) + w(0) + w(0) + w(0) + w(0) + w(0),
+         0,
+         {false, "ann|Ann Lee|ann@x||staff||0102|11|30|||1"}},
+        {"delete a user",
+         stPlain,
+         [](CContext& c) {
+             return stOutcome{c.bSupprimeUtilisateur("Cnx", "bob"), ""};
+         },
+         F::SupprimeUtilisateur,
+         t("bob"),
+         {},
+         2,
+         {true, ""}},
+        {"list the users",
+         stPlain,
+         fnListOf([](CContext& c, char** p) { return c.bVListeUtilisateur(p, "Cnx"); }),
+         F::ListeUtilisateur,
+         {},
+         t("ann\r\nbob"),
+         2,
+         {true, "[ann\r\nbob]"}},
+        {"list the groups",
+         stPlain,
+         fnListOf([](CContext& c, char** p) { return c.bVListeGroupe(p, "Cnx"); }),
+         F::ListeGroupe,
+         {},
+         t("staff"),
+         2,
+         {true, "[staff]"}},
+        {"add a group",
+         stPlain,
+         [](CContext& c) {
+             *c.pstGetGroupe() = {CKLDSTR("staff"), CKLDSTR("All of us"), CKLDSTR("ann\tbob")};
+             return stOutcome{c.bVAjouteGroupe("Cnx"), ""};
+         },
+         F::AjouteGroupe,
+         t("staff") + t("All of us") + t("ann\tbob"),
+         {},
+         2,
+         {true, ""}},
+        {"delete a group",
+         stPlain,
+         [](CContext& c) {
+             return stOutcome{c.bVSupprimeGroupe("Cnx", "staff"), ""};
+         },
+         F::SupprimeGroupe,
+         w(1) + t("staff"),
+         {},
+         2,
+         {true, ""}},
+        {"change a group",
+         stPlain,
+         [](CContext& c) {
+             *c.pstGetGroupe() = {CKLDSTR("crew"), CKLDSTR(""), CKLDSTR("ann")};
+             return stOutcome{c.bVModifieGroupe("Cnx", "staff"), ""};
+         },
+         F::ModifieGroupe,
+         t("staff") + t("crew") + t("") + t("ann"),
+         {},
+         2,
+         {true, ""}},
+        {"read a group",
+         stPlain,
+         [](CContext& c) {
+             const bool bFound = c.bVInfoGroupe("Cnx", "staff");
+             const stGROUPE& stGroup = *c.pstGetGroupe();
+             return stOutcome{bFound, std::string(stGroup.Nom.pszGetString()) + "|" +
+                                          stGroup.Description.pszGetString() + "|" +
+                                          stGroup.Utilisateurs.pszGetString()};
+         },
+         F::InfoGroupe,
+         t("staff"),
+         t("d") + t("ann\tbob"),
+         1,
+         {true, "staff|d|ann\tbob"}},
+        {"connected users",
+         stPlain,
+         fnListOf([](CContext& c, char** p) { return c.bVListeUtilisateurConnecte("Cnx", "db", "T", p); }),
+         F::ListeUtilisateurConnecte,
+         t("db") + t("T"),
+         t("ann"),
+         2,
+         {true, "[ann]"}},
+        {"connected users with options",
+         stEvery,
+         fnListOf([](CContext& c, char** p) { return c.bVListeUtilisateurConnecteEx("Cnx", "db", "T", 1, p); }),
+         F::ListeUtilisateurConnecte2,
+         t("db") + t("T") + w(1),
+         t("ann"),
+         2,
+         {true, "[ann]"}},
+        {"forbid the default database",
+         stPlain,
+         [](CContext& c) {
+             return stOutcome{c.bVInterditAccesBaseDeDonnees("Cnx", nullptr), ""};
+         },
+         F::DenyDataBaseAccess,
+         t("shop") + w(1),
+         {},
+         2,
+         {true, ""}},
+        {"allow a database",
+         stPlain,
+         [](CContext& c) {
+             return stOutcome{c.bFinVInterditAccesBaseDeDonnees("Cnx", "stock"), ""};
+         },
+         F::DenyDataBaseAccess,
+         t("stock") + w(0),
+         {},
+         2,
+         {true, ""}},
+        {"server information",
+         stPlain,
+         fnListOf([](CContext& c, char** p) { return c.bVInfoServeur("Cnx", 3, p); }),
+         F::VInfoServeur,
+         w(3),
+         t("v1"),
+         2,
+         {true, "[v1]"}},
+    };
+}
+
+TEST_F(Administration, EachCommandSendsItsRequestAndGivesTheProgramTheAnswer) {
+    for (const stRow& stCase : astRows()) {
+        SCOPED_TRACE(stCase.pszName);
+        // Each row has a server of its own, under the same connection name.
+        CScriptedPeer& clPeer = clServer("Cnx", stCase.stServer);
+        clPeer.Answer(stCase.eFunction, stCase.abyReply + abyStandardReply(stCase.dwResult));
+        EXPECT_EQ(stCase.fnCommand(*m_pclContext), stCase.stExpected) << sError();
+        const stPeerFrame stRequest = clPeer.astReceived().back();
+        EXPECT_EQ(stRequest.nFunction, static_cast<int16_t>(stCase.eFunction));
+        EXPECT_EQ(strHex(stRequest.abyBody), strHex(stCase.abyRequest));
+        for (const stPeerFrame& stFrame : clPeer.astReceived())
+            EXPECT_EQ(strHex(stFrame.abyBody).find(strHex(abyOf("secret"))), std::string::npos);
+        ASSERT_TRUE(m_pclContext->bVFermeConnexion("Cnx")) << sError();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+/// Whether the peer received anything beyond what opens a session.
+bool bAnythingAsked(CScriptedPeer& clPeer) {
+    for (const int nFunction : clPeer.anFunctionsReceived())
+        if (nFunction != static_cast<int>(F::CheckVersion) && nFunction != static_cast<int>(F::InitConnection) &&
+            nFunction != static_cast<int>(F::ValidateConnection))
+            return true;
+    return false;
+}
+
+TEST_F(Administration, WhatCannotBeAskedFailsBeforeAnythingIsSent) {
+    const std::string s50(50, 'u');
+    const std::string s51(51, 'u');
+    const std::tuple<const char*, const stCapabilities&, std::function<bool(CContext&)>, uint32_t> astCases[] = {
+        {"a database list option", stEvery,
+         [](CContext& c) {
+             char* pszList = nullptr;
+             const bool bResult = c.bVListeBaseDeDonneesEx(&pszList, "Cnx", 0x300);
+             EXPECT_EQ(pszList, nullptr);
+             return bResult;
+         },
+         err::InvalidOption},
+        {"the extended database list of an older server", stPlain,
+         [](CContext& c) {
+             char* pszList = nullptr;
+             return c.bVListeBaseDeDonneesEx(&pszList, "Cnx", 0x200);
+         },
+         err::ServerLacksFunction},
+        {"options of the connected users on an older server", stPlain,
+         [](CContext& c) {
+             char* pszList = nullptr;
+             return c.bVListeUtilisateurConnecteEx("Cnx", "db", "T", 2, &pszList);
+         },
+         err::ServerLacksFunction},
+        {"a server information that is not ours", stEvery,
+         [](CContext& c) {
+             char* pszText = nullptr;
+             return c.bVInfoServeur("Cnx", 0x100, &pszText);
+         },
+         err::InvalidOption},
+        {"a login of 51 characters", stEvery,
+         [&](CContext& c) {
+             c.pstGetUtilisateur()->Login = CKLDSTR(s51.c_str());
+             return c.bVAjouteUtilisateur("Cnx");
+         },
+         err::InvalidUserOrGroupName},
+        {"an empty login", stPlain,
+         [&](CContext& c) {
+             c.pstGetUtilisateur()->Login = CKLDSTR("");
+             return c.bVModifieUtilisateur("Cnx", "ann");
+         },
+         err::InvalidUserOrGroupName},
+        {"an empty group", stPlain,
+         [&](CContext& c) {
+             c.pstGetGroupe()->Nom = CKLDSTR("");
+             return c.bVAjouteGroupe("Cnx");
+         },
+         err::InvalidUserOrGroupName},
+        {"a connection that is not a server's", stPlain,
+         [&](CContext& c) {
+             EXPECT_TRUE(c.bVDecritConnexion("Local", "", "", "/tmp", "", "TavrinVX7", _eVACCESS::ReadWrite, "", 0));
+             char* pszList = nullptr;
+             return c.bVListeUtilisateur(&pszList, "Local");
+         },
+         err::NotAServerConnection},
+    };
+    for (const auto& [pszCase, stServer, fnCommand, nCode] : astCases) {
+        SCOPED_TRACE(pszCase);
+        CScriptedPeer& clPeer = clServer("Cnx", stServer);
+        EXPECT_FALSE(fnCommand(*m_pclContext));
+        EXPECT_EQ(nError(), nCode) << sError();
+        EXPECT_FALSE(bAnythingAsked(clPeer));
+    }
+
+    // A login of 50 characters passes.
+    CScriptedPeer& clPeer = clServer("Cnx", stPlain);
+    clPeer.Answer(F::AjouteUtilisateur, abyStandardReply(2));
+    m_pclContext->pstGetUtilisateur()->Login = CKLDSTR(s50.c_str());
+    EXPECT_TRUE(m_pclContext->bVAjouteUtilisateur("Cnx")) << sError();
+}
+
+TEST_F(Administration, TheServersErrorReachesTheProgramWithoutThePassword) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    clPeer.Answer(F::AjouteUtilisateurEx, abyStandardReply(11, {abyErrorPart(73001, "Refused.")}));
+    FillUser(*m_pclContext, true);
+    EXPECT_FALSE(m_pclContext->bVAjouteUtilisateur("Cnx"));
+    EXPECT_EQ(nError(), 73001u);
+    EXPECT_NE(sError().find("Refused."), std::string::npos) << sError();
+    char* pszFull = nullptr;
+    ASSERT_TRUE(m_pclContext->bVErreurInfo(&pszFull, _eVERRORINFO::Dump)) << sError();
+    const std::string strFull = pszFull ? pszFull : "";
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszFull));
+    for (const char* pszPassword : {"secret", CScriptedPeer::pszPassword}) {
+        EXPECT_EQ(sError().find(pszPassword), std::string::npos);
+        EXPECT_EQ(strFull.find(pszPassword), std::string::npos) << strFull;
+    }
+
+    clPeer.Answer(F::ListeUtilisateur, w(0) + abyStandardReply(11, {abyErrorPart(73002, "No list.")}));
+    char* pszList = nullptr;
+    EXPECT_FALSE(m_pclContext->bVListeUtilisateur(&pszList, "Cnx"));
+    EXPECT_EQ(pszList, nullptr);
+    EXPECT_EQ(nError(), 73002u);
+}
+
+}  // namespace
