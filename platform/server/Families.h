@@ -8,7 +8,9 @@
 
 std::span<const stFunctionRow> astSessionFunctions();
 std::span<const stFunctionRow> astAccessFunctions();
+std::span<const stFunctionRow> astBrowseFunctions();
+std::span<const stFunctionRow> astWriteFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions()};
+    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(), astWriteFunctions()};
 }

@@ -29,6 +29,10 @@ std::string sPeerName(int hSocket) {
     return std::string(szIP) + ":" + std::to_string(ntohs(stAddress.sin_port));
 }
 
+namespace lockflag {
+constexpr uint8_t WithContext = 0x2;
+}
+
 bool bIsSessionFrame(int16_t nFunction) {
     return nFunction >= 1000;
 }
@@ -45,6 +49,7 @@ CPeer::CPeer(CServer& clServer, int hSocket)
 }
 
 CPeer::~CPeer() {
+    m_clServer.clGetPages().ForgetPeer(this);
     Drop();
     if (m_clReader.joinable()) m_clReader.join();
     // The reader has woken the workers, which end once the queue is empty.
@@ -156,6 +161,35 @@ std::vector<uint8_t> CPeer::xabyCallClient(eCLIENTFUNCTION eFunction, const stPe
     m_clChanged.notify_all();
     if (!bAnswered) throw m_clSocket.clMakeClosedError();
     return abyReply;
+}
+
+void CPeer::Notify(const std::vector<uint32_t>& adwPages, const std::vector<stLockEvent>& astLocks) {
+    const bool bExtended = m_pclForm->bIsFoncSupported(eFONC_CS::LockFlags);
+    const std::lock_guard clLock(m_clNoticeMutex);
+    CSerialiseClientServeur clMessage;
+    clMessage.InitSerialisation();
+    clMessage.AddPart([&](CRZBuffer& clPart) {
+        clPart << ++m_dwLastNotice << static_cast<uint32_t>(adwPages.size()) << static_cast<uint32_t>(astLocks.size());
+        for (const uint32_t dwPage : adwPages) clPart << dwPage;
+        for (const stLockEvent& st : astLocks) {
+            clPart.SetString(st.sFile.c_str());
+            clPart << st.dwAccess << st.llRecord << st.byLock << uint8_t{st.bFile};
+            clPart.SetString(st.sText.c_str());
+            if (!bExtended) continue;
+            clPart << st.byFlags;
+            if (st.byFlags & lockflag::WithContext) clPart << st.dwContext;
+        }
+    });
+    clMessage.bTermineSerialisation();
+    CFieldWriter clMeasure;
+    clMeasure.Put(&clMessage);
+    std::vector<uint8_t> abyBody(clMeasure.llGetSize());
+    CFieldWriter(abyBody.data()).Put(&clMessage);
+    try {
+        __Send(static_cast<int16_t>(eCLIENTFUNCTION::NotificationFromServer), 0, nullptr, abyBody);
+    } catch (...) {
+        // The reader sees the same failure.
+    }
 }
 
 void CPeer::__Send(int16_t nFunction, uint8_t byCall, const stPeerSession* pstSession,

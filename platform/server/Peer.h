@@ -35,6 +35,18 @@ struct stPeerSession {
     uint32_t nContext = 0;
 };
 
+/// One lock taken or released, as the other clients of the file are told of it.
+struct stLockEvent {
+    std::string sFile;  ///< the file's identification
+    uint32_t dwAccess = 0;
+    int64_t llRecord = 0;
+    uint8_t byLock = 0;  ///< 2 and 3 lock, anything else releases
+    bool bFile = false;
+    std::string sText;
+    uint8_t byFlags = 0;  ///< bit 1: the context number follows, for the client that owns the lock only
+    uint32_t dwContext = 0;
+};
+
 /// Serves one socket. One thread only reads frames; requests run on a pool of workers of this connection, which grows
 /// whenever none is idle, so that a request may call the client and wait while others go on.
 class CPeer {
@@ -70,6 +82,10 @@ public:
     /// The access of a reference, whichever context holds it; a null access when none does.
     std::pair<std::shared_ptr<CServedContext>, struct stServedAccess*> xFindAccessInAnyContext(uint32_t dwReference);
     uint32_t dwGetConnectionId() const { return m_dwConnectionId; }
+
+    /// Sends a notification, numbered from 1 on this connection without a gap. A lost link is ignored: the reader ends
+    /// the connection.
+    void Notify(const std::vector<uint32_t>& adwPages, const std::vector<stLockEvent>& astLocks);
 
     /// Calls the client while one of its requests is pending, and gives the body of its reply. Throws a CXError when
     /// the link ends first.
@@ -108,4 +124,7 @@ private:
     uint32_t m_nIdleWorkers = 0;
     std::map<uint8_t, stPendingCall> m_mapPendingCalls;
     uint8_t m_byLastCall = 0;
+
+    std::mutex m_clNoticeMutex;  ///< guards m_dwLastNotice, and keeps the notifications in their order
+    uint32_t m_dwLastNotice = 0;
 };

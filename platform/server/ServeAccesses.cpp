@@ -14,6 +14,7 @@
 #include "platform/server/Families.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
@@ -51,17 +52,6 @@ std::shared_ptr<CServedContext> xpclContextOf(stRequest& stCall, uint32_t nConte
     if (nContext != stCall.xstSession().nContext && !stCall.clPeer.pclFindContext(nContext))
         stCall.clPeer.xpclGetContext(nContext);
     return stCall.clPeer.xpclGetContext(nContext);
-}
-
-/// The access of a reference in any context of the connection. Throws when there is none.
-std::pair<std::shared_ptr<CServedContext>, stServedAccess*> xFindAccess(stRequest& stCall, uint32_t dwReference) {
-    const stPeerSession& stSession = stCall.xstSession();
-    if (auto pclContext = stCall.clPeer.pclFindContext(stSession.nContext))
-        if (stServedAccess* pstAccess = pclContext->pstFindAccess(dwReference)) return {pclContext, pstAccess};
-    if (auto [pclContext, pstAccess] = stCall.clPeer.xFindAccessInAnyContext(dwReference); pstAccess)
-        return {pclContext, pstAccess};
-    xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
-    return {};
 }
 
 /// Leads the parameters of a table to its place in the database, whatever the client set there, so that the engine
@@ -131,7 +121,7 @@ stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, cons
 void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     CDataAccess& clAccess = *stAccess.pclAccess;
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+    stCall.AddData([&](CRZBuffer& clPart) {
         clPart << stAccess.dwReference;
         clPart.SetString(stAccess.sIdentification.c_str());
         clPart.SetString(stAccess.sPhysicalName.c_str());
@@ -243,10 +233,10 @@ uint32_t dwKLVOuvre(stRequest& stCall) {
     const auto dwReference = stCall.clFields.Read<uint32_t>();
     const eACCESS eAccess = eAccessOf(stCall.clFields.Read<uint32_t>());
     const char* pszPassword = stCall.clFields.xpszText();
-    auto [pclContext, pstAccess] = xFindAccess(stCall, dwReference);
-    const std::lock_guard clLock(pclContext->clGetLock());
-    pstAccess->pclAccess->xVOuvre(eAccess, 0, pszPassword);
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+    const CAccessInUse clUse(stCall, dwReference);
+    stServedAccess* pstAccess = &clUse.stGet();
+    pstAccess->pclAccess->xVOuvre(eAccess, openopt::NoClose, pszPassword);
+    stCall.AddData([&](CRZBuffer& clPart) {
         clPart << uint8_t{1};
         clPart.SetString(pstAccess->sIdentification.c_str());
         clPart.SetString(pstAccess->sPhysicalName.c_str());
@@ -262,23 +252,20 @@ uint32_t dwKLVOuvre(stRequest& stCall) {
 uint32_t dwVFerme(stRequest& stCall) {
     const auto dwReference = stCall.clFields.Read<uint32_t>();
     const auto nArgument = stCall.clFields.Read<int32_t>();
-    auto [pclContext, pstAccess] = xFindAccess(stCall, dwReference);
-    const std::lock_guard clLock(pclContext->clGetLock());
-    pstAccess->pclAccess->xVFerme(nArgument != 0);
+    const CAccessInUse clUse(stCall, dwReference);
+    clUse.clGet().xVFerme(nArgument != 0);
     return reply::Done;
 }
 
 uint32_t dwReOpenSameMode(stRequest& stCall) {
-    auto [pclContext, pstAccess] = xFindAccess(stCall, stCall.clFields.Read<uint32_t>());
-    const std::lock_guard clLock(pclContext->clGetLock());
-    pstAccess->pclAccess->xReOpenSameMode();
+    const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xReOpenSameMode();
     return reply::Done;
 }
 
 uint32_t dwCloseDataAccess(stRequest& stCall) {
-    auto [pclContext, pstAccess] = xFindAccess(stCall, stCall.clFields.Read<uint32_t>());
-    const std::lock_guard clLock(pclContext->clGetLock());
-    pclContext->bCloseAccess(pstAccess->dwReference);
+    const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGetContext().bCloseAccess(clUse.stGet().dwReference);
     return reply::Done;
 }
 
@@ -318,4 +305,16 @@ constexpr stFunctionRow gastRows[] = {
 
 std::span<const stFunctionRow> astAccessFunctions() {
     return gastRows;
+}
+
+CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) {
+    const stPeerSession& stSession = stCall.xstSession();
+    m_pclContext = stCall.clPeer.pclFindContext(stSession.nContext);
+    if (m_pclContext) m_pstAccess = m_pclContext->pstFindAccess(dwReference);
+    if (!m_pstAccess) std::tie(m_pclContext, m_pstAccess) = stCall.clPeer.xFindAccessInAnyContext(dwReference);
+    if (!m_pstAccess) xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    m_clLock = std::unique_lock(m_pclContext->clGetLock());
+    // Closed by another request meanwhile.
+    m_pstAccess = m_pclContext->pstFindAccess(dwReference);
+    if (!m_pstAccess) xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
 }

@@ -38,6 +38,7 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
     const auto itAccess = m_mapAccesses.find(dwReference);
     if (itAccess == m_mapAccesses.end()) return false;
     CDataAccess* pclAccess = itAccess->second.pclAccess;
+    m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
     m_mapAccesses.erase(itAccess);
     if (pclAccess) m_pclContext->pclGetTableManager()->CloseDataAccess(pclAccess);
     return true;

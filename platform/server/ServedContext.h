@@ -6,10 +6,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CContext;
 class CDataAccess;
 class CPeer;
+
+/// A search that a page of the client stands in, so that the pages that follow it mark the records that match.
+struct stPageSearch {
+    std::string sItem;
+    std::vector<uint8_t> abyKey;  ///< compared over its own length
+};
 
 /// A local access that stands for one server reference of the client.
 struct stServedAccess {
@@ -20,6 +27,7 @@ struct stServedAccess {
     std::string sPhysicalName;         ///< within the database
     std::string sDirectory;            ///< within the database, empty for its root
     std::string sDataPath;             ///< the data file
+    std::map<uint32_t, stPageSearch> mapSearches;   ///< by page
 };
 
 /// Requests of a context are run one at a time, under its lock: clGetLock.

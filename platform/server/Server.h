@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/Capabilities.h"
+#include "platform/server/PageRegister.h"
 #include "platform/server/Users.h"
 
 class CPeer;
@@ -38,6 +39,7 @@ public:
     const char* pszGetGUID() const { return m_sGUID.c_str(); }
     const stServerSettings& stGetSettings() const { return m_stSettings; }
     const CUsers& clGetUsers() const { return m_clUsers; }
+    CPageRegister& clGetPages() { return m_clPages; }
 
     /// Accepts until Stop.
     void Run();
@@ -58,6 +60,7 @@ private:
 
     const stServerSettings m_stSettings;
     const CUsers m_clUsers;
+    CPageRegister m_clPages;
     int m_hListener = -1;
     uint16_t m_wPort = 0;
     std::string m_sName;

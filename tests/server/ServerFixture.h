@@ -9,6 +9,9 @@
 #include "access/DataAccessParameters.h"
 #include "analysis/TableDesc.h"
 #include "client/SerialiseClientServeur.h"
+#include "items/Item.h"
+#include "items/RecordVX.h"
+#include "values/Any.h"
 #include "client/SerializeRPC.h"
 #include "client/VXClient.h"
 #include "native/NAVXConnection.h"
@@ -73,7 +76,7 @@ protected:
         if (dwResult != reply::Answer) return stResult;
         clBody.bDeserialisation();
         stResult.nParts = clBody.nGetNbPartieTotal();
-        CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, true);
+        CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, false);
         clFirst >> stResult.dwAccess;
         stResult.sIdentification = clFirst.xpszGetString();
         stResult.sPhysicalName = clFirst.xpszGetString();
@@ -105,6 +108,40 @@ protected:
     }
 
     static constexpr uint32_t nContext = 1;
+
+    // Records of a description, with text values.
+
+    static CRef<CRecord> pclNewRecord(const CTableDesc& clDesc, std::initializer_list<std::pair<const char*, const char*>>
+                                                                    astValues = {}) {
+        auto pclRecord = CRef<CRecord>::Adopt(clDesc.pclGetDefaultRecord()->vxpclGetClone(recordclone::All));
+        for (const auto& [pszItem, pszValue] : astValues) {
+            CAny clValue;
+            clValue.SetText(pszValue);
+            pclRecord->vxSetItemValue(clDesc.pclGetItem(pszItem), &clValue, 0, -1);
+        }
+        return pclRecord;
+    }
+    static std::string sValue(const CRecord& clRecord, const CTableDesc& clDesc, const char* pszItem) {
+        CAny clValue;
+        clRecord.vGetItemValue(&clValue, 0, clDesc.pclGetItem(pszItem), 0);
+        const char* pszText = nullptr;
+        clValue.nGetPCXSTR(&pszText);
+        return pszText ? pszText : "";
+    }
+    static CRef<CRecord> pclReadRecord(CRZBuffer& clBuffer, CVXClient& clClient) {
+        return CRef<CRecord>::Share(
+            CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(&clBuffer, &clClient, recordread::DropMemos));
+    }
+
+    /// A record as an add, a write or a modify sends it: no memo, the record, and the record read for a modify.
+    static void WriteRecordBody(CSerialiseClientServeur& clBody, CVXClient& clClient, CRecord& clRecord,
+                                CRecord* pclRead = nullptr) {
+        clBody.InitSerialisation();
+        clBody.AddPart([](CRZBuffer& clPart) { clPart << uint32_t{0}; });
+        CSerialiseClientServeur::bSerializeAddRecordCS(&clClient, &clBody, &clRecord);
+        if (pclRead) CSerialiseClientServeur::bSerializeAddRecordCS(&clClient, &clBody, pclRead);
+        clBody.bTermineSerialisation();
+    }
 
     CTestServer m_clServer;
     std::unique_ptr<CVXManager> m_pclManager = std::make_unique<CVXManager>();

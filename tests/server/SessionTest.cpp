@@ -42,7 +42,7 @@ TEST_F(ServerSession, AnswersAnErrorForAFunctionThatItLacks) {
     CNAVXConnection& clSession = clOpen();
     CVXClient& clClient = *clSession.pclGetVXClient();
     CSerialiseClientServeur clBody;
-    EXPECT_EQ(nErrorOf(clClient.dwVLit(&clSession, 1, 1, 0, eLOCKTYPE{}, false, &clBody), clBody, clClient),
+    EXPECT_EQ(nErrorOf(clClient.dwVPasse(&clSession, 1, "secret", &clBody), clBody, clClient),
               err::ServerLacksFunction);
     // The connection goes on serving.
     EXPECT_EQ(dwExists(clSession, "Customer"), reply::NotDone);

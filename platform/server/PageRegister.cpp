@@ -1,0 +1,39 @@
+#include "platform/server/PageRegister.h"
+
+#include <map>
+
+#include "platform/server/Peer.h"
+
+void CPageRegister::Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage) {
+    const std::lock_guard clLock(m_clMutex);
+    m_setPages.insert({sFile, pclPeer, dwAccess, dwPage});
+}
+
+void CPageRegister::ForgetAccess(CPeer* pclPeer, uint32_t dwAccess) {
+    const std::lock_guard clLock(m_clMutex);
+    std::erase_if(m_setPages, [&](const stEntry& st) { return st.pclPeer == pclPeer && st.dwAccess == dwAccess; });
+}
+
+void CPageRegister::ForgetPeer(CPeer* pclPeer) {
+    const std::lock_guard clLock(m_clMutex);
+    std::erase_if(m_setPages, [&](const stEntry& st) { return st.pclPeer == pclPeer; });
+}
+
+std::vector<uint32_t> CPageRegister::adwPagesOf(const std::string& sFile, const CPeer* pclPeer) const {
+    const std::lock_guard clLock(m_clMutex);
+    std::set<uint32_t> setPages;
+    for (const stEntry& st : m_setPages)
+        if (st.sFile == sFile && st.pclPeer == pclPeer) setPages.insert(st.dwPage);
+    return {setPages.begin(), setPages.end()};
+}
+
+void CPageRegister::NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess) {
+    const std::lock_guard clLock(m_clMutex);
+    std::map<CPeer*, std::set<uint32_t>> mapNotices;
+    for (const stEntry& st : m_setPages) {
+        if (st.sFile != sFile) continue;
+        if (st.pclPeer == pclExcept && (dwExceptAccess == 0 || st.dwAccess == dwExceptAccess)) continue;
+        mapNotices[st.pclPeer].insert(st.dwPage);
+    }
+    for (const auto& [pclPeer, setPages] : mapNotices) pclPeer->Notify({setPages.begin(), setPages.end()}, {});
+}

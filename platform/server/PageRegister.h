@@ -1,0 +1,38 @@
+// The pages that clients hold on each file, so that a change reaches every copy of its record.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class CPeer;
+
+/// Its lock is held while it notifies, so that a connection that ends (ForgetPeer) is never written to afterwards.
+class CPageRegister {
+public:
+    /// A page of an access, on the file of that identification.
+    void Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage);
+    void ForgetAccess(CPeer* pclPeer, uint32_t dwAccess);
+    void ForgetPeer(CPeer* pclPeer);
+
+    /// The pages of one connection on a file.
+    std::vector<uint32_t> adwPagesOf(const std::string& sFile, const CPeer* pclPeer) const;
+    /// Tells every page of the file to drop its records, but those of a connection, or of one access of it, that the
+    /// caller has named in its reply. A null connection excepts nothing.
+    void NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess = 0);
+
+private:
+    struct stEntry {
+        std::string sFile;
+        CPeer* pclPeer;
+        uint32_t dwAccess;
+        uint32_t dwPage;
+        auto operator<=>(const stEntry&) const = default;
+    };
+
+    mutable std::mutex m_clMutex;  ///< guards m_setPages, and is held while notifying
+    std::set<stEntry> m_setPages;
+};

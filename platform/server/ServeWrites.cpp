@@ -1,0 +1,159 @@
+// Adding, modifying, writing, deleting and crossing out records, and what the pages of every client learn of it.
+#include "access/DataAccess.h"
+#include "client/VXSocket.h"
+#include "items/Record.h"
+#include "platform/server/Families.h"
+#include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
+#include "platform/server/Server.h"
+#include "storage/Options.h"
+#include "storage/VXError.h"
+
+namespace {
+
+constexpr uint32_t nSite = 50;
+
+// The flags of a memo's part of a write.
+constexpr uint8_t byContentSent = 0x1;
+constexpr uint8_t byMemoPresent = 0x2;
+
+enum class eWRITE { Add, Modify, Write };
+
+CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXClient* pclForm) {
+    CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
+    CRecord* pclRecord =
+        clPart.pbyGetCurrentBuffer()[0] == serial::RecordVXCS || clPart.pbyGetCurrentBuffer()[0] == serial::RecordGenericCS
+            ? CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(&clPart, pclForm, recordread::DropMemos)
+            : CSerializeRPC::pclDeserializeObject<CRecord>(&clPart, 0);
+    if (!pclRecord) xThrowInvalidMessage();
+    return CRef<CRecord>::Share(pclRecord);
+}
+
+/// The memos that a write brings. A memo whose content travels is not written by this server yet.
+void xCheckMemoParts(stRequest& stCall, CSerialiseClientServeur& clParts, int nFirst) {
+    for (int nPart = nFirst; nPart < clParts.nGetNbPartieTotal(); ++nPart) {
+        CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
+        clPart.Read<uint32_t>();
+        clPart.Read<uint8_t>();
+        const auto byFlags = clPart.Read<uint8_t>();
+        if ((byFlags & byMemoPresent) && (byFlags & byContentSent))
+            xThrowError(family::ServerLink, nSite, err::ServerLacksFunction, stCall.clPeer.clGetServer().pszGetName());
+    }
+}
+
+/// Part 0 the stored record, part 1 this client's pages on the file; every other client's pages are told.
+void AnswerWritten(stRequest& stCall, CAccessInUse& clUse) {
+    CDataAccess& clAccess = clUse.clGet();
+    const std::string& sFile = clUse.stGet().sIdentification;
+    CPageRegister& clPages = stCall.clPeer.clGetServer().clGetPages();
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
+    });
+    const std::vector<uint32_t> adwPages = clPages.adwPagesOf(sFile, &stCall.clPeer);
+    stCall.AddData([&](CRZBuffer& clPart) {
+        clPart << static_cast<uint32_t>(adwPages.size());
+        for (const uint32_t dwPage : adwPages) clPart << dwPage;
+    });
+    clPages.NotifyOthers(sFile, &stCall.clPeer);
+}
+
+uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const int64_t llRecord = eWrite == eWRITE::Add ? recnum::None : stCall.clFields.Read<int64_t>();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    clParts.bDeserialisation();
+    const int nRecords = eWrite == eWRITE::Modify ? 2 : 1;
+    if (clParts.nGetNbPartieTotal() < 1 + nRecords) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    const CRef<CRecord> pclSent = xpclReadRecord(clParts, 1, pclForm);
+    xCheckMemoParts(stCall, clParts, 1 + nRecords);
+
+    CDataAccess& clAccess = clUse.clGet();
+    const uint32_t dwLocal = dwOptions & ~opt::Default;
+    switch (eWrite) {
+    case eWRITE::Add:
+        clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        clAccess.xVAjoute(dwLocal);
+        break;
+    case eWRITE::Modify: {
+        const CRef<CRecord> pclRead = xpclReadRecord(clParts, 2, pclForm);
+        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        if (clAccess.bGetVEnDehors())
+            xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
+        // The record changed since the client read it: the client keeps the file's for its error assistance.
+        if (!clAccess.pclGetCurrentRecord()->bSameContent(pclRead.get(), true)) {
+            CXError clConflict = clMakeError(family::ServerLink, nSite, err::ModificationConflict);
+            __nTransformUserErrorCodeForUser(&clConflict);
+            stCall.clReply.bSerialiseErreur(&clConflict, CSerialiseClientServeur::nComToXErrorFlags(pclForm));
+            stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+                clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, pclForm, 0);
+            });
+            return reply::Error;
+        }
+        clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        clAccess.xVModifie(llRecord, dwLocal);
+        break;
+    }
+    case eWRITE::Write:
+        clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        clAccess.xVEcrit(llRecord, dwLocal);
+        break;
+    }
+    AnswerWritten(stCall, clUse);
+    return reply::Answer;
+}
+
+uint32_t dwAjouteRecord(stRequest& stCall) {
+    return ServeWrite(stCall, eWRITE::Add);
+}
+
+uint32_t dwModifieRecord(stRequest& stCall) {
+    return ServeWrite(stCall, eWRITE::Modify);
+}
+
+uint32_t dwEcritRecord(stRequest& stCall) {
+    return ServeWrite(stCall, eWRITE::Write);
+}
+
+/// The client takes the record out of its own pages; every other page is told, those of the same client too.
+uint32_t dwSupprimeRecord(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    clUse.clGet().xVSupprime(llRecord, dwOptions & ~opt::Default);
+    stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer,
+                                                           clUse.stGet().dwReference);
+    return reply::Done;
+}
+
+uint32_t dwRayeRecord(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    uint16_t wCounter = 0;
+    clUse.clGet().xVRaye(llRecord, dwOptions & ~opt::Default, &wCounter);
+    stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer,
+                                                           clUse.stGet().dwReference);
+    stCall.AddData([&](CRZBuffer& clPart) { clPart << wCounter; });
+    return reply::Answer;
+}
+
+uint32_t dwVLibere(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVLibere();
+    return reply::Done;
+}
+
+constexpr stFunctionRow gastRows[] = {
+    {eFUNCTION::AjouteRecord, dwAjouteRecord},   {eFUNCTION::ModifieRecord, dwModifieRecord},
+    {eFUNCTION::EcritRecord, dwEcritRecord},     {eFUNCTION::SupprimeRecord, dwSupprimeRecord},
+    {eFUNCTION::RayeRecord, dwRayeRecord},       {eFUNCTION::VLibere, dwVLibere},
+};
+
+}  // namespace
+
+std::span<const stFunctionRow> astWriteFunctions() {
+    return gastRows;
+}

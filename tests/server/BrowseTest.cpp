@@ -1,0 +1,152 @@
+// Writes, and the pages of records that a browse receives, through the client's calls.
+#include "analysis/Described.h"
+#include "server/ServerFixture.h"
+#include "storage/VXError.h"
+
+namespace {
+
+constexpr uint8_t byFirstPage = 0;
+constexpr uint8_t byLastPage = 1;
+constexpr uint8_t byNextPage = 2;
+constexpr uint8_t byPreviousPage = 3;
+constexpr uint8_t byStartReached = 0x08;
+constexpr uint8_t byEndReached = 0x10;
+
+struct stPage {
+    uint32_t dwResult = 0;
+    uint8_t byFlags = 0;
+    std::vector<std::string> asNames;
+    std::vector<int64_t> allRecords;
+};
+
+class ServerBrowse : public CServerFixture {
+protected:
+    ServerBrowse() {
+        m_dwAccess = stCreate(*m_pclSession, *m_pclDesc).dwAccess;
+        for (const char* pszName : {"pear", "apple", "plum", "fig", "peach"}) Add(pszName);
+    }
+
+    CVXClient& clClient() const { return *m_pclSession->pclGetVXClient(); }
+
+    int64_t Add(const char* pszName, CNAVXConnection* pclSession = nullptr, uint32_t dwAccess = 0) {
+        if (!pclSession) pclSession = m_pclSession;
+        CVXClient& clOn = *pclSession->pclGetVXClient();
+        const auto pclRecord = pclNewRecord(*m_pclDesc, {{"Name", pszName}});
+        CSerialiseClientServeur clBody;
+        WriteRecordBody(clBody, clOn, *pclRecord);
+        EXPECT_EQ(clOn.dwAjouteRecord(pclSession, dwAccess ? dwAccess : m_dwAccess, 0, &clBody), reply::Answer);
+        clBody.bDeserialisation();
+        return pclReadRecord(*clBody.pclGetRZBufferPartie(0, true), clOn)->llGetRecNum();
+    }
+
+    stPage stGetPage(ePARSEDIRECTION eDirection, int64_t llFrom = -1, uint32_t dwSize = 3, uint32_t dwPage = 7) {
+        CSerialiseClientServeur clBody;
+        stPage stResult;
+        stResult.dwResult = clClient().dwGetPage(m_pclSession, m_dwAccess, "Name", eDirection, 1, 1, false, dwPage, 1,
+                                                 dwSize, dwSize, llFrom, 0, &clBody);
+        return stReadPage(clBody, stResult);
+    }
+
+    stPage stReadPage(CSerialiseClientServeur& clBody, stPage& stResult) {
+        if (stResult.dwResult != reply::Answer) return stResult;
+        clBody.bDeserialisation();
+        CRZBuffer& clHead = *clBody.pclGetRZBufferPartie(1, false);
+        clHead.Read<uint8_t>();
+        const auto nLines = clHead.Read<uint32_t>();
+        stResult.byFlags = clHead.Read<uint8_t>();
+        CRZBuffer& clLines = *clBody.pclGetRZBufferPartie(0, false);
+        for (uint32_t i = 0; i < nLines; ++i) {
+            EXPECT_EQ(clLines.Read<uint8_t>() & 1, 1);
+            stResult.allRecords.push_back(clLines.Read<int64_t>());
+            stResult.asNames.push_back(sValue(*pclReadRecord(clLines, clClient()), *m_pclDesc, "Name"));
+        }
+        return stResult;
+    }
+
+    CRef<CTableDesc> m_pclDesc = pclDescribeCustomer();
+    CNAVXConnection* m_pclSession = &clOpen();
+    uint32_t m_dwAccess = 0;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ServerBrowse, SendsAPageAtATimeAlongAnItem) {
+    using enum ePARSEDIRECTION;
+    const stPage stFirst = stGetPage(First);
+    ASSERT_EQ(stFirst.dwResult, reply::Answer);
+    EXPECT_EQ(stFirst.asNames, (Names{"apple", "fig", "peach"}));
+    EXPECT_EQ(stFirst.byFlags, byFirstPage | byStartReached);
+
+    const stPage stNext = stGetPage(Next, stFirst.allRecords.back());
+    EXPECT_EQ(stNext.asNames, (Names{"pear", "plum"}));
+    EXPECT_EQ(stNext.byFlags, byNextPage | byEndReached);
+
+    // The nearest record comes first.
+    const stPage stLast = stGetPage(Last, -1, 2);
+    EXPECT_EQ(stLast.asNames, (Names{"plum", "pear"}));
+    EXPECT_EQ(stLast.byFlags, byLastPage | byEndReached);
+    const stPage stPrevious = stGetPage(Previous, stLast.allRecords.back(), 4);
+    EXPECT_EQ(stPrevious.asNames, (Names{"peach", "fig", "apple"}));
+    EXPECT_EQ(stPrevious.byFlags, byPreviousPage | byStartReached);
+}
+
+TEST_F(ServerBrowse, AnswersAnEmptyFileWithAnEmptyPage) {
+    const stOpened stOther = stCreate(*m_pclSession, *m_pclDesc, false, "Empty", "Empty");
+    ASSERT_EQ(stOther.dwResult, reply::Answer) << stOther.sError;
+    CSerialiseClientServeur clBody;
+    stPage stResult;
+    stResult.dwResult = clClient().dwGetPage(m_pclSession, stOther.dwAccess, "Name", ePARSEDIRECTION::First, 1, 1,
+                                             false, 9, 1, 3, 3, -1, 0, &clBody);
+    stReadPage(clBody, stResult);
+    EXPECT_TRUE(stResult.asNames.empty());
+    EXPECT_EQ(stResult.byFlags, byFirstPage | byStartReached | byEndReached);
+}
+
+TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
+    const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 1);
+    const int64_t llApple = stFirst.allRecords.at(0);
+
+    CSerialiseClientServeur clBody;
+    ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
+              reply::Answer);
+    clBody.bDeserialisation();
+    EXPECT_EQ(clBody.pclGetRZBufferPartie(0, false)->Read<uint8_t>(), 0);
+    const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
+    EXPECT_EQ(sValue(*pclRead, *m_pclDesc, "Name"), "apple");
+
+    CSerialiseClientServeur clCount;
+    ASSERT_EQ(clClient().dwllVNbEnr(m_pclSession, m_dwAccess, 1, 0, &clCount), reply::Answer);
+    clCount.bDeserialisation();
+    EXPECT_EQ(clCount.pclGetRZBufferPartie(0, false)->Read<int64_t>(), 5);
+
+    // A modify that starts from the record as it was read is stored.
+    const auto pclChanged = CRef<CRecord>::Adopt(pclRead->vxpclGetClone(recordclone::All));
+    CAny clName;
+    clName.SetText("quince");
+    pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
+    CSerialiseClientServeur clModify;
+    WriteRecordBody(clModify, clClient(), *pclChanged, pclRead.get());
+    ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, 0, &clModify), reply::Answer);
+    clModify.bDeserialisation();
+    EXPECT_EQ(sValue(*pclReadRecord(*clModify.pclGetRZBufferPartie(0, true), clClient()), *m_pclDesc, "Name"),
+              "quince");
+    // This client's page on the file is named, to be dropped.
+    CRZBuffer& clPages = *clModify.pclGetRZBufferPartie(1, false);
+    EXPECT_EQ(clPages.Read<uint32_t>(), 1u);
+    EXPECT_EQ(clPages.Read<uint32_t>(), 7u);
+    EXPECT_EQ(stGetPage(ePARSEDIRECTION::Last, -1, 1).asNames, Names{"quince"});
+
+    // A second modify from the same reading finds the record changed: the file's record comes with the error.
+    CSerialiseClientServeur clStale;
+    WriteRecordBody(clStale, clClient(), *pclChanged, pclRead.get());
+    ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, 0, &clStale), reply::Error);
+    EXPECT_EQ(nErrorOf(reply::Error, clStale, clClient()), usererr::ModificationConflict);
+    EXPECT_EQ(sValue(*pclReadRecord(*clStale.pclGetRZBufferPartie(1, true), clClient()), *m_pclDesc, "Name"),
+              "quince");
+
+    CSerialiseClientServeur clDelete;
+    EXPECT_EQ(clClient().dwSupprimeRecord(m_pclSession, m_dwAccess, llApple, 0, &clDelete), reply::Done);
+    EXPECT_EQ(stGetPage(ePARSEDIRECTION::Last, -1, 1).asNames, Names{"plum"});
+}
+
+}  // namespace
