@@ -34,14 +34,6 @@ struct stRequest {
     }
     /// A text field, as a request carries one.
     void OutText(const char* pszText);
-    /// A part of plain data: its type byte, then what `fnWrite(CRZBuffer&)` writes.
-    template <class Writer>
-    void AddData(Writer fnWrite) {
-        clReply.AddPart([&](CRZBuffer& clPart) {
-            clPart << serial::Value;
-            fnWrite(clPart);
-        });
-    }
 
     CPeer& clPeer;
     const stFrameHeader stHeader;

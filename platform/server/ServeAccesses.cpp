@@ -121,7 +121,7 @@ stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, cons
 void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     CDataAccess& clAccess = *stAccess.pclAccess;
-    stCall.AddData([&](CRZBuffer& clPart) {
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << stAccess.dwReference;
         clPart.SetString(stAccess.sIdentification.c_str());
         clPart.SetString(stAccess.sPhysicalName.c_str());
@@ -236,7 +236,7 @@ uint32_t dwKLVOuvre(stRequest& stCall) {
     const CAccessInUse clUse(stCall, dwReference);
     stServedAccess* pstAccess = &clUse.stGet();
     pstAccess->pclAccess->xVOuvre(eAccess, openopt::NoClose, pszPassword);
-    stCall.AddData([&](CRZBuffer& clPart) {
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << uint8_t{1};
         clPart.SetString(pstAccess->sIdentification.c_str());
         clPart.SetString(pstAccess->sPhysicalName.c_str());

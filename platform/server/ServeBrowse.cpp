@@ -16,8 +16,8 @@
 #include "platform/server/ServedAccess.h"
 #include "platform/server/Server.h"
 #include "storage/Options.h"
-#include "tables/Table.h"
 #include "storage/VXError.h"
+#include "tables/Table.h"
 
 namespace {
 
@@ -74,16 +74,17 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     CDataAccess& clAccess = stPage.clUse.clGet();
     stServedAccess& stAccess = stPage.clUse.stGet();
     stCall.clPeer.clGetServer().clGetPages().Add(stAccess.sIdentification, &stCall.clPeer, stAccess.dwReference,
-                                                  stPage.dwPage);
+                                                 stPage.dwPage);
     const auto itSearch = stAccess.mapSearches.find(stPage.dwPage);
     const stPageSearch* pstSearch = itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second;
     // A lock is asked of one record only.
-    const uint32_t nLargest = (stPage.nOptions & (opt::LockWrite | opt::LockReadWrite)) ? 1 : std::max(stPage.dwSize, 1u);
+    const uint32_t nLargest =
+        (stPage.nOptions & (opt::LockWrite | opt::LockReadWrite)) ? 1 : std::max(stPage.dwSize, 1u);
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
 
     uint32_t nLines = 0;
     bool bExhausted = clAccess.bGetVEnDehors();
-    stCall.AddData([&](CRZBuffer& clPart) {
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         while (!bExhausted) {
             CRecord* pclRecord = clAccess.pclGetCurrentRecord();
             const uint8_t byFlags = byRecordFollows | (bMatches(clAccess, pstSearch) ? byMarked : 0);
@@ -100,7 +101,8 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     if (byKind == pageflag::LastPage) byFlags |= pageflag::EndReached;
     if (bExhausted) byFlags |= bForward ? pageflag::EndReached : pageflag::StartReached;
     if (nLines == 0) byFlags |= pageflag::StartReached | pageflag::EndReached;
-    stCall.AddData([&](CRZBuffer& clPart) { clPart << uint8_t{0} << nLines << byFlags; });
+    // The head alone begins with a type byte, which the client skips.
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << serial::Value << uint8_t{0} << nLines << byFlags; });
 }
 
 /// Puts the access on a record, along an item. False when the record is no longer there.
@@ -175,7 +177,8 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     const uint8_t* pbyKey = clPart.xpbyTake(nKeySize);
 
     const CItem* pclItem = clAccess.xpclGetItemData(stPage.sItem.c_str())->pclGetItem();
-    if (!pclItem->bIsKey()) xThrowError(family::ServerLink, nSite, err::ServerLacksFunction, stCall.clPeer.pszGetName());
+    if (!pclItem->bIsKey())
+        xThrowError(family::ServerLink, nSite, err::ServerLacksFunction, stCall.clPeer.pszGetName());
     stPageSearch& stSearch = clUse.stGet().mapSearches[stPage.dwPage];
     stSearch = {stPage.sItem, std::vector<uint8_t>(pbyKey, pbyKey + nKeySize)};
 
@@ -223,7 +226,7 @@ uint32_t dwVLit(stRequest& stCall) {
     CDataAccess& clAccess = clUse.clGet();
     clAccess.xVLit(llRecord, ullReadOptions(nOptions), eLock, bCopy);
     const bool bOut = clAccess.bGetVEnDehors();
-    stCall.AddData([&](CRZBuffer& clPart) { clPart << uint8_t{bOut}; });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << uint8_t{bOut}; });
     if (!bOut)
         stCall.clReply.AddPart([&](CRZBuffer& clPart) {
             clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
@@ -247,14 +250,14 @@ uint32_t dwVNbEnr(stRequest& stCall) {
     const auto dwStates = stCall.clFields.Read<uint32_t>();
     const auto dwOptions = stCall.clFields.Read<uint32_t>();
     const int64_t llCount = clUse.clGet().xllVNbEnr(dwStates, dwOptions);
-    stCall.AddData([&](CRZBuffer& clPart) { clPart << llCount; });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << llCount; });
     return reply::Answer;
 }
 
 uint32_t dwVEtat(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
     const auto eState = clUse.clGet().xeVEtat(stCall.clFields.Read<int64_t>());
-    stCall.AddData([&](CRZBuffer& clPart) { clPart << static_cast<uint8_t>(eState); });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << static_cast<uint8_t>(eState); });
     return reply::Answer;
 }
 

@@ -22,7 +22,8 @@ enum class eWRITE { Add, Modify, Write };
 CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXClient* pclForm) {
     CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
     CRecord* pclRecord =
-        clPart.pbyGetCurrentBuffer()[0] == serial::RecordVXCS || clPart.pbyGetCurrentBuffer()[0] == serial::RecordGenericCS
+        clPart.pbyGetCurrentBuffer()[0] == serial::RecordVXCS ||
+                clPart.pbyGetCurrentBuffer()[0] == serial::RecordGenericCS
             ? CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(&clPart, pclForm, recordread::DropMemos)
             : CSerializeRPC::pclDeserializeObject<CRecord>(&clPart, 0);
     if (!pclRecord) xThrowInvalidMessage();
@@ -50,7 +51,7 @@ void AnswerWritten(stRequest& stCall, CAccessInUse& clUse) {
         clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
     });
     const std::vector<uint32_t> adwPages = clPages.adwPagesOf(sFile, &stCall.clPeer);
-    stCall.AddData([&](CRZBuffer& clPart) {
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << static_cast<uint32_t>(adwPages.size());
         for (const uint32_t dwPage : adwPages) clPart << dwPage;
     });
@@ -87,9 +88,8 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
             CXError clConflict = clMakeError(family::ServerLink, nSite, err::ModificationConflict);
             __nTransformUserErrorCodeForUser(&clConflict);
             stCall.clReply.bSerialiseErreur(&clConflict, CSerialiseClientServeur::nComToXErrorFlags(pclForm));
-            stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-                clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, pclForm, 0);
-            });
+            stCall.clReply.AddPart(
+                [&](CRZBuffer& clPart) { clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, pclForm, 0); });
             return reply::Error;
         }
         clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
@@ -124,7 +124,7 @@ uint32_t dwSupprimeRecord(stRequest& stCall) {
     const auto dwOptions = stCall.clFields.Read<uint32_t>();
     clUse.clGet().xVSupprime(llRecord, dwOptions & ~opt::Default);
     stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer,
-                                                           clUse.stGet().dwReference);
+                                                          clUse.stGet().dwReference);
     return reply::Done;
 }
 
@@ -135,8 +135,8 @@ uint32_t dwRayeRecord(stRequest& stCall) {
     uint16_t wCounter = 0;
     clUse.clGet().xVRaye(llRecord, dwOptions & ~opt::Default, &wCounter);
     stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer,
-                                                           clUse.stGet().dwReference);
-    stCall.AddData([&](CRZBuffer& clPart) { clPart << wCounter; });
+                                                          clUse.stGet().dwReference);
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << wCounter; });
     return reply::Answer;
 }
 
@@ -147,9 +147,9 @@ uint32_t dwVLibere(stRequest& stCall) {
 }
 
 constexpr stFunctionRow gastRows[] = {
-    {eFUNCTION::AjouteRecord, dwAjouteRecord},   {eFUNCTION::ModifieRecord, dwModifieRecord},
-    {eFUNCTION::EcritRecord, dwEcritRecord},     {eFUNCTION::SupprimeRecord, dwSupprimeRecord},
-    {eFUNCTION::RayeRecord, dwRayeRecord},       {eFUNCTION::VLibere, dwVLibere},
+    {eFUNCTION::AjouteRecord, dwAjouteRecord}, {eFUNCTION::ModifieRecord, dwModifieRecord},
+    {eFUNCTION::EcritRecord, dwEcritRecord},   {eFUNCTION::SupprimeRecord, dwSupprimeRecord},
+    {eFUNCTION::RayeRecord, dwRayeRecord},     {eFUNCTION::VLibere, dwVLibere},
 };
 
 }  // namespace

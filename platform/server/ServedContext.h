@@ -21,13 +21,13 @@ struct stPageSearch {
 /// A local access that stands for one server reference of the client.
 struct stServedAccess {
     uint32_t dwReference = 0;
-    CDataAccess* pclAccess = nullptr;  ///< one reference of the table manager's
-    std::string sName;                 ///< the client's logical name
-    std::string sIdentification;       ///< the same text for every access to one file, after a restart too
-    std::string sPhysicalName;         ///< within the database
-    std::string sDirectory;            ///< within the database, empty for its root
-    std::string sDataPath;             ///< the data file
-    std::map<uint32_t, stPageSearch> mapSearches;   ///< by page
+    CDataAccess* pclAccess = nullptr;              ///< one reference of the table manager's
+    std::string sName;                             ///< the client's logical name
+    std::string sIdentification;                   ///< the same text for every access to one file, after a restart too
+    std::string sPhysicalName;                     ///< within the database
+    std::string sDirectory;                        ///< within the database, empty for its root
+    std::string sDataPath;                         ///< the data file
+    std::map<uint32_t, stPageSearch> mapSearches;  ///< by page
 };
 
 /// Requests of a context are run one at a time, under its lock: clGetLock.

@@ -57,7 +57,7 @@ TEST_F(ServerAccess, OpensClosesAndEndsAnAccess) {
     const uint32_t dwOpen = clClient.dwKLVOuvre(m_pclSession, dwAccess, serveraccess::ReadWrite, nullptr, &clBody);
     ASSERT_EQ(dwOpen, reply::Answer);
     clBody.bDeserialisation();
-    CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, false);
+    CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, true);
     EXPECT_EQ(clFirst.Read<uint8_t>(), 1);
     EXPECT_STRNE(clFirst.xpszGetString(), "");
     EXPECT_EQ(dwCall(&CVXClient::dwReOpenSameMode, dwAccess), reply::Done);

@@ -54,7 +54,7 @@ protected:
         clHead.Read<uint8_t>();
         const auto nLines = clHead.Read<uint32_t>();
         stResult.byFlags = clHead.Read<uint8_t>();
-        CRZBuffer& clLines = *clBody.pclGetRZBufferPartie(0, false);
+        CRZBuffer& clLines = *clBody.pclGetRZBufferPartie(0, true);
         for (uint32_t i = 0; i < nLines; ++i) {
             EXPECT_EQ(clLines.Read<uint8_t>() & 1, 1);
             stResult.allRecords.push_back(clLines.Read<int64_t>());
@@ -110,14 +110,14 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
               reply::Answer);
     clBody.bDeserialisation();
-    EXPECT_EQ(clBody.pclGetRZBufferPartie(0, false)->Read<uint8_t>(), 0);
+    EXPECT_EQ(clBody.pclGetRZBufferPartie(0, true)->Read<uint8_t>(), 0);
     const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
     EXPECT_EQ(sValue(*pclRead, *m_pclDesc, "Name"), "apple");
 
     CSerialiseClientServeur clCount;
     ASSERT_EQ(clClient().dwllVNbEnr(m_pclSession, m_dwAccess, 1, 0, &clCount), reply::Answer);
     clCount.bDeserialisation();
-    EXPECT_EQ(clCount.pclGetRZBufferPartie(0, false)->Read<int64_t>(), 5);
+    EXPECT_EQ(clCount.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 5);
 
     // A modify that starts from the record as it was read is stored.
     const auto pclChanged = CRef<CRecord>::Adopt(pclRead->vxpclGetClone(recordclone::All));
@@ -131,7 +131,7 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     EXPECT_EQ(sValue(*pclReadRecord(*clModify.pclGetRZBufferPartie(0, true), clClient()), *m_pclDesc, "Name"),
               "quince");
     // This client's page on the file is named, to be dropped.
-    CRZBuffer& clPages = *clModify.pclGetRZBufferPartie(1, false);
+    CRZBuffer& clPages = *clModify.pclGetRZBufferPartie(1, true);
     EXPECT_EQ(clPages.Read<uint32_t>(), 1u);
     EXPECT_EQ(clPages.Read<uint32_t>(), 7u);
     EXPECT_EQ(stGetPage(ePARSEDIRECTION::Last, -1, 1).asNames, Names{"quince"});
@@ -141,8 +141,7 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     WriteRecordBody(clStale, clClient(), *pclChanged, pclRead.get());
     ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, 0, &clStale), reply::Error);
     EXPECT_EQ(nErrorOf(reply::Error, clStale, clClient()), usererr::ModificationConflict);
-    EXPECT_EQ(sValue(*pclReadRecord(*clStale.pclGetRZBufferPartie(1, true), clClient()), *m_pclDesc, "Name"),
-              "quince");
+    EXPECT_EQ(sValue(*pclReadRecord(*clStale.pclGetRZBufferPartie(1, true), clClient()), *m_pclDesc, "Name"), "quince");
 
     CSerialiseClientServeur clDelete;
     EXPECT_EQ(clClient().dwSupprimeRecord(m_pclSession, m_dwAccess, llApple, 0, &clDelete), reply::Done);

@@ -9,17 +9,17 @@
 #include "access/DataAccessParameters.h"
 #include "analysis/TableDesc.h"
 #include "client/SerialiseClientServeur.h"
-#include "items/Item.h"
-#include "items/RecordVX.h"
-#include "values/Any.h"
 #include "client/SerializeRPC.h"
 #include "client/VXClient.h"
+#include "items/Item.h"
+#include "items/RecordVX.h"
 #include "native/NAVXConnection.h"
 #include "native/NAVXConnectionDescription.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/TestServer.h"
 #include "support/ThrownError.h"
+#include "values/Any.h"
 
 class CServerFixture : public testing::Test {
 protected:
@@ -76,7 +76,7 @@ protected:
         if (dwResult != reply::Answer) return stResult;
         clBody.bDeserialisation();
         stResult.nParts = clBody.nGetNbPartieTotal();
-        CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, false);
+        CRZBuffer& clFirst = *clBody.pclGetRZBufferPartie(0, true);
         clFirst >> stResult.dwAccess;
         stResult.sIdentification = clFirst.xpszGetString();
         stResult.sPhysicalName = clFirst.xpszGetString();
@@ -111,8 +111,8 @@ protected:
 
     // Records of a description, with text values.
 
-    static CRef<CRecord> pclNewRecord(const CTableDesc& clDesc, std::initializer_list<std::pair<const char*, const char*>>
-                                                                    astValues = {}) {
+    static CRef<CRecord> pclNewRecord(const CTableDesc& clDesc,
+                                      std::initializer_list<std::pair<const char*, const char*>> astValues = {}) {
         auto pclRecord = CRef<CRecord>::Adopt(clDesc.pclGetDefaultRecord()->vxpclGetClone(recordclone::All));
         for (const auto& [pszItem, pszValue] : astValues) {
             CAny clValue;
