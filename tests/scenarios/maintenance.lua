@@ -151,6 +151,24 @@ case("a regeneration creates, replays or does nothing by its options, and refuse
     fails(71104, VRegenerateFile("ops/journaloperation.fic", "", "", 3))
 end)
 
+case("a journal of every command keeps one image of a record that is only read, and replays no emptying", function()
+    journaled(2)
+    for _, name in ipairs {"a", "b", "c"} do assert(add("Customer", {Name = name})) end
+    for _ = 1, 2 do assert(VRead("Customer", 2)) end
+    assert(VDeleteAll("Customer"))
+    assert(add("Customer", {Name = "d"}))
+    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    -- After the opening and the additions, the two reads name the image of the addition of record 2; the emptying
+    -- saves one of its own.
+    local codes, originals = column("Operations", "ID_FonctionKL"), column("Operations", "Source_Record_Backup_ID")
+    equal({codes[5], codes[6], originals[5], originals[6]}, {5, 5, 2, 2})
+    equal({codes[7], originals[7]}, {326, 4})
+
+    -- The emptying is not replayed: record 1 comes back as it was written last, the others as they were.
+    assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
+    equal(regenerated(3), {{4, "d", 0}, {2, "b", 0}, {3, "c", 0}})
+end)
+
 case("without images the journal keeps only operations, and without operations only images", function()
     journaled(1 + 4)
     assert(add("Customer", {Name = "b"}))
