@@ -26,12 +26,12 @@ bool bCheckRegenerationOptions(uint32_t dwOptions) {
 bool CContext::bVRegenereFichier(Text pszJournal, Text pszStart, Text pszEnd, uint32_t dwOptions, Text pszPassword,
                                  Text pszDirectory, IGaugeControl* piGauge, IGaugeControl* piSecondGauge) {
     return __bRunCommand([&] {
-        if (const auto pclServer =
-                CRef<CNAVXConnectionDescription>::Share(m_clTableManager.xpclGetConnectionDescriptionCSIfExist(pszJournal))) {
+        if (const auto pclServer = CRef<CNAVXConnectionDescription>::Share(
+                m_clTableManager.xpclGetConnectionDescriptionCSIfExist(pszJournal))) {
             // A connection's name comes first: the journal and the start follow, and there is no end.
             CNAVXConnection* pclConnection = m_clTableManager.xpclGetConnection(pclServer.get(), true, true);
-            return __xVRegenereFichierCS(pclConnection, pszStart, pszEnd, nullptr, dwOptions, pszPassword,
-                                         pszDirectory, piGauge, piSecondGauge);
+            return __xVRegenereFichierCS(pclConnection, pszStart, pszEnd, nullptr, dwOptions, pszPassword, pszDirectory,
+                                         piGauge, piSecondGauge);
         }
         if (!bCheckRegenerationOptions(dwOptions)) return;
         CJournalSrcRestore clRestore(this);
@@ -40,8 +40,8 @@ bool CContext::bVRegenereFichier(Text pszJournal, Text pszStart, Text pszEnd, ui
     });
 }
 
-bool CContext::bVRegenereFichierCS(Text pszConnection, Text pszJournal, Text pszStart, Text pszEnd,
-                                   uint32_t dwOptions, Text pszPassword, Text pszDirectory, IGaugeControl* piGauge,
+bool CContext::bVRegenereFichierCS(Text pszConnection, Text pszJournal, Text pszStart, Text pszEnd, uint32_t dwOptions,
+                                   Text pszPassword, Text pszDirectory, IGaugeControl* piGauge,
                                    IGaugeControl* piSecondGauge) {
     return __bRunCommand([&] {
         __xVRegenereFichierCS(m_clTableManager.xpclGetConnectionCS(pszConnection), pszJournal, pszStart, pszEnd,

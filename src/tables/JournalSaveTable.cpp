@@ -1,11 +1,11 @@
 // The journal writer of an access: the images of the records, and one operation record per command.
 #include "tables/JournalSaveTable.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-
-#include <strings.h>
 
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
@@ -22,9 +22,9 @@
 #include "items/ItemData.h"
 #include "items/Record.h"
 #include "storage/VXError.h"
-#include "tables/Finally.h"
 #include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Finally.h"
 #include "tables/JournalDescs.h"
 #include "tables/Table.h"
 #include "values/Any.h"
@@ -75,8 +75,7 @@ uint64_t qwAddressDigits(const char* pszAddress) {
 }  // namespace
 
 CJournalSaveTable::CJournalSaveTable()
-    : m_pclOperations(std::make_unique<CJournalOpTable>()),
-      m_pclIdentifications(std::make_unique<CJournalIdTable>()) {}
+    : m_pclOperations(std::make_unique<CJournalOpTable>()), m_pclIdentifications(std::make_unique<CJournalIdTable>()) {}
 
 CJournalSaveTable::~CJournalSaveTable() = default;
 
@@ -262,8 +261,7 @@ void CJournalSaveTable::_xAddRecord(CRecord* pclRecord, const COpInfo& stInfo, u
     CTableAccess* pclBackup = m_pclAccess;
     pclBackup->xVRAZ("*", 0, nullptr);
     if (m_bItemsJournaled)
-        pclBackup->xCopyRecordItems(m_pclSource, pclRecord, nullptr, nullptr,
-                                    copyopt::ResetFirst | copyopt::AutoId);
+        pclBackup->xCopyRecordItems(m_pclSource, pclRecord, nullptr, nullptr, copyopt::ResetFirst | copyopt::AutoId);
 
     const int64_t llNumber = pclRecord->llGetRecNum() > 0 ? pclRecord->llGetRecNum() : stInfo.llRecord;
     xSetJournalNumber(pclBackup, gpszRecordNumber, static_cast<uint64_t>(llNumber));

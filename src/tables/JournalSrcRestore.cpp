@@ -17,8 +17,8 @@
 #include "items/ItemData.h"
 #include "items/Record.h"
 #include "storage/VXError.h"
-#include "tables/Finally.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Finally.h"
 #include "values/TypeCodes.h"
 
 namespace {
@@ -156,9 +156,9 @@ void CJournalSrcRestore::_xInitSrcFileAccess() {
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
     // An access of the journal's kind, which finds its table again by its path, never by the name that the program
     // uses for the original.
-    m_pclData = static_cast<CTableAccess*>(
-        m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(&pclDesc, szPath, m_bPassword ? m_sPassword.pszGet() : nullptr,
-                                                                 eACCESS::ReadWrite, eDATAACCESSTYPE::JournalTable));
+    m_pclData = static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
+        &pclDesc, szPath, m_bPassword ? m_sPassword.pszGet() : nullptr, eACCESS::ReadWrite,
+        eDATAACCESSTYPE::JournalTable));
     m_pclSource = m_pclData;
 }
 

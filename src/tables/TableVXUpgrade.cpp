@@ -24,6 +24,7 @@
 #include "storage/FileNdx.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
+#include "tables/FileSwap.h"
 #include "tables/TableVX.h"
 #include "tables/Upgrade.h"
 #include "values/DateTimeBase.h"
@@ -52,89 +53,6 @@ constexpr uint32_t SiteTempName = 30033;
 
 CTString sWithExtension(const char* pszPath, const char* pszExtension) {
     return CTString(pszPath) + pszExtension;
-}
-
-/// Writes the bytes of a file to disk.
-bool bFlushFile(const char* pszPath) {
-    const int hFile = open(pszPath, O_RDONLY | O_CLOEXEC);
-    if (hFile == -1) return false;
-    const bool bFlushed = fsync(hFile) == 0;
-    close(hFile);
-    return bFlushed;
-}
-
-/// Moves a file, also onto another file system: there the copy is made beside the target under a temporary name,
-/// written to disk, and renamed; only then is the source deleted, so that one whole copy always exists. The file put
-/// in place keeps the permission bits of the one it replaces, or else those of the source.
-bool bMoveFile(const char* pszTarget, const char* pszSource, CXError* pclError) {
-    struct stat stReplaced {};
-    const bool bReplaces = stat(pszTarget, &stReplaced) == 0;
-    if (rename(pszSource, pszTarget) == 0) {
-        if (bReplaces) chmod(pszTarget, stReplaced.st_mode & 07777);
-        return true;
-    }
-    if (errno != EXDEV) return CDiskFile::bMove(pszTarget, pszSource, pclError);
-
-    struct stat stSource {};
-    if (stat(pszSource, &stSource) != 0) return CDiskFile::bMove(pszTarget, pszSource, pclError);
-    char szDirectory[PathBufferSize];
-    CDiskFile::SplitPath(pszTarget, szDirectory, nullptr, nullptr);
-    char szCopy[PathBufferSize];
-    if (!CDiskFile::bGetTempName(szCopy, *szDirectory ? szDirectory : ".", szTempPrefix, pclError)) return false;
-    const auto Abandon = [&] {
-        CDiskFile::bDelete(szCopy);
-        return false;
-    };
-    if (!CDiskFile::bCopy(szCopy, pszSource, pclError)) return Abandon();
-    chmod(szCopy, (bReplaces ? stReplaced.st_mode : stSource.st_mode) & 07777);
-    if (!bFlushFile(szCopy)) {
-        if (pclError) *pclError = clMakeError(family::LocalTable, SiteSwapData, err::CopyFailed, pszTarget, pszSource);
-        return Abandon();
-    }
-    if (rename(szCopy, pszTarget) != 0) {
-        CDiskFile::bMove(pszTarget, szCopy, pclError);
-        return Abandon();
-    }
-    CDiskFile::bDelete(pszSource);
-    return true;
-}
-
-/// Exchanges the contents of two files, in one step where the system can, else through a third in the first one's
-/// directory. Each name keeps its permission bits, so that those who could read a file before still can.
-bool bSwapFile(const char* pszFirst, const char* pszSecond, CXError* pclError) {
-    struct stat stFirst {
-    }, stSecond{};
-    const bool bFirstMode = stat(pszFirst, &stFirst) == 0;
-    const bool bSecondMode = stat(pszSecond, &stSecond) == 0;
-    const auto KeepModes = [&] {
-        if (bFirstMode) chmod(pszFirst, stFirst.st_mode & 07777);
-        if (bSecondMode) chmod(pszSecond, stSecond.st_mode & 07777);
-    };
-    // On one file system the names are exchanged in one step, so that a process killed here leaves each of them
-    // with a whole file; through a third name, a kill between two moves would leave the first name empty.
-    if (renameat2(AT_FDCWD, pszFirst, AT_FDCWD, pszSecond, RENAME_EXCHANGE) == 0) {
-        KeepModes();
-        return true;
-    }
-    char szDirectory[PathBufferSize];
-    CDiskFile::SplitPath(pszFirst, szDirectory, nullptr, nullptr);
-    char szTemp[PathBufferSize];
-    if (!CDiskFile::bGetTempName(szTemp, *szDirectory ? szDirectory : ".", szTempPrefix, pclError)) return false;
-    if (!bMoveFile(szTemp, pszSecond, pclError)) {
-        CDiskFile::bDelete(szTemp);
-        return false;
-    }
-    if (!bMoveFile(pszSecond, pszFirst, pclError)) {
-        bMoveFile(pszSecond, szTemp, nullptr);
-        return false;
-    }
-    if (!bMoveFile(pszFirst, szTemp, pclError)) {
-        bMoveFile(pszFirst, pszSecond, nullptr);
-        bMoveFile(pszSecond, szTemp, nullptr);
-        return false;
-    }
-    KeepModes();
-    return true;
 }
 
 /// What the swap does for one kind of file beside the data file.
@@ -425,8 +343,12 @@ void CTableVX::__xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpg
         if (pclPlan->bUpgradeFTX()) eMode |= reindex::FullText;
         if (eMode) __xVReindexeUpgrade(pclPlan, pclNew, eMode, piGauge, nUpgradeFillRate);
     } catch (...) {
+        // Each lock is released whatever the other's release does.
         try {
             pclOld->xVDebloqueFichier();
+        } catch (...) {
+        }
+        try {
             if (bNewLocked) pclNew->xVDebloqueFichier();
         } catch (...) {
         }
@@ -532,19 +454,32 @@ void CTableVX::__xUpgradeItem(CItemData* pclNew, CItemData* pclOld, CUpgrade* pc
 void CTableVX::xCopyFiles(const char* pszPath, const char* pszExtension) {
     const CCriticalScope clSection(*this);
     const CTString sData = s_sDataFileName(pszPath, pszExtension);
-    CXError clError;
-    if (!CDiskFile::bCopy(sData.pszGet(), __BuildFICName().pszGet(), &clError)) xThrowWithSite(clError, SiteCopyData);
     const CTString sIndex = sWithExtension(pszPath, ".ndx");
-    if (m_pclDesc->nGetNumKeys() > 0 && !CDiskFile::bCopy(sIndex.pszGet(), __BuildNDXName().pszGet(), &clError)) {
+    const CTString sMemo = sWithExtension(pszPath, ".mmo");
+    const bool bIndex = m_pclDesc->nGetNumKeys() > 0;
+    const bool bMemo = m_pclDesc->nGetNumMemos() > 0;
+    const auto DeleteCopies = [&] {
         CDiskFile::bDelete(sData.pszGet());
-        xThrowWithSite(clError, SiteCopyIndex);
-    }
-    if (m_pclDesc->nGetNumMemos() > 0 &&
-        !CDiskFile::bCopy(sWithExtension(pszPath, ".mmo").pszGet(), __BuildMMOName().pszGet(), &clError)) {
-        CDiskFile::bDelete(sData.pszGet());
-        if (m_pclDesc->nGetNumKeys() > 0) CDiskFile::bDelete(sIndex.pszGet());
-        xThrowWithSite(clError, SiteCopyMemoFile);
-    }
+        if (bIndex) CDiskFile::bDelete(sIndex.pszGet());
+        if (bMemo) CDiskFile::bDelete(sMemo.pszGet());
+    };
+    // The copy may be the only whole set once the upgrade has begun to change this one: it is on disk first.
+    const auto xCopy = [&](const CTString& sTarget, const CTString& sSource, uint32_t nSite) {
+        CXError clError;
+        if (!CDiskFile::bCopy(sTarget.pszGet(), sSource.pszGet(), &clError)) {
+            DeleteCopies();
+            xThrowWithSite(clError, nSite);
+        }
+        if (!bFlushFile(sTarget.pszGet())) {
+            DeleteCopies();
+            clError = clMakeError(family::LocalTable, nSite, err::CopyFailed, sTarget.pszGet(), sSource.pszGet());
+            xThrowWithSite(clError, nSite);
+        }
+    };
+    xCopy(sData, __BuildFICName(), SiteCopyData);
+    if (bIndex) xCopy(sIndex, __BuildNDXName(), SiteCopyIndex);
+    if (bMemo) xCopy(sMemo, __BuildMMOName(), SiteCopyMemoFile);
+    bFlushDirectoryOf(sData.pszGet());
 }
 
 void CTableVX::xSwapFiles(CUpgrade* pclPlan) {

@@ -11,6 +11,8 @@
 #include "analysis/TableDesc.h"
 #include "base/XTime.h"
 #include "tablemanager/TableManager.h"
+#include "tables/FileSwap.h"
+#include "tables/JournalTable.h"
 #include "tables/TableVX.h"
 
 void CUpgrade::xTransferFiles() {
@@ -39,7 +41,8 @@ CTString CUpgrade::s_sJournalDataFile(const CTableDesc* pclDesc, const char* psz
     char szDirectory[PathBufferSize];
     if (!pszSaved || !*pszSaved)
         STR_nCopy(szDirectory, PathBufferSize, *szFileDirectory ? szFileDirectory : ".");
-    else if (CDiskFile::bIsRelativePath(pszSaved))
+    else if (CDiskFile::bIsRelativeFileName(pszSaved))
+        // As the journal writer takes it: from the data file's directory.
         CDiskFile::MakePath(szDirectory, szFileDirectory, pszSaved, nullptr);
     else
         STR_nCopy(szDirectory, PathBufferSize, pszSaved);
@@ -47,9 +50,9 @@ CTString CUpgrade::s_sJournalDataFile(const CTableDesc* pclDesc, const char* psz
     std::string sDirectory = std::filesystem::path(szDirectory).lexically_normal().string();
     if (sDirectory.size() > 1 && sDirectory.back() == '/') sDirectory.pop_back();
     STR_nCopy(szDirectory, PathBufferSize, sDirectory.c_str());
-    char szBase[PathBufferSize];
-    CDiskFile::MakePath(szBase, szDirectory, (CTString(szName) + szJournalSuffix).pszGet(), nullptr);
-    return CTableVX::s_sDataFileName(szBase, pclDesc->pszGetExtension());
+    return CTableVX::s_sDataFileName(
+        sJournalFilePath(szDirectory, (CTString(szName) + szJournalSuffix).pszGet()).pszGet(),
+        pclDesc->pszGetExtension());
 }
 
 void CUpgrade::xPrepareJNLBackup(CTableAccess* pclOld, const char* pszFilePath) {
@@ -93,8 +96,9 @@ bool CUpgrade::xbBackupJNL(CTableAccess*, const char* pszFilePath) {
         CDiskFile::SplitPath(sSource.pszGet(), nullptr, nullptr, szExtension);
         CDiskFile::MakePath(szTarget, szDirectory, sNewBase.pszGet(), szExtension);
         clFile.Close();
-        if (!CDiskFile::bMove(szTarget, sSource.pszGet())) {
-            for (const auto& [sFrom, sTo] : aMoved) CDiskFile::bMove(sFrom.pszGet(), sTo.pszGet());
+        // The backup directory may be on another file system.
+        if (!bMoveFile(szTarget, sSource.pszGet(), nullptr)) {
+            for (const auto& [sFrom, sTo] : aMoved) bMoveFile(sFrom.pszGet(), sTo.pszGet(), nullptr);
             return false;
         }
         aMoved.emplace_back(sSource, CTString(szTarget));

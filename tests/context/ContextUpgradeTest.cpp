@@ -312,13 +312,13 @@ TEST_F(ContextUpgrade, AJournalTableIsFoundMovedAndDeletedBesideItsFile) {
     CContext* pclContext = pclOpen(m_sFirst);
     char szJournal[PathBufferSize] = {};
     ASSERT_TRUE(pclContext->bGetPathJnlSave(szJournal, m_sData.c_str())) << sError(pclContext);
-    EXPECT_EQ(std::string(szJournal), m_clFolder.sPath("tJNL.fic"));
+    EXPECT_EQ(std::string(szJournal), m_clFolder.sPath("tjnl.fic"));
     EXPECT_TRUE(pclContext->bDeleteJnlSave(m_sData.c_str())) << "a journal that was never made is no failure";
 
     // Any data file stands for the journal table here.
     ASSERT_TRUE(pclContext->bVFermeAnalyse());
     std::filesystem::copy_file(m_sData, szJournal);
-    std::filesystem::copy_file(m_clFolder.sPath("t.ndx"), m_clFolder.sPath("tJNL.ndx"));
+    std::filesystem::copy_file(m_clFolder.sPath("t.ndx"), m_clFolder.sPath("tjnl.ndx"));
     EXPECT_FALSE(pclContext->bBackupJnlSave(m_sData.c_str(), m_clFolder.sPath().c_str()));
     EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 71112u);
     const std::string sBackup = m_clFolder.sPath("saved");
@@ -328,7 +328,7 @@ TEST_F(ContextUpgrade, AJournalTableIsFoundMovedAndDeletedBesideItsFile) {
     for (const auto& stEntry : std::filesystem::directory_iterator(sBackup))
         asMoved.push_back(stEntry.path().filename().string());
     std::sort(asMoved.begin(), asMoved.end());
-    EXPECT_EQ(asMoved, (std::vector<std::string>{"tJNL.fic", "tJNL.ndx"}));
+    EXPECT_EQ(asMoved, (std::vector<std::string>{"tjnl.fic", "tjnl.ndx"}));
     EXPECT_FALSE(std::filesystem::exists(szJournal));
     EXPECT_FALSE(pclContext->bBackupJnlSave(m_sData.c_str(), sBackup.c_str()));
     EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 70406u);
