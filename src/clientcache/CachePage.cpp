@@ -197,6 +197,11 @@ CRecordedPosition* CCachePage::pclGetCurrentServerPosition() {
     return m_astRing[m_nCurrent].pclPosition.get();
 }
 
+CRecordedPosition* CCachePage::pclGetKeptServerPosition() {
+    const std::lock_guard clRing(m_clRingLock);
+    return m_stKept.pclPosition.get();
+}
+
 void CCachePage::SerializeCurrentPosition(CRZBuffer* pclBuffer) {
     CRecordedPosition* pclPosition = pclGetCurrentServerPosition();
     *pclBuffer << uint8_t{pclPosition != nullptr};

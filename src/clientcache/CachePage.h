@@ -56,6 +56,8 @@ public:
 
     /// The server position of the current entry, or null.
     CRecordedPosition* pclGetCurrentServerPosition();
+    /// The server position that an emptied page stands on, or null.
+    CRecordedPosition* pclGetKeptServerPosition();
     /// A presence byte, then the current entry's server position.
     void SerializeCurrentPosition(CRZBuffer* pclBuffer);
     void UpdateCurrentPositionFromRZBuffer(CRZBuffer* pclBuffer);

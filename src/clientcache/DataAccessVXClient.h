@@ -31,6 +31,8 @@ public:
 
     /// Whether the server has an access for this one.
     virtual bool bIsInit() const { return m_dwDataAccessServer != 0; }
+    /// Filters by the condition of an SQL filter, which the server evaluates.
+    virtual void xSetFilter(ISQLFilter* piFilter, bool bInitCount);
 
     /// As CTable::xpszGetTableIdCSGUID or xpszGetTableIdCSIP gives it; null before the first opening.
     const char* pszGetIdentification() const {
@@ -258,6 +260,12 @@ private:
     void __xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions);
     void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
     void __DeleteFromPages(int64_t llRecord);
+    void __MarkAllPages(bool bChanged, bool bKeepFilter);
+    /// The filter mark goes from the page of the former filter's item to that of this one.
+    void __MoveFilterMark(CItemData* pclItem);
+    bool __bFilterIsActive() const;
+    void __xActivationFilter(bool bActivate);
+    void __VDesactiveFiltreLocal();
 
     mutable CRef<CRecord> m_pclCurrentRecord;
     mutable CRef<CRecord> m_pclOriginalRecord;

@@ -24,28 +24,6 @@ void CDataAccessVXClient::vxGetMemoData(const char*, int64_t, CAny*) {
     xThrowPending("CDataAccessVXClient::vxGetMemoData");
 }
 
-char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char*, const void*, uint32_t, bool, const void*, uint32_t, bool,
-                                                const char*, bool, int) {
-    xThrowPending("CDataAccessVXClient::xpzQueryMode_VFiltre");
-}
-
-char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char*, const CAny*, bool, const CAny*, bool,
-                                                const CAUStringManip&, bool) {
-    xThrowPending("CDataAccessVXClient::xpzQueryMode_VFiltre");
-}
-
-char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char*) {
-    xThrowPending("CDataAccessVXClient::xpzQueryMode_VFiltre");
-}
-
-void CDataAccessVXClient::xQueryMode_VActiveFiltre(const char*) {
-    xThrowPending("CDataAccessVXClient::xQueryMode_VActiveFiltre");
-}
-
-void CDataAccessVXClient::xQueryMode_VDesactiveFiltre(const char*) {
-    xThrowPending("CDataAccessVXClient::xQueryMode_VDesactiveFiltre");
-}
-
 void CDataAccessVXClient::xVChangeCle(const char*, int, uint32_t) {
     xThrowPending("CDataAccessVXClient::xVChangeCle");
 }
@@ -88,27 +66,6 @@ int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char*, const void*, i
 
 int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char*, const CAny*, const CAny*) {
     xThrowPending("CDataAccessVXClient::xllVStatNbEnrIntervalle");
-}
-
-char* CDataAccessVXClient::xpzVFiltre(const char*, const void*, int, bool, const void*, int, bool, const char*, bool,
-                                      int) {
-    xThrowPending("CDataAccessVXClient::xpzVFiltre");
-}
-
-char* CDataAccessVXClient::xpzVFiltre(const char*, const CAny*, bool, const CAny*, bool, const CAUStringManip&, bool) {
-    xThrowPending("CDataAccessVXClient::xpzVFiltre");
-}
-
-char* CDataAccessVXClient::xpzVFiltre(const CAUStringManip&) {
-    xThrowPending("CDataAccessVXClient::xpzVFiltre");
-}
-
-void CDataAccessVXClient::xVActiveFiltre(const char*) {
-    xThrowPending("CDataAccessVXClient::xVActiveFiltre");
-}
-
-void CDataAccessVXClient::xVDesactiveFiltre(const char*) {
-    xThrowPending("CDataAccessVXClient::xVDesactiveFiltre");
 }
 
 void CDataAccessVXClient::vxReconnect(CReconnectInfo*) {

@@ -1,9 +1,13 @@
 // The access to a server table of an analysis, against a scripted peer: what it sends and how it reads the answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "access/DataAccess.h"
 #include "analysis/TableDesc.h"
+#include "base/AUString.h"
 #include "base/RZBuffer.h"
+#include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/DataAccessVXClient.h"
@@ -81,8 +85,9 @@ struct ServerAccess : testing::Test {
     /// The answer to the opening: the reference, the identification, the file and its folder, the character set, then
     /// an access state without a record.
     static Bytes abyOpened() {
-        return abyStandardReply(reply::Answer, {w(Reference) + t("srv/shop/Customer") + t("Customer.fic") + t("shop") + w(0),
-                                                b(serial::TableAccess) + w(0) + w(0)});
+        return abyStandardReply(reply::Answer,
+                                {w(Reference) + t("srv/shop/Customer") + t("Customer.fic") + t("shop") + w(0),
+                                 b(serial::TableAccess) + w(0) + w(0)});
     }
 
     CDataAccessVXClient& clOpen() {
@@ -156,7 +161,8 @@ TEST_F(ServerAccess, AWriteTakesTheStoredRecordAndALock) {
 
 TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clPeer.Answer(F::GetPage,
+                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     CAny clValue;
     clValue.SetText("Mine");
@@ -180,9 +186,9 @@ TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
 
 TEST_F(ServerAccess, DeletingAnotherRecordLeavesTheCurrentOneAlone) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe") + b(1) + q(8) +
-                                                                   abyRecord(8, "Bob"),
-                                                               b(0) + b(0) + w(2) + b(0x18)}));
+    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer,
+                                               {b(1) + q(7) + abyRecord(7, "Zoe") + b(1) + q(8) + abyRecord(8, "Bob"),
+                                                b(0) + b(0) + w(2) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     clPeer.Answer(F::SupprimeRecord, abyStandardReply(reply::Done));
     clAccess.xVSupprime(8, 0);
@@ -193,4 +199,49 @@ TEST_F(ServerAccess, DeletingAnotherRecordLeavesTheCurrentOneAlone) {
     EXPECT_TRUE(clAccess.bGetVEnDehors());
     clAccess.xVSupprime(recnum::Current, 0);
     EXPECT_TRUE(clAccess.pclGetCurrentRecord()->bIsDeleted());
+}
+
+TEST_F(ServerAccess, AFilterMarksThePagesThatAreReadWithIt) {
+    CDataAccessVXClient& clAccess = clOpen();
+    const Bytes abyPage =
+        abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)});
+    clPeer.Answer(F::GetPage, abyPage);
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    // The flag byte of a page request tells whether the filter applies.
+    const auto byFiltered = [&] {
+        const Bytes abySent = clPeer.astReceived().back().abyBody;
+        return abySent.at(4 + 4 + 3 + 1 + 8 + 4);
+    };
+    EXPECT_EQ(byFiltered(), 0);
+
+    clPeer.Answer(F::VFiltre, abyStandardReply(reply::Done));
+    const int64_t llMin = 1, llMax = 5;
+    EXPECT_EQ(clAccess.xpzVFiltre("Id", &llMin, 8, true, &llMax, 8, true, nullptr, false, 0), nullptr);
+    const Bytes abyFilter = clPeer.astReceived().back().abyBody;
+    const Bytes abyBounds = abyBlock(b(15) + w(8) + q(1) + w(8) + q(5));
+    EXPECT_NE(std::search(abyFilter.begin(), abyFilter.end(), abyBounds.begin(), abyBounds.end()), abyFilter.end());
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    EXPECT_EQ(byFiltered(), 1);
+
+    // Deactivated on a server that does not take the activation, the filter changes only here.
+    const size_t nSent = clPeer.astReceived().size();
+    clAccess.xVDesactiveFiltre("Id");
+    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    EXPECT_EQ(byFiltered(), 0);
+}
+
+TEST_F(ServerAccess, AConditionFilterBrowsesTheItemThatTheServerChose) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::VFiltreCondition, abyStandardReply(reply::Answer, {b(1) + t("Name")}));
+    char* pszItem = clAccess.xpzVFiltre(CAUStringManip("Name > 'A'"));
+    ASSERT_NE(pszItem, nullptr);
+    EXPECT_STREQ(pszItem, "Name");
+    STR_Delete(pszItem);
+    EXPECT_EQ(clAccess.pclGetOriginalFilteredItemData(), clAccess.xpclGetItemData("Name"));
+
+    // An item that the access does not have is refused before anything changes.
+    clPeer.Answer(F::VFiltreCondition, abyStandardReply(reply::Answer, {b(1) + t("Nobody")}));
+    EXPECT_EQ(nCodeThrownBy([&] { clAccess.xpzVFiltre(CAUStringManip("x")); }), 73253u);
+    EXPECT_EQ(clAccess.pclGetOriginalFilteredItemData(), clAccess.xpclGetItemData("Name"));
 }
