@@ -82,8 +82,8 @@ bool bMoveFile(const char* pszTarget, const char* pszSource, CXError* pclError) 
 
     struct stat stSource {};
     if (stat(pszSource, &stSource) != 0) return CDiskFile::bMove(pszTarget, pszSource, pclError);
-    const CTString sCopy = sCopyBeside(pszTarget, pszSource, bReplaces ? stReplaced.st_mode : stSource.st_mode,
-                                       pclError);
+    const CTString sCopy =
+        sCopyBeside(pszTarget, pszSource, bReplaces ? stReplaced.st_mode : stSource.st_mode, pclError);
     if (sCopy.bEstVide()) return false;
     if (!bPutInPlace(pszTarget, sCopy.pszGet(), pclError)) {
         CDiskFile::bDelete(sCopy.pszGet());

@@ -101,8 +101,7 @@ void xAddJournalOperationItems(CTableDesc& clDesc) {
                        {"ID_FichierJNL", UI2, 2},
                        {"Numero_Enregistrement", UI8, 8},
                        {"ID_Sauvegarde_Enregistrement_Original", UI8, 8},
-                       // In the engine's 8-bit character set.
-                       {"ID_Sauvegarde_Enregistrement_Modifi\xE9", UI8, 8},
+                       {gpszModifiedImageItem, UI8, 8},
                        {"ID_FonctionKL", UI2, 2},
                        {"Poste_Nom", Text, 13},
                        {"Poste_AdresseIP", UI8, 8},

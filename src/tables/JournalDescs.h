@@ -2,11 +2,14 @@
 #pragma once
 
 #include "analysis/TableDesc.h"
+#include "base/Ansi.h"
 #include "base/Ref.h"
 
 /// The logical and physical names of the two files.
 inline constexpr const char* gpszJournalIdentification = "JournalIdentification";
 inline constexpr const char* gpszJournalOperation = "JournalOperation";
+/// The item of an operation that names its new image, in the engine's 8-bit character set, as other programs read it.
+inline constexpr const char* gpszModifiedImageItem = "ID_Sauvegarde_Enregistrement_Modifié"_ansi;
 
 /// One record per journaled data file: its journal-file number.
 CRef<CTableDesc> xpclDescribeJournalIdentification();

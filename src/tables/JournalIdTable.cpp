@@ -163,7 +163,7 @@ void CJournalOpTable::xJournal(int64_t llFile, const COpInfo* pstInfo, int64_t l
     xSetNumber(pclAccess, gpszFileId, static_cast<uint64_t>(llFile) & 0xFFFF);
     xSetNumber(pclAccess, "Numero_Enregistrement", static_cast<uint64_t>(pstInfo->llRecord));
     xSetNumber(pclAccess, "ID_Sauvegarde_Enregistrement_Original", static_cast<uint64_t>(llOriginal));
-    xSetNumber(pclAccess, "ID_Sauvegarde_Enregistrement_Modifi\xE9", static_cast<uint64_t>(llModified));
+    xSetNumber(pclAccess, gpszModifiedImageItem, static_cast<uint64_t>(llModified));
     xSetNumber(pclAccess, "ID_FonctionKL", pstInfo->nCommand);
     xSetText(pclAccess, "Poste_Nom", pstInfo->pszStation);
     xSetNumber(pclAccess, "Poste_AdresseIP", pstInfo->qwStationAddress);

@@ -131,7 +131,7 @@ void CJournalSaveTable::_xCheckBackupFile() {
 
 void CJournalSaveTable::_vxInitJnlTableName() {
     const CTableDesc* pclDesc = m_pclSource->pclGetTable()->pclGetTableDesc();
-    m_sTableName = sFileNameOnly(pclDesc->pszGetPhysicalName()) + gpszJournalSuffix;
+    m_sTableName = gxInitSaveTableName(pclDesc->pszGetPhysicalName());
     m_sFileName = CTString(m_pclSource->pszGetName()) + gpszJournalSuffix;
 }
 

@@ -34,8 +34,7 @@ constexpr std::array<std::pair<const char*, const char*>, 18> gastItemNames = {{
     {"Operation_ID", "ID_Operation"},
     {"Record_Number", "Numero_Enregistrement"},
     {"Source_Record_Backup_ID", "ID_Sauvegarde_Enregistrement_Original"},
-    // The last character is the engine's 8-bit e acute: journals are read by other programs.
-    {"Modified_Record_Backup_ID", "ID_Sauvegarde_Enregistrement_Modifi\xE9"},
+    {"Modified_Record_Backup_ID", gpszModifiedImageItem},
     {"KLFunction_ID", "ID_FonctionKL"},
     {"WorkStation_Name", "Poste_Nom"},
     {"Workstation_IPAddress", "Poste_AdresseIP"},
@@ -72,8 +71,12 @@ void CJournalTable::vxInit(CTableAccess* pclSource, eCREATE eCreate) {
     _vxInitJnlTableName();
     m_sFullPath = _vpszGetFullName();
     _vxInitTableDesc();
-    _xOpenFile(m_sFullPath.pszGet(), _vpszGetPassword(), eCreate);
+    _xInitTableAccess(eCreate);
     m_bInitialised = true;
+}
+
+void CJournalTable::_xInitTableAccess(eCREATE eCreate) {
+    _xOpenFile(m_sFullPath.pszGet(), _vpszGetPassword(), eCreate);
 }
 
 void CJournalTable::_vxInitTableDesc() {
@@ -100,6 +103,12 @@ const char* CJournalTable::_vpszGetFullName() {
 const char* CJournalTable::_pszSetFullPath() {
     m_sFullPath = sJournalFilePath(m_sDirectory.pszGet(), m_sTableName.pszGet());
     return m_sFullPath.pszGet();
+}
+
+CTString gxInitSaveTableName(const char* pszDataFile) {
+    char szName[PathBufferSize];
+    CDiskFile::SplitPath(pszDataFile ? pszDataFile : "", nullptr, szName, nullptr);
+    return CTString(szName) + "JNL";
 }
 
 CTString sJournalFilePath(const char* pszDirectory, const char* pszName) {

@@ -70,6 +70,8 @@ protected:
     static void _xCheckJnlTableDesc(const char* pszName, const CTableDesc* pclDesc);
     /// Of the current record when none is given.
     static int64_t _xllGetIdAutoValue(CTableAccess* pclAccess, const CRecord* pclRecord = nullptr);
+    /// Opens or creates the file at the full path, with the class's password.
+    void _xInitTableAccess(eCREATE eCreate);
     void _xOpenFile(const char* pszPath, const char* pszPassword, eCREATE eCreate);
     /// Resolves, creates and keeps the directory of a journal: `pszChosen` by the program, else `pszDescribed`.
     const char* _xpszSetDirectory(const char* pszChosen, const char* pszDescribed);
@@ -107,6 +109,8 @@ private:
     bool _xbSameLocation(const char* pszLocation, const char* pszSourceName);
 };
 
+/// The table name of a data file's backup file: its file name without directory and extension, followed by "JNL".
+CTString gxInitSaveTableName(const char* pszDataFile);
 /// The path of a journal's data file, without extension.
 CTString sJournalFilePath(const char* pszDirectory, const char* pszName);
 

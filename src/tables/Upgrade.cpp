@@ -30,8 +30,6 @@ void CUpgrade::xTransferFiles() {
 
 namespace {
 constexpr const char* apszJournalExtensions[] = {nullptr, ".ndx", ".mmo"};
-/// The base name of a file's journal table.
-constexpr char szJournalSuffix[] = "JNL";
 }  // namespace
 
 CTString CUpgrade::s_sJournalDataFile(const CTableDesc* pclDesc, const char* pszFilePath) {
@@ -50,9 +48,8 @@ CTString CUpgrade::s_sJournalDataFile(const CTableDesc* pclDesc, const char* psz
     std::string sDirectory = std::filesystem::path(szDirectory).lexically_normal().string();
     if (sDirectory.size() > 1 && sDirectory.back() == '/') sDirectory.pop_back();
     STR_nCopy(szDirectory, PathBufferSize, sDirectory.c_str());
-    return CTableVX::s_sDataFileName(
-        sJournalFilePath(szDirectory, (CTString(szName) + szJournalSuffix).pszGet()).pszGet(),
-        pclDesc->pszGetExtension());
+    return CTableVX::s_sDataFileName(sJournalFilePath(szDirectory, gxInitSaveTableName(szName).pszGet()).pszGet(),
+                                     pclDesc->pszGetExtension());
 }
 
 void CUpgrade::xPrepareJNLBackup(CTableAccess* pclOld, const char* pszFilePath) {

@@ -31,9 +31,9 @@ case("the check finds the record that VWrite left out of the keys, and a rebuild
 end)
 
 -- A file whose every item is journaled, its journal in "jnl".
-local function journaled(method)
+local function journaled(method, operations)
     WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{
-        Name = "Customer", LogMethod = method or 1, JournalDirectory = "jnl", OperationJournalDirectory = "ops",
+        Name = "Customer", LogMethod = method or 1, JournalDirectory = "jnl", OperationJournalDirectory = operations or "ops",
         -- The analysis holds storage types: 24 is an 8-byte automatic identifier.
         Items = {{Name = "Id", Type = 24, KeyType = vUniqueKey, Journaled = true},
                  {Name = "Name", Type = vItemText, Size = 20, KeyType = vDuplicatesKey, Journaled = true},
@@ -167,6 +167,28 @@ case("a journal of every command keeps one image of a record that is only read, 
     -- The emptying is not replayed: record 1 comes back as it was written last, the others as they were.
     assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
     equal(regenerated(3), {{4, "d", 0}, {2, "b", 0}, {3, "c", 0}})
+end)
+
+case("a data file in another place gets a journal number of its own", function()
+    local here = io.popen("pwd"):read("l")
+    journaled(1, here .. "/ops")
+    assert(add("Customer", {Name = "a"}))
+    assert(VClose("Customer"))
+    os.execute("mkdir moved && cp customer.fic customer.ndx moved/")
+    assert(VAssign("Customer", "moved"))
+    assert(add("Customer", {Name = "b"}))
+    assert(VClose("Customer"))
+    assert(VAssign("Customer", "."))
+    assert(add("Customer", {Name = "c"}))
+
+    assert(VDeclareExternal("ops/journalidentification.fic", "Identifications"))
+    local locations = column("Identifications", "Source_File_Location")
+    equal(#locations, 2)
+    assert(locations[1]:find(here .. "/customer.fic", 1, true) and locations[2]:find("/moved/customer.fic", 1, true))
+    equal(column("Identifications", "GUID_Fichier_Source")[1], column("Identifications", "GUID_Fichier_Source")[2])
+    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    -- The creation and the first addition, the addition in the other place, and the addition back here.
+    equal(column("Operations", "ID_FichierJNL"), {1, 1, 2, 1})
 end)
 
 case("without images the journal keeps only operations, and without operations only images", function()
