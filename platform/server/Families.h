@@ -10,7 +10,8 @@ std::span<const stFunctionRow> astSessionFunctions();
 std::span<const stFunctionRow> astAccessFunctions();
 std::span<const stFunctionRow> astBrowseFunctions();
 std::span<const stFunctionRow> astWriteFunctions();
+std::span<const stFunctionRow> astLockFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(), astWriteFunctions()};
+    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(), astWriteFunctions(), astLockFunctions()};
 }

@@ -23,7 +23,7 @@ std::vector<uint32_t> CPageRegister::adwPagesOf(const std::string& sFile, const 
     const std::lock_guard clLock(m_clMutex);
     std::set<uint32_t> setPages;
     for (const stEntry& st : m_setPages)
-        if (st.sFile == sFile && st.pclPeer == pclPeer) setPages.insert(st.dwPage);
+        if (st.sFile == sFile && st.pclPeer == pclPeer && st.dwPage != 0) setPages.insert(st.dwPage);
     return {setPages.begin(), setPages.end()};
 }
 
@@ -31,9 +31,21 @@ void CPageRegister::NotifyOthers(const std::string& sFile, const CPeer* pclExcep
     const std::lock_guard clLock(m_clMutex);
     std::map<CPeer*, std::set<uint32_t>> mapNotices;
     for (const stEntry& st : m_setPages) {
-        if (st.sFile != sFile) continue;
+        if (st.sFile != sFile || st.dwPage == 0) continue;
         if (st.pclPeer == pclExcept && (dwExceptAccess == 0 || st.dwAccess == dwExceptAccess)) continue;
         mapNotices[st.pclPeer].insert(st.dwPage);
     }
     for (const auto& [pclPeer, setPages] : mapNotices) pclPeer->Notify({setPages.begin(), setPages.end()}, {});
+}
+
+void CPageRegister::NotifyLock(const stLockEvent& stEvent, const CPeer* pclOwner) {
+    const std::lock_guard clLock(m_clMutex);
+    std::set<CPeer*> setPeers;
+    for (const stEntry& st : m_setPages)
+        if (st.sFile == stEvent.sFile) setPeers.insert(st.pclPeer);
+    for (CPeer* pclPeer : setPeers) {
+        stLockEvent stSent = stEvent;
+        if (pclPeer != pclOwner) stSent.byFlags = 0;
+        pclPeer->Notify({}, {stSent});
+    }
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 class CPeer;
+struct stLockEvent;
 
 /// Its lock is held while it notifies, so that a connection that ends (ForgetPeer) is never written to afterwards.
 class CPageRegister {
 public:
+    /// An access that uses a file, whether or not it browses it.
+    void AddUser(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess) { Add(sFile, pclPeer, dwAccess, 0); }
     /// A page of an access, on the file of that identification.
     void Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage);
     void ForgetAccess(CPeer* pclPeer, uint32_t dwAccess);
@@ -23,6 +26,10 @@ public:
     /// Tells every page of the file to drop its records, but those of a connection, or of one access of it, that the
     /// caller has named in its reply. A null connection excepts nothing.
     void NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess = 0);
+
+    /// Tells every connection that uses the file of a lock taken or released. The context number of the lock goes only
+    /// to the connection that holds it.
+    void NotifyLock(const stLockEvent& stEvent, const CPeer* pclOwner);
 
 private:
     struct stEntry {

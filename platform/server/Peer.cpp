@@ -49,18 +49,8 @@ CPeer::CPeer(CServer& clServer, int hSocket)
 }
 
 CPeer::~CPeer() {
-    m_clServer.clGetPages().ForgetPeer(this);
     Drop();
     if (m_clReader.joinable()) m_clReader.join();
-    // The reader has woken the workers, which end once the queue is empty.
-    std::vector<std::thread> aclWorkers;
-    {
-        const std::lock_guard clLock(m_clMutex);
-        aclWorkers.swap(m_aclWorkers);
-    }
-    for (std::thread& clWorker : aclWorkers) clWorker.join();
-    // Every engine object of the connection is released on this thread, after its last use.
-    m_mapContexts.clear();
 }
 
 void CPeer::Start() {
@@ -211,6 +201,23 @@ void CPeer::__Read() {
         // The link is lost, or the client broke the protocol: either ends the connection.
     }
     __End();
+    // The workers end once the queue is empty; then the contexts give up their transactions, locks and files at once,
+    // and the other clients hear of the locks released.
+    std::vector<std::thread> aclWorkers;
+    {
+        const std::lock_guard clLock(m_clMutex);
+        aclWorkers.swap(m_aclWorkers);
+    }
+    for (std::thread& clWorker : aclWorkers) clWorker.join();
+    m_clServer.clGetPages().ForgetPeer(this);
+    std::map<uint32_t, std::shared_ptr<CServedContext>> mapContexts;
+    {
+        const std::lock_guard clLock(m_clMutex);
+        mapContexts.swap(m_mapContexts);
+    }
+    for (auto& [nContext, pclContext] : mapContexts) pclContext->Close();
+    mapContexts.clear();
+    m_bReleased = true;
 }
 
 bool CPeer::__bReadFrame() {

@@ -60,7 +60,8 @@ public:
     void Start();
     /// Shuts the socket: the reading thread then ends the connection.
     void Drop();
-    bool bIsEnded() const { return m_bEnded; }
+    /// True once the link has ended and everything that the connection held is released.
+    bool bIsEnded() const { return m_bReleased; }
 
     CServer& clGetServer() const { return m_clServer; }
     /// What the serialisers need of the server's side: its capabilities.
@@ -113,6 +114,7 @@ private:
     std::string m_sName;
     const uint32_t m_dwConnectionId;
     std::atomic<bool> m_bEnded = false;
+    std::atomic<bool> m_bReleased = false;
     std::thread m_clReader;
 
     mutable std::mutex m_clMutex;  ///< guards what follows

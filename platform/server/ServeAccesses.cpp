@@ -114,7 +114,9 @@ stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, cons
         break;
     case eOPENING::Open: break;
     }
-    return clContext.xstAddAccess(std::move(stNew));
+    stServedAccess& stAdded = clContext.xstAddAccess(std::move(stNew));
+    stCall.clPeer.clGetServer().clGetPages().AddUser(stAdded.sIdentification, &stCall.clPeer, stAdded.dwReference);
+    return stAdded;
 }
 
 /// Part 0, the access's state and its description, as every opening answers.
@@ -229,6 +231,48 @@ uint32_t dwVCreationSiInexistant(stRequest& stCall) {
     return ServeCreation(stCall, eOPENING::CreateIfNeeded);
 }
 
+/// A creation on an access that the client already holds: only links travel, and the reply names the file again.
+uint32_t ServeCreationOfAccess(stRequest& stCall, eOPENING eOpening) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const eACCESS eAccess = eAccessOf(stCall.clFields.Read<uint32_t>());
+    const char* pszPassword = stCall.clFields.xpszText();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    CDataAccess& clAccess = clUse.clGet();
+    if (eOpening == eOPENING::Create)
+        clAccess.xVCreation(eAccess, pszPassword, dwOptions | openopt::NoClose);
+    else
+        clAccess.xVCreationSiInexistant(eAccess, pszPassword, dwOptions | openopt::NoClose);
+    stServedAccess& stAccess = clUse.stGet();
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clPart.SetString(stAccess.sIdentification.c_str());
+        clPart.SetString(stAccess.sPhysicalName.c_str());
+        clPart.SetString(stAccess.sDirectory.c_str());
+        if (pclForm->bIsFoncSupported(eFONC_CS::CharacterSet)) clPart << clAccess.vxdwGetCharset();
+    });
+    if (eOpening == eOPENING::CreateIfNeeded && pclForm->bIsFoncSupported(eFONC_CS::DescriptionOnOpen))
+        stCall.clReply.AddPart(
+            [&](CRZBuffer& clPart) { clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0); });
+    // Every page of the file, of every client, is gone with its records.
+    stCall.clPeer.clGetServer().clGetPages().NotifyOthers(stAccess.sIdentification, nullptr);
+    return reply::Answer;
+}
+
+uint32_t dwVCreationDataAccess(stRequest& stCall) {
+    return ServeCreationOfAccess(stCall, eOPENING::Create);
+}
+
+uint32_t dwVCreationSiInexistantDataAccess(stRequest& stCall) {
+    return ServeCreationOfAccess(stCall, eOPENING::CreateIfNeeded);
+}
+
+uint32_t dwSupprimeTout(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVSupprimeTout();
+    stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer);
+    return reply::Done;
+}
+
 uint32_t dwKLVOuvre(stRequest& stCall) {
     const auto dwReference = stCall.clFields.Read<uint32_t>();
     const eACCESS eAccess = eAccessOf(stCall.clFields.Read<uint32_t>());
@@ -295,6 +339,9 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::GetNewUserDataAccessEx, dwGetNewUserDataAccessEx},
     {eFUNCTION::VCreation, dwVCreation},
     {eFUNCTION::VCreationSiInexistant, dwVCreationSiInexistant},
+    {eFUNCTION::VCreationDataAccess, dwVCreationDataAccess},
+    {eFUNCTION::VCreationSiInexistantDataAccess, dwVCreationSiInexistantDataAccess},
+    {eFUNCTION::SupprimeTout, dwSupprimeTout},
     {eFUNCTION::KLVOuvre, dwKLVOuvre},
     {eFUNCTION::VFerme, dwVFerme},
     {eFUNCTION::ReOpenSameMode, dwReOpenSameMode},

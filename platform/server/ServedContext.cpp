@@ -2,6 +2,7 @@
 
 #include "access/DataAccess.h"
 #include "context/Context.h"
+#include "platform/server/PageRegister.h"
 #include "platform/server/Peer.h"
 #include "platform/server/Server.h"
 #include "storage/Options.h"
@@ -37,10 +38,24 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
     const std::lock_guard clLock(m_clLock);
     const auto itAccess = m_mapAccesses.find(dwReference);
     if (itAccess == m_mapAccesses.end()) return false;
-    CDataAccess* pclAccess = itAccess->second.pclAccess;
-    m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
+    stServedAccess stEnding = std::move(itAccess->second);
     m_mapAccesses.erase(itAccess);
-    if (pclAccess) m_pclContext->pclGetTableManager()->CloseDataAccess(pclAccess);
+    CPageRegister& clPages = m_clPeer.clGetServer().clGetPages();
+    clPages.ForgetAccess(&m_clPeer, dwReference);
+    if (stEnding.pclAccess) m_pclContext->pclGetTableManager()->CloseDataAccess(stEnding.pclAccess);
+    // Its locks went with it.
+    stLockEvent stRelease;
+    stRelease.sFile = stEnding.sIdentification;
+    stRelease.dwAccess = dwReference;
+    if (stEnding.bFileLockAnnounced) {
+        stRelease.bFile = true;
+        clPages.NotifyLock(stRelease, nullptr);
+    }
+    stRelease.bFile = false;
+    for (const int64_t llRecord : stEnding.setRecordLocksAnnounced) {
+        stRelease.llRecord = llRecord;
+        clPages.NotifyLock(stRelease, nullptr);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct stServedAccess {
     std::string sDirectory;                        ///< within the database, empty for its root
     std::string sDataPath;                         ///< the data file
     std::map<uint32_t, stPageSearch> mapSearches;  ///< by page
+    /// The locks that the other clients have heard of: the whole file, or records by number.
+    bool bFileLockAnnounced = false;
+    std::set<int64_t> setRecordLocksAnnounced;
 };
 
 /// Requests of a context are run one at a time, under its lock: clGetLock.

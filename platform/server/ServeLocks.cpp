@@ -1,0 +1,142 @@
+// Locks of files and records. Each client context has a local context of its own, so that their locks conflict as two
+// programs' would; every client that uses the file hears of each lock taken or released.
+#include "access/DataAccess.h"
+#include "base/XMalloc.h"
+#include "items/Record.h"
+#include "platform/server/Families.h"
+#include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
+#include "platform/server/Server.h"
+#include "storage/Options.h"
+
+namespace {
+
+/// The flag of a lock event that names the context holding the lock.
+constexpr uint8_t byWithContext = 0x2;
+
+bool bLocks(eLOCKTYPE eLock) {
+    return eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite;
+}
+
+/// The version word of a record's header, which the client keeps with its locks.
+uint16_t wCounterOf(const CRecord* pclRecord) {
+    const void* pHeader = nullptr;
+    uint32_t nSize = 0;
+    if (pclRecord) pclRecord->vGetHeader(&pHeader, &nSize);
+    return nSize >= 3 ? LoadLE<uint16_t>(static_cast<const uint8_t*>(pHeader) + 1) : 0;
+}
+
+void Announce(stRequest& stCall, CAccessInUse& clUse, bool bFile, int64_t llRecord, eLOCKTYPE eLock) {
+    stServedAccess& stAccess = clUse.stGet();
+    stLockEvent stEvent;
+    stEvent.sFile = stAccess.sIdentification;
+    stEvent.dwAccess = stAccess.dwReference;
+    stEvent.llRecord = llRecord;
+    stEvent.byLock = static_cast<uint8_t>(eLock);
+    stEvent.bFile = bFile;
+    stEvent.byFlags = byWithContext;
+    stEvent.dwContext = clUse.clGetContext().nGetNumber();
+    if (bFile)
+        stAccess.bFileLockAnnounced = bLocks(eLock);
+    else if (bLocks(eLock))
+        stAccess.setRecordLocksAnnounced.insert(llRecord);
+    else
+        stAccess.setRecordLocksAnnounced.erase(llRecord);
+    stCall.clPeer.clGetServer().clGetPages().NotifyLock(stEvent, &stCall.clPeer);
+}
+
+void AnnounceAllReleased(stRequest& stCall, CAccessInUse& clUse) {
+    const std::set<int64_t> setRecords = clUse.stGet().setRecordLocksAnnounced;
+    for (const int64_t llRecord : setRecords) Announce(stCall, clUse, false, llRecord, eLOCKTYPE::NoLock);
+    if (clUse.stGet().bFileLockAnnounced) Announce(stCall, clUse, true, 0, eLOCKTYPE::NoLock);
+}
+
+uint32_t dwVBloqueFichier(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto eLock = static_cast<eLOCKTYPE>(stCall.clFields.Read<int32_t>());
+    const eLOCKTYPE eFormer = clUse.clGet().xeVBloqueFichier(eLock);
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << static_cast<uint8_t>(eFormer); });
+    Announce(stCall, clUse, true, 0, eLock);
+    return reply::Answer;
+}
+
+uint32_t dwVDebloqueFichier(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVDebloqueFichier();
+    if (clUse.stGet().bFileLockAnnounced) Announce(stCall, clUse, true, 0, eLOCKTYPE::NoLock);
+    return reply::Done;
+}
+
+uint32_t dwVDebloqueFichierAndDeleteAllLocks(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVDebloqueFichierAndDeleteAllLocks();
+    AnnounceAllReleased(stCall, clUse);
+    return reply::Done;
+}
+
+/// Answers the record's counter.
+uint32_t dwVBloqueNumEnr(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+    const auto eLock = static_cast<eLOCKTYPE>(stCall.clFields.Read<int32_t>());
+    CDataAccess& clAccess = clUse.clGet();
+    clAccess.xVBloqueNumEnr(llRecord, eLock);
+    // Any other read of the record, on this context, would give the lock up: the counter is that of the current
+    // record when it is this one, else 0.
+    const CRecord* pclCurrent = clAccess.pclGetCurrentRecord();
+    const uint16_t wCounter = pclCurrent && pclCurrent->llGetRecNum() == llRecord ? wCounterOf(pclCurrent) : 0;
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << wCounter; });
+    Announce(stCall, clUse, false, llRecord, eLock);
+    return reply::Answer;
+}
+
+uint32_t dwVDebloqueNumEnr(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+    clUse.clGet().xVDebloqueNumEnr(llRecord);
+    if (clUse.stGet().setRecordLocksAnnounced.contains(llRecord))
+        Announce(stCall, clUse, false, llRecord, eLOCKTYPE::NoLock);
+    return reply::Done;
+}
+
+uint32_t dwVInterditModif(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVInterditModif();
+    return reply::Done;
+}
+
+uint32_t dwVFinInterditModif(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVFinInterditModif();
+    return reply::Done;
+}
+
+/// The information comes before the message.
+uint32_t dwVInfoBlocage(stRequest& stCall) {
+    stCall.clFields.Read<uint32_t>();
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    stCall.clFields.xpszText();
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+    char* pszInformation = nullptr;
+    clUse.clGet().xVInfoBlocage(&pszInformation, llRecord);
+    const CHeapPtr<char> pszOwned(pszInformation);
+    stCall.OutText(pszInformation);
+    return reply::Answer;
+}
+
+constexpr stFunctionRow gastRows[] = {
+    {eFUNCTION::VBloqueFichier, dwVBloqueFichier},
+    {eFUNCTION::VDebloqueFichier, dwVDebloqueFichier},
+    {eFUNCTION::VDebloqueFichierAndDeleteAllLocks, dwVDebloqueFichierAndDeleteAllLocks},
+    {eFUNCTION::VBloqueNumEnr, dwVBloqueNumEnr},
+    {eFUNCTION::VDebloqueNumEnr, dwVDebloqueNumEnr},
+    {eFUNCTION::VInterditModif, dwVInterditModif},
+    {eFUNCTION::VFinInterditModif, dwVFinInterditModif},
+    {eFUNCTION::VInfoBlocage, dwVInfoBlocage, eREPLYFORM::Standard, 4},
+};
+
+}  // namespace
+
+std::span<const stFunctionRow> astLockFunctions() {
+    return gastRows;
+}

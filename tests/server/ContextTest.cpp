@@ -1,0 +1,140 @@
+// Programs' commands on a file that the server holds, through the client's server accesses and its cache: what a local
+// file would answer, and what two contexts see of each other.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "context/Context.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/Options.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "support/TestServer.h"
+#include "values/Any.h"
+
+namespace {
+
+constexpr uint32_t nItemWord = 1;
+constexpr uint32_t nItemN = 2;
+constexpr uint32_t vLockWrite = 0x10;
+constexpr uint32_t vLockReadWrite = 0x20;
+const char* const apszWords[] = {"pear", "apple", "plum", "fig", "peach"};
+
+class ServerContext : public testing::Test {
+protected:
+    ServerContext() {
+        BindMachine();
+        gpclVXManager = &m_clEngine;
+        m_clEngine.bInit();
+        m_clEngine.SetVNbEssais(0);
+        using enum eVXTYPES;
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "Words",
+             .sGUID = "00112233445566778899AABBCCDDEEFF",
+             .astFiles = {{.sName = "T",
+                           .sConnection = "Office",
+                           .astItems = {{"Word", Text, 8, keyword::Duplicates}, {"N", I4, 0, keyword::Unique}}}},
+             .astConnections = {{"Office", "TavrinClientServeurVX", m_clServer.sAddress(), CTestServer::pszDatabase,
+                                 CTestServer::pszUser, CTestServer::pszPassword}}});
+    }
+    ~ServerContext() override {
+        for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
+        m_clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    CContext& clNewContext() {
+        CContext* pclNew = m_clEngine.xpclGetContext();
+        m_apclContexts.push_back(pclNew);
+        _eVMODE eFormer{};
+        EXPECT_TRUE(pclNew->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct));
+        EXPECT_TRUE(pclNew->bVOuvreAnalyse(m_sAnalysis.c_str(), nullptr)) << sError(*pclNew);
+        return *pclNew;
+    }
+
+    static std::string sError(CContext& clContext) { return clContext.pclGetError()->pszGetUserMessage(); }
+    static uint32_t nCode(CContext& clContext) { return clContext.pclGetError()->nGetUserErrorCode(); }
+
+    static bool bAdd(CContext& clContext, const char* pszWord, int32_t n) {
+        CAny clWord, clN;
+        clWord.SetText(pszWord);
+        clN.SetI4(n);
+        return clContext.bVVersRubrique("T", nItemWord, -1, nullptr, &clWord) &&
+               clContext.bVVersRubrique("T", nItemN, -1, nullptr, &clN) && clContext.bVAjoute("T", 0);
+    }
+    static std::string sWord(CContext& clContext) {
+        CAny clValue;
+        const char* pszValue = nullptr;
+        EXPECT_TRUE(clContext.bVRecupereRubrique(&clValue, "T", nItemWord, -1, nullptr));
+        clValue.nGetPCXSTR(&pszValue);
+        return pszValue ? pszValue : "";
+    }
+    static std::vector<std::string> asForward(CContext& clContext) {
+        std::vector<std::string> asSeen;
+        void* pLoop = nullptr;
+        for (bool bGoesOn = clContext.bKL_VLitPremier(&pLoop, "T", "Word", 0); bGoesOn;
+             bGoesOn = clContext.bKL_VLitSuivant(&pLoop, 0))
+            asSeen.push_back(sWord(clContext));
+        return asSeen;
+    }
+
+    CTestServer m_clServer;
+    CTempFolder m_clFolder;
+    const std::string m_sAnalysis = m_clFolder.sPath("words.rzd");
+    CVXManager m_clEngine;
+    std::vector<CContext*> m_apclContexts;
+};
+
+using Words = std::vector<std::string>;
+
+TEST_F(ServerContext, CreatesWritesAndBrowsesAFileOnTheServer) {
+    CContext& clContext = clNewContext();
+    ASSERT_TRUE(clContext.bVCreationSiInexistant("T", nullptr)) << sError(clContext);
+    for (int32_t n = 1; const char* pszWord : apszWords)
+        ASSERT_TRUE(bAdd(clContext, pszWord, n++)) << sError(clContext);
+    EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath("t.fic")));
+
+    EXPECT_EQ(asForward(clContext), (Words{"apple", "fig", "peach", "pear", "plum"}));
+    int64_t llCount = 0;
+    ASSERT_TRUE(clContext.bVNbEnr(&llCount, "T", 0)) << sError(clContext);
+    EXPECT_EQ(llCount, 5);
+    ASSERT_TRUE(clContext.bVLit("T", 3, 0)) << sError(clContext);
+    EXPECT_EQ(sWord(clContext), "plum");
+}
+
+TEST_F(ServerContext, TwoContextsSeeEachOthersChangesAndLocks) {
+    CContext& clFirst = clNewContext();
+    ASSERT_TRUE(clFirst.bVCreationSiInexistant("T", nullptr)) << sError(clFirst);
+    for (int32_t n = 1; const char* pszWord : apszWords) ASSERT_TRUE(bAdd(clFirst, pszWord, n++)) << sError(clFirst);
+    CContext& clSecond = clNewContext();
+    EXPECT_EQ(asForward(clSecond), (Words{"apple", "fig", "peach", "pear", "plum"}));
+
+    // The first changes a record that the second has in its window.
+    ASSERT_TRUE(clFirst.bVLit("T", 2, 0)) << sError(clFirst);
+    CAny clWord;
+    clWord.SetText("quince");
+    ASSERT_TRUE(clFirst.bVVersRubrique("T", nItemWord, -1, nullptr, &clWord));
+    ASSERT_TRUE(clFirst.bVModifie("T", 0, 0)) << sError(clFirst);
+    EXPECT_EQ(asForward(clSecond), (Words{"fig", "peach", "pear", "plum", "quince"}));
+
+    // A record locked by one context cannot be locked by the other until it is released.
+    ASSERT_TRUE(clFirst.bVBloqueNumEnr("T", 4, vLockReadWrite)) << sError(clFirst);
+    EXPECT_FALSE(clSecond.bVBloqueNumEnr("T", 4, vLockReadWrite));
+    int32_t bLockError = 0;
+    EXPECT_TRUE(clSecond.bVErreurBlocage(&bLockError));
+    EXPECT_TRUE(bLockError) << sError(clSecond);
+    ASSERT_TRUE(clFirst.bVDebloqueNumEnr("T", 4)) << sError(clFirst);
+    // The release reaches the second context's cache a little later.
+    bool bLocked = false;
+    for (int i = 0; i < 100 && !bLocked; ++i) {
+        bLocked = clSecond.bVBloqueNumEnr("T", 4, vLockReadWrite);
+        if (!bLocked) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(bLocked) << sError(clSecond);
+}
+
+}  // namespace
