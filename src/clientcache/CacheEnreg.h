@@ -95,6 +95,15 @@ private:
     void __AddSize(int64_t llDelta);
     void __NoteMemos(const CRecord* pclRecord);
 
+public:
+    /// For whoever gave a cached record a memo: FlushMemo then has work to do.
+    void NoteMemos(const CRecord* pclRecord) {
+        const CCriticalScope clSection(m_clRecordLock);
+        __NoteMemos(pclRecord);
+    }
+
+private:
+
     CCacheClient* const m_pclOwner;
     std::unordered_map<int64_t, CRecord*> m_mapRecords;  ///< one reference each
     CCriticalSection m_clRecordLock;

@@ -85,6 +85,8 @@ public:
     // ---- Records
 
     void vxGetMemoData(const char* pszItem, int64_t llRecord, CAny* pclValue) override;
+    void xReadItemMemo(CRecord* pclRecord, uint32_t nMemo, int nOption) override;
+    void xReadItemMemoHeader(CRecord* pclRecord, uint32_t nMemo, int nOption, bool bThumbnails) override;
     /// The three records are made from the description at their first use.
     CRecord* pclGetCurrentRecord() const override {
         __EnsureRecords();
@@ -260,6 +262,8 @@ private:
     void __xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions);
     void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
     void __DeleteFromPages(int64_t llRecord);
+    /// The record's memo for the item, read from the server; null when the record has none.
+    CMemo* __xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int nFlag);
     void __MarkAllPages(bool bChanged, bool bKeepFilter);
     /// The filter mark goes from the page of the former filter's item to that of this one.
     void __MoveFilterMark(CItemData* pclItem);

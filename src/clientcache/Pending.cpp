@@ -20,10 +20,6 @@ void CCachePage::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) {
     xThrowPending("CCachePage::vxPatchCopyContext");
 }
 
-void CDataAccessVXClient::vxGetMemoData(const char*, int64_t, CAny*) {
-    xThrowPending("CDataAccessVXClient::vxGetMemoData");
-}
-
 void CDataAccessVXClient::xVChangeCle(const char*, int, uint32_t) {
     xThrowPending("CDataAccessVXClient::xVChangeCle");
 }
