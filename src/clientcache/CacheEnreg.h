@@ -103,7 +103,6 @@ public:
     }
 
 private:
-
     CCacheClient* const m_pclOwner;
     std::unordered_map<int64_t, CRecord*> m_mapRecords;  ///< one reference each
     CCriticalSection m_clRecordLock;

@@ -73,10 +73,10 @@ char* CDataAccessVXClient::xpzVFiltre(const char* pszItem, const void* pMin, int
     });
     clBody.AddPart([&](CRZBuffer& clPart) { pclPage->SerializeCurrentPosition(&clPart); });
     clBody.bTermineSerialisation();
-    m_pclSession->xdwCheck(__pclClient()->dwVFiltre(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(),
-                                                    bIncludeMin, bIncludeMax, pszCondition, nValueForm,
-                                                    pclPage->dwGetId(), &clBody),
-                           &clBody);
+    m_pclSession->xdwCheck(
+        __pclClient()->dwVFiltre(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(), bIncludeMin,
+                                 bIncludeMax, pszCondition, nValueForm, pclPage->dwGetId(), &clBody),
+        &clBody);
 
     __MoveFilterMark(pclItem);
     _NewFilterActive(pclItem, pMin, nMin, pMax, nMax, CAUStringManip(pszCondition));
@@ -107,15 +107,15 @@ char* CDataAccessVXClient::xpzVFiltre(const char* pszItem, const CAny* pclMin, b
     clBody.bTermineSerialisation();
     uint32_t dwResult;
     if (__bHas(static_cast<uint32_t>(eFONC_CS::UnicodeConditions))) {
-        dwResult = pclClient->dwVFiltreCAnyAU(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(),
-                                              bIncludeMin, bIncludeMax, clCondition, bConvert, pclPage->dwGetId(),
-                                              &clBody);
+        dwResult =
+            pclClient->dwVFiltreCAnyAU(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(), bIncludeMin,
+                                       bIncludeMax, clCondition, bConvert, pclPage->dwGetId(), &clBody);
     } else {
         CTString sCondition;
         clCondition.Get(&sCondition);
-        dwResult = pclClient->dwVFiltreCAny(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(),
-                                            bIncludeMin, bIncludeMax, sCondition.pszGet(), bConvert,
-                                            pclPage->dwGetId(), &clBody);
+        dwResult =
+            pclClient->dwVFiltreCAny(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(), bIncludeMin,
+                                     bIncludeMax, sCondition.pszGet(), bConvert, pclPage->dwGetId(), &clBody);
     }
     m_pclSession->xdwCheck(dwResult, &clBody);
     char* pszResult = pszReplyText(clBody);
@@ -132,13 +132,13 @@ char* CDataAccessVXClient::xpzVFiltre(const CAUStringManip& clCondition) {
     CSerialiseClientServeur clBody(0, 10000);
     uint32_t dwResult;
     if (__bHas(static_cast<uint32_t>(eFONC_CS::UnicodeConditions))) {
-        dwResult = pclClient->dwpzVFiltreAU(m_pclSession.get(), m_dwDataAccessServer, dwGetListTag(), clCondition,
-                                            &clBody);
+        dwResult =
+            pclClient->dwpzVFiltreAU(m_pclSession.get(), m_dwDataAccessServer, dwGetListTag(), clCondition, &clBody);
     } else {
         CTString sCondition;
         clCondition.Get(&sCondition);
-        dwResult = pclClient->dwpzVFiltre(m_pclSession.get(), m_dwDataAccessServer, dwGetListTag(),
-                                          sCondition.pszGet(), &clBody);
+        dwResult = pclClient->dwpzVFiltre(m_pclSession.get(), m_dwDataAccessServer, dwGetListTag(), sCondition.pszGet(),
+                                          &clBody);
     }
     m_pclSession->xdwCheck(dwResult, &clBody);
     char* pszItem = pszReplyText(clBody);
@@ -190,10 +190,10 @@ void CDataAccessVXClient::__xActivationFilter(bool bActivate) {
         }
     });
     clBody.bTermineSerialisation();
-    m_pclSession->xdwCheck(__pclClient()->dwFilterActivation(m_pclSession.get(), m_dwDataAccessServer,
-                                                             static_cast<uint32_t>(apclSent.size()), bActivate,
-                                                             &clBody),
-                           &clBody);
+    m_pclSession->xdwCheck(
+        __pclClient()->dwFilterActivation(m_pclSession.get(), m_dwDataAccessServer,
+                                          static_cast<uint32_t>(apclSent.size()), bActivate, &clBody),
+        &clBody);
     if (apclSent.empty()) return;
     clBody.bDeserialisation();
     CRZBuffer* pclPositions = clBody.pclGetRZBufferPartie(0, true);
@@ -229,16 +229,15 @@ void CDataAccessVXClient::__VDesactiveFiltreLocal() {
 // ---- The query's forms
 
 char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, uint32_t nMinSize,
-                                                bool bIncludeMin, const void* pMax, uint32_t nMaxSize,
-                                                bool bIncludeMax, const char* pszCondition, bool bConvert,
-                                                int nValueForm) {
+                                                bool bIncludeMin, const void* pMax, uint32_t nMaxSize, bool bIncludeMax,
+                                                const char* pszCondition, bool bConvert, int nValueForm) {
     return xpzVFiltre(pszItem, pMin, static_cast<int>(nMinSize), bIncludeMin, pMax, static_cast<int>(nMaxSize),
                       bIncludeMax, pszCondition, bConvert, nValueForm);
 }
 
 char* CDataAccessVXClient::xpzQueryMode_VFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin,
-                                                const CAny* pclMax, bool bIncludeMax,
-                                                const CAUStringManip& clCondition, bool bConvert) {
+                                                const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition,
+                                                bool bConvert) {
     return xpzVFiltre(pszItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition, bConvert);
 }
 

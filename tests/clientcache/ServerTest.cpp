@@ -1,17 +1,24 @@
 // Files on the stand-in server, through a context's commands, as a program reaches them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "base/Scope.h"
 #include "clientcache/CacheEnreg.h"
+#include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
+#include "items/ItemData.h"
+#include "items/LastItem.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 #include "tablemanager/TableManager.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -21,15 +28,15 @@ struct ServerFiles : testing::Test {
         gpclVXManager = &clEngine;
         clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                        .astFiles = {{.sName = "Customer",
-                                      .sConnection = "Office",
-                                      .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
-                        .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(),
-                                            CTestServer::pszDatabase, CTestServer::pszUser,
-                                            CTestServer::pszPassword}}});
+        xWriteAnalysis(
+            sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+             .astFiles = {{.sName = "Customer",
+                           .sConnection = "Office",
+                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
+             .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
+                                 CTestServer::pszUser, CTestServer::pszPassword}}});
         pclContext = clEngine.xpclGetContext();
         EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError();
     }
@@ -65,4 +72,67 @@ TEST_F(ServerFiles, AFileIsCreatedOnTheServerAndOpenedAgain) {
     EXPECT_TRUE(pclAccess->vbNeedOpen(eACCESS::ReadWrite, false));
     ASSERT_TRUE(pclContext->bVOuvre("Customer", nullptr, _eVACCESS::ReadWrite)) << sError();
     EXPECT_EQ(pclAccessOf("Customer")->pszGetIdentification(), sIdentification);
+}
+
+namespace {
+
+void SetValues(CDataAccess& clAccess, int64_t llId, const char* pszName) {
+    CAny clValue;
+    clValue.SetI8(llId);
+    clAccess.xpclGetItemData("Id")->xSetValue(&clValue, -1);
+    clValue.SetText(pszName);
+    clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
+}
+
+std::string sNameOf(CDataAccess& clAccess) {
+    CAny clValue;
+    clAccess.xpclGetItemData("Name")->xGetValue(&clValue, -1);
+    clValue.nCastTo(type::AnsiString);
+    return clValue.clGetDSTR().pszGetString();
+}
+
+CCachePage* pclPageOf(CDataAccess& clAccess, const char* pszItem) {
+    return clAccess.xpclGetItemData(pszItem)->pclGetLastItem()->xpclGetCachePage(false);
+}
+
+template <class Done>
+bool bWaitFor(Done fnDone) {
+    for (int i = 0; i < 2000 && !fnDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fnDone();
+}
+
+}  // namespace
+
+TEST_F(ServerFiles, ABrowseReadsAWindowAndAnotherClientsWriteEmptiesIt) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    CDataAccessVXClient& clWriter = *pclAccessOf("Customer");
+    const char* apszNames[] = {"Ann", "Bob", "Cid", "Dan", "Eve"};
+    for (int64_t i = 0; i < 5; ++i) {
+        SetValues(clWriter, i + 1, apszNames[i]);
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+
+    // Another context of the process, with its own session and pages.
+    CContext* pclOther = clEngine.xpclGetContext();
+    const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
+    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
+    auto& clReader =
+        *static_cast<CDataAccessVXClient*>(pclOther->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
+    std::vector<std::string> asRead;
+    for (bool bOk = pclOther->bVLitPremier("Customer", "Id", 0); bOk && !clReader.bGetVEnDehors();
+         bOk = pclOther->bVLitSuivant("Customer", "Id", 0))
+        asRead.push_back(sNameOf(clReader));
+    EXPECT_EQ(asRead, (std::vector<std::string>{"Ann", "Bob", "Cid", "Dan", "Eve"}));
+    // The whole file came in one page.
+    ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
+    CCachePage* pclPage = pclPageOf(clReader, "Id");
+    EXPECT_EQ(pclPage->allGetRecordNumbers().size(), 5u);
+
+    // The writer changes the first record: the server tells the reader's page.
+    ASSERT_TRUE(pclContext->bVLit("Customer", 1, 0)) << sError();
+    SetValues(clWriter, 1, "Abe");
+    ASSERT_TRUE(pclContext->bVModifie("Customer", 0, 0)) << sError();
+    EXPECT_TRUE(bWaitFor([&] { return !pclPage->bIsValid(); }));
+    ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
+    EXPECT_EQ(sNameOf(clReader), "Abe");
 }
