@@ -7,6 +7,7 @@
 #include "context/Context.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
+#include "tables/FileSwap.h"
 #include "tables/Upgrade.h"
 
 namespace {
@@ -34,8 +35,9 @@ void CContext::_xMoveFile(Text pszSource, Text pszDirectory) {
         char szName[PathBufferSize], szExtension[PathBufferSize], szTarget[PathBufferSize];
         CDiskFile::SplitPath(pszFile, nullptr, szName, szExtension);
         CDiskFile::MakePath(szTarget, pszDirectory, szName, szExtension);
+        // The directory may be on another file system.
         CXError clError;
-        if (!CDiskFile::bMove(szTarget, pszFile, &clError)) xThrowError(&clError);
+        if (!bMoveFile(szTarget, pszFile, &clError)) xThrowError(&clError);
     };
     xMove(pszSource);
     for (const char* pszExtension : apszBesideData)

@@ -340,6 +340,23 @@ TEST_F(ContextUpgrade, AJournalTableIsFoundMovedAndDeletedBesideItsFile) {
     EXPECT_FALSE(std::filesystem::exists(szJournal));
 }
 
+TEST_F(ContextUpgrade, AJournalTableIsBackedUpOnAnotherFileSystem) {
+    CContext* pclContext = pclOpen(m_sFirst);
+    char szJournal[PathBufferSize] = {};
+    ASSERT_TRUE(pclContext->bGetPathJnlSave(szJournal, m_sData.c_str())) << sError(pclContext);
+    ASSERT_TRUE(pclContext->bVFermeAnalyse());
+    std::filesystem::copy_file(m_sData, szJournal);
+    const std::string sBackup = "/dev/shm/vx-journal-" + std::to_string(getpid());
+    std::filesystem::create_directory(sBackup);
+    const struct Cleanup {
+        std::string sPath;
+        ~Cleanup() { std::filesystem::remove_all(sPath); }
+    } clCleanup{sBackup};
+    ASSERT_TRUE(pclContext->bBackupJnlSave(m_sData.c_str(), sBackup.c_str())) << sError(pclContext);
+    EXPECT_FALSE(std::filesystem::exists(szJournal));
+    EXPECT_EQ(std::filesystem::file_size(sBackup + "/tjnl.fic"), std::filesystem::file_size(m_sData));
+}
+
 TEST_F(ContextUpgrade, AForcedPasswordEnciphersTheWholeSetAnew) {
     constexpr uint32_t ForcePassword = 0x1;
     stAnalysisFile stSecond = stRewritten(m_clFolder.sPath());
