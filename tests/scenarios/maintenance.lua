@@ -31,9 +31,10 @@ case("the check finds the record that VWrite left out of the keys, and a rebuild
 end)
 
 -- A file whose every item is journaled, its journal in "jnl".
-local function journaled(method, operations)
+local function journaled(method, operations, images)
     WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{
-        Name = "Customer", LogMethod = method or 1, JournalDirectory = "jnl", OperationJournalDirectory = operations or "ops",
+        Name = "Customer", LogMethod = method or 1, JournalDirectory = images or "jnl",
+        OperationJournalDirectory = operations or "ops",
         -- The analysis holds storage types: 24 is an 8-byte automatic identifier.
         Items = {{Name = "Id", Type = 24, KeyType = vUniqueKey, Journaled = true},
                  {Name = "Name", Type = vItemText, Size = 20, KeyType = vDuplicatesKey, Journaled = true},
@@ -190,6 +191,16 @@ case("a data file in another place gets a journal number of its own", function()
     -- The creation and the first addition, the addition in the other place, and the addition back here.
     equal(column("Operations", "ID_FichierJNL"), {1, 1, 2, 1})
 end)
+
+for _, place in ipairs {{"", "."}, {"<MAIN_VX_DIR>/kept", "kept"}, {"deep/er", "deep/er"}} do
+    case("a journal described in <" .. place[1] .. "> lies in " .. place[2], function()
+        journaled(1, place[1], place[1])
+        assert(add("Customer", {Name = "a"}))
+        for _, name in ipairs {"customerjnl.fic", "journaloperation.fic", "journalidentification.fic"} do
+            assert(io.open(place[2] .. "/" .. name), name)
+        end
+    end)
+end
 
 case("without images the journal keeps only operations, and without operations only images", function()
     journaled(1 + 4)
