@@ -33,6 +33,7 @@ class CTableDesc;
 class CTableManager;
 class IAppelMethode;
 class IVXTransaction;
+enum class eFONC_CS : uint8_t;
 enum class eSTATUS : int32_t;
 template <class T>
 class CTSimpleArray;
@@ -547,6 +548,10 @@ private:
     // ---- Queries, filters, views and SQL
 
     // ---- Servers
+
+    /// The opened server connection of that name, when its server offers the function; else raises
+    /// err::ServerLacksFunction at that site of the context's family.
+    CNAVXConnection* __xpclGetServer(Text pszConnection, eFONC_CS eFunction, uint32_t nSite);
 
     // ---- State
 

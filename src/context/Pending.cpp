@@ -274,33 +274,9 @@ bool CContext::bNbEnrWhileFilling(int64_t*, int32_t*, IVXContext::Text) {
     xThrowPending("CContext::bNbEnrWhileFilling");
 }
 
-bool CContext::bVGereServeur(char**, IVXContext::Text, uint32_t, const CAny*) {
-    xThrowPending("CContext::bVGereServeur");
-}
-
-bool CContext::bVInfoPerfBinaire(IVXContext::Text, IVXContext::Text, IVXContext::Text, CKLBIN*) {
-    xThrowPending("CContext::bVInfoPerfBinaire");
-}
-
 bool CContext::bVExecuteRequeteBuffer(IVXContext::Text, CSimpleBuffer*, IVXContext::Text, uint32_t, bool, uint32_t,
                                       CAny**) {
     xThrowPending("CContext::bVExecuteRequeteBuffer");
-}
-
-bool CContext::bVInfoLog(char**, IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVInfoLog");
-}
-
-bool CContext::bVRecupereLog(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVRecupereLog");
-}
-
-bool CContext::bVPriorite(IVXContext::Text, bool, int32_t, int32_t*) {
-    xThrowPending("CContext::bVPriorite");
-}
-
-bool CContext::bVPrioriteClient(IVXContext::Text, int32_t) {
-    xThrowPending("CContext::bVPrioriteClient");
 }
 
 bool CContext::bVExecuteProcedure(CAny*, IVXContext::Text, IVXContext::Text, uint32_t, IKLVariable**) {
@@ -442,10 +418,6 @@ bool CContext::bVModifieTache(IVXContext::Text, uint32_t, CKLTask*) {
 
 bool CContext::bVInfoTache(IVXContext::Text, uint32_t, CKLTask**) {
     xThrowPending("CContext::bVInfoTache");
-}
-
-bool CContext::bVDebitConnexion(IVXContext::Text, uint32_t, uint64_t*) {
-    xThrowPending("CContext::bVDebitConnexion");
 }
 
 void CContext::xGetOriginalSQLCodeFromRZR(IVXContext::Text, char*, char**) {

@@ -2,15 +2,21 @@
 // the server's functions select, and what the program gets back.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
+#include "base/LittleEndian.h"
+#include "base/RZBuffer.h"
 #include "base/SHA160.h"
 #include "base/StringFunctions.h"
 #include "client/Capabilities.h"
+#include "client/SerializeRPC.h"
 #include "context/StateVariables.h"
 #include "storage/VXError.h"
+#include "support/PeerSession.h"
 #include "support/ServerContext.h"
+#include "values/KLBIN.h"
 
 namespace {
 
@@ -19,6 +25,9 @@ using Administration = CServerContextTest;
 
 Bytes w(uint32_t dwValue) {
     return abyWord(dwValue);
+}
+Bytes b(int nValue) {
+    return {static_cast<uint8_t>(nValue)};
 }
 /// A text as a request carries it; null is a zero length.
 Bytes t(const char* pszText) {
@@ -444,6 +453,230 @@ TEST_F(Administration, TheServersErrorReachesTheProgramWithoutThePassword) {
     EXPECT_FALSE(m_pclContext->bVListeUtilisateur(&pszList, "Cnx"));
     EXPECT_EQ(pszList, nullptr);
     EXPECT_EQ(nError(), 73002u);
+}
+
+}  // namespace
+
+namespace {
+
+/// A value as the client's messages carry it.
+Bytes abyValue(const CAny& clValue) {
+    CRZBuffer clBuffer;
+    CSerializeRPC::bSerializeCAny(&clBuffer, &clValue, 0);
+    return abyContentOf(clBuffer);
+}
+CAny clText(const char* pszText) {
+    CAny clValue;
+    clValue.__SetType(type::AnsiString);
+    clValue.clGetDSTR() = CKLDSTR(pszText);
+    return clValue;
+}
+/// The local time of that day at that hour, as 32 bits.
+uint32_t dwLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
+    std::tm stTime{};
+    stTime.tm_year = nYear - 1900;
+    stTime.tm_mon = nMonth - 1;
+    stTime.tm_mday = nDay;
+    stTime.tm_hour = nHour;
+    stTime.tm_min = nMinute;
+    stTime.tm_sec = nSecond;
+    stTime.tm_isdst = -1;
+    return static_cast<uint32_t>(std::mktime(&stTime));
+}
+
+struct stStateRow {
+    const char* pszName;
+    std::function<stOutcome(CContext&)> fnCommand;
+    F eFunction;
+    Bytes abyRequest;
+    Bytes abyReply;  ///< the whole reply
+    stOutcome stExpected;
+};
+
+const Bytes abyNoParts = abyBlock(abyMessage({}));
+
+TEST_F(Administration, TheServersStateIsAskedAndSetAsTheProgramSays) {
+    const stStateRow astCases[] = {
+        {"read a setting",
+         fnListOf([](CContext& c, char** p) { return c.bVGereServeur(p, "Cnx", 8, nullptr); }),
+         F::ConfigureServer,
+         w(8) + b(0) + b(1) + abyNoParts,
+         abyStandardReply(2, {abyValue(clText("/var/log"))}),
+         {true, "[/var/log]"}},
+        {"change a setting",
+         fnListOf([](CContext& c, char** p) {
+             const CAny clNew = clText("5");
+             return c.bVGereServeur(p, "Cnx", 2, &clNew);
+         }),
+         F::ConfigureServer,
+         w(2) + b(1) + b(1) + abyBlock(abyMessage({abyValue(clText("5"))})),
+         abyStandardReply(2, {abyValue(clText("5"))}),
+         {true, "[5]"}},
+        {"set the server's priority",
+         [](CContext& c) {
+             int32_t nPriority = 0;
+             const bool bResult = c.bVPriorite("Cnx", true, -3, &nPriority);
+             return stOutcome{bResult, std::to_string(nPriority)};
+         },
+         F::VPriority,
+         b(1) + b(0xFD),
+         w(4) + abyStandardReply(2),
+         {true, "4"}},
+        {"read the server's priority, whatever the value",
+         [](CContext& c) {
+             int32_t nPriority = 0;
+             const bool bResult = c.bVPriorite("Cnx", false, 99, &nPriority);
+             return stOutcome{bResult, std::to_string(nPriority)};
+         },
+         F::VPriority,
+         b(0) + b(99),
+         w(7) + abyStandardReply(2),
+         {true, "7"}},
+        {"a client's priority",
+         [](CContext& c) {
+             c.pclGetClientInfo()->Login = CKLDSTR("ann");
+             c.pclGetClientInfo()->Fichier = CKLDSTR("Client");
+             return stOutcome{c.bVPrioriteClient("Cnx", 10), ""};
+         },
+         F::VPriorityCLient,
+         b(10) + abyBlock(abyMessage({abyText("ann") + abyText("") + abyText("") + abyText("") + abyText("Client")})),
+         abyStandardReply(2),
+         {true, ""}},
+        {"statistics of a day",
+         [](CContext& c) {
+             CKLBIN clFigures;
+             const bool bResult = c.bVInfoPerfBinaire("Cnx", "20270101", "20270101", &clFigures);
+             return stOutcome{bResult, strHex(abyOf(clFigures.svGetBytes()))};
+         },
+         F::GetInfoPerf,
+         w(dwLocal(2027, 1, 1, 0, 0, 0)) + w(dwLocal(2027, 1, 2, 0, 0, 0)),
+         abyBlock({7, 8}) + abyStandardReply(2),
+         {true, "0708"}},
+        {"statistics since a day",
+         [](CContext& c) {
+             CKLBIN clFigures;
+             return stOutcome{c.bVInfoPerfBinaire("Cnx", "20270101", "", &clFigures), ""};
+         },
+         F::GetInfoPerf,
+         w(dwLocal(2027, 1, 1, 0, 0, 0)) + w(0),
+         abyBlock({}) + abyStandardReply(2),
+         {true, ""}},
+        {"the log information",
+         fnListOf([](CContext& c, char** p) { return c.bVInfoLog(p, "Cnx", 1); }),
+         F::GetAuditInfo,
+         w(1),
+         abyBlock(Bytes{0} + w(5) + abyOf("hello")) + abyStandardReply(2),
+         {true, "[hello]"}},
+    };
+    for (const auto& [pszCase, fnCommand, eFunction, abyRequest, abyReply, stExpected] : astCases) {
+        SCOPED_TRACE(pszCase);
+        CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+        clPeer.Answer(eFunction, abyReply);
+        EXPECT_EQ(fnCommand(*m_pclContext), stExpected) << sError();
+        const stPeerFrame stRequest = clPeer.astReceived().back();
+        EXPECT_EQ(stRequest.nFunction, static_cast<int16_t>(eFunction));
+        EXPECT_EQ(strHex(stRequest.abyBody), strHex(abyRequest));
+    }
+}
+
+TEST_F(Administration, ABadBoundOrValueFailsAndAnOlderServerIsAskedNothing) {
+    const std::tuple<const char*, const stCapabilities&, std::function<bool(CContext&)>, uint32_t> astCases[] = {
+        {"log information options", stEvery,
+         [](CContext& c) {
+             char* pszText = nullptr;
+             return c.bVInfoLog(&pszText, "Nowhere", 2);
+         },
+         err::InvalidOption},
+        // The end of a day is the start of the next.
+        {"equal bounds of a log", stEvery,
+         [](CContext& c) { return c.bVRecupereLog("Nowhere", "20270102", "20270101", "/tmp/x"); }, err::InvalidDate},
+        {"a start that is no date", stEvery,
+         [](CContext& c) {
+             CKLBIN clFigures;
+             return c.bVInfoPerfBinaire("Cnx", "yesterday", "", &clFigures);
+         },
+         err::InvalidDate},
+        {"an end before the start", stEvery,
+         [](CContext& c) {
+             CKLBIN clFigures;
+             return c.bVInfoPerfBinaire("Cnx", "20270102", "20261231", &clFigures);
+         },
+         err::InvalidDate},
+        {"a priority out of range", stEvery,
+         [](CContext& c) {
+             int32_t nPriority = 0;
+             return c.bVPriorite("Cnx", true, 11, &nPriority);
+         },
+         err::PriorityOutOfRange},
+        {"a client priority out of range", stEvery, [](CContext& c) { return c.bVPrioriteClient("Cnx", -11); },
+         err::PriorityOutOfRange},
+        {"settings of an older server", stPlain,
+         [](CContext& c) {
+             char* pszText = nullptr;
+             return c.bVGereServeur(&pszText, "Cnx", 1, nullptr);
+         },
+         err::ServerLacksFunction},
+        {"throughput of an older server", stPlain,
+         [](CContext& c) {
+             uint64_t ullThroughput = 0;
+             return c.bVDebitConnexion("Cnx", 0, &ullThroughput);
+         },
+         err::ServerLacksFunction},
+        {"priority of an older server", stPlain,
+         [](CContext& c) {
+             int32_t nPriority = 0;
+             return c.bVPriorite("Cnx", false, 0, &nPriority);
+         },
+         err::ServerLacksFunction},
+        {"log of an older server", stPlain,
+         [](CContext& c) { return c.bVRecupereLog("Cnx", "20270101", "20270102", "/tmp/x"); },
+         err::ServerLacksFunction},
+    };
+    for (const auto& [pszCase, stServer, fnCommand, nCode] : astCases) {
+        SCOPED_TRACE(pszCase);
+        CScriptedPeer& clPeer = clServer("Cnx", stServer);
+        EXPECT_FALSE(fnCommand(*m_pclContext));
+        EXPECT_EQ(nError(), nCode) << sError();
+        EXPECT_FALSE(bAnythingAsked(clPeer));
+    }
+}
+
+TEST_F(Administration, ALogInformationIsNeverWrittenBeyondWhatItHolds) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    // A dictionary block that announces four gigabytes in two bytes of codes.
+    clPeer.Answer(F::GetAuditInfo,
+                  abyBlock(Bytes{4} + w(2) + w(0xFFFFFFFF) + Bytes{0, 0} + Bytes{0, 0}) + abyStandardReply(2));
+    char* pszText = nullptr;
+    EXPECT_FALSE(m_pclContext->bVInfoLog(&pszText, "Cnx", 1));
+    EXPECT_NE(sError().find("not valid"), std::string::npos) << sError();
+    EXPECT_EQ(pszText, nullptr);
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszText));
+}
+
+TEST_F(Administration, TheThroughputComesFromTheLastTwoProbes) {
+    const std::tuple<const char*, uint32_t, uint32_t, uint64_t> astCases[] = {
+        // The server's own time is taken off the time measured: a negative one stands for a slow link.
+        {"a slow link is measured with the smallest block", 1000, 3000, 1024 * 32000 / 2000},
+        {"a final probe that comes back faster measures nothing", 3000, 1000, 77},
+    };
+    for (const auto& [pszCase, dwFirst, dwFinal, ullExpected] : astCases) {
+        SCOPED_TRACE(pszCase);
+        CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+        clPeer.On(F::PingPong, [&, dwFirst = dwFirst, dwFinal = dwFinal](const stPeerFrame& stRequest) {
+            const uint32_t dwSize = LoadLE<uint32_t>(stRequest.abyBody.data());
+            const uint32_t dwDelay = dwSize == 1024 ? dwFirst : dwFinal;
+            clPeer.Reply(stRequest, abyBlock({}) + w(0u - dwDelay) + abyStandardReply(2));
+        });
+        uint64_t ullThroughput = 77;
+        EXPECT_TRUE(m_pclContext->bVDebitConnexion("Cnx", 0, &ullThroughput)) << sError();
+        std::vector<uint32_t> adwSizes;
+        for (const stPeerFrame& stFrame : clPeer.astReceived())
+            if (stFrame.nFunction == static_cast<int16_t>(F::PingPong))
+                adwSizes.push_back(LoadLE<uint32_t>(stFrame.abyBody.data()));
+        EXPECT_EQ(adwSizes, (std::vector<uint32_t>{1024, 3072}));
+        // A few milliseconds of the link itself may come in.
+        EXPECT_NEAR(static_cast<double>(ullThroughput), static_cast<double>(ullExpected), ullExpected / 50.0 + 1);
+    }
 }
 
 }  // namespace
