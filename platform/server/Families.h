@@ -11,7 +11,9 @@ std::span<const stFunctionRow> astAccessFunctions();
 std::span<const stFunctionRow> astBrowseFunctions();
 std::span<const stFunctionRow> astWriteFunctions();
 std::span<const stFunctionRow> astLockFunctions();
+std::span<const stFunctionRow> astMemoFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(), astWriteFunctions(), astLockFunctions()};
+    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),
+            astWriteFunctions(),   astLockFunctions(),   astMemoFunctions()};
 }

@@ -1,4 +1,4 @@
-// vardex-test-server --data DIR --port N --users FILE [--capabilities LIST]
+// vardex-test-server --data DIR --port N --users FILE [--capabilities LIST] [--frame-limit BYTES]
 //
 // Serves the databases of DIR, one folder each, to clients on 127.0.0.1. Port 0 takes a free port; the port is written
 // on the first line of the standard output once the server accepts. SIGUSR1 ends every connection at once, as a lost
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* pszUsage =
-    "usage: vardex-test-server --data DIR --port N --users FILE [--capabilities N,N,...]\n";
+    "usage: vardex-test-server --data DIR --port N --users FILE [--capabilities N,N,...] [--frame-limit BYTES]\n";
 
 /// The numbers of the capabilities, separated by commas.
 stCapabilities stParseCapabilities(const std::string& sList) {
@@ -58,6 +58,8 @@ stServerSettings stParseArguments(int nArguments, char** ppszArguments) {
             bPortGiven = true;
         } else if (sOption == "--users") {
             stSettings.sUsersFile = sValue;
+        } else if (sOption == "--frame-limit") {
+            stSettings.dwFrameLimit = static_cast<uint32_t>(std::max(std::stoul(sValue), 1ul));
         } else if (sOption == "--capabilities") {
             stSettings.stAnnounced = stParseCapabilities(sValue);
         } else {

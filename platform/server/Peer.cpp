@@ -322,6 +322,14 @@ void CPeer::__Serve(stRequest& stCall) {
     std::vector<uint8_t> abyReply = std::move(stCall.abyOut);
     if (eForm == eREPLYFORM::Byte) {
         abyReply.push_back(static_cast<uint8_t>(dwResult));
+    } else if (eForm == eREPLYFORM::StatusFirst) {
+        clMeasure.Put(&stCall.clReply);
+        std::vector<uint8_t> abyStatus(4);
+        StoreLE<uint32_t>(abyStatus.data(), dwResult);
+        abyReply.insert(abyReply.begin(), abyStatus.begin(), abyStatus.end());
+        const size_t nAt = abyReply.size();
+        abyReply.resize(nAt + clMeasure.llGetSize());
+        CFieldWriter(abyReply.data() + nAt).Put(&stCall.clReply);
     } else {
         clMeasure.Put(&stCall.clReply);
         const size_t nAt = abyReply.size();

@@ -47,10 +47,11 @@ struct stRequest {
 
 /// The shape of a function's reply.
 enum class eREPLYFORM : uint8_t {
-    Standard,    ///< the out fields, the message as a block and a signed result byte
-    WordResult,  ///< the same with a 32-bit result
-    Byte,        ///< one byte alone, which the handler's result gives
-    None,        ///< the client waits for nothing
+    Standard,     ///< the out fields, the message as a block and a signed result byte
+    WordResult,   ///< the same with a 32-bit result
+    Byte,         ///< one byte alone, which the handler's result gives
+    StatusFirst,  ///< the result as a 32-bit status, the out fields, then the message
+    None,         ///< the client waits for nothing
 };
 
 using Handler = uint32_t (*)(stRequest& stCall);

@@ -147,7 +147,8 @@ uint32_t dwInitConnection(stRequest& stCall) {
     }
     if (clForm.bIsFoncSupported(eFONC_CS::Sizes))
         stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-            clPart << dwSendSize << CVXClient::DefaultTrameMaxSize << CVXClient::DefaultBlockMaxSize;
+            const uint32_t dwLimit = stCall.clPeer.clGetServer().stGetSettings().dwFrameLimit;
+            clPart << dwSendSize << dwLimit << std::min(dwLimit, CVXClient::DefaultBlockMaxSize);
         });
     for (auto& pstSession : apstOpened) stCall.clPeer.AddSession(std::move(pstSession));
     return reply::Answer;

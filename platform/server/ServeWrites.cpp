@@ -3,6 +3,7 @@
 #include "client/VXSocket.h"
 #include "items/Record.h"
 #include "platform/server/Families.h"
+#include "platform/server/MemoTransfer.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/Server.h"
@@ -12,10 +13,6 @@
 namespace {
 
 constexpr uint32_t nSite = 50;
-
-// The flags of a memo's part of a write.
-constexpr uint8_t byContentSent = 0x1;
-constexpr uint8_t byMemoPresent = 0x2;
 
 enum class eWRITE { Add, Modify, Write };
 
@@ -28,18 +25,6 @@ CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXCli
             : CSerializeRPC::pclDeserializeObject<CRecord>(&clPart, 0);
     if (!pclRecord) xThrowInvalidMessage();
     return CRef<CRecord>::Share(pclRecord);
-}
-
-/// The memos that a write brings. A memo whose content travels is not written by this server yet.
-void xCheckMemoParts(stRequest& stCall, CSerialiseClientServeur& clParts, int nFirst) {
-    for (int nPart = nFirst; nPart < clParts.nGetNbPartieTotal(); ++nPart) {
-        CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
-        clPart.Read<uint32_t>();
-        clPart.Read<uint8_t>();
-        const auto byFlags = clPart.Read<uint8_t>();
-        if ((byFlags & byMemoPresent) && (byFlags & byContentSent))
-            xThrowError(family::ServerLink, nSite, err::ServerLacksFunction, stCall.clPeer.clGetServer().pszGetName());
-    }
 }
 
 /// Part 0 the stored record, part 1 this client's pages on the file; every other client's pages are told.
@@ -69,13 +54,13 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
     if (clParts.nGetNbPartieTotal() < 1 + nRecords) xThrowInvalidMessage(stCall.clPeer.pszGetName());
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     const CRef<CRecord> pclSent = xpclReadRecord(clParts, 1, pclForm);
-    xCheckMemoParts(stCall, clParts, 1 + nRecords);
 
     CDataAccess& clAccess = clUse.clGet();
     const uint32_t dwLocal = dwOptions & ~opt::Default;
     switch (eWrite) {
     case eWRITE::Add:
         clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        xReceiveMemos(stCall, clAccess, *clAccess.pclGetCurrentRecord(), clParts, 1 + nRecords);
         clAccess.xVAjoute(dwLocal);
         break;
     case eWRITE::Modify: {
@@ -93,11 +78,13 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
             return reply::Error;
         }
         clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        xReceiveMemos(stCall, clAccess, *clAccess.pclGetCurrentRecord(), clParts, 1 + nRecords);
         clAccess.xVModifie(llRecord, dwLocal);
         break;
     }
     case eWRITE::Write:
         clAccess.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        xReceiveMemos(stCall, clAccess, *clAccess.pclGetCurrentRecord(), clParts, 1 + nRecords);
         clAccess.xVEcrit(llRecord, dwLocal);
         break;
     }

@@ -19,6 +19,8 @@ struct stServerSettings {
     uint16_t wPort = 0;                     ///< 0 takes a free one
     std::string sUsersFile;
     stCapabilities stAnnounced;
+    /// The largest block of a memo in one frame, as the sizes of the session opening announce it.
+    uint32_t dwFrameLimit = 1 << 20;
 };
 
 /// Listens on loopback and gives each accepted socket a CPeer. Threads: the caller of Run accepts, and each

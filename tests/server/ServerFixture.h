@@ -23,7 +23,8 @@
 
 class CServerFixture : public testing::Test {
 protected:
-    explicit CServerFixture(std::string sCapabilities = "") : m_clServer(std::move(sCapabilities)) {
+    explicit CServerFixture(std::string sCapabilities = "", std::vector<std::string> asOptions = {})
+        : m_clServer(std::move(sCapabilities), std::move(asOptions)) {
         BindMachine();
         gpclVXManager = m_pclManager.get();
         m_pclManager->bInit();
@@ -54,6 +55,14 @@ protected:
         return clThrownBy([&] { clBody.xTraiteError(&clClient, CTestServer::pszDatabase); }).nGetUserErrorCode();
     }
 
+    /// The whole of the error that a reply holds.
+    static std::string sErrorOf(uint32_t dwResult, CSerialiseClientServeur& clBody, CVXClient& clClient) {
+        if (dwResult != reply::Error) return "";
+        return CXError(clThrownBy([&] { clBody.xTraiteError(&clClient, CTestServer::pszDatabase); }))
+            .StringDump()
+            .pszGet();
+    }
+
     /// What an opening answers in its first part.
     struct stOpened {
         uint32_t dwResult = 0;
@@ -69,10 +78,7 @@ protected:
     static stOpened stReadOpened(uint32_t dwResult, CSerialiseClientServeur& clBody, CVXClient& clClient) {
         stOpened stResult;
         stResult.dwResult = dwResult;
-        if (dwResult == reply::Error)
-            stResult.sError = CXError(clThrownBy([&] { clBody.xTraiteError(&clClient, CTestServer::pszDatabase); }))
-                                  .StringDump()
-                                  .pszGet();
+        stResult.sError = sErrorOf(dwResult, clBody, clClient);
         if (dwResult != reply::Answer) return stResult;
         clBody.bDeserialisation();
         stResult.nParts = clBody.nGetNbPartieTotal();

@@ -12,7 +12,8 @@
 #include "platform/server/Users.h"
 #include "support/Paths.h"
 
-CTestServer::CTestServer(std::string sCapabilities) : m_sCapabilities(std::move(sCapabilities)) {
+CTestServer::CTestServer(std::string sCapabilities, std::vector<std::string> asOptions)
+    : m_sCapabilities(std::move(sCapabilities)), m_asOptions(std::move(asOptions)) {
     m_clFolder.sWrite("users", CUsers::sLineFor(pszUser, pszPassword) + "\n" + CUsers::sLineFor("bob", "other") + "\n");
     m_clFolder.sWrite(std::string("data/") + pszDatabase + "/.keep", "");
     __Start("0");
@@ -29,6 +30,7 @@ void CTestServer::__Start(const std::string& sPort) {
     std::vector<std::string> asArguments = {sProgram, "--data",  m_clFolder.sPath("data"), "--port",
                                             sPort,    "--users", m_clFolder.sPath("users")};
     if (!m_sCapabilities.empty()) asArguments.insert(asArguments.end(), {"--capabilities", m_sCapabilities});
+    asArguments.insert(asArguments.end(), m_asOptions.begin(), m_asOptions.end());
     std::vector<char*> apszArguments;
     for (std::string& sArgument : asArguments) apszArguments.push_back(sArgument.data());
     apszArguments.push_back(nullptr);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/TempFolder.h"
 
@@ -13,8 +14,9 @@ public:
     static constexpr const char* pszPassword = "open sesame";
     static constexpr const char* pszDatabase = "shop";
 
-    /// Starts it at once; `sCapabilities` is its option, a list of bit numbers, or empty for its own.
-    explicit CTestServer(std::string sCapabilities = "");
+    /// Starts it at once; `sCapabilities` is its option, a list of bit numbers, or empty for its own. The other options
+    /// are given as they stand.
+    explicit CTestServer(std::string sCapabilities = "", std::vector<std::string> asOptions = {});
     ~CTestServer() { Stop(); }
     CTestServer(const CTestServer&) = delete;
     CTestServer& operator=(const CTestServer&) = delete;
@@ -38,6 +40,7 @@ private:
 
     CTempFolder m_clFolder;
     std::string m_sCapabilities;
+    std::vector<std::string> m_asOptions;
     std::string m_sAddress;
     std::string m_sPort;
     int m_nProcess = -1;
