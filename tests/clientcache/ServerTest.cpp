@@ -140,3 +140,33 @@ TEST_F(ServerFiles, ABrowseReadsAWindowAndAnotherClientsWriteEmptiesIt) {
     ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
     EXPECT_EQ(sNameOf(clReader), "Abe");
 }
+
+TEST_F(ServerFiles, ALockOfAnotherClientRefusesAChangeUntilItIsReleased) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    CDataAccessVXClient& clWriter = *pclAccessOf("Customer");
+    for (int64_t i = 1; i <= 2; ++i) {
+        SetValues(clWriter, i, "x");
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
+    ASSERT_TRUE(pclContext->bVLit("Customer", 2, 0)) << sError();
+
+    CContext* pclOther = clEngine.xpclGetContext();
+    const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
+    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
+    ASSERT_TRUE(pclOther->bVBloqueNumEnr("Customer", 2, opt::LockReadWrite))
+        << pclOther->pclGetError()->pszGetUserMessage();
+    // The server tells the writer, whose cache then refuses the change itself.
+    EXPECT_TRUE(bWaitFor([&] { return clWriter.pclGetCacheEnreg()->eGetRecordLockType(2) == eLOCKTYPE::ReadWrite; }));
+    clEngine.SetVNbEssais(0);
+    clEngine.SetVNbEssaisLecture(0);
+    SetValues(clWriter, 2, "Bea");
+    EXPECT_FALSE(pclContext->bVModifie("Customer", 0, 0));
+    int32_t bLocked = 0;
+    ASSERT_TRUE(pclContext->bVErreurBlocage(&bLocked));
+    EXPECT_TRUE(bLocked) << sError();
+
+    ASSERT_TRUE(pclOther->bVDebloqueNumEnr("Customer", 2));
+    EXPECT_TRUE(bWaitFor([&] { return clWriter.pclGetCacheEnreg()->eGetRecordLockType(2) == eLOCKTYPE::NotAsked; }));
+    EXPECT_TRUE(pclContext->bVModifie("Customer", 0, 0)) << sError();
+}

@@ -55,8 +55,8 @@ TEST_F(Regeneration, TheServerIsAskedWithEveryArgumentAndTheGaugesEndFull) {
     EXPECT_EQ(clSecond.dGetCurrentValue(), 50.0);
 
     // A connection's name in the place of the journal: the journal and the start follow it, and there is no end.
-    ASSERT_TRUE(m_pclContext->bVRegenereFichier("Cnx", "CustomerJNL", "20240101", 2, nullptr, nullptr, nullptr,
-                                                nullptr))
+    ASSERT_TRUE(
+        m_pclContext->bVRegenereFichier("Cnx", "CustomerJNL", "20240101", 2, nullptr, nullptr, nullptr, nullptr))
         << sError();
     const stPeerFrame stShifted = clPeer.astReceived().back();
     EXPECT_EQ(strHex(abyBeforeGauges(stShifted)),
