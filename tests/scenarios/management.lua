@@ -181,8 +181,8 @@ case("lists of files, links, connections and analyses", function()
     fails(70117, VListLink("Nowhere"))
     equal({VListConnection(), VListTrigger(), VListAnalysis("*")}, {"", "", ""})
     assert(VListAnalysis("."):find("shop%.rzd$"))
-    -- No driver of another database lies beside the engine.
-    assert(VListProvider():find("^[^\r\n]*\tTavrinClientServeurVX$"))
+    -- The driver to PostgreSQL lies beside the engine, and no other.
+    assert(VListProvider():find("^[^\r\n]*\tTavrinPostgreSQL\r\n[^\r\n]*\tTavrinClientServeurVX$"), VListProvider())
     function Watch() end
     assert(VDescribeTrigger("City", "VModifie", "Watch", vTriggerBefore))
     equal(VListTrigger(), "City\tWatch\tVModifie\tA\t1")

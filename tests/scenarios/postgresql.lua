@@ -1,0 +1,205 @@
+-- Files on a PostgreSQL connection, through the native driver, on a private cluster that this script starts and stops.
+-- What the program writes, psql reads back.
+require "support.cases"
+require "support.files"
+
+-- Quotes, semicolons and braces must reach the server as the password they are, and nothing else.
+local password = "pa'ss;w}o{rd=1"
+local shared = "../cluster"  -- the parent writes the socket folder there; each case runs one folder below
+
+local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
+
+local function sh(command)
+    local ok = os.execute(command)
+    assert(ok, "failed: " .. command)
+end
+
+local function read(command)
+    local pipe <close> = assert(io.popen(command))
+    return pipe:read("a")
+end
+
+local function socket() return assert(io.open(shared)):read("l") end
+
+-- The lines that psql prints for a query, each row's columns joined by "|".
+local function psql(query)
+    local output = read(("PGPASSWORD=%s psql -X -q -At -h %s -U vx -d shop -c %s 2>&1"):format(
+        quoted(password), quoted(socket()), quoted(query)))
+    local rows = {}
+    for line in output:gmatch("[^\n]+") do rows[#rows + 1] = line end
+    return rows
+end
+
+local customer = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 60, KeyType = vDuplicatesKey},
+                  {"Age", vItemInteger4, KeyType = vDuplicatesKey}, {"Notes", vItemTextMemo}}
+
+local function connect(name)
+    assert(VDescribeConnection(name or "Pg", "vx", password, socket(), "shop", vNativeAccessPostgreSQL))
+end
+
+-- Customer on the connection, created empty, with three rows.
+local function customers()
+    connect()
+    local c = describe("Customer", customer)
+    assert(VChangeConnection("Customer", "Pg"))
+    assert(VCreation("Customer"))
+    for _, row in ipairs {{"Zoé", 31}, {"Adam", 45}, {"Mia", 27}} do assert(add("Customer", {Name = row[1], Age = row[2]})) end
+    return c
+end
+
+case("a created file is browsed in the order of each key, and psql sees its rows", function()
+    local c = customers()
+    equal(column("Customer", "Name", "Name"), {"Adam", "Mia", "Zoé"})
+    equal(column("Customer", "Age", "Age"), {27, 31, 45})
+    equal(column("Customer", "Id", "Id"), {1, 2, 3})
+    assert(VReadLast("Customer", "Name"))
+    equal(c.Name, "Zoé")
+    assert(VReadPrevious("Customer", "Name"))
+    equal(c.Name, "Mia")
+    equal(VNbRec("Customer"), 3)
+    equal(psql('SELECT "Id", "Name", "Age" FROM "Customer" ORDER BY "Id"'), {"1|Zoé|31", "2|Adam|45", "3|Mia|27"})
+    -- The record number lies in a column that the program does not see.
+    equal(psql([[SELECT count(*) FROM information_schema.columns WHERE table_name = 'Customer']]), {"5"})
+end)
+
+case("a search stands on the matches, exact or by prefix, and says when there is none", function()
+    local c = customers()
+    assert(add("Customer", {Name = "Adamo", Age = 50}))
+    assert(VReadSeekFirst("Customer", "Name", "Adam"))
+    equal({VFound("Customer"), c.Name}, {true, "Adam"})
+    ok(VReadNext("Customer", "Name"))
+    equal(VOut("Customer"), true, "an exact search keeps to its value")
+    assert(VReadSeek("Customer", "Name", "Ada"))
+    equal({VFound("Customer"), c.Name}, {true, "Adam"})
+    assert(VReadNext("Customer", "Name"))
+    equal(c.Name, "Adamo")
+    ok(VReadSeekFirst("Customer", "Name", "Bob"))
+    equal(VFound("Customer"), false)
+    assert(VReadSeekFirst("Customer", "Age", 27))
+    equal(c.Name, "Mia")
+end)
+
+case("a filter by bounds keeps the browse within them", function()
+    local c = customers()
+    equal(VFilter("Customer", "Age", 30, 50), "Age")
+    equal(column("Customer", "Name", "Age"), {"Zoé", "Adam"})
+    assert(VDeactivateFilter("Customer"))
+    equal(#column("Customer", "Name", "Age"), 3)
+    ok(c)
+end)
+
+case("changes and deletions reach the table, and a value with quotes is only a value", function()
+    local c = customers()
+    assert(VReadSeekFirst("Customer", "Name", "Mia"))
+    c.Name = "O'Brien; DROP TABLE \"Customer\"; {x}"
+    c.Age = 28
+    assert(VModify("Customer"))
+    assert(VReadSeekFirst("Customer", "Name", "Adam") and VDelete("Customer"))
+    equal(psql('SELECT "Name", "Age" FROM "Customer" ORDER BY "Id"'), {"Zoé|31", "O'Brien; DROP TABLE \"Customer\"; {x}|28"})
+    assert(VReadSeekFirst("Customer", "Name", "O'Brien; DROP TABLE \"Customer\"; {x}"))
+    equal(c.Age, 28)
+    assert(VDeleteAll("Customer"))
+    equal(psql('SELECT count(*) FROM "Customer"'), {"0"})
+end)
+
+case("a record that another user deleted is a modification conflict", function()
+    local c = customers()
+    assert(VReadSeekFirst("Customer", "Name", "Adam"))
+    psql([[DELETE FROM "Customer" WHERE "Name" = 'Adam']])
+    c.Age = 46
+    fails(70700, VModify("Customer"))
+end)
+
+case("a text memo is written and read back", function()
+    local c = customers()
+    assert(VReadSeekFirst("Customer", "Name", "Mia"))
+    c.Notes = string.rep("long notes; ", 200)
+    assert(VModify("Customer"))
+    assert(VReadFirst("Customer", "Id"))
+    assert(VReadSeekFirst("Customer", "Name", "Mia"))
+    equal(c.Notes, string.rep("long notes; ", 200))
+    equal(psql([[SELECT length("Notes") FROM "Customer" WHERE "Name" = 'Mia']]), {"2400"})
+end)
+
+case("a record locked by one context is refused to another", function()
+    customers()
+    assert(VReadSeekFirst("Customer", "Name", "Adam", vLockWrite))
+    local other = NewContext()
+    other:run(function()
+        connect()
+        describe("Customer", customer)
+        assert(VChangeConnection("Customer", "Pg"))
+        V.NbRetry = 1
+        local c = File("Customer")
+        assert(VReadSeekFirst("Customer", "Name", "Adam"))
+        c.Age = 1
+        fails(70100, VModify("Customer"))
+        fails(70100, VReadSeekFirst("Customer", "Name", "Adam", vLockWrite))
+    end)
+    assert(VUnlockRecNum("Customer", 2))
+    equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Adam']]), {"45"})
+end)
+
+case("an existing table numbers its records by its integer key, or is refused", function()
+    psql([[CREATE TABLE "Old" ("Code" integer PRIMARY KEY, "Label" text)]])
+    psql([[INSERT INTO "Old" VALUES (10, 'ten'), (20, 'twenty')]])
+    psql([[CREATE TABLE "Loose" ("Label" text)]])
+    connect()
+    local old = describe("Old", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Label", vItemText, Size = 10}})
+    assert(VChangeConnection("Old", "Pg"))
+    equal(column("Old", "Label", "Code"), {"ten", "twenty"})
+    assert(VReadSeekFirst("Old", "Code", 20))
+    equal(VRecNum("Old"), 20)
+    describe("Loose", {{"Label", vItemText, Size = 10}})
+    assert(VChangeConnection("Loose", "Pg"))
+    local message = select(1, fails(72815, VReadFirst("Loose")))
+    equal(tostring(message):find("no single integer primary key") ~= nil, true, message)
+    ok(old)
+end)
+
+case("a wrong password is refused, and names no password", function()
+    assert(VDescribeConnection("Bad", "vx", "wrong';x", socket(), "shop", vNativeAccessPostgreSQL))
+    describe("Customer", customer)
+    assert(VChangeConnection("Customer", "Bad"))
+    local message = select(1, fails(70022, VCreationIfNotFound("Customer")))
+    equal(tostring(message):find("wrong", 1, true), nil, message)
+end)
+
+-- The parent process starts the cluster for every case, and stops it at the end.
+if arg[1] ~= "--case" and arg[1] ~= "--role" then
+    local folder = read("mktemp -d /tmp/vxpg.XXXXXX"):gsub("%s+$", "")
+    local bin = read("pg_config --bindir"):gsub("%s+$", "")
+    local as = read("id -u"):match("^0") and "cd / && runuser -u postgres -- " or ""
+    if as ~= "" then sh("chown postgres " .. quoted(folder)) end
+    local function stop()
+        os.execute(("%s%s/pg_ctl -D %s/data -m immediate stop >/dev/null 2>&1"):format(as, bin, quoted(folder)))
+        os.execute("rm -rf " .. quoted(folder))
+    end
+    local started = pcall(function()
+        local pwfile = folder .. "/pw"
+        local file <close> = assert(io.open(pwfile, "w"))
+        file:write(password, "\n")
+        file:close()
+        if as ~= "" then sh("chown postgres " .. quoted(pwfile)) end
+        sh(("%s%s/initdb -D %s/data -U vx --pwfile=%s --auth=scram-sha-256 --no-sync --locale=C -E UTF8 >%s/init.log 2>&1")
+               :format(as, bin, quoted(folder), quoted(pwfile), quoted(folder)))
+        sh(("%s%s/pg_ctl -D %s/data -o %s -l %s/log -w start >/dev/null"):format(
+            as, bin, quoted(folder), quoted("-k " .. folder .. " -c listen_addresses= -F"), quoted(folder)))
+        sh(("PGPASSWORD=%s psql -X -q -h %s -U vx -d postgres -c 'CREATE DATABASE shop' >/dev/null"):format(
+            quoted(password), quoted(folder)))
+        local out <close> = assert(io.open("cluster", "w"))
+        out:write(folder, "\n")
+    end)
+    if not started then
+        stop()
+        error("the cluster could not start")
+    end
+    local cases_run = run
+    run = function()
+        local status = cases_run()
+        stop()
+        return status
+    end
+end
+
+return run()
