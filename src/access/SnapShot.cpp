@@ -256,6 +256,7 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
     _vxFillTable(CAUStringManip(m_sFilter), pclItem, dwOptions, &clError);
     if (!m_bThreadedFill) {
         const CCriticalScope clSection(*this);
+        _vxTermFill();
         _xTermFillTable(pclItem, dwOptions);
     }
     if (clError.nGetUserErrorCode() != 0) xThrowError(&clError);
@@ -274,7 +275,7 @@ void CSnapShot::_xFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t 
 
 void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
     const ePARSEDIRECTION eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
-    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
+    _vxInitDistinctRecord();
 
     if (m_bCountOnly) {
         CAny clCount;
@@ -285,6 +286,7 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
         return;
     }
 
+    vxInitGroup();
     _xReadTableRecord(pclItem, m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, dwOptions & ~opt::Distinct,
                       pclError);
     while (__pclReading()->bGetVTrouve()) {
@@ -299,6 +301,10 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
         if (m_bFirstRecordOnly) break;
         _xReadTableRecord(pclItem, eOnward, dwOptions, pclError);
     }
+}
+
+void CSnapShot::_vxInitDistinctRecord() {
+    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
 }
 
 void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t dwOptions,

@@ -135,6 +135,12 @@ protected:
     virtual void _vxUnLockSource();
     /// Copies the source's current record into the view, as a new record.
     virtual void _vxReportCurrentSourceRecordInSnapShot();
+    /// Before the first record of a fill in the command, and after its last one: a grouping result set makes and
+    /// completes its groups there.
+    virtual void vxInitGroup() {}
+    virtual void _vxTermFill() {}
+    /// Tells the table whether it keeps one record of each set of equal ones.
+    virtual void _vxInitDistinctRecord();
     virtual void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
                               CXError* pclError);
     /// Copies the records of the source being read, in the calling thread or in a thread of its own.

@@ -1,9 +1,92 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "access/SnapShot.h"
 
-/// The result set of a SELECT with grouping.
+class IExpEvaluable;
+class IInfoRubrique;
+
+/// The result set of a SELECT with aggregates, GROUP BY or HAVING. Its fill, always in the command, copies no source
+/// row: each row finds or makes the record of its group and adds to the aggregates there. At the end the averages are
+/// divided and the groups that fail HAVING are deleted.
+///
+/// Groups compare their values byte for byte, texts of a key in their key form; a null value is a group of its own,
+/// apart from the empty one. Aggregates pass over null values; a sum, an average, a minimum or a maximum of no value
+/// stays null.
 class CSnapShotQuery : public CSnapShot {
 public:
     CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext);
+    ~CSnapShotQuery() override;
+
+    eDATAACCESSTYPE eGetAccessType() const override { return eDATAACCESSTYPE::SnapShotQuery; }
+    /// Builds the aggregates, the group items and the items that only HAVING reads, from the SQL library's lists.
+    void xInit(IEnumInfoRubrique* piColumns);
+    /// Takes a reference.
+    void SetHaving(IExpEvaluable* piCondition) override;
+    CItemData* vpclQuery_GetItemData(const char* pszTable, const char* pszItem, eITEMSEARCHLEVEL eLevel) override;
+    /// Without an item, on the sort item when there is one.
+    void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
+    void vxInitAfterCopy(const CSnapShot* pclOther) override;
+
+protected:
+    void _vTerminate() override;
+    void vxInitGroup() override;
+    void _vxReportCurrentSourceRecordInSnapShot() override;
+    void _vxTermFill() override;
+    void _vxInitDistinctRecord() override;
+
+private:
+    /// What the result item of one column holds.
+    enum class eCODE : int32_t { Average = 27, Sum = 28, Minimum = 29, Maximum = 30, Count = 31, Plain = 47 };
+
+    struct _stITEMCONNECTION {
+        eCODE eCode = eCODE::Plain;
+        CRef<CItemData> pclResult;
+        CItemData* pclSource = nullptr;  ///< null for a count of rows
+        int32_t nIndex = -1;
+        bool bDistinct = false;
+        int32_t nDistinct = -1;                      ///< the rank among the DISTINCT aggregates
+        std::vector<uint32_t>* panCounts = nullptr;  ///< of an average: the values added, by group record
+    };
+    struct _stITEMGROUP {
+        CItemData* pclResult = nullptr;
+        CItemData* pclSource = nullptr;
+    };
+    using CDistinctTable = std::unordered_set<std::string>;
+    /// One group: its record, and the values already counted by each DISTINCT aggregate.
+    struct __CQueryGroupBy {
+        int64_t llRecord = -1;
+        std::vector<CDistinctTable> aclDistinct;
+    };
+
+    void __xAddItemDataInList(IInfoRubrique* piColumn, CItemData* pclResult);
+    CItemData* __xpclAddResultItem(CItem* pclItem);
+    /// Reads or makes the record of the current source row's group, and gives its distinct tables.
+    void __xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct);
+    /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
+    /// lengths all differ.
+    std::string __xsGroupKey() const;
+    void __CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinctTable>* paclDistinct);
+    void __xCopyPlainRecord();
+    void __xCalculateAverage();
+    void __xHavingEvaluation();
+    void __FreeGroups();
+    bool __bAggregates() const { return m_bHasAggregates; }
+    CDataAccess* __pclSource() const { return m_pclSource.get(); }
+
+    std::vector<_stITEMCONNECTION> m_astConnections;
+    std::vector<_stITEMGROUP> m_astGroups;
+    std::vector<std::unique_ptr<std::vector<uint32_t>>> m_apanAverageCounts;
+    std::unordered_map<std::string, __CQueryGroupBy> m_clGroups;
+    CRef<IExpEvaluable> m_piHaving;
+    std::vector<int64_t> m_allValues;
+    bool m_bHasAggregates = false;
+    int32_t m_nDistinctAggregates = 0;
+    std::vector<CDistinctTable> m_aclSingleGroupDistinct;
+    std::vector<CRef<CItem>> m_apclHiddenItems;
 };

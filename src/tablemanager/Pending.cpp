@@ -4,11 +4,6 @@
 
 #include "tablemanager/TableManager.h"
 
-IDataAccess* CTableManager::xpiCreateSnapShotQuery(CTableManager::Text, IDataAccess*, IEnumInfoRubrique*,
-                                                   eLOCALIZATION) {
-    xThrowPending("CTableManager::xpiCreateSnapShotQuery");
-}
-
 CDataAccess* CTableManager::vxpclCreateQueryAccessADO(CTableManager::Text, CTableManager::Text, int,
                                                       ISQLParserInformation*, const IQueryExecution*) {
     xThrowPending("CTableManager::vxpclCreateQueryAccessADO");

@@ -484,6 +484,10 @@ public:
     CDataAccess* xpclCreateSnapShotQuery(Text pszName, CDataAccess* pclSource, IEnumInfoRubrique* piItems,
                                          eLOCALIZATION eWhere);
     CTable* xpclSwapSnapShotLocalization(CSnapShot* pclResultSet);
+    /// The description of a grouped result set: its select list after the source's routing, and bytes of their own
+    /// for the items that only HAVING reads.
+    CRef<CTableDesc> __xpclSnapShotQuery_MakeTableDesc(uint32_t nRoutingSize, Text pszName, IEnumInfoRubrique* piItems,
+                                                       CDataAccess* pclSource);
     CTable* __xpclSnapShot_GetNewTable(CTableDesc* pclDesc, eLOCALIZATION eWhere);
 
     // ---- Queries. A statement that has no result gives null.

@@ -1,15 +1,24 @@
 // The nodes of a query's tree that the SQL library has the manager make, and the write statements, which run at once
 // on the access that the library prepared.
+#include <algorithm>
+
 #include "access/Query.h"
+#include "access/SnapShotQuery.h"
+#include "analysis/TableDesc.h"
 #include "base/AUString.h"
 #include "base/Scope.h"
 #include "context/Context.h"
 #include "host/CommandeSql.h"
+#include "host/InfoRubrique.h"
 #include "host/VXTransaction.h"
+#include "items/Item.h"
 #include "items/ItemData.h"
 #include "storage/VXError.h"
+#include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Table.h"
 #include "values/Any.h"
+#include "values/Decimal.h"
 
 namespace {
 
@@ -216,4 +225,111 @@ void CTableManager::__CancelQueryTransaction(uint32_t dwOptions, IVXTransaction*
     } else if (piTransaction) {
         piTransaction->bCancel(transactionopt::ToSavepoint);
     }
+}
+
+// ---- The result set of a SELECT with grouping
+
+namespace {
+
+/// Every item of a grouped result set can be browsed and sorted: a source key keeps its kind and order.
+void MakeKeyOf(CItem& clItem, const CItem* pclSource, CTableDesc& clDesc) {
+    const uint16_t wSource = pclSource ? pclSource->wGetKeyType() : 0;
+    if (pclSource && (wSource & keyword::AnyKey)) {
+        clItem.SetKeyType(wSource & keyword::AnyKind);
+        clItem.SetAscendant(!(wSource & keyword::Descending), -1);
+        uint16_t wKey = clItem.wGetKeyType() & ~(keyword::Unique | keyword::Primary);
+        wKey = (wSource & keyword::Duplicates) ? wKey | keyword::Duplicates : wKey & ~keyword::Duplicates;
+        if (wSource & keyword::AnyUnique) wKey = (wKey | keyword::Unique) & ~(keyword::Primary | keyword::Duplicates);
+        clItem.SetKeyType(wKey);
+    } else if (!clItem.bMemo_()) {
+        clItem.SetKeyType(keyword::Duplicates);
+        clItem.SetAscendant(true, -1);
+    } else {
+        return;
+    }
+    clItem.SetKeyIndice(static_cast<int32_t>(clDesc.nGetNumKeys()));
+    clItem.SetComponent(0, &clItem, 0);
+}
+
+}  // namespace
+
+CRef<CTableDesc> CTableManager::__xpclSnapShotQuery_MakeTableDesc(uint32_t nRoutingSize, Text pszName,
+                                                                  IEnumInfoRubrique* piItems, CDataAccess* pclSource) {
+    auto pclDesc = MakeRef<CTableDesc>();
+    pclDesc->SetType(eDATATYPE::ResultSet);
+    pclDesc->SetSubType(-1);
+    pclDesc->xSetLogicalName(pszName);
+    pclDesc->SetNullSupported(pclSource->bNullSupported());
+    uint32_t nOffset = nRoutingSize;
+    uint32_t nItem = 0;
+    for (IInfoRubrique* piColumn = piItems->piGetSelectItem(true); piColumn;
+         piColumn = piItems->piGetSelectItem(false)) {
+        CItemData* pclSourceItem = pclSource->pclGetItemData(piColumn->pszGetName());
+        const bool bComputed = piColumn->eGetKind() != eCOLUMNKIND::Item;
+        if (!pclSourceItem && !bComputed) continue;
+        const eVXTYPES eType = piColumn->eGetType(pclSource);
+        uint32_t nSize = piColumn->nGetSize(pclSource);
+        int nInteger = 32;
+        int nDecimal = 6;
+        if (eType == eVXTYPES::Decimal) {
+            piColumn->GetDigits(pclSource, &nInteger, &nDecimal);
+            const int nDigits = std::min(nInteger + nDecimal, static_cast<int>(decimal::MaxDigits));
+            nSize = nDigits <= 0 ? 18 : IDecimal::mg_PToN[nDigits];
+        }
+        const char* pszFile = bComputed ? pclSource->pszGetName() : piColumn->pszGetTableName();
+        const char* pszInSource = bComputed ? piColumn->pszGetName() : piColumn->pszGetSourceItemName();
+        auto pclItem = MakeRef<CItem>(piColumn->pszGetName(), pszFile, pszInSource, -1, nItem, nItem,
+                                      static_cast<int32_t>(pclDesc->nGetNumKeys()), 1u, nSize, nOffset, eType, "");
+        const CItem* pclSourceDesc = pclSourceItem ? pclSourceItem->pclGetItem() : nullptr;
+        if (pclSourceDesc) pclItem->xSetCaption(pclSourceDesc->pszGetCaption());
+        MakeKeyOf(*pclItem, bComputed ? nullptr : pclSourceDesc, *pclDesc);
+        if (eType == eVXTYPES::Decimal) {
+            pclItem->SetIntegerPart(nInteger);
+            pclItem->SetDecimalPart(nDecimal);
+        }
+        CAny clDefault;
+        if (pclItem->bMemo_()) {
+            clDefault.__SetType(type::Buffer);
+        } else {
+            clDefault.__SetType(pclItem->wGetKLType());
+        }
+        pclItem->xSetDefaultValue(&clDefault, 0);
+        pclDesc->xAddItem(pclItem.get(), true);
+        ++nItem;
+        nOffset += pclItem->nGetTotalSize();
+    }
+    for (IInfoRubrique* piColumn = piItems->piGetHavingItem(true); piColumn; piColumn = piItems->piGetHavingItem(false))
+        if (!pclDesc->pclGetItem(piColumn->pszGetName())) {
+            uint32_t nSize = piColumn->nGetSize(pclSource);
+            if (piColumn->eGetKind() == eCOLUMNKIND::Item)
+                if (const CItemData* pclSourceItem = pclSource->pclGetItemData(piColumn->pszGetName()))
+                    nSize = pclSourceItem->pclGetItem()->nGetItemSize();
+            pclDesc->xnAddHiddenItem(nSize);
+        }
+    pclDesc->xCreateDefaultRecord();
+    return pclDesc;
+}
+
+CDataAccess* CTableManager::xpclCreateSnapShotQuery(Text pszName, CDataAccess* pclSource, IEnumInfoRubrique* piItems,
+                                                    eLOCALIZATION eWhere) {
+    const CCriticalScope clSection(*this);
+    pclSource->xInitRouting();
+    const uint32_t nRouting = pclSource->nGetRecordRoutingSize();
+    const CRef<CTableDesc> pclDesc = __xpclSnapShotQuery_MakeTableDesc(nRouting, pszName, piItems, pclSource);
+    CTable* pclTable = __xpclSnapShot_GetNewTable(pclDesc.get(), eWhere);
+    if (!pclTable) xThrowError(family::ResultSet, 21, err::OperationUnavailable);
+    const ScopeExit clTable([pclTable] { gpclVXManager->bReleaseTable(pclTable); });
+    auto* pclResult = static_cast<CSnapShotQuery*>(__xpclAllocateDataAccess(pclDesc->pszGetLogicalName(), pclTable,
+                                                                            pclDesc.get(), pclSource->pclGetContext(),
+                                                                            eDATAACCESSTYPE::SnapShotQuery));
+    const ScopeFail clClose([&] { CloseDataAccess(pclResult); });
+    pclResult->vSetSourceDataAccess(pclSource);
+    pclResult->xInit(piItems);
+    pclResult->xInitRouting();
+    return pclResult;
+}
+
+IDataAccess* CTableManager::xpiCreateSnapShotQuery(Text pszName, IDataAccess* piSource, IEnumInfoRubrique* piItems,
+                                                   eLOCALIZATION eWhere) {
+    return xpclCreateSnapShotQuery(pszName, static_cast<CDataAccess*>(piSource), piItems, eWhere);
 }

@@ -4,15 +4,18 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "access/Query.h"
+#include "access/SnapShot.h"
 #include "access/TableAccess.h"
 #include "base/AUString.h"
 #include "base/XError.h"
 #include "context/Context.h"
 #include "host/CommandeSql.h"
+#include "host/ExpEvaluable.h"
 #include "host/InfoRubrique.h"
 #include "items/ItemData.h"
 #include "platform/analysis/AnalysisWriter.h"
@@ -21,53 +24,78 @@
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Table.h"
 #include "values/Any.h"
 
 namespace {
 
-/// One column that reads an item of a source.
+/// One column that reads an item of a source or, with an aggregate code, aggregates one.
 class CColumn final : public IInfoRubrique {
 public:
     CColumn(std::string sTable, std::string sItem, std::string sAlias = {}, int nElement = -1)
         : m_sTable(std::move(sTable)), m_sItem(std::move(sItem)), m_sAlias(std::move(sAlias)), m_nElement(nElement) {}
+    /// An aggregate of that item (none: a count of rows), given as a column of that name, type and size.
+    static CColumn Aggregate(eAGGREGATE eCode, std::string sItem, std::string sName, eVXTYPES eType,
+                             bool bDistinct = false) {
+        CColumn clColumn({}, std::move(sItem), std::move(sName));
+        clColumn.m_eKind = eCOLUMNKIND::Aggregate;
+        clColumn.m_eCode = eCode;
+        clColumn.m_eType = eType;
+        clColumn.m_bDistinct = bDistinct;
+        return clColumn;
+    }
+    /// A column of the source of a grouped result set, of its type and size.
+    CColumn& Typed(eVXTYPES eType, uint32_t nSize) {
+        m_eType = eType;
+        m_nSize = nSize;
+        return *this;
+    }
     const char* pszGetTableName() const override { return m_sTable.c_str(); }
     const char* pszGetName() const override { return m_sAlias.empty() ? m_sItem.c_str() : m_sAlias.c_str(); }
     const char* pszGetSourceItemName() const override { return m_sItem.c_str(); }
     int nGetPosition() const override { return 0; }
-    uint32_t nGetSize(IDataAccess*) const override { return 0; }
-    eVXTYPES eGetType(IDataAccess*) const override { return eVXTYPES::None; }
+    uint32_t nGetSize(IDataAccess*) const override { return m_nSize; }
+    eVXTYPES eGetType(IDataAccess*) const override { return m_eType; }
     const char* pszGetSourceName() const override { return m_sItem.c_str(); }
-    eCOLUMNKIND eGetKind() const override { return eCOLUMNKIND::Item; }
-    IInfoRubrique* piGetAggregate() override { return nullptr; }
+    eCOLUMNKIND eGetKind() const override { return m_eKind; }
+    IInfoRubrique* piGetAggregate() override { return m_eKind == eCOLUMNKIND::Aggregate ? this : nullptr; }
     int nGetElement() const override { return m_nElement; }
-    const char* pszGetAlias() const override { return m_sAlias.c_str(); }
+    const char* pszGetAlias() const override { return m_eKind == eCOLUMNKIND::Aggregate ? "" : m_sAlias.c_str(); }
     IExpEvaluable* piGetExpression(IDataAccess*) override { return nullptr; }
-    eAGGREGATE nGetAggregateCode() const override { return eAGGREGATE::Count; }
-    const char* pszGetAggregatedItem() const override { return nullptr; }
-    bool bAllValues() const override { return true; }
+    eAGGREGATE nGetAggregateCode() const override { return m_eCode; }
+    const char* pszGetAggregatedItem() const override { return m_sItem.empty() ? nullptr : m_sItem.c_str(); }
+    bool bAllValues() const override { return !m_bDistinct; }
     void GetDigits(IDataAccess*, int*, int*) const override {}
 
 private:
     std::string m_sTable, m_sItem, m_sAlias;
     int m_nElement;
+    eCOLUMNKIND m_eKind = eCOLUMNKIND::Item;
+    eAGGREGATE m_eCode = eAGGREGATE::Count;
+    eVXTYPES m_eType = eVXTYPES::None;
+    uint32_t m_nSize = 8;
+    bool m_bDistinct = false;
 };
 
 class CColumns final : public IEnumInfoRubrique {
 public:
-    explicit CColumns(std::vector<CColumn> aclColumns, int nJoinKind = 0)
-        : m_aclColumns(std::move(aclColumns)), m_nJoinKind(nJoinKind) {}
-    IInfoRubrique* piGetSelectItem(bool bFirst) override {
-        if (bFirst) m_nNext = 0;
-        return m_nNext < m_aclColumns.size() ? &m_aclColumns[m_nNext++] : nullptr;
-    }
+    explicit CColumns(std::vector<CColumn> aclColumns, int nJoinKind = 0, std::vector<CColumn> aclGroups = {})
+        : m_aclColumns(std::move(aclColumns)), m_aclGroups(std::move(aclGroups)), m_nJoinKind(nJoinKind) {}
+    IInfoRubrique* piGetSelectItem(bool bFirst) override { return piNext(m_aclColumns, m_nNext, bFirst); }
     IInfoRubrique* piGetHavingItem(bool) override { return nullptr; }
-    IInfoRubrique* piGetGroupItem(bool) override { return nullptr; }
+    IInfoRubrique* piGetGroupItem(bool bFirst) override { return piNext(m_aclGroups, m_nNextGroup, bFirst); }
     const char* pszGetUnionTableName() const override { return ""; }
     int32_t nGetJoinKind(char*, char*) override { return m_nJoinKind; }
 
 private:
+    static IInfoRubrique* piNext(std::vector<CColumn>& aclList, size_t& nNext, bool bFirst) {
+        if (bFirst) nNext = 0;
+        return nNext < aclList.size() ? &aclList[nNext++] : nullptr;
+    }
     std::vector<CColumn> m_aclColumns;
+    std::vector<CColumn> m_aclGroups;
     size_t m_nNext = 0;
+    size_t m_nNextGroup = 0;
     int m_nJoinKind;
 };
 
@@ -89,6 +117,28 @@ private:
     CColumns* m_pclColumns;
 };
 
+/// HAVING N > 1, on the items of the result set that it is bound to.
+class CMoreThanOne final : public IExpEvaluable {
+public:
+    void Bind(CDataAccess* pclResult) { m_pclItem = pclResult->xpclGetItemData("N"); }
+    bool bEvaluate(CAny* pclResult) override {
+        CAny clCount;
+        m_pclItem->xGetValue(&clCount, 0);
+        clCount.nCastTo(type::R8);
+        double dCount = 0;
+        clCount.nGetREAL(&dCount);
+        pclResult->SetBool(dCount > 1);
+        return true;
+    }
+    void xInit() override {}
+    void xInit(IDataAccess*) override {}
+    IExpEvaluable* vxpiCopyContext(CHashTableBounce*, ICopyContextInfo*, uint32_t) override { return nullptr; }
+    const CXError* pclGetError() const override { return nullptr; }
+
+private:
+    CItemData* m_pclItem = nullptr;
+};
+
 class Query : public testing::Test {
 protected:
     Query() {
@@ -104,12 +154,15 @@ protected:
                                       .astItems = {{"Id", I4, 0, keyword::Unique}, {"Name", Text, 20}}},
                                      {.sName = "Sale",
                                       .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Num", I4, 0, keyword::Unique}, {"Amount", I4}}}}});
+                                      .astItems = {{"Num", I4, 0, keyword::Unique},
+                                                   {"Amount", I4},
+                                                   {"Client", I4, 0, keyword::Duplicates}}}}});
         m_pclContext = m_clEngine.xpclGetContext();
         clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         for (const char* pszFile : {"Client", "Sale"}) EXPECT_TRUE(m_pclContext->bVCreation(pszFile, nullptr));
         for (const auto& [nId, pszName] : {std::pair{1, "Ann"}, {2, "Bob"}}) Add("Client", {{"Id", nId}}, pszName);
-        for (int nNum : {10, 20, 30}) Add("Sale", {{"Num", nNum}, {"Amount", nNum * 2}}, nullptr);
+        for (const auto& [nNum, nClient] : {std::pair{10, 1}, {20, 1}, {30, 2}})
+            Add("Sale", {{"Num", nNum}, {"Amount", nNum * 2}, {"Client", nClient}}, nullptr);
     }
     ~Query() override {
         m_clEngine.Term();
@@ -144,6 +197,40 @@ protected:
         int nResult = 0;
         clValue.nGetINT(&nResult);
         return nResult;
+    }
+
+    /// SELECT Client, COUNT(*) AS N, SUM(Amount) AS Total, AVG(Amount) AS Mean FROM Sale [GROUP BY Client], filled.
+    CDataAccess* pclGrouped(bool bGroupBy, CMoreThanOne* pclHaving = nullptr, bool bDistinct = false) {
+        CColumns clSourceColumns({{"S", "Client"}, {"S", "Amount"}});
+        CSelect clSource(&clSourceColumns);
+        CDataAccess* pclQuery =
+            clManager().xpclCreateQueryAccess(&clSource, "QS", CAUStringManip("SELECT"), pclLeaf("Sale", "S"), 0);
+        std::vector<CColumn> aclColumns;
+        if (bGroupBy) aclColumns.push_back(CColumn("S", "Client").Typed(eVXTYPES::I4, 4));
+        aclColumns.push_back(bDistinct ? CColumn::Aggregate(eAGGREGATE::Count, "Client", "N", eVXTYPES::I8, true)
+                                       : CColumn::Aggregate(eAGGREGATE::Count, "", "N", eVXTYPES::I8));
+        aclColumns.push_back(CColumn::Aggregate(eAGGREGATE::Sum, "Amount", "Total", eVXTYPES::I8));
+        aclColumns.push_back(CColumn::Aggregate(eAGGREGATE::Average, "Amount", "Mean", eVXTYPES::R8));
+        std::vector<CColumn> aclGroups;
+        if (bGroupBy) aclGroups.push_back(CColumn("S", "Client").Typed(eVXTYPES::I4, 4));
+        CColumns clGrouped(std::move(aclColumns), 0, std::move(aclGroups));
+        CDataAccess* pclResult = clManager().xpclCreateSnapShotQuery("G", pclQuery, &clGrouped, eLOCALIZATION::Memory);
+        pclResult->SetQueryMode();
+        if (pclHaving) {
+            pclHaving->Bind(static_cast<CDataAccess*>(pclResult));
+            pclResult->SetHaving(pclHaving);
+        }
+        pclResult->xVCreeVue(static_cast<CTSimpleArray<_stITEMNAMEORDERED>*>(nullptr), "", viewopt::Synchronous, 0);
+        return pclResult;
+    }
+
+    static double dValue(CDataAccess* pclAccess, const char* pszItem) {
+        CAny clValue;
+        pclAccess->xpclGetItemData(pszItem)->xGetValue(&clValue, 0);
+        double dResult = 0;
+        clValue.nCastTo(type::R8);
+        clValue.nGetREAL(&dResult);
+        return dResult;
     }
 
     template <class Call>
@@ -255,6 +342,49 @@ TEST_F(Query, TheRecordBufferHoldsTheColumnsAndRefusesAShorterOne) {
     EXPECT_EQ(abyShort[4], 0xEE);
     EXPECT_EQ(abyShort[5], 0xEE);
     clManager().CloseDataAccess(pclQuery);
+}
+
+TEST_F(Query, AGroupingCountsSumsAndAveragesEachGroup) {
+    CDataAccess* pclResult = pclGrouped(true);
+    std::vector<std::tuple<int, double, double, double>> astRows;
+    for (pclResult->xVLitxxx("Client", ePARSEDIRECTION::First, 1, opt::ReadRecord); pclResult->bGetVTrouve();
+         pclResult->xVLitxxx("Client", ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+        astRows.emplace_back(nValue(pclResult, "Client"), dValue(pclResult, "N"), dValue(pclResult, "Total"),
+                             dValue(pclResult, "Mean"));
+    const std::vector<std::tuple<int, double, double, double>> astExpected = {{1, 2, 60, 30.0}, {2, 1, 60, 60.0}};
+    EXPECT_EQ(astRows, astExpected);
+    clManager().CloseDataAccess(pclResult);
+}
+
+TEST_F(Query, HavingDeletesTheGroupsThatFailItAndDistinctCountsEachValueOnce) {
+    auto pclHaving = MakeRef<CMoreThanOne>();
+    CDataAccess* pclResult = pclGrouped(true, pclHaving.get());
+    ASSERT_EQ(pclResult->xllVNbEnr(countstate::Active, 0), 1);
+    pclResult->xVLitxxx("Client", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    EXPECT_EQ(nValue(pclResult, "Client"), 1);
+    clManager().CloseDataAccess(pclResult);
+
+    // Three rows, two clients.
+    pclResult = pclGrouped(false, nullptr, true);
+    pclResult->xVLitxxx("N", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    EXPECT_EQ(dValue(pclResult, "N"), 2.0);
+    EXPECT_EQ(dValue(pclResult, "Total"), 120.0);
+    clManager().CloseDataAccess(pclResult);
+}
+
+TEST_F(Query, ACountOfRowsOverAnEmptySourceIsOneRowOfZeroWithoutGroupsAndNoneWithThem) {
+    clManager().xpclGetUserDataAccess("Sale")->xVSupprimeTout();
+    for (const bool bGroupBy : {false, true}) {
+        CDataAccess* pclResult = pclGrouped(bGroupBy);
+        EXPECT_EQ(pclResult->xllVNbEnr(countstate::Active, 0), bGroupBy ? 0 : 1) << bGroupBy;
+        if (!bGroupBy) {
+            pclResult->xVLitxxx("N", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+            EXPECT_EQ(dValue(pclResult, "N"), 0.0);
+            // A sum of no value is no value.
+            EXPECT_FALSE(pclResult->xpclGetItemData("Total")->bItemValueDefined(nullptr));
+        }
+        clManager().CloseDataAccess(pclResult);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,450 @@
+// The fill of a SELECT with grouping: one record per group, found by the bytes of its values.
+#include "access/SnapShotQuery.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/TableDesc.h"
+#include "base/Scope.h"
+#include "base/StringFunctions.h"
+#include "host/ExpEvaluable.h"
+#include "host/InfoRubrique.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
+#include "items/ItemDataMemo.h"
+#include "items/Record.h"
+#include "storage/VXError.h"
+#include "tables/Table.h"
+#include "values/Any.h"
+#include "values/Calculation.h"
+
+namespace {
+
+/// A result set of this prefix is a branch of a union: over an empty source it has no row at all.
+constexpr const char* UnionBranchPrefix = "UNION_SRC";
+/// The form of a text key in which a group compares its texts.
+constexpr int32_t GroupKeyConversion = 16;
+/// The options of a browse on the sort item.
+constexpr uint64_t SortedBrowse = 0x4;
+
+/// The bytes of a value, as a group or a DISTINCT aggregate compares them.
+std::string sBytesOf(const CAny& clValue) {
+    const std::string_view svData = clValue.svGetUtilData();
+    return std::string(svData);
+}
+
+/// Adds one 8-byte count of rows.
+void Increment(CAny* pclValue) {
+    if (pclValue->bIsNull() || pclValue->bIsEmpty()) {
+        pclValue->SetI8(1);
+        return;
+    }
+    pclValue->SetNull(false);
+    pclValue->nIncremente();
+}
+
+}  // namespace
+
+CSnapShotQuery::CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
+                               CContext* pclContext)
+    : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
+    // A grouping is filled in the command that makes it.
+    m_bThreadedFill = false;
+}
+
+CSnapShotQuery::~CSnapShotQuery() {
+    CSnapShotQuery::_vTerminate();
+}
+
+void CSnapShotQuery::_vTerminate() {
+    if (m_bTerminated) return;
+    m_astConnections.clear();
+    m_astGroups.clear();
+    m_apanAverageCounts.clear();
+    m_piHaving.Reset();
+    __FreeGroups();
+    CSnapShot::_vTerminate();
+}
+
+void CSnapShotQuery::SetHaving(IExpEvaluable* piCondition) {
+    m_piHaving = CRef<IExpEvaluable>::Share(piCondition);
+}
+
+// ---- Initialisation
+
+CItemData* CSnapShotQuery::__xpclAddResultItem(CItem* pclItem) {
+    CItemData* pclItemData = pclItem->bMemo_() ? new CItemDataMemo(this, pclItem) : new CItemData(this, pclItem);
+    pclItemData->AddRef();
+    const ScopeExit clRelease([pclItemData] { pclItemData->dwRelease(); });
+    pclItemData->xInitLastItem(false);
+    xAddItemData(pclItemData);
+    return pclItemData;
+}
+
+void CSnapShotQuery::__xAddItemDataInList(IInfoRubrique* piColumn, CItemData* pclResult) {
+    _stITEMCONNECTION stConnection;
+    stConnection.pclResult = CRef<CItemData>::Share(pclResult);
+    CDataAccess* pclSource = __pclSource();
+    if (piColumn->eGetKind() == eCOLUMNKIND::Aggregate) {
+        IInfoRubrique* piAggregate = piColumn->piGetAggregate();
+        stConnection.eCode = static_cast<eCODE>(piAggregate->nGetAggregateCode());
+        const char* pszAggregated = piAggregate->pszGetAggregatedItem();
+        stConnection.pclSource =
+            pszAggregated ? pclSource->vpclQuery_GetItemData(nullptr, pszAggregated, eITEMSEARCHLEVEL::ThisAccess)
+                          : nullptr;
+        if (stConnection.pclSource) pclResult->pclGetItem()->xSetCaption(stConnection.pclSource->pclGetItem()->pszGetCaption());
+        stConnection.nIndex = piAggregate->nGetPosition() - 1;
+        m_bHasAggregates = true;
+        if (stConnection.eCode == eCODE::Average) {
+            m_apanAverageCounts.push_back(std::make_unique<std::vector<uint32_t>>());
+            stConnection.panCounts = m_apanAverageCounts.back().get();
+        }
+        stConnection.bDistinct = !piColumn->bAllValues() && stConnection.eCode != eCODE::Minimum &&
+                                 stConnection.eCode != eCODE::Maximum;
+        if (stConnection.bDistinct) stConnection.nDistinct = m_nDistinctAggregates++;
+    } else {
+        const char* pszSource = piColumn->pszGetSourceItemName();
+        if (pszSource && *pszSource)
+            stConnection.pclSource = pclSource->vpclQuery_GetItemData(nullptr, pszSource, eITEMSEARCHLEVEL::WithSources);
+        if (!stConnection.pclSource)
+            stConnection.pclSource =
+                pclSource->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(), eITEMSEARCHLEVEL::WithSources);
+        if (stConnection.pclSource) pclResult->pclGetItem()->xSetCaption(stConnection.pclSource->pclGetItem()->pszGetCaption());
+        stConnection.nIndex = piColumn->nGetPosition();
+    }
+    m_astConnections.push_back(std::move(stConnection));
+}
+
+void CSnapShotQuery::xInit(IEnumInfoRubrique* piColumns) {
+    const CTableDesc* pclDesc = pclGetTableDesc();
+    // The bytes past the described items, and the empty slots that the description reserved for them.
+    uint32_t nOffset = 0;
+    std::vector<uint32_t> anHiddenSlots;
+    for (uint32_t i = 0; i < pclDesc->nGetNumItems(); ++i) {
+        const CItem* pclItem = pclDesc->pclGetItem(i);
+        if (!pclItem)
+            anHiddenSlots.push_back(i);
+        else if (!pclItem->bIsComposedKey())
+            nOffset = std::max(nOffset, pclItem->nGetOffset() + pclItem->nGetTotalSize());
+    }
+    for (IInfoRubrique* piColumn = piColumns->piGetSelectItem(true); piColumn;
+         piColumn = piColumns->piGetSelectItem(false)) {
+        CItem* pclItem = pclDesc->pclGetItem(piColumn->pszGetName());
+        if (!pclItem) continue;
+        __xAddItemDataInList(piColumn, __xpclAddResultItem(pclItem));
+    }
+    for (IInfoRubrique* piColumn = piColumns->piGetGroupItem(true); piColumn;
+         piColumn = piColumns->piGetGroupItem(false)) {
+        _stITEMGROUP stGroup;
+        stGroup.pclResult = pclGetItemData(piColumn->pszGetName());
+        stGroup.pclSource = __pclSource()->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(),
+                                                                 eITEMSEARCHLEVEL::ThisAccess);
+        if (stGroup.pclResult && stGroup.pclSource) m_astGroups.push_back(stGroup);
+    }
+    // The items that only HAVING reads lie past the described ones, in the bytes that the description reserved.
+    size_t nHidden = 0;
+    for (IInfoRubrique* piColumn = piColumns->piGetHavingItem(true); piColumn;
+         piColumn = piColumns->piGetHavingItem(false)) {
+        if (pclDesc->pclGetItem(piColumn->pszGetName()) || pclGetItemData(piColumn->pszGetName())) continue;
+        eVXTYPES eType = piColumn->eGetType(__pclSource());
+        uint32_t nSize = piColumn->nGetSize(__pclSource());
+        if (piColumn->eGetKind() == eCOLUMNKIND::Item) {
+            if (CItemData* pclSource =
+                    __pclSource()->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(), eITEMSEARCHLEVEL::WithSources)) {
+                eType = pclSource->pclGetItem()->eGetAnalysisType();
+                nSize = pclSource->pclGetItem()->nGetItemSize();
+            }
+        }
+        if (nHidden >= anHiddenSlots.size()) break;
+        const uint32_t nSlot = anHiddenSlots[nHidden++];
+        auto pclItem = MakeRef<CItem>(piColumn->pszGetName(), __pclSource()->pszGetName(), piColumn->pszGetName(), -1,
+                                      nSlot, nSlot, -1, 1u, nSize, nOffset, eType, "");
+        nOffset += pclItem->nGetTotalSize();
+        m_apclHiddenItems.push_back(pclItem);
+        CItemData* pclResult = __xpclAddResultItem(pclItem.get());
+        pclResult->SetVisibility(false);
+        __xAddItemDataInList(piColumn, pclResult);
+    }
+}
+
+CItemData* CSnapShotQuery::vpclQuery_GetItemData(const char* pszTable, const char* pszItem, eITEMSEARCHLEVEL eLevel) {
+    if (!pszTable || STR_nCmpLogiqueAnsiFast(pszTable, pszGetName()) == 0) {
+        for (const _stITEMCONNECTION& stConnection : m_astConnections)
+            if (STR_nCmpLogiqueAnsiFast(stConnection.pclResult->pszGetName(), pszItem) == 0)
+                return stConnection.pclResult.get();
+        return nullptr;
+    }
+    if (eLevel == eITEMSEARCHLEVEL::ThisAccess || !__pclSource()) return nullptr;
+    return __pclSource()->vpclQuery_GetItemData(
+        pszTable, pszItem, eLevel == eITEMSEARCHLEVEL::WithSources ? eITEMSEARCHLEVEL::ThisAccess : eLevel);
+}
+
+void CSnapShotQuery::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) {
+    if ((!pszItem || !*pszItem) && pclGetSortedItem())
+        return CTableAccess::xVLitxxx(pclGetSortedItem()->pszGetName(), eDirection, llCount,
+                                      ullOptions | SortedBrowse);
+    CTableAccess::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+}
+
+void CSnapShotQuery::vxInitAfterCopy(const CSnapShot* pclOther) {
+    CSnapShot::vxInitAfterCopy(pclOther);
+    const auto* pclGrouped = dynamic_cast<const CSnapShotQuery*>(pclOther);
+    if (!pclGrouped) return;
+    for (const _stITEMCONNECTION& stOther : pclGrouped->m_astConnections) {
+        _stITEMCONNECTION stConnection = stOther;
+        stConnection.pclResult = CRef<CItemData>::Share(pclGetItemData(stOther.pclResult->pszGetName()));
+        stConnection.panCounts = nullptr;
+        if (stConnection.pclResult) m_astConnections.push_back(std::move(stConnection));
+    }
+}
+
+// ---- Fill
+
+void CSnapShotQuery::_vxInitDistinctRecord() {
+    const bool bSaved = m_bDistinctRecords;
+    m_bDistinctRecords = bSaved && m_astGroups.empty();
+    CSnapShot::_vxInitDistinctRecord();
+    m_bDistinctRecords = bSaved;
+}
+
+void CSnapShotQuery::__FreeGroups() {
+    m_clGroups.clear();
+    m_aclSingleGroupDistinct.clear();
+}
+
+void CSnapShotQuery::vxInitGroup() {
+    __FreeGroups();
+    for (const auto& panCounts : m_apanAverageCounts) panCounts->clear();
+    const bool bUnionBranch = STR_nCmpLogiqueAnsiFast(std::string(pszGetName()).substr(0, 9).c_str(),
+                                                      UnionBranchPrefix) == 0;
+    if (m_bHasAggregates && m_astGroups.empty() && !bUnionBranch) {
+        bool bNew = false;
+        std::vector<CDistinctTable>* paclDistinct = nullptr;
+        __xPositionOnGroupRecord(&bNew, &paclDistinct);
+    }
+}
+
+std::string CSnapShotQuery::__xsGroupKey() const {
+    std::string sKey;
+    for (const _stITEMGROUP& stGroup : m_astGroups) {
+        if (!stGroup.pclSource->bItemValueDefined(nullptr)) {
+            sKey.push_back('\0');
+            continue;
+        }
+        CAny clValue;
+        stGroup.pclSource->xGetValue(&clValue, 0);
+        std::string sBytes = sBytesOf(clValue);
+        const CItem& clResult = *stGroup.pclResult->pclGetItem();
+        if (clResult.bIsKey() &&
+            (clResult.eGetType() == eITEMTYPE::Text || clResult.eGetType() == eITEMTYPE::UnicodeText)) {
+            // Texts that the key holds equal are one group.
+            void* pKey = nullptr;
+            uint32_t nKeySize = static_cast<uint32_t>(sBytes.size());
+            stGroup.pclResult->xCalculateKeyValue(&pKey, sBytes.data(), &nKeySize, GroupKeyConversion);
+            const ScopeExit clFree([pKey] { std::free(pKey); });
+            if (pKey) sBytes.assign(static_cast<const char*>(pKey), nKeySize);
+        }
+        sKey.push_back('\1');
+        const auto nLength = static_cast<uint32_t>(sBytes.size());
+        sKey.append(reinterpret_cast<const char*>(&nLength), sizeof nLength);
+        sKey += sBytes;
+    }
+    return sKey;
+}
+
+void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct) {
+    CRecord* pclRecord = pclGetCurrentRecord();
+    if (!m_astGroups.empty()) {
+        std::string sKey = __xsGroupKey();
+        if (const auto itGroup = m_clGroups.find(sKey); itGroup != m_clGroups.end()) {
+            *pbNewGroup = false;
+            *ppaclDistinct = &itGroup->second.aclDistinct;
+            CTableAccess::xVLit(itGroup->second.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+            return;
+        }
+        *pbNewGroup = true;
+        CDataAccess::xVRAZ("*", 0, nullptr);
+        for (const _stITEMCONNECTION& stConnection : m_astConnections) {
+            if (stConnection.pclResult->bComposed_()) continue;
+            if (stConnection.eCode != eCODE::Plain && stConnection.eCode != eCODE::Count) {
+                pclRecord->vItemValueDefined(stConnection.pclResult->pclGetItem(), false,
+                                             stConnection.pclResult->nGetItemMemoIndice());
+            } else if (stConnection.eCode == eCODE::Plain && stConnection.pclSource &&
+                       stConnection.pclSource->bCalculated()) {
+                CAny clValue;
+                stConnection.pclSource->xEvalueColonneCalcule(&clValue);
+                stConnection.pclResult->xSetValue(&clValue, 0);
+            }
+        }
+        for (const _stITEMGROUP& stGroup : m_astGroups) {
+            if (stGroup.pclSource->bItemValueDefined(nullptr)) {
+                CAny clValue;
+                stGroup.pclSource->xGetValue(&clValue, 0);
+                stGroup.pclResult->xSetValue(&clValue, 0);
+            } else {
+                pclRecord->vItemValueDefined(stGroup.pclResult->pclGetItem(), false,
+                                             stGroup.pclResult->nGetItemMemoIndice());
+            }
+        }
+        CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+        __CQueryGroupBy& stGroup = m_clGroups[std::move(sKey)];
+        stGroup.llRecord = llVNumEnr();
+        stGroup.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
+        *ppaclDistinct = &stGroup.aclDistinct;
+        return;
+    }
+    if (m_bHasAggregates) {
+        *ppaclDistinct = &m_aclSingleGroupDistinct;
+        if (xllVNbEnr(countstate::All, opt::NoRefresh) != 0) {
+            *pbNewGroup = false;
+            if (llVNumEnr() != 1) CTableAccess::xVLit(1, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+            return;
+        }
+        *pbNewGroup = true;
+        CDataAccess::xVRAZ("*", 0, nullptr);
+        for (const _stITEMCONNECTION& stConnection : m_astConnections) {
+            if (stConnection.pclResult->bComposed_()) continue;
+            const bool bCount = stConnection.eCode == eCODE::Count;
+            pclRecord->vItemValueDefined(stConnection.pclResult->pclGetItem(), bCount,
+                                         stConnection.pclResult->nGetItemMemoIndice());
+            if (bCount) {
+                CAny clZero;
+                clZero.SetI8(0);
+                stConnection.pclResult->xSetValue(&clZero, 0);
+            }
+            if (stConnection.panCounts) stConnection.panCounts->assign(1, 0);
+        }
+        m_aclSingleGroupDistinct.assign(static_cast<size_t>(m_nDistinctAggregates), {});
+        CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+        return;
+    }
+    *pbNewGroup = true;
+    *ppaclDistinct = nullptr;
+    __xCopyPlainRecord();
+}
+
+void CSnapShotQuery::__xCopyPlainRecord() {
+    CDataAccess::xVRAZ("*", 0, nullptr);
+    for (const _stITEMCONNECTION& stConnection : m_astConnections) {
+        if (stConnection.pclResult->bComposed_() || !stConnection.pclSource) continue;
+        stConnection.pclResult->xSetValue(stConnection.pclSource);
+    }
+    CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+}
+
+void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
+    bool bNew = false;
+    std::vector<CDistinctTable>* paclDistinct = nullptr;
+    __xPositionOnGroupRecord(&bNew, &paclDistinct);
+    if (m_astGroups.empty() && !m_bHasAggregates) return;
+    __CopyRecordFromTAToSS(bNew, paclDistinct);
+    CTableAccess::xVModifie(llVNumEnr(), 0);
+}
+
+void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinctTable>* paclDistinct) {
+    const int64_t llGroup = llVNumEnr();
+    for (const _stITEMCONNECTION& stConnection : m_astConnections) {
+        if (stConnection.eCode == eCODE::Plain || stConnection.pclResult->bComposed_()) continue;
+        CItemData& clResult = *stConnection.pclResult;
+        const bool bDefined = !stConnection.pclSource || stConnection.pclSource->bItemValueDefined(nullptr);
+        CAny clValue;
+        if (stConnection.pclSource && bDefined) stConnection.pclSource->xGetValue(&clValue, 0);
+        bool bUsed = false;
+        if (stConnection.bDistinct && bDefined && paclDistinct && stConnection.nDistinct >= 0 &&
+            static_cast<size_t>(stConnection.nDistinct) < paclDistinct->size())
+            bUsed = !(*paclDistinct)[static_cast<size_t>(stConnection.nDistinct)].insert(sBytesOf(clValue)).second;
+
+        CAny clAggregate;
+        const bool bAggregateDefined = clResult.bItemValueDefined(nullptr);
+        clResult.xGetValue(&clAggregate, 0);
+        if (!bAggregateDefined) clAggregate.SetNull();
+        const bool bCounts = bDefined && !bUsed && !clValue.bIsNull();
+        const auto AddInto = [&] {
+            const uint16_t wType = clValue.wGetType();
+            if (wType < 2 || wType > 15) clValue.nCastTo(clAggregate.wGetType());
+            if (clAggregate.bIsNull()) {
+                clAggregate = clValue;
+                return;
+            }
+            clAggregate.SetNull(false);
+            CAny clSum;
+            if (!result::bFailed(nAjoute(clAggregate, clValue, &clSum))) clAggregate = clSum;
+        };
+        switch (stConnection.eCode) {
+        case eCODE::Average: {
+            if (bCounts) AddInto();
+            std::vector<uint32_t>& anCounts = *stConnection.panCounts;
+            const auto nSlot = static_cast<size_t>(llGroup > 0 ? llGroup - 1 : 0);
+            if (anCounts.size() <= nSlot) anCounts.resize(nSlot + 1, 0);
+            anCounts[nSlot] = bNewGroup ? (bCounts ? 1u : 0u) : anCounts[nSlot] + (bCounts ? 1u : 0u);
+            break;
+        }
+        case eCODE::Sum:
+            if (bCounts) AddInto();
+            break;
+        case eCODE::Minimum:
+        case eCODE::Maximum: {
+            if (!bCounts) break;
+            int bBetter = 0;
+            if (!clAggregate.bIsNull()) {
+                if (stConnection.eCode == eCODE::Minimum)
+                    nInferieur(clValue, clAggregate, &bBetter);
+                else
+                    nSuperieur(clValue, clAggregate, &bBetter);
+            }
+            if (clAggregate.bIsNull() || bBetter) clAggregate = clValue;
+            break;
+        }
+        case eCODE::Count:
+            if (bDefined && !bUsed) Increment(&clAggregate);
+            break;
+        case eCODE::Plain: break;
+        }
+        if (clAggregate.bIsNull())
+            pclGetCurrentRecord()->vItemValueDefined(clResult.pclGetItem(), false, clResult.nGetItemMemoIndice());
+        else
+            clResult.xSetValue(&clAggregate, 0);
+    }
+}
+
+void CSnapShotQuery::_vxTermFill() {
+    __FreeGroups();
+    __xCalculateAverage();
+    if (m_piHaving) __xHavingEvaluation();
+}
+
+void CSnapShotQuery::__xCalculateAverage() {
+    if (m_apanAverageCounts.empty()) return;
+    for (int64_t llRecord = xllVNbEnr(countstate::All, opt::NoRefresh); llRecord >= 1; --llRecord) {
+        CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        for (const _stITEMCONNECTION& stConnection : m_astConnections) {
+            if (stConnection.eCode != eCODE::Average || !stConnection.pclResult->bItemValueDefined(nullptr)) continue;
+            const std::vector<uint32_t>& anCounts = *stConnection.panCounts;
+            const auto nSlot = static_cast<size_t>(llRecord - 1);
+            CAny clCount;
+            clCount.SetI8(nSlot < anCounts.size() ? anCounts[nSlot] : 0);
+            CAny clSum;
+            stConnection.pclResult->xGetValue(&clSum, 0);
+            CAny clAverage;
+            if (!result::bFailed(nDivise(clSum, clCount, &clAverage))) stConnection.pclResult->xSetValue(&clAverage, 0);
+        }
+        CTableAccess::xVModifie(0, 0);
+    }
+}
+
+void CSnapShotQuery::__xHavingEvaluation() {
+    bool bDeleted = false;
+    for (int64_t llRecord = xllVNbEnr(countstate::All, opt::NoRefresh); llRecord >= 1; --llRecord) {
+        CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        CAny clResult;
+        if (!m_piHaving->bEvaluate(&clResult)) xThrowError(m_piHaving->pclGetError());
+        if (clResult.Get<int32_t>() == 0) {
+            CTableAccess::xVSupprime(0, 0);
+            bDeleted = true;
+        }
+    }
+    if (!bDeleted) return;
+    _xpclNeedTable()->xDeleteInactiveRecords(this);
+    if (pclGetSortedItem()) _xVTrieVue();
+}
