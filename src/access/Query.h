@@ -1,13 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "access/DataAccess.h"
 #include "items/ItemDataQuery.h"
+#include "items/RecordGeneric.h"
 #include "storage/HashItemDataQuery.h"
-
-class CRecordGeneric;
 
 /// The accesses that present the result of a query in place of a table: the named query, products, joins and unions.
 /// Each node of a query's tree has one or more sources, which it holds with one reference; the SQL library builds the
@@ -503,4 +503,98 @@ private:
     std::vector<std::unique_ptr<_stRESETFILTER>> m_astLeft;
     std::vector<std::unique_ptr<_stRESETFILTER>> m_astRight;
     CRef<CDataAccess> m_pclResultSet;
+};
+
+/// The rows of several SELECTs one after the other, in one record whose items fit every SELECT. Without ALL, a row
+/// whose source records were returned already is passed over: rows are told apart by the records that they come
+/// from, not by their values.
+class CQueryUnion : public CQuery {
+public:
+    using CQuery::CQuery;
+    ~CQueryUnion() override;
+
+    eDATAACCESSTYPE eGetAccessType() const override { return eDATAACCESSTYPE::QueryUnion; }
+    /// Takes a reference on the access of each SELECT of the command.
+    void xInit(ICommandeSql* piCommand);
+    void vxQuery_InitItemData(IEnumInfoRubrique* piColumns, int nMode) override;
+    uint32_t nGetNumSource() const { return static_cast<uint32_t>(m_apclSources.size()); }
+    uint32_t nGetNbCommonDataAccess() const { return m_clCommon.nGetNumItems(); }
+
+    bool bIsOpen() const override;
+    bool vbNeedOpen(eACCESS eAccess, bool bAutomatic) override;
+    bool bQuery_CheckWriteAllowed() const override { return false; }
+    bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
+    bool bNullSupported() override;
+    uint32_t xnVVersion() override;
+    bool vbInitCommonDataAccess(CTSimpleArray<const CDataAccess*>* pclAccesses) const override;
+    void vGetTabCurrentRecId(CTSimpleArray<const CDataAccess*>* pclAccesses, CTSimpleArray<int64_t>* pclIds,
+                             uint32_t nOffset) const override;
+    uint32_t vxdwGetCharset() override;
+    bool bGetVTrouve() const override;
+    bool bGetVEnDehors() const override;
+    void xVRAZ(const char* pszItem, uint32_t dwOptions, CRecord* pclRecord) override;
+    void vxSaveCurrentRecordAndPosition() override;
+    void vxRestoreRecordAndPosition() override;
+    CItemData* vpclQuery_GetItemData(const char* pszTable, const char* pszItem, eITEMSEARCHLEVEL eLevel) override;
+    CItemData* vpclQuery_GetOneItemData() override;
+    bool bSameQueryParseItem(CItemData* pclItem, _eVORDER* peOrder) override;
+    void xQueryMode_StartOperation(uint32_t) override {}
+    void xQueryMode_KeepCurrentRecNum() override {}
+    void xQueryMode_ExecuteOperation(_stSQLOPERATION*, uint32_t) override {}
+    void xQueryMode_EndOperation() override {}
+    void xInitRouting() override {}
+    void SerializeRoutingNewRecord(CRecordGeneric*) override {}
+    void xVModifie(int64_t, uint32_t) override {}
+    void xVLiberePosition(CRecordedPosition*) override {}
+    uint32_t nGetRecordRoutingSize() const override { return m_nRoutingSize; }
+    uint32_t nGetRecordRoutingOffset() const override;
+    void SetRecordRoutingOffset(uint32_t nOffset) override;
+    void SerializeRouting(CRecordGeneric* pclRecord) override;
+    void DeserializeRouting(CRecordGeneric* pclRecord) override;
+    CRecord* pclGetCurrentRecord() const override;
+    using CQuery::pclGetCurrentRecord;
+
+    void xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions,
+                               _stSQLOPERATION* pstOperation, bool bInitialise) override;
+    CRecordedPosition* xQueryMode_pclVSauvePosition(uint32_t dwOptions) override;
+    void xQueryMode_VRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOptions) override;
+
+    // ---- The operations that this class adds, in their fixed order
+
+    using CQuery::vxCopyContext;
+    virtual void vxCopyContext(CContext* pclContext, CQueryUnion* pclSource, CHashTableBounce* pclMap,
+                               ICopyContextInfo* piInfo, uint32_t dwOptions);
+    virtual void __xInitRouting();
+
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
+
+protected:
+    void _vTerminate() override;
+
+private:
+    /// The storage type and size of column k, that fit the items of every SELECT.
+    void __xGetBestTypeAndSize(uint32_t nColumn, CItemData* pclFirst, eVXTYPES* peType, uint32_t* pnSize,
+                               int32_t* pnInteger, int32_t* pnDecimal) const;
+    CItemData* __xpclCreateUnionItemData(CItemData* pclFirst, uint32_t nColumn, uint32_t nOffset);
+    /// Whether the current row comes from records that no earlier row came from; it is then remembered.
+    bool __xbAddRecIdExist();
+    void __CopyRecordFromCurrentSourceToUnion();
+    void __SetCurrent(uint32_t nSource);
+    CDataAccess& __clCurrent() const { return *m_apclSources[m_nCurrent]; }
+
+    std::vector<CRef<CDataAccess>> m_apclSources;
+    uint32_t m_nCurrent = 0;
+    uint32_t m_nSavedCurrent = 0;
+    uint32_t m_nRoutingSize = 0;
+    CRef<CRecordGeneric> m_pclUnionRecord;
+    bool m_bDistinct = false;
+    /// The identities of the rows returned: runs of one record number per common access.
+    struct stRunHash {
+        size_t operator()(const std::vector<int64_t>& allRun) const;
+    };
+    std::unordered_set<std::vector<int64_t>, stRunHash> m_clRecIds;
+    CTSimpleArray<int64_t> m_clRecordIds;
+    CTSimpleArray<const CDataAccess*> m_clCommon;
+    uint32_t m_nMemos = 0;
 };

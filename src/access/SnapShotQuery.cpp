@@ -93,24 +93,27 @@ void CSnapShotQuery::__xAddItemDataInList(IInfoRubrique* piColumn, CItemData* pc
         stConnection.pclSource =
             pszAggregated ? pclSource->vpclQuery_GetItemData(nullptr, pszAggregated, eITEMSEARCHLEVEL::ThisAccess)
                           : nullptr;
-        if (stConnection.pclSource) pclResult->pclGetItem()->xSetCaption(stConnection.pclSource->pclGetItem()->pszGetCaption());
+        if (stConnection.pclSource)
+            pclResult->pclGetItem()->xSetCaption(stConnection.pclSource->pclGetItem()->pszGetCaption());
         stConnection.nIndex = piAggregate->nGetPosition() - 1;
         m_bHasAggregates = true;
         if (stConnection.eCode == eCODE::Average) {
             m_apanAverageCounts.push_back(std::make_unique<std::vector<uint32_t>>());
             stConnection.panCounts = m_apanAverageCounts.back().get();
         }
-        stConnection.bDistinct = !piColumn->bAllValues() && stConnection.eCode != eCODE::Minimum &&
-                                 stConnection.eCode != eCODE::Maximum;
+        stConnection.bDistinct =
+            !piColumn->bAllValues() && stConnection.eCode != eCODE::Minimum && stConnection.eCode != eCODE::Maximum;
         if (stConnection.bDistinct) stConnection.nDistinct = m_nDistinctAggregates++;
     } else {
         const char* pszSource = piColumn->pszGetSourceItemName();
         if (pszSource && *pszSource)
-            stConnection.pclSource = pclSource->vpclQuery_GetItemData(nullptr, pszSource, eITEMSEARCHLEVEL::WithSources);
+            stConnection.pclSource =
+                pclSource->vpclQuery_GetItemData(nullptr, pszSource, eITEMSEARCHLEVEL::WithSources);
         if (!stConnection.pclSource)
             stConnection.pclSource =
                 pclSource->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(), eITEMSEARCHLEVEL::WithSources);
-        if (stConnection.pclSource) pclResult->pclGetItem()->xSetCaption(stConnection.pclSource->pclGetItem()->pszGetCaption());
+        if (stConnection.pclSource)
+            pclResult->pclGetItem()->xSetCaption(stConnection.pclSource->pclGetItem()->pszGetCaption());
         stConnection.nIndex = piColumn->nGetPosition();
     }
     m_astConnections.push_back(std::move(stConnection));
@@ -138,8 +141,8 @@ void CSnapShotQuery::xInit(IEnumInfoRubrique* piColumns) {
          piColumn = piColumns->piGetGroupItem(false)) {
         _stITEMGROUP stGroup;
         stGroup.pclResult = pclGetItemData(piColumn->pszGetName());
-        stGroup.pclSource = __pclSource()->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(),
-                                                                 eITEMSEARCHLEVEL::ThisAccess);
+        stGroup.pclSource =
+            __pclSource()->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(), eITEMSEARCHLEVEL::ThisAccess);
         if (stGroup.pclResult && stGroup.pclSource) m_astGroups.push_back(stGroup);
     }
     // The items that only HAVING reads lie past the described ones, in the bytes that the description reserved.
@@ -150,8 +153,8 @@ void CSnapShotQuery::xInit(IEnumInfoRubrique* piColumns) {
         eVXTYPES eType = piColumn->eGetType(__pclSource());
         uint32_t nSize = piColumn->nGetSize(__pclSource());
         if (piColumn->eGetKind() == eCOLUMNKIND::Item) {
-            if (CItemData* pclSource =
-                    __pclSource()->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(), eITEMSEARCHLEVEL::WithSources)) {
+            if (CItemData* pclSource = __pclSource()->vpclQuery_GetItemData(nullptr, piColumn->pszGetName(),
+                                                                            eITEMSEARCHLEVEL::WithSources)) {
                 eType = pclSource->pclGetItem()->eGetAnalysisType();
                 nSize = pclSource->pclGetItem()->nGetItemSize();
             }
@@ -182,8 +185,7 @@ CItemData* CSnapShotQuery::vpclQuery_GetItemData(const char* pszTable, const cha
 
 void CSnapShotQuery::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) {
     if ((!pszItem || !*pszItem) && pclGetSortedItem())
-        return CTableAccess::xVLitxxx(pclGetSortedItem()->pszGetName(), eDirection, llCount,
-                                      ullOptions | SortedBrowse);
+        return CTableAccess::xVLitxxx(pclGetSortedItem()->pszGetName(), eDirection, llCount, ullOptions | SortedBrowse);
     CTableAccess::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
 }
 
@@ -216,8 +218,8 @@ void CSnapShotQuery::__FreeGroups() {
 void CSnapShotQuery::vxInitGroup() {
     __FreeGroups();
     for (const auto& panCounts : m_apanAverageCounts) panCounts->clear();
-    const bool bUnionBranch = STR_nCmpLogiqueAnsiFast(std::string(pszGetName()).substr(0, 9).c_str(),
-                                                      UnionBranchPrefix) == 0;
+    const bool bUnionBranch =
+        STR_nCmpLogiqueAnsiFast(std::string(pszGetName()).substr(0, 9).c_str(), UnionBranchPrefix) == 0;
     if (m_bHasAggregates && m_astGroups.empty() && !bUnionBranch) {
         bool bNew = false;
         std::vector<CDistinctTable>* paclDistinct = nullptr;

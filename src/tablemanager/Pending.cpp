@@ -9,10 +9,6 @@ CDataAccess* CTableManager::vxpclCreateQueryAccessADO(CTableManager::Text, CTabl
     xThrowPending("CTableManager::vxpclCreateQueryAccessADO");
 }
 
-IDataAccess* CTableManager::xpiCreateQueryUnion(ICommandeSql*, CTableManager::Text) {
-    xThrowPending("CTableManager::xpiCreateQueryUnion");
-}
-
 bool CTableManager::vbSQL_IsTypeNative(CTableManager::Text) {
     xThrowPending("CTableManager::vbSQL_IsTypeNative");
 }

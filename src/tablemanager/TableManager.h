@@ -28,6 +28,7 @@ class CKLDSTR;
 class CKLTask;
 class CLink;
 class CQueryParametersValue;
+class CQueryUnion;
 class CRZDInfoGroupe;
 class CRZDInfoLiaison;
 class CRZGUID;
@@ -734,6 +735,8 @@ private:
     CDataAccess* __xpclGetNewDataAccessFromInternalTableDesc(Text pszName, bool bCheck, Text pszPath, Text pszPassword,
                                                              bool bOwnDescription, uint32_t dwFlags);
     CDataAccess* __xpclGetNewQuery(CDataAccess* pclQuery);
+    /// With a reference of the manager's.
+    CQueryUnion* __xpclAllocateQueryUnion(Text pszName);
 
     // An UPDATE, DELETE or INSERT runs at once on the access that the library prepared, which it consumes even when
     // it fails, and counts the records that it changed. With either check among the options it runs inside a

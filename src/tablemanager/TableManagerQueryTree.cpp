@@ -333,3 +333,18 @@ IDataAccess* CTableManager::xpiCreateSnapShotQuery(Text pszName, IDataAccess* pi
                                                    eLOCALIZATION eWhere) {
     return xpclCreateSnapShotQuery(pszName, static_cast<CDataAccess*>(piSource), piItems, eWhere);
 }
+
+// ---- Unions
+
+CQueryUnion* CTableManager::__xpclAllocateQueryUnion(Text pszName) {
+    auto* pclUnion = new CQueryUnion(pszName, xpclGetDataAccessParameters(pszName, nullptr, true, true), m_pclContext);
+    pclUnion->AddTMRef();
+    return pclUnion;
+}
+
+IDataAccess* CTableManager::xpiCreateQueryUnion(ICommandeSql* piCommand, Text pszName) {
+    CQueryUnion* pclUnion = __xpclAllocateQueryUnion(pszName);
+    const ScopeFail clDestroy([pclUnion] { pclUnion->dwTMRelease(); });
+    pclUnion->xInit(piCommand);
+    return pclUnion;
+}

@@ -139,6 +139,27 @@ private:
     CItemData* m_pclItem = nullptr;
 };
 
+/// A UNION, as far as the union asks: the SELECTs already built, and the columns of the first.
+class CUnion final : public ICommandeSql {
+public:
+    CUnion(std::vector<CDataAccess*> apclSelects, CColumns* pclColumns, bool bDistinct)
+        : m_apclSelects(std::move(apclSelects)), m_pclColumns(pclColumns), m_bDistinct(bDistinct) {}
+    eCOMMANDKIND eGetKind() const override { return eCOMMANDKIND::Select; }
+    IValeursSql* piGetValues() override { return nullptr; }
+    IEnumInfoRubrique* piGetSelectList() override { return m_pclColumns; }
+    uint32_t nGetSelectCount() const override { return static_cast<uint32_t>(m_apclSelects.size()); }
+    IDataAccess* piGetSelectAccess(uint32_t n) override { return m_apclSelects[n]; }
+    bool bDistinct() const override { return m_bDistinct; }
+    void GetFileNames(CTStringArray*) const override {}
+    void Release() override {}
+    IDataAccess* piGetInsertSource() override { return nullptr; }
+
+private:
+    std::vector<CDataAccess*> m_apclSelects;
+    CColumns* m_pclColumns;
+    bool m_bDistinct;
+};
+
 class Query : public testing::Test {
 protected:
     Query() {
@@ -222,6 +243,33 @@ protected:
         }
         pclResult->xVCreeVue(static_cast<CTSimpleArray<_stITEMNAMEORDERED>*>(nullptr), "", viewopt::Synchronous, 0);
         return pclResult;
+    }
+
+    /// A SELECT of one item of a file, under an alias.
+    CDataAccess* pclBranch(const char* pszFile, const char* pszAlias, const char* pszItem) {
+        CColumns clColumns(std::vector<CColumn>{CColumn(pszAlias, pszItem)});
+        CSelect clSelect(&clColumns);
+        return clManager().xpclCreateQueryAccess(&clSelect, "B", CAUStringManip("SELECT"), pclLeaf(pszFile, pszAlias),
+                                                 0);
+    }
+
+    /// The first column of every row, first to last, then checked against the rows last to first.
+    static std::vector<std::string> asRows(CDataAccess* pclQuery) {
+        std::vector<std::string> asForward, asBackward;
+        const auto sColumn = [&] {
+            CAny clValue;
+            pclQuery->pclGetNItemData(0)->xGetValue(&clValue, 0);
+            clValue.nCastTo(type::Text);
+            return std::string(clValue.svGetUtilData().data());
+        };
+        for (pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord); pclQuery->bGetVTrouve();
+             pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+            asForward.push_back(sColumn());
+        for (pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Last, 1, opt::ReadRecord); pclQuery->bGetVTrouve();
+             pclQuery->xVLitxxx(nullptr, ePARSEDIRECTION::Previous, 1, opt::ReadRecord))
+            asBackward.insert(asBackward.begin(), sColumn());
+        EXPECT_EQ(asForward, asBackward);
+        return asForward;
     }
 
     static double dValue(CDataAccess* pclAccess, const char* pszItem) {
@@ -385,6 +433,46 @@ TEST_F(Query, ACountOfRowsOverAnEmptySourceIsOneRowOfZeroWithoutGroupsAndNoneWit
         }
         clManager().CloseDataAccess(pclResult);
     }
+}
+
+TEST_F(Query, AUnionAllGivesTheRowsOfEachSelectInTurnInBothDirections) {
+    CColumns clColumns(std::vector<CColumn>{CColumn("C", "Id")});
+    CUnion clCommand({pclBranch("Client", "C", "Id"), pclBranch("Sale", "S", "Num")}, &clColumns, false);
+    auto* pclUnion = static_cast<CDataAccess*>(clManager().xpiCreateQueryUnion(&clCommand, "U"));
+    CColumns clNamed(std::vector<CColumn>{CColumn("U", "Id")});
+    CSelect clSelect(&clNamed);
+    CDataAccess* pclQuery = clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclUnion, 0);
+    EXPECT_EQ(asRows(pclQuery), (std::vector<std::string>{"1", "2", "10", "20", "30"}));
+    clManager().CloseDataAccess(pclQuery);
+}
+
+TEST_F(Query, AUnionWithoutAllReturnsARecordOnceEvenInASecondBrowse) {
+    for (const bool bDistinct : {true, false}) {
+        CColumns clColumns(std::vector<CColumn>{CColumn("C", "Id")});
+        CUnion clCommand({pclBranch("Client", "C", "Id"), pclBranch("Client", "C", "Id")}, &clColumns, bDistinct);
+        auto* pclUnion = static_cast<CDataAccess*>(clManager().xpiCreateQueryUnion(&clCommand, "U"));
+        CColumns clNamed(std::vector<CColumn>{CColumn("U", "Id")});
+        CSelect clSelect(&clNamed);
+        CDataAccess* pclQuery =
+            clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclUnion, 0);
+        const std::vector<std::string> asExpected =
+            bDistinct ? std::vector<std::string>{"1", "2"} : std::vector<std::string>{"1", "2", "1", "2"};
+        EXPECT_EQ(asRows(pclQuery), asExpected);
+        // The memory of the rows returned starts again with the browse.
+        EXPECT_EQ(asRows(pclQuery), asExpected);
+        clManager().CloseDataAccess(pclQuery);
+    }
+}
+
+TEST_F(Query, AUnionColumnOfANumberAndATextIsATextWideEnoughForTheNumber) {
+    CColumns clColumns(std::vector<CColumn>{CColumn("S", "Num")});
+    CUnion clCommand({pclBranch("Sale", "S", "Num"), pclBranch("Client", "C", "Name")}, &clColumns, false);
+    auto* pclUnion = static_cast<CDataAccess*>(clManager().xpiCreateQueryUnion(&clCommand, "U"));
+    const CItem& clColumn = *pclUnion->pclGetNItemData(0)->pclGetItem();
+    EXPECT_EQ(clColumn.eGetType(), eITEMTYPE::Text);
+    // A 4-byte integer takes 11 characters as text, more than the 20 of the name: the wider wins.
+    EXPECT_GE(clColumn.nGetItemSize(), 21u);
+    clManager().CloseDataAccess(pclUnion);
 }
 
 }  // namespace
