@@ -224,46 +224,8 @@ bool CContext::bVModifiePropriete(IVXContext::Text, _eVOBJECTLEVEL, IVXContext::
     xThrowPending("CContext::bVModifiePropriete");
 }
 
-bool CContext::bVArreteServeur(IVXContext::Text) {
-    xThrowPending("CContext::bVArreteServeur");
-}
-
-bool CContext::bVDemarreServeur(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVDemarreServeur");
-}
-
-bool CContext::bVEtatServeur(int32_t*, IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVEtatServeur");
-}
-
-bool CContext::bVSupprimeBaseDeDonnees(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVSupprimeBaseDeDonnees");
-}
-
-bool CContext::bVActionSurClient(IVXContext::Text, uint32_t, uint32_t, CAny*) {
-    xThrowPending("CContext::bVActionSurClient");
-}
-
-bool CContext::bVSurAppelServeur(uint32_t, IVM*, IVXContext::Text) {
-    xThrowPending("CContext::bVSurAppelServeur");
-}
-
 bool CContext::vbNeedParseKey(IVXContext::Text) {
     xThrowPending("CContext::vbNeedParseKey");
-}
-
-bool CContext::bVDerniereModification(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,
-                                      uint32_t) {
-    xThrowPending("CContext::bVDerniereModification");
-}
-
-bool CContext::bVSupprimeBaseDeDonneesEx(IVXContext::Text, IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVSupprimeBaseDeDonneesEx");
-}
-
-bool CContext::bVDerniereModificationEx(char**, IVXContext::Text, IVXContext::Text, const CAny*, IVXContext::Text,
-                                        uint32_t, IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVDerniereModificationEx");
 }
 
 bool CContext::bCanGiveNbEnrWhileFilling(int32_t*, IVXContext::Text) {

@@ -12,6 +12,7 @@
 #include "base/StringFunctions.h"
 #include "client/Capabilities.h"
 #include "client/SerializeRPC.h"
+#include "context/ServerRequests.h"
 #include "context/StateVariables.h"
 #include "storage/VXError.h"
 #include "support/PeerSession.h"
@@ -20,28 +21,8 @@
 
 namespace {
 
-using F = eFUNCTION;
 using Administration = CServerContextTest;
 
-Bytes w(uint32_t dwValue) {
-    return abyWord(dwValue);
-}
-Bytes b(int nValue) {
-    return {static_cast<uint8_t>(nValue)};
-}
-/// A text as a request carries it; null is a zero length.
-Bytes t(const char* pszText) {
-    return pszText ? abyBlock(abyText(pszText)) : w(0);
-}
-
-const stCapabilities stPlain{};
-/// Every function, with errors in their plain form.
-const stCapabilities stEvery = [] {
-    stCapabilities stResult = stCapabilities::s_stFirst();
-    for (const eFONC_CS eField : {eFONC_CS::ErrorOrigin, eFONC_CS::ErrorContext, eFONC_CS::StringFlags})
-        stResult.Set(eField, false);
-    return stResult;
-}();
 /// The engine's digest of the password "secret".
 Bytes abyDigestOf(std::string_view svPassword) {
     CSHA160 clDigest;
@@ -51,16 +32,6 @@ Bytes abyDigestOf(std::string_view svPassword) {
     return abyDigest;
 }
 const Bytes abySecretDigest = abyDigestOf("secret");
-
-/// What one command answers: its truth value, then its out values as text.
-struct stOutcome {
-    bool bResult;
-    std::string strOut;
-    bool operator==(const stOutcome&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const stOutcome& st) {
-    return os << st.bResult << " " << st.strOut;
-}
 
 struct stRow {
     const char* pszName;
@@ -72,22 +43,6 @@ struct stRow {
     uint32_t dwResult;
     stOutcome stExpected;
 };
-
-/// The text out of a command, freed.
-stOutcome stText(CContext& clContext, bool bResult, char* pszText) {
-    std::string strOut = pszText ? "[" + std::string(pszText) + "]" : "[null]";
-    clContext.FreeMemory(reinterpret_cast<void**>(&pszText));
-    return {bResult, strOut};
-}
-
-template <class TCommand>
-std::function<stOutcome(CContext&)> fnListOf(TCommand fnCommand) {
-    return [fnCommand](CContext& clContext) {
-        char* pszText = nullptr;
-        const bool bResult = fnCommand(clContext, &pszText);
-        return stText(clContext, bResult, pszText);
-    };
-}
 
 void FillUser(CContext& clContext, bool bPasswordSet) {
     stUTILISATEUR& stUser = *clContext.pstGetUtilisateur();
@@ -352,15 +307,6 @@ TEST_F(Administration, EachCommandSendsItsRequestAndGivesTheProgramTheAnswer) {
 
 namespace {
 
-/// Whether the peer received anything beyond what opens a session.
-bool bAnythingAsked(CScriptedPeer& clPeer) {
-    for (const int nFunction : clPeer.anFunctionsReceived())
-        if (nFunction != static_cast<int>(F::CheckVersion) && nFunction != static_cast<int>(F::InitConnection) &&
-            nFunction != static_cast<int>(F::ValidateConnection))
-            return true;
-    return false;
-}
-
 TEST_F(Administration, WhatCannotBeAskedFailsBeforeAnythingIsSent) {
     const std::string s50(50, 'u');
     const std::string s51(51, 'u');
@@ -459,18 +405,6 @@ TEST_F(Administration, TheServersErrorReachesTheProgramWithoutThePassword) {
 
 namespace {
 
-/// A value as the client's messages carry it.
-Bytes abyValue(const CAny& clValue) {
-    CRZBuffer clBuffer;
-    CSerializeRPC::bSerializeCAny(&clBuffer, &clValue, 0);
-    return abyContentOf(clBuffer);
-}
-CAny clText(const char* pszText) {
-    CAny clValue;
-    clValue.__SetType(type::AnsiString);
-    clValue.clGetDSTR() = CKLDSTR(pszText);
-    return clValue;
-}
 /// The local time of that day at that hour, as 32 bits.
 uint32_t dwLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
     std::tm stTime{};
