@@ -1,16 +1,17 @@
 #include "Columns.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Session.h"
 #include "host/DataSourceDescription.h"
 #include "host/NAItemDescription.h"
 #include "native/NAVXRecord.h"
-#include "Session.h"
-#include <strings.h>
 
 namespace {
 
@@ -50,9 +51,21 @@ bool bIsAutoId(_eVITEMTYPE eType) {
 int64_t llSignedOf(const uint8_t* pby, uint32_t nSize) {
     switch (nSize) {
     case 1: return static_cast<int8_t>(pby[0]);
-    case 2: { int16_t n; std::memcpy(&n, pby, 2); return n; }
-    case 4: { int32_t n; std::memcpy(&n, pby, 4); return n; }
-    default: { int64_t n = 0; std::memcpy(&n, pby, std::min<uint32_t>(nSize, 8)); return n; }
+    case 2: {
+        int16_t n;
+        std::memcpy(&n, pby, 2);
+        return n;
+    }
+    case 4: {
+        int32_t n;
+        std::memcpy(&n, pby, 4);
+        return n;
+    }
+    default: {
+        int64_t n = 0;
+        std::memcpy(&n, pby, std::min<uint32_t>(nSize, 8));
+        return n;
+    }
     }
 }
 
@@ -132,9 +145,8 @@ CColumns::~CColumns() {
 
 const stColumn* CColumns::pstFind(const char* pszItem) const {
     if (!pszItem) return nullptr;
-    const auto itColumn = std::ranges::find_if(m_astColumns, [&](const stColumn& st) {
-        return strcasecmp(st.sName.c_str(), pszItem) == 0;
-    });
+    const auto itColumn = std::ranges::find_if(
+        m_astColumns, [&](const stColumn& st) { return strcasecmp(st.sName.c_str(), pszItem) == 0; });
     return itColumn == m_astColumns.end() ? nullptr : &*itColumn;
 }
 
@@ -161,13 +173,17 @@ std::string CColumns::sSelectList() const {
     return sList;
 }
 
-
 std::string CColumns::sValueOfBytes(const stColumn& stColumn, const uint8_t* pby, uint32_t nSize) {
     char szNumber[64];
     switch (stColumn.eForm) {
-    case eCOLUMNFORM::Text: return std::string(reinterpret_cast<const char*>(pby), strnlen(reinterpret_cast<const char*>(pby), nSize));
-    case eCOLUMNFORM::Signed: std::snprintf(szNumber, sizeof szNumber, "%" PRId64, llSignedOf(pby, nSize)); return szNumber;
-    case eCOLUMNFORM::Unsigned: std::snprintf(szNumber, sizeof szNumber, "%" PRIu64, ullUnsignedOf(pby, nSize)); return szNumber;
+    case eCOLUMNFORM::Text:
+        return std::string(reinterpret_cast<const char*>(pby), strnlen(reinterpret_cast<const char*>(pby), nSize));
+    case eCOLUMNFORM::Signed:
+        std::snprintf(szNumber, sizeof szNumber, "%" PRId64, llSignedOf(pby, nSize));
+        return szNumber;
+    case eCOLUMNFORM::Unsigned:
+        std::snprintf(szNumber, sizeof szNumber, "%" PRIu64, ullUnsignedOf(pby, nSize));
+        return szNumber;
     case eCOLUMNFORM::Real:
         if (nSize == 4) {
             float f;
@@ -203,7 +219,8 @@ void CColumns::SetValue(const stColumn& stColumn, const char* pszValue, CNAVXRec
     const uint32_t nSize = piItem->nGetTotalSize();
     std::vector<uint8_t> abyValue(nSize, 0);
     switch (stColumn.eForm) {
-    case eCOLUMNFORM::Text: return pclRecord->SetItemValue(piItem, pszValue, static_cast<uint32_t>(std::strlen(pszValue)), -1);
+    case eCOLUMNFORM::Text:
+        return pclRecord->SetItemValue(piItem, pszValue, static_cast<uint32_t>(std::strlen(pszValue)), -1);
     case eCOLUMNFORM::Signed: {
         const int64_t ll = std::strtoll(pszValue, nullptr, 10);
         std::memcpy(abyValue.data(), &ll, std::min<uint32_t>(nSize, 8));

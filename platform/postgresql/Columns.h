@@ -17,8 +17,8 @@ class INAItemDescription;
 enum class eCOLUMNFORM { Text, Signed, Unsigned, Real, Bool, Bytes, Counted };
 
 struct stColumn {
-    std::string sName;                     ///< the item's name, and the column's
-    const INAItemDescription* piItem;      ///< held by the description
+    std::string sName;                 ///< the item's name, and the column's
+    const INAItemDescription* piItem;  ///< held by the description
     eCOLUMNFORM eForm;
     std::string sSQLType;
     bool bMemo = false;

@@ -13,7 +13,6 @@ namespace {
 constexpr int32_t nDriverVersion = 15;
 constexpr uint32_t nAnswerToEngine = 15;
 
-
 /// The context that a description belongs to, by its connection's identifier.
 uint32_t nContextOf(INAConnectionDescription* piConnection);
 
@@ -132,10 +131,13 @@ private:
             fnStep();
             return true;
         } catch (const stFailure& stFailed) {
-            gclSessions().clErrorOf(nContextOf(piConnection)).Set(stFailed.nCode, stFailed.nCategory, stFailed.sMessage);
+            gclSessions()
+                .clErrorOf(nContextOf(piConnection))
+                .Set(stFailed.nCode, stFailed.nCategory, stFailed.sMessage);
         } catch (const std::exception& clException) {
-            gclSessions().clErrorOf(nContextOf(piConnection)).Set(pgerror::Statement, pgerror::CategoryOther,
-                                                                  clException.what());
+            gclSessions()
+                .clErrorOf(nContextOf(piConnection))
+                .Set(pgerror::Statement, pgerror::CategoryOther, clException.what());
         }
         return false;
     }

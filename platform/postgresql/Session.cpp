@@ -134,7 +134,8 @@ CSession& CSessions::xGet(const Key& stKey, const INAConnectionDescription* piCo
         sHost = sSource.substr(0, nColon);
         sPort = sSource.substr(nColon + 1);
     }
-    const std::string sPassword = piConnection->pszGetConnectionPassword() ? piConnection->pszGetConnectionPassword() : "";
+    const std::string sPassword =
+        piConnection->pszGetConnectionPassword() ? piConnection->pszGetConnectionPassword() : "";
     Add("host", sHost);
     Add("port", sPort);
     Add("user", sUser);
@@ -148,8 +149,8 @@ CSession& CSessions::xGet(const Key& stKey, const INAConnectionDescription* piCo
     PGconn* pConnection = PQconnectdbParams(apszKeywords.data(), apszValues.data(), 0);
     if (PQstatus(pConnection) != CONNECTION_OK) {
         const std::string sMessage = sTrimmed(PQerrorMessage(pConnection));
-        const bool bRefused = sMessage.find("password") != std::string::npos ||
-                              sMessage.find("authentication") != std::string::npos;
+        const bool bRefused =
+            sMessage.find("password") != std::string::npos || sMessage.find("authentication") != std::string::npos;
         PQfinish(pConnection);
         xFail(pgerror::Connect, bRefused ? nativecategory::Password : pgerror::CategoryOther,
               bRefused ? "The server refused the user name or the password" : sMessage);

@@ -98,11 +98,13 @@ bool CPGTable::__bRun(Context* piContext, Step fnStep) {
         fnStep();
         return true;
     } catch (const stFailure& stFailed) {
-        gclSessions().clErrorOf(piContext->dwGetContextId()).Set(stFailed.nCode, stFailed.nCategory,
-                                                                 stFailed.sMessage, __sTable());
+        gclSessions()
+            .clErrorOf(piContext->dwGetContextId())
+            .Set(stFailed.nCode, stFailed.nCategory, stFailed.sMessage, __sTable());
     } catch (const std::exception& clException) {
-        gclSessions().clErrorOf(piContext->dwGetContextId()).Set(pgerror::Statement, pgerror::CategoryOther,
-                                                                 clException.what(), __sTable());
+        gclSessions()
+            .clErrorOf(piContext->dwGetContextId())
+            .Set(pgerror::Statement, pgerror::CategoryOther, clException.what(), __sTable());
     }
     return false;
 }
@@ -132,7 +134,8 @@ stCursor& CPGTable::__clCursor(Context* piContext) {
 // ---- Opening and creating
 
 bool CPGTable::__xbExists(CSession& clSession) {
-    const PGresultPtr pResult = clSession.xExec("SELECT to_regclass($1) IS NOT NULL", {sQuoted(__sTable().c_str()).c_str()});
+    const PGresultPtr pResult =
+        clSession.xExec("SELECT to_regclass($1) IS NOT NULL", {sQuoted(__sTable().c_str()).c_str()});
     if (std::strcmp(PQgetvalue(pResult.get(), 0, 0), "t") != 0) return false;
     if (m_bChecked) return true;
 
@@ -205,13 +208,16 @@ bool CPGTable::bCreateIfNotExist(Context* piContext, int32_t, const char*) {
 
 bool CPGTable::bCloseBeforeOpen(Context* piContext) {
     return __bRun(piContext, [&] {
-        if (CSession* pclSession = gclSessions().pclFind(CSessions::stKeyOf(piContext->dwGetContextId(), m_piConnection))) {
+        if (CSession* pclSession =
+                gclSessions().pclFind(CSessions::stKeyOf(piContext->dwGetContextId(), m_piConnection))) {
             stCursor& clCursor = __clCursor(piContext);
             const std::string sTable = __sTable();
             for (const int64_t llRecord : clCursor.setLockedRecords)
-                pclSession->xExec("SELECT pg_advisory_unlock(hashtext($1), $2::int4), pg_advisory_unlock_shared(hashtext($1), 0)",
-                                  {sTable.c_str(), sNumber(llRecord).c_str()});
-            if (clCursor.bTableLocked) pclSession->xExec("SELECT pg_advisory_unlock(hashtext($1), 0)", {sTable.c_str()});
+                pclSession->xExec(
+                    "SELECT pg_advisory_unlock(hashtext($1), $2::int4), pg_advisory_unlock_shared(hashtext($1), 0)",
+                    {sTable.c_str(), sNumber(llRecord).c_str()});
+            if (clCursor.bTableLocked)
+                pclSession->xExec("SELECT pg_advisory_unlock(hashtext($1), 0)", {sTable.c_str()});
         }
         m_mapCursors.erase({piContext->dwGetContextId(), piContext->dwGetAccessId()});
     });
@@ -319,9 +325,9 @@ void CPGTable::__xBrowse(Context* piContext, stCursor& clCursor, const std::stri
             if (!osValue)
                 sStep = bBackward ? "FALSE" : sColumn + " IS NOT NULL";
             else
-                sStep = bBackward ? "(" + sColumn + " < " + clStatement.sParameter(osValue) + " OR " + sColumn +
-                                        " IS NULL)"
-                                  : sColumn + " > " + clStatement.sParameter(osValue);
+                sStep = bBackward
+                            ? "(" + sColumn + " < " + clStatement.sParameter(osValue) + " OR " + sColumn + " IS NULL)"
+                            : sColumn + " > " + clStatement.sParameter(osValue);
             sAfter += (sAfter.empty() ? "(" : " OR (") + sEqual + (sEqual.empty() ? "" : " AND ") + sStep + ")";
             if (!bRecord)
                 sEqual += (sEqual.empty() ? "" : " AND ") + sColumn + " IS NOT DISTINCT FROM " +
@@ -365,7 +371,8 @@ bool CPGTable::bReadIndexed(Context* piContext, const char* pszItem, int32_t nDi
     return __bRun(piContext, [&] {
         stCursor& clCursor = __clCursor(piContext);
         const std::string sItem = pszItem ? pszItem : "";
-        if ((nDirection == nFirst || nDirection == nLast) && clCursor.sSearchItem != sItem) clCursor.sSearchItem.clear();
+        if ((nDirection == nFirst || nDirection == nLast) && clCursor.sSearchItem != sItem)
+            clCursor.sSearchItem.clear();
         __xBrowse(piContext, clCursor, sItem, nDirection);
         clCursor.bFound = !clCursor.bOut;
         if (pnPreviousLock) *pnPreviousLock = 1;
@@ -388,13 +395,14 @@ bool CPGTable::bSkip(Context* piContext, const char* pszItem, int32_t nDirection
     });
 }
 
-bool CPGTable::bSearch(Context* piContext, const char* pszItem, const CAny* pclKey, int32_t nKind, bool,
-                       int32_t nLock, int32_t* pnPreviousLock, bool bFromFirst, uint32_t) {
+bool CPGTable::bSearch(Context* piContext, const char* pszItem, const CAny* pclKey, int32_t nKind, bool, int32_t nLock,
+                       int32_t* pnPreviousLock, bool bFromFirst, uint32_t) {
     return __bRun(piContext, [&] {
         stCursor& clCursor = __clCursor(piContext);
         const stColumn* pstColumn = m_clColumns.pstFind(pszItem);
-        if (!pstColumn) xFail(pgerror::BadKey, pgerror::CategoryUnsupported,
-                              std::string("Only a search on one item is served: ") + (pszItem ? pszItem : ""));
+        if (!pstColumn)
+            xFail(pgerror::BadKey, pgerror::CategoryUnsupported,
+                  std::string("Only a search on one item is served: ") + (pszItem ? pszItem : ""));
         const std::string sBytes = sBytesOf(pclKey);
         const std::string sKey = CColumns::sValueOfBytes(*pstColumn, reinterpret_cast<const uint8_t*>(sBytes.data()),
                                                          static_cast<uint32_t>(sBytes.size()));
@@ -454,8 +462,7 @@ bool CPGTable::bSetNextOperation(Context* piContext, int32_t nOperation) {
     });
 }
 
-std::vector<std::pair<size_t, std::optional<std::string>>> CPGTable::__astValues(stCursor& clCursor,
-                                                                                bool bForInsert) {
+std::vector<std::pair<size_t, std::optional<std::string>>> CPGTable::__astValues(stCursor& clCursor, bool bForInsert) {
     std::vector<std::pair<size_t, std::optional<std::string>>> astValues;
     const auto& astColumns = m_clColumns.astGet();
     for (size_t n = 0; n < astColumns.size(); ++n) {
@@ -512,8 +519,8 @@ void CPGTable::__xCheckNotLockedByOthers(Context* piContext, stCursor& clCursor,
     if (clCursor.setLockedRecords.contains(llRecord)) return;
     CSession& clSession = __xSession(piContext);
     const std::string sTable = __sTable();
-    const PGresultPtr pResult = clSession.xExec(
-        "SELECT pg_try_advisory_lock(hashtext($1), $2::int4)", {sTable.c_str(), sNumber(llRecord).c_str()});
+    const PGresultPtr pResult = clSession.xExec("SELECT pg_try_advisory_lock(hashtext($1), $2::int4)",
+                                                {sTable.c_str(), sNumber(llRecord).c_str()});
     if (std::strcmp(PQgetvalue(pResult.get(), 0, 0), "t") != 0)
         xFail(pgerror::Locked, nativecategory::Lock, "The record " + sNumber(llRecord) + " is locked");
     clSession.xExec("SELECT pg_advisory_unlock(hashtext($1), $2::int4)", {sTable.c_str(), sNumber(llRecord).c_str()});
@@ -558,8 +565,9 @@ bool CPGTable::bWrite(Context* piContext, int64_t llRecord, uint32_t, int32_t) {
             sValues += ", " + clStatement.sParameter(osValue);
             sSet += (sSet.empty() ? "" : ", ") + sColumn + " = EXCLUDED." + sColumn;
         }
-        clStatement.sSQL = "INSERT INTO " + sQuoted(__sTable().c_str()) + " (" + sColumns + ") OVERRIDING SYSTEM VALUE VALUES (" +
-                           sValues + ") ON CONFLICT (" + sRecord + ") DO " + (sSet.empty() ? "NOTHING" : "UPDATE SET " + sSet);
+        clStatement.sSQL = "INSERT INTO " + sQuoted(__sTable().c_str()) + " (" + sColumns +
+                           ") OVERRIDING SYSTEM VALUE VALUES (" + sValues + ") ON CONFLICT (" + sRecord + ") DO " +
+                           (sSet.empty() ? "NOTHING" : "UPDATE SET " + sSet);
         __xSession(piContext).xExec(clStatement.sSQL, clStatement.apszValues());
         clCursor.mapMemos.clear();
     });
@@ -570,10 +578,10 @@ bool CPGTable::bDelete(Context* piContext, int64_t llRecord, int32_t) {
         stCursor& clCursor = __clCursor(piContext);
         const int64_t llTarget = __llTarget(clCursor, llRecord);
         __xCheckNotLockedByOthers(piContext, clCursor, llTarget);
-        const PGresultPtr pResult = __xSession(piContext).xExec(
-            "DELETE FROM " + sQuoted(__sTable().c_str()) + " WHERE " + sQuoted(m_clColumns.sRecordNumber().c_str()) +
-                " = $1",
-            {sNumber(llTarget).c_str()});
+        const PGresultPtr pResult =
+            __xSession(piContext).xExec("DELETE FROM " + sQuoted(__sTable().c_str()) + " WHERE " +
+                                            sQuoted(m_clColumns.sRecordNumber().c_str()) + " = $1",
+                                        {sNumber(llTarget).c_str()});
         if (std::strcmp(PQcmdTuples(pResult.get()), "1") != 0)
             xFail(pgerror::Gone, nativecategory::RecordGone, "The record " + sNumber(llTarget) + " no longer exists");
     });
@@ -670,8 +678,9 @@ bool CPGTable::bFilterBounds(Context* piContext, const char* pszItem, const CAny
     return __bRun(piContext, [&] {
         stCursor& clCursor = __clCursor(piContext);
         const stColumn* pstColumn = m_clColumns.pstFind(pszItem);
-        if (!pstColumn) xFail(pgerror::BadKey, pgerror::CategoryUnsupported,
-                              std::string("Only a filter on one item is served: ") + (pszItem ? pszItem : ""));
+        if (!pstColumn)
+            xFail(pgerror::BadKey, pgerror::CategoryUnsupported,
+                  std::string("Only a filter on one item is served: ") + (pszItem ? pszItem : ""));
         const auto osOf = [&](const CAny* pclValue) -> std::optional<std::string> {
             if (!pclValue || pclValue->bIsNull() || pclValue->bIsEmpty()) return std::nullopt;
             const std::string sBytes = sBytesOf(pclValue);
@@ -780,9 +789,8 @@ bool CPGTable::bSetPosition(Context* piContext, const char* pszItem, int32_t nPo
 }
 
 bool CPGTable::bVirtualMove(Context* piContext, const char*, int64_t*, uint32_t, int32_t) {
-    return __bRun(piContext, [&] {
-        xFail(pgerror::Unsupported, pgerror::CategoryUnsupported, "Virtual moves are not served");
-    });
+    return __bRun(piContext,
+                  [&] { xFail(pgerror::Unsupported, pgerror::CategoryUnsupported, "Virtual moves are not served"); });
 }
 
 // ---- Counts, versions and keys
@@ -811,8 +819,7 @@ bool CPGTable::bBuildKeyValue(Context* piContext, CAny*, const char*, uint32_t, 
     });
 }
 
-bool CPGTable::bCalculateKeyValue(Context* piContext, const char*, void**, const void*, uint32_t*, uint16_t,
-                                  uint32_t) {
+bool CPGTable::bCalculateKeyValue(Context* piContext, const char*, void**, const void*, uint32_t*, uint16_t, uint32_t) {
     return __bRun(piContext, [&] {
         xFail(pgerror::Unsupported, pgerror::CategoryUnsupported, "Key values are calculated by the engine");
     });
@@ -830,7 +837,8 @@ bool CPGTable::bReadMemo(Context* piContext, uint32_t nMemo, CAny* pclValue) {
             if (&stOther == pstColumn) break;
             if (stOther.sName != m_clColumns.sRecordNumber()) ++nField;
         }
-        const std::optional<std::string>& osValue = nField < clCursor.aRow.size() ? clCursor.aRow[nField] : std::nullopt;
+        const std::optional<std::string>& osValue =
+            nField < clCursor.aRow.size() ? clCursor.aRow[nField] : std::nullopt;
         if (!osValue) {
             pclValue->SetNull();
         } else if (pstColumn->eForm == eCOLUMNFORM::Text) {

@@ -29,8 +29,8 @@ struct stCursor {
     CNAVXRecord* pclRecord;  ///< one reference
     bool bOut = true;
     bool bFound = false;
-    Row aRow;                ///< the row reached, empty without one
-    std::string sItem;       ///< the item of the last browse, empty for the record numbers
+    Row aRow;           ///< the row reached, empty without one
+    std::string sItem;  ///< the item of the last browse, empty for the record numbers
     // The search, which the browses of its item then keep to
     std::string sSearchItem;
     std::optional<std::string> osSearchLow;

@@ -1,0 +1,204 @@
+// The driver to PostgreSQL, called as the engine calls it, on a private cluster that the tests start and stop.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "analysis/TableDesc.h"
+#include "base/Ref.h"
+#include "host/NADriver.h"
+#include "items/Item.h"
+#include "native/NAVXConnectionDescription.h"
+#include "native/NAVXContext.h"
+#include "native/NAVXRecord.h"
+#include "support/Paths.h"
+
+namespace {
+
+const std::string sPassword = "se;cr'et}{=\"x";
+
+std::string sQuoted(const std::string& sWord) {
+    std::string sResult = "'";
+    for (const char c : sWord) sResult += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return sResult + "'";
+}
+
+std::string sOutputOf(const std::string& sCommand) {
+    std::unique_ptr<FILE, decltype(&pclose)> pPipe(popen(sCommand.c_str(), "r"), &pclose);
+    std::string sOutput;
+    char acBuffer[256];
+    while (pPipe && fgets(acBuffer, sizeof acBuffer, pPipe.get())) sOutput += acBuffer;
+    while (!sOutput.empty() && sOutput.back() == '\n') sOutput.pop_back();
+    return sOutput;
+}
+
+/// One cluster for the whole program, with the database "shop".
+class CCluster {
+public:
+    CCluster() {
+        m_sFolder = sOutputOf("mktemp -d /tmp/vxpgtest.XXXXXX");
+        const std::string sBin = sOutputOf("pg_config --bindir");
+        m_sAs = getuid() == 0 ? "cd / && runuser -u postgres -- " : "";
+        if (getuid() == 0) std::system(("chown postgres " + sQuoted(m_sFolder)).c_str());
+        const std::string sPasswordFile = m_sFolder + "/pw";
+        if (FILE* pFile = std::fopen(sPasswordFile.c_str(), "w")) {
+            std::fprintf(pFile, "%s\n", sPassword.c_str());
+            std::fclose(pFile);
+        }
+        if (getuid() == 0) std::system(("chown postgres " + sQuoted(sPasswordFile)).c_str());
+        m_sStop = m_sAs + sBin + "/pg_ctl -D " + sQuoted(m_sFolder + "/data") + " -m immediate stop >/dev/null 2>&1";
+        const bool bStarted =
+            std::system((m_sAs + sBin + "/initdb -D " + sQuoted(m_sFolder + "/data") + " -U vx --pwfile=" +
+                         sQuoted(sPasswordFile) + " --auth=scram-sha-256 --no-sync --locale=C -E UTF8 >/dev/null 2>&1")
+                            .c_str()) == 0 &&
+            std::system((m_sAs + sBin + "/pg_ctl -D " + sQuoted(m_sFolder + "/data") + " -o " +
+                         sQuoted("-k " + m_sFolder + " -c listen_addresses= -F") + " -l " +
+                         sQuoted(m_sFolder + "/log") + " -w start >/dev/null")
+                            .c_str()) == 0;
+        m_bStarted = bStarted && sPsql("postgres", "CREATE DATABASE shop") == "";
+    }
+    ~CCluster() {
+        std::system(m_sStop.c_str());
+        std::system(("rm -rf " + sQuoted(m_sFolder)).c_str());
+    }
+
+    bool bStarted() const { return m_bStarted; }
+    const std::string& sSocket() const { return m_sFolder; }
+    std::string sPsql(const std::string& sDatabase, const std::string& sQuery) const {
+        return sOutputOf("PGPASSWORD=" + sQuoted(sPassword) + " psql -X -q -At -h " + sQuoted(m_sFolder) +
+                         " -U vx -d " + sDatabase + " -c " + sQuoted(sQuery) + " 2>&1");
+    }
+
+private:
+    std::string m_sFolder;
+    std::string m_sAs;
+    std::string m_sStop;
+    bool m_bStarted = false;
+};
+
+CCluster& gclCluster() {
+    static CCluster s_clCluster;
+    return s_clCluster;
+}
+
+INADriver* piDriver() {
+    static INADriver* const s_piDriver = [] {
+        void* hLibrary = dlopen(BuiltFile("rz140postgresql.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!hLibrary) throw std::runtime_error(dlerror());
+        auto pfQuery = reinterpret_cast<INADriver* (*)()>(dlsym(hLibrary, "piQueryInterface"));
+        return pfQuery ? pfQuery() : nullptr;
+    }();
+    return s_piDriver;
+}
+
+class PostgreSQLDriver : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gclCluster().bStarted()) << "the cluster must start";
+        ASSERT_NE(piDriver(), nullptr);
+        m_pclConnection = pclConnection(m_nContext, sPassword);
+        m_pclTable = MakeRef<CTableDesc>();
+        m_pclTable->xSetLogicalName("T");
+        m_pclTable->xSetPhysicalName("T");
+        m_pclTable->xAddItemFromText("Name,T,10");
+        m_piTable = piDriver()->piNewTable(m_pclConnection.get(), m_pclTable.get());
+        ASSERT_NE(m_piTable, nullptr);
+        ASSERT_TRUE(m_piTable->bCreate(m_pclContext.get(), nullptr)) << sLastError();
+    }
+    void TearDown() override {
+        if (m_piTable) m_piTable->Release();
+        if (piDriver()) piDriver()->NotifyContextClose(m_nContext);
+    }
+
+    CRef<CNAVXConnectionDescription> pclConnection(uint32_t nContext, const std::string& sWith) const {
+        auto pclDescription = MakeRef<CNAVXConnectionDescription>();
+        pclDescription->xSetConnectionProvider("TavrinPostgreSQL");
+        pclDescription->xSetConnectionUserName("vx");
+        pclDescription->xSetConnectionPassword(sWith.c_str());
+        pclDescription->xSetConnectionDataBase(gclCluster().sSocket().c_str());
+        pclDescription->xSetConnectionDefaultDatabase("shop");
+        pclDescription->xSetConnectionName(nContext, "Pg");
+        return pclDescription;
+    }
+
+    bool bAdd(const char* pszName) {
+        CNAVXRecord* pclRecord = nullptr;
+        if (!m_piTable->bSetNextOperation(m_pclContext.get(), nativeop::Add) ||
+            !m_piTable->bGetRecord(m_pclContext.get(), &pclRecord))
+            return false;
+        const INAItemDescription* piName = m_pclTable->pclGetItem("Name");
+        pclRecord->SetItemValue(piName, pszName, static_cast<uint32_t>(std::strlen(pszName)), -1);
+        pclRecord->nRelease();
+        return m_piTable->bAdd(m_pclContext.get(), 0, 0);
+    }
+    std::string sNames() const { return gclCluster().sPsql("shop", R"(SELECT string_agg("Name", ',' ORDER BY "Name") FROM "T")"); }
+    std::string sLastError() const {
+        INAError* piError = piDriver()->piGetLastError(m_pclConnection.get());
+        return piError ? piError->pszGetMessage() : "";
+    }
+
+    const uint32_t m_nContext = 7;
+    CRef<CNAVXConnectionDescription> m_pclConnection;
+    CRef<CTableDesc> m_pclTable;
+    const CRef<CNAVXContext> m_pclContext = MakeRef<CNAVXContext>(7, 1);
+    INATable* m_piTable = nullptr;
+};
+
+TEST_F(PostgreSQLDriver, CommitsAndRollsBackWhatATransactionDid) {
+    INADriver* pi = piDriver();
+    ASSERT_TRUE(pi->bTransactionBegin(m_pclConnection.get(), nullptr));
+    ASSERT_TRUE(bAdd("kept"));
+    ASSERT_TRUE(pi->bTransactionCommit(m_pclConnection.get(), nullptr));
+    ASSERT_TRUE(pi->bTransactionBegin(m_pclConnection.get(), nullptr));
+    ASSERT_TRUE(bAdd("undone"));
+    EXPECT_EQ(sNames(), "kept") << "another connection sees nothing before the end";
+    ASSERT_TRUE(pi->bTransactionRollBack(m_pclConnection.get(), nullptr));
+    EXPECT_EQ(sNames(), "kept");
+}
+
+TEST_F(PostgreSQLDriver, ACommitThatTheServerRefusesIsAFailure) {
+    gclCluster().sPsql("shop", R"(ALTER TABLE "T" ADD CONSTRAINT "once" UNIQUE ("Name") DEFERRABLE INITIALLY DEFERRED)");
+    INADriver* pi = piDriver();
+    ASSERT_TRUE(pi->bTransactionBegin(m_pclConnection.get(), nullptr));
+    ASSERT_TRUE(bAdd("twice"));
+    ASSERT_TRUE(bAdd("twice")) << "the check waits for the commit";
+    EXPECT_FALSE(pi->bTransactionCommit(m_pclConnection.get(), nullptr));
+    EXPECT_NE(pi->piGetLastError(m_pclConnection.get())->nGetCode(), 0);
+    EXPECT_EQ(sNames(), "");
+}
+
+TEST_F(PostgreSQLDriver, DisconnectingRollsBackAndARollBackAfterItIsHarmless) {
+    INADriver* pi = piDriver();
+    ASSERT_TRUE(pi->bTransactionBegin(m_pclConnection.get(), nullptr));
+    ASSERT_TRUE(bAdd("lost"));
+    ASSERT_TRUE(pi->bDisconnect(m_pclConnection.get()));
+    EXPECT_TRUE(pi->bTransactionRollBack(m_pclConnection.get(), nullptr));
+    EXPECT_EQ(sNames(), "");
+}
+
+TEST_F(PostgreSQLDriver, ADatabaseThatGoesAwayGivesAnError) {
+    ASSERT_TRUE(bAdd("first"));
+    gclCluster().sPsql("shop", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'shop' AND "
+                               "pid <> pg_backend_pid()");
+    EXPECT_FALSE(bAdd("second"));
+    EXPECT_NE(piDriver()->piGetLastError(m_pclConnection.get())->nGetCode(), 0);
+    EXPECT_FALSE(piDriver()->bIsConnectionValid(m_pclConnection.get()));
+}
+
+TEST_F(PostgreSQLDriver, APasswordIsOnlyAPassword) {
+    // The right one, with its quotes and braces, has connected already; a wrong one is refused without being shown.
+    const auto pclWrong = pclConnection(8, "x' dbname=postgres password='");
+    EXPECT_FALSE(piDriver()->bConnect(pclWrong.get()));
+    INAError* piError = piDriver()->piGetLastError(pclWrong.get());
+    EXPECT_EQ(piError->nGetCategory(), nativecategory::Password);
+    EXPECT_EQ(std::string(piError->pszGetMessage()).find("dbname"), std::string::npos) << piError->pszGetMessage();
+    piDriver()->NotifyContextClose(8);
+}
+
+}  // namespace
