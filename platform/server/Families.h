@@ -12,8 +12,9 @@ std::span<const stFunctionRow> astBrowseFunctions();
 std::span<const stFunctionRow> astWriteFunctions();
 std::span<const stFunctionRow> astLockFunctions();
 std::span<const stFunctionRow> astMemoFunctions();
+std::span<const stFunctionRow> astTransactionFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),
-            astWriteFunctions(),   astLockFunctions(),   astMemoFunctions()};
+    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),     astWriteFunctions(),
+            astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions()};
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "component/Exports.h"
 #include "platform/server/Server.h"
 #include "storage/VXManager.h"
 #include "values/Calculation.h"
@@ -85,6 +86,9 @@ void BindMachine(const char* pszProgram) {
         !bInitKLCalcFromVM(hMachine, gnMachineEntriesVersion, gnMachineEntriesVersion))
         throw std::runtime_error(sMachine + " lacks an entry that the engine needs");
 }
+
+/// Keeps the engine's exports in the program, where the transaction library looks for them.
+[[maybe_unused]] void* (*const gpfEngineServices)(int32_t) = &pQueryProxy;
 
 }  // namespace
 

@@ -61,5 +61,7 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
 
 void CServedContext::Close() {
     const std::lock_guard clLock(m_clLock);
+    // What the client did not commit is undone, as when its program stops.
+    if (m_pclContext->bIsTransactionInProgress()) m_pclContext->bVTransactionAnnule(nullptr);
     while (!m_mapAccesses.empty()) bCloseAccess(m_mapAccesses.begin()->first);
 }

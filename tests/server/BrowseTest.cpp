@@ -1,4 +1,6 @@
 // Writes, and the pages of records that a browse receives, through the client's calls.
+#include <filesystem>
+
 #include "analysis/Described.h"
 #include "server/ServerFixture.h"
 #include "storage/VXError.h"
@@ -34,7 +36,8 @@ protected:
         const auto pclRecord = pclNewRecord(*m_pclDesc, {{"Name", pszName}});
         CSerialiseClientServeur clBody;
         WriteRecordBody(clBody, clOn, *pclRecord);
-        EXPECT_EQ(clOn.dwAjouteRecord(pclSession, dwAccess ? dwAccess : m_dwAccess, 0, &clBody), reply::Answer);
+        const uint32_t dwResult = clOn.dwAjouteRecord(pclSession, dwAccess ? dwAccess : m_dwAccess, 0, &clBody);
+        EXPECT_EQ(dwResult, reply::Answer) << sErrorOf(dwResult, clBody, clOn);
         clBody.bDeserialisation();
         return pclReadRecord(*clBody.pclGetRZBufferPartie(0, true), clOn)->llGetRecNum();
     }
@@ -146,6 +149,71 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     CSerialiseClientServeur clDelete;
     EXPECT_EQ(clClient().dwSupprimeRecord(m_pclSession, m_dwAccess, llApple, 0, &clDelete), reply::Done);
     EXPECT_EQ(stGetPage(ePARSEDIRECTION::Last, -1, 1).asNames, Names{"plum"});
+}
+
+}  // namespace
+
+namespace {
+
+class ServerTransaction : public ServerBrowse {
+protected:
+    int64_t llCount() {
+        CSerialiseClientServeur clCount;
+        EXPECT_EQ(clClient().dwllVNbEnr(m_pclSession, m_dwAccess, 1, 0, &clCount), reply::Answer);
+        clCount.bDeserialisation();
+        return clCount.pclGetRZBufferPartie(0, true)->Read<int64_t>();
+    }
+    uint32_t dwStart() {
+        CSerialiseClientServeur clBody;
+        return clClient().dwStartTransaction(m_pclSession, nContext, "station", nullptr, 0, &clBody);
+    }
+};
+
+TEST_F(ServerTransaction, CommitsOrRollsBackTheChangesOfTheContext) {
+    CSerialiseClientServeur clBody;
+    // Neither needs a transaction to have started.
+    EXPECT_EQ(clClient().dwCommitTransaction(m_pclSession, nContext, &clBody), reply::Done);
+    EXPECT_EQ(clClient().dwRollBackTransaction(m_pclSession, nContext, &clBody), reply::Answer);
+
+    ASSERT_EQ(dwStart(), reply::Done);
+    Add("quince");
+    EXPECT_EQ(llCount(), 6);
+    CSerialiseClientServeur clRollBack;
+    ASSERT_EQ(clClient().dwRollBackTransaction(m_pclSession, nContext, &clRollBack), reply::Answer);
+    clRollBack.bDeserialisation();
+    EXPECT_EQ(clRollBack.pclGetRZBufferPartie(1, true)->Read<uint32_t>(), 0u);
+    EXPECT_EQ(llCount(), 5);
+
+    ASSERT_EQ(dwStart(), reply::Done);
+    Add("quince");
+    EXPECT_EQ(clClient().dwCommitTransaction(m_pclSession, nContext, &clBody), reply::Done);
+    EXPECT_EQ(llCount(), 6);
+    // The log stays inside the database.
+    for (const auto& clEntry : std::filesystem::recursive_directory_iterator(m_clServer.clGetFolder().sPath()))
+        EXPECT_TRUE(clEntry.path().string().starts_with(m_clServer.clGetFolder().sPath())) << clEntry.path();
+
+    unsigned int dwInterrupted = 0;
+    char* apszTexts[3] = {};
+    EXPECT_EQ(clClient().dwInterruptedTransaction(m_pclSession, nContext, &dwInterrupted, &apszTexts[0], &apszTexts[1],
+                                                  &apszTexts[2], &clBody),
+              reply::Done);
+    EXPECT_EQ(dwInterrupted, 0xFFFFFFFFu);
+    for (char* pszText : apszTexts) EXPECT_EQ(pszText, nullptr);
+}
+
+TEST_F(ServerTransaction, RollsBackWhenTheLinkIsLost) {
+    ASSERT_EQ(dwStart(), reply::Done);
+    Add("quince");
+    m_clServer.DropConnections();
+    m_apclSessions.clear();
+    // The next session may come before the server has seen the end of the first.
+    for (int i = 0; i < 100; ++i) {
+        m_pclSession = &clOpen();
+        m_dwAccess = stCreate(*m_pclSession, *m_pclDesc, true).dwAccess;
+        if (llCount() == 5) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(llCount(), 5);
 }
 
 }  // namespace
