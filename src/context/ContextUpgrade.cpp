@@ -9,8 +9,13 @@
 #include "base/RZGUID.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
+#include "client/SerialiseClientServeur.h"
+#include "client/VXClient.h"
+#include "clientcache/CacheManager.h"
 #include "context/Command.h"
 #include "context/Context.h"
+#include "native/NAVXConnection.h"
+#include "native/NAVXConnectionDescription.h"
 #include "storage/ParseDir.h"
 #include "storage/VXError.h"
 #include "tablemanager/Registries.h"
@@ -177,6 +182,32 @@ bool CContext::bUpgradeFICEx(Text pszConnection, Text pszIdentifier, Text pszNew
         return bUpgradeFIC(pszIdentifier, pszNewName, pszPath, pszPassword, dwOptions, pszBackupDirectory, piGauge);
     return __bUpgradeFIC_CS(pszConnection, pszIdentifier, pszNewName, pszPath, pszPassword, dwOptions,
                             pszBackupDirectory, piGauge);
+}
+
+bool CContext::__bUpgradeFIC_CS(Text pszConnection, Text pszIdentifier, Text pszNewName, Text pszPath, Text pszPassword,
+                                uint32_t dwOptions, Text pszBackupDirectory, IGaugeControl* piGauge) {
+    return __bRunCommand([&] {
+        const ScopeFail clGaugeToEnd([&] {
+            if (piGauge) piGauge->Move(piGauge->nGetMax());
+        });
+        const auto pclDescription = CRef<CNAVXConnectionDescription>::Share(
+            m_clTableManager.xpclGetNewConnexionDescription(pszConnection, true));
+        CNAVXConnection* pclConnection = m_clTableManager.xpclGetConnection(pclDescription.get(), true, true);
+        CVXClient* pclClient = pclConnection->pclGetVXClient();
+
+        CRZGUID clGUID;
+        clGUID.ChaineVersGUID(pszIdentifier);
+        const auto pclDesc = CRef<CTableDesc>::Share(m_clTableManager.xpclGetAnalysisTableDesc(clGUID));
+        CSerialiseClientServeur clBody;
+        clBody.AddPart([&](CRZBuffer& clPart) { pclDesc->bSerializeCS(&clPart, pclClient, 0); });
+        uint32_t dwResult = 0;
+        {
+            const CGaugeRegistration clGauge(piGauge);
+            dwResult = pclClient->dwUpgradeFIC(pclConnection, m_nContextID, pszNewName, pszPath, pszPassword, dwOptions,
+                                               pszBackupDirectory, clGauge.qwGet(), &clBody);
+        }
+        clBody.xdwCheck(dwResult, pclClient, pclDescription->pszGetConnectionDataBase());
+    });
 }
 
 bool CContext::bFICBelongToRZD(Text pszPath, CXError* pclError) {

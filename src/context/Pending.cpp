@@ -385,8 +385,3 @@ bool CContext::bVInfoTache(IVXContext::Text, uint32_t, CKLTask**) {
 void CContext::xGetOriginalSQLCodeFromRZR(IVXContext::Text, char*, char**) {
     xThrowPending("CContext::xGetOriginalSQLCodeFromRZR");
 }
-
-bool CContext::__bUpgradeFIC_CS(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
-                                IVXContext::Text, uint32_t, IVXContext::Text, IGaugeControl*) {
-    xThrowPending("CContext::__bUpgradeFIC_CS");
-}
