@@ -7,6 +7,25 @@ CTableAccessNative::CTableAccessNative(const char* pszName, CTable* pclTable, CD
                                        CContext* pclContext)
     : CTableAccess(pszName, pclTable, pclParameters, pclContext) {}
 
+CDataAccess* CTableAccessNative::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
+                                                  ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    return s_xpclNewCopy(this, pclContext, pclMap, piInfo, dwOptions);
+}
+
+namespace {
+
+CTableNative* pclNativeTable(CTable* pclTable);
+
+}  // namespace
+
+void CTableAccessNative::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
+                                       ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    CTableAccess::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    CTableNative* pclTable = pclNativeTable(pclGetTable());
+    if (pclTable && !pclSource->bGetVEnDehors() && pclSource->llVNumEnr() > 0)
+        pclTable->xPlaceCopy(this, pclSource->llVNumEnr());
+}
+
 namespace {
 
 CTableNative* pclNativeTable(CTable* pclTable) {

@@ -7,7 +7,15 @@ class CTableAccessNative : public CTableAccess {
 public:
     CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                        CContext* pclContext);
+    /// For vxCopyContext to fill.
+    CTableAccessNative() = default;
 
+    /// The copy is an access of this kind too.
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
+    /// The driver's cursor of the copy stands on the record of the source's, so that a browse goes on from there.
+    void vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
+                       ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     eDATATYPE eGetSourceType() override { return eDATATYPE::Native; }
     bool bNullSupported() override { return true; }
     bool vxbLockJournal(uint32_t, int64_t) override { return false; }

@@ -478,6 +478,13 @@ void CTableNative::xVLit(CTableAccess* pclAccess, int64_t llRecord, uint64_t ull
     });
 }
 
+void CTableNative::xPlaceCopy(CTableAccess* pclCopy, int64_t llRecord) {
+    _xCall(pclCopy, site::Read, [&](INATable& iTable) {
+        int32_t nPrevious = 0;
+        iTable.bRead(m_pclContext.get(), llRecord, static_cast<int32_t>(eLOCKTYPE::NoLock), &nPrevious);
+    });
+}
+
 _eVRECORDSTATE CTableNative::xeVEtat(CTableAccess* pclAccess, int64_t llRecord) {
     return _xCall(pclAccess, site::Read, [&](INATable& iTable) {
         uint32_t dwState = 0;

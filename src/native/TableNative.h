@@ -72,6 +72,9 @@ public:
     void xVLibere(CTableAccess* pclAccess) override;
     void xVLit(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock,
                eLOCKTYPE* pePrevious) override;
+    /// Has the driver's cursor of a new copy of an access stand on that record, without reading it into the access.
+    /// A refusal is left for the copy's first command to meet.
+    void xPlaceCopy(CTableAccess* pclCopy, int64_t llRecord);
     _eVRECORDSTATE xeVEtat(CTableAccess* pclAccess, int64_t llRecord) override;
     int32_t xnVVersion(CDataAccess* pclAccess) override;
     int64_t xllVNbEnr(CTableAccess* pclAccess, uint32_t dwStates, uint32_t dwOptions) override;

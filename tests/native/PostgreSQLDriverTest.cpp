@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "analysis/TableDesc.h"
@@ -53,14 +53,14 @@ public:
         }
         if (getuid() == 0) std::system(("chown postgres " + sQuoted(sPasswordFile)).c_str());
         m_sStop = m_sAs + sBin + "/pg_ctl -D " + sQuoted(m_sFolder + "/data") + " -m immediate stop >/dev/null 2>&1";
-        const bool bStarted =
-            std::system((m_sAs + sBin + "/initdb -D " + sQuoted(m_sFolder + "/data") + " -U vx --pwfile=" +
-                         sQuoted(sPasswordFile) + " --auth=scram-sha-256 --no-sync --locale=C -E UTF8 >/dev/null 2>&1")
-                            .c_str()) == 0 &&
-            std::system((m_sAs + sBin + "/pg_ctl -D " + sQuoted(m_sFolder + "/data") + " -o " +
-                         sQuoted("-k " + m_sFolder + " -c listen_addresses= -F") + " -l " +
-                         sQuoted(m_sFolder + "/log") + " -w start >/dev/null")
-                            .c_str()) == 0;
+        const bool bStarted = std::system((m_sAs + sBin + "/initdb -D " + sQuoted(m_sFolder + "/data") +
+                                           " -U vx --pwfile=" + sQuoted(sPasswordFile) +
+                                           " --auth=scram-sha-256 --no-sync --locale=C -E UTF8 >/dev/null 2>&1")
+                                              .c_str()) == 0 &&
+                              std::system((m_sAs + sBin + "/pg_ctl -D " + sQuoted(m_sFolder + "/data") + " -o " +
+                                           sQuoted("-k " + m_sFolder + " -c listen_addresses= -F") + " -l " +
+                                           sQuoted(m_sFolder + "/log") + " -w start >/dev/null")
+                                              .c_str()) == 0;
         m_bStarted = bStarted && sPsql("postgres", "CREATE DATABASE shop") == "";
     }
     ~CCluster() {
@@ -137,7 +137,9 @@ protected:
         pclRecord->nRelease();
         return m_piTable->bAdd(m_pclContext.get(), 0, 0);
     }
-    std::string sNames() const { return gclCluster().sPsql("shop", R"(SELECT string_agg("Name", ',' ORDER BY "Name") FROM "T")"); }
+    std::string sNames() const {
+        return gclCluster().sPsql("shop", R"(SELECT string_agg("Name", ',' ORDER BY "Name") FROM "T")");
+    }
     std::string sLastError() const {
         INAError* piError = piDriver()->piGetLastError(m_pclConnection.get());
         return piError ? piError->pszGetMessage() : "";
@@ -163,7 +165,8 @@ TEST_F(PostgreSQLDriver, CommitsAndRollsBackWhatATransactionDid) {
 }
 
 TEST_F(PostgreSQLDriver, ACommitThatTheServerRefusesIsAFailure) {
-    gclCluster().sPsql("shop", R"(ALTER TABLE "T" ADD CONSTRAINT "once" UNIQUE ("Name") DEFERRABLE INITIALLY DEFERRED)");
+    gclCluster().sPsql("shop",
+                       R"(ALTER TABLE "T" ADD CONSTRAINT "once" UNIQUE ("Name") DEFERRABLE INITIALLY DEFERRED)");
     INADriver* pi = piDriver();
     ASSERT_TRUE(pi->bTransactionBegin(m_pclConnection.get(), nullptr));
     ASSERT_TRUE(bAdd("twice"));
@@ -184,8 +187,9 @@ TEST_F(PostgreSQLDriver, DisconnectingRollsBackAndARollBackAfterItIsHarmless) {
 
 TEST_F(PostgreSQLDriver, ADatabaseThatGoesAwayGivesAnError) {
     ASSERT_TRUE(bAdd("first"));
-    gclCluster().sPsql("shop", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'shop' AND "
-                               "pid <> pg_backend_pid()");
+    gclCluster().sPsql("shop",
+                       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'shop' AND "
+                       "pid <> pg_backend_pid()");
     EXPECT_FALSE(bAdd("second"));
     EXPECT_NE(piDriver()->piGetLastError(m_pclConnection.get())->nGetCode(), 0);
     EXPECT_FALSE(piDriver()->bIsConnectionValid(m_pclConnection.get()));

@@ -140,6 +140,47 @@ case("a record locked by one context is refused to another", function()
     equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Adam']]), {"45"})
 end)
 
+case("a binary memo and a null value go and come back as they were", function()
+    connect()
+    local t = describe("Doc", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Label", vItemText, Size = 10},
+                               {"Blob", vItemBinaryMemo}}, {NullSupported = true})
+    assert(VChangeConnection("Doc", "Pg"))
+    assert(VCreation("Doc"))
+    local content = ("\0\255bytes;'"):rep(40)
+    local file <close> = assert(io.open("blob.bin", "wb"))
+    file:write(content)
+    file:close()
+    assert(VReset("Doc"))
+    t.N = 1
+    assert(VLinkMemo("Doc", "Blob", "blob.bin"))
+    assert(VAdd("Doc"))
+    assert(VReset("Doc"))
+    t.N = 2
+    Properties("Doc.Label").Null = true
+    assert(VAdd("Doc"))
+    assert(VReadSeekFirst("Doc", "N", 1))
+    assert(VExtractMemo("Doc", "Blob", "copy.bin"))
+    local copy <close> = assert(io.open("copy.bin", "rb"))
+    equal(copy:read("a") == content, true, "the bytes come back")
+    equal(psql([[SELECT "N", length("Blob"), "Label" IS NULL FROM "Doc" ORDER BY "N"]]), {"1|360|f", "2||t"})
+end)
+
+case("a saved position is returned to, and a thread's copy browses on from its parent's record", function()
+    local c = customers()
+    assert(VReadFirst("Customer", "Name"))
+    local position = VSavePosition("Customer")
+    assert(VReadLast("Customer", "Name"))
+    assert(VRestorePosition(position))
+    equal(c.Name, "Adam")
+    assert(VReadNext("Customer", "Name"))
+    equal(c.Name, "Mia")
+    equal(Thread(function()
+        local seen = {c.Name}
+        while VReadNext("Customer", "Name") do seen[#seen + 1] = c.Name end
+        return seen
+    end):join(), {"Mia", "Zoé"})
+end)
+
 case("an existing table numbers its records by its integer key, or is refused", function()
     psql([[CREATE TABLE "Old" ("Code" integer PRIMARY KEY, "Label" text)]])
     psql([[INSERT INTO "Old" VALUES (10, 'ten'), (20, 'twenty')]])
