@@ -13,8 +13,9 @@ std::span<const stFunctionRow> astWriteFunctions();
 std::span<const stFunctionRow> astLockFunctions();
 std::span<const stFunctionRow> astMemoFunctions();
 std::span<const stFunctionRow> astTransactionFunctions();
+std::span<const stFunctionRow> astFilterFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),     astWriteFunctions(),
-            astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions()};
+    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),      astWriteFunctions(),
+            astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions(), astFilterFunctions()};
 }

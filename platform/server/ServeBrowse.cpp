@@ -114,6 +114,29 @@ bool bStandOn(const stPageRequest& stPage, int64_t llRecord) {
     return true;
 }
 
+/// A page read without the filter that the local access has: it is off for the request.
+class CFilterLeftOut {
+public:
+    explicit CFilterLeftOut(const stPageRequest& stPage)
+        : m_clAccess(stPage.clUse.clGet()), m_bOff(!stPage.bFiltered && stPage.clUse.stGet().bFilterActive) {
+        if (m_bOff) m_clAccess.xVDesactiveFiltre(nullptr);
+    }
+    ~CFilterLeftOut() {
+        if (!m_bOff) return;
+        try {
+            m_clAccess.xVActiveFiltre(nullptr);
+        } catch (...) {
+            // The filter stays off; the next activation of the client sets it again.
+        }
+    }
+    CFilterLeftOut(const CFilterLeftOut&) = delete;
+    CFilterLeftOut& operator=(const CFilterLeftOut&) = delete;
+
+private:
+    CDataAccess& m_clAccess;
+    const bool m_bOff;
+};
+
 stPageRequest stReadPageFields(stRequest& stCall, CAccessInUse& clUse, std::string sItem) {
     stPageRequest stPage{clUse, std::move(sItem)};
     stPage.nOptions = stCall.clFields.Read<int32_t>();
@@ -138,6 +161,7 @@ uint32_t dwGetPage(stRequest& stCall) {
     stCall.clFields.Read<int32_t>();
 
     CDataAccess& clAccess = clUse.clGet();
+    const CFilterLeftOut clFilter(stPage);
     const uint64_t ullOptions = ullReadOptions(stPage.nOptions);
     const char* pszItem = stPage.sItem.c_str();
     using enum ePARSEDIRECTION;
@@ -183,6 +207,7 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     stSearch = {stPage.sItem, std::vector<uint8_t>(pbyKey, pbyKey + nKeySize)};
 
     using enum ePARSEDIRECTION;
+    const CFilterLeftOut clFilter(stPage);
     const bool bForward = stPage.nOptions & opt::Forward;
     const uint64_t ullOptions = ullReadOptions(stPage.nOptions);
     const size_t nCompared = std::min<size_t>(nKeySize, pclItem->nGetKeySize());

@@ -29,6 +29,8 @@ struct stServedAccess {
     std::string sDirectory;                        ///< within the database, empty for its root
     std::string sDataPath;                         ///< the data file
     std::map<uint32_t, stPageSearch> mapSearches;  ///< by page
+    /// A filter is set on the local access, and active: pages apply it only when they ask.
+    bool bFilterActive = false;
     /// The locks that the other clients have heard of: the whole file, or records by number.
     bool bFileLockAnnounced = false;
     std::set<int64_t> setRecordLocksAnnounced;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/XMalloc.h"
 #include "context/Context.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Options.h"
@@ -135,6 +136,41 @@ TEST_F(ServerContext, TwoContextsSeeEachOthersChangesAndLocks) {
         if (!bLocked) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(bLocked) << sError(clSecond);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerContext, FiltersOnTheServer) {
+    CContext& clContext = clNewContext();
+    ASSERT_TRUE(clContext.bVCreationSiInexistant("T", nullptr)) << sError(clContext);
+    for (int32_t n = 1; const char* pszWord : apszWords)
+        ASSERT_TRUE(bAdd(clContext, pszWord, n++)) << sError(clContext);
+
+    char* pszItem = nullptr;
+    ASSERT_TRUE(clContext.bVFiltre(&pszItem, "T", "Word", "fig", 3, "pear", 4, nullptr)) << sError(clContext);
+    STR_Delete(pszItem);
+    EXPECT_EQ(asForward(clContext), (Words{"fig", "peach", "pear"}));
+    ASSERT_TRUE(clContext.bVDesactiveFiltre("T", "Word")) << sError(clContext);
+    EXPECT_EQ(asForward(clContext), (Words{"apple", "fig", "peach", "pear", "plum"}));
+    ASSERT_TRUE(clContext.bVActiveFiltre("T", "Word")) << sError(clContext);
+    EXPECT_EQ(asForward(clContext), (Words{"fig", "peach", "pear"}));
+
+    // The client marks for the filter only the pages that exist when it is set.
+    void* pBrowse = nullptr;
+    ASSERT_TRUE(clContext.bKL_VLitPremier(&pBrowse, "T", "N", 0)) << sError(clContext);
+    ASSERT_TRUE(clContext.bVFiltreCondition(&pszItem, "T", "N > 3")) << sError(clContext);
+    EXPECT_STREQ(pszItem, "N");
+    ASSERT_NE(pszItem, nullptr);
+    std::vector<std::string> asSeen;
+    void* pLoop = nullptr;
+    for (bool bGoesOn = clContext.bKL_VLitPremier(&pLoop, "T", pszItem, 0); bGoesOn;
+         bGoesOn = clContext.bKL_VLitSuivant(&pLoop, 0))
+        asSeen.push_back(sWord(clContext));
+    STR_Delete(pszItem);
+    std::ranges::sort(asSeen);
+    EXPECT_EQ(asSeen, (Words{"fig", "peach"}));
 }
 
 }  // namespace
