@@ -40,9 +40,9 @@ int CBinding::nFindSource(const std::string& sTable) const {
     return -1;
 }
 
-void CBinding::xBind(stNode& clNode) const {
+void CBinding::xBind(stNode& clNode, bool bAggregates) const {
     ForEachNode(clNode, [&](stNode& clEach) {
-        if (clEach.eKind == stNode::eNODEKIND::Aggregate)
+        if (clEach.eKind == stNode::eNODEKIND::Aggregate && !bAggregates)
             throw CXError(err::SQLNotSupported, "an aggregate cannot be used in a condition on records");
         if (clEach.eKind == stNode::eNODEKIND::Parameter) throw CXError(err::SQLParameterMissing, clEach.sName.c_str());
         if (clEach.eKind != stNode::eNODEKIND::Column) return;

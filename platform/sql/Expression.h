@@ -26,9 +26,10 @@ public:
     /// The source of that name or alias, or -1.
     int nFindSource(const std::string& sTable) const;
 
-    /// Binds every column below the node to its item; throws err::SQLItemUnknown for one that no source has. An
-    /// aggregate or a parameter that is left throws err::SQLNotSupported.
-    void xBind(stNode& clNode) const;
+    /// Binds every column below the node to its item; throws err::SQLItemUnknown for one that no source has. A
+    /// parameter that is left throws err::SQLParameterMissing, and an aggregate err::SQLNotSupported unless the
+    /// caller takes them (the columns that it reads are bound).
+    void xBind(stNode& clNode, bool bAggregates = false) const;
 
 private:
     std::vector<stSource> m_aclSources;

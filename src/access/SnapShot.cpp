@@ -664,6 +664,21 @@ void CSnapShot::vxWaitUntilFillTerminated() const {
     if (bFinished) __TerminateSnapShotThread();
 }
 
+bool CSnapShot::vbCanGiveNbEnrWhileFilling() const {
+    if (bUseIndexWhileFilling() || bActiveISQLFilter()) return false;
+    const auto bBounded = [](const CItemData* pclItem) {
+        return pclItem && pclItem->pclGetLastItem() && pclItem->pclGetLastItem()->bActiveFilter();
+    };
+    const CItemData* pclBrowsed = pclGetLastUsedItem() ? pclGetLastUsedItem() : pclGetSortedItem();
+    return !bBounded(pclBrowsed) && !bBounded(pclGetFilteredItemData());
+}
+
+int64_t CSnapShot::vxllNbEnrWhileFilling(bool* pbComplete) const {
+    *pbComplete = vbFillTerminated();
+    const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    return pclTable ? pclTable->llNbEnrWhileFilling() : 0;
+}
+
 CXError* CSnapShot::vpclGetLastFillingError(bool bTake) {
     const std::lock_guard clLock(m_clFillMutex);
     if (m_eFillError != eFILLERROR::Pending) return nullptr;

@@ -87,6 +87,9 @@ public:
     void vxWaitUntilFillTerminated() const override;
     CXError* vpclGetLastFillingError(bool bTake) override;
     void vSetFillingErrorHandled(bool bRetry) override;
+    /// Only while no filter of the program hides some of the records that the fill has added.
+    bool vbCanGiveNbEnrWhileFilling() const override;
+    int64_t vxllNbEnrWhileFilling(bool* pbComplete) const override;
     CItemData* vxpclInitSourceFilter(const CAUStringManip& clCondition) override;
 
     // ---- Reads, sorts and writes

@@ -507,6 +507,8 @@ private:
     /// The text of a language's argument.
     static CAUStringManip __clTextOf(const STManipAUB& stText);
     bool __bVExecuteRequeteSQL(Text pszQuery, Text pszConnection, uint32_t dwOptions, const CAUStringManip& clText);
+    /// The query's access, unless it is the transaction file, which never becomes the current one.
+    static CDataAccess* __pclQueryForCurrent(CDataAccess* pclAccess);
 
     // ---- Maintenance, transactions and journals
 

@@ -4,10 +4,6 @@
 
 #include "context/Context.h"
 
-bool CContext::bVPrepareRequeteSQL(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text) {
-    xThrowPending("CContext::bVPrepareRequeteSQL");
-}
-
 bool CContext::bSQLTransaction(int32_t*, int32_t, IVXContext::Text) {
     xThrowPending("CContext::bSQLTransaction");
 }
@@ -22,14 +18,6 @@ bool CContext::bSQLFormatColonneEx(char**, IVXContext::Text, uint32_t) {
 
 bool CContext::bVListeParamRequete(char**, IVXContext::Text, uint32_t) {
     xThrowPending("CContext::bVListeParamRequete");
-}
-
-bool CContext::bNbEnrNeedParse(int32_t*, IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bNbEnrNeedParse");
-}
-
-bool CContext::bVInitRequeteEtat(IVXContext::Text, CSimpleBuffer*, IVXContext::Text, uint32_t, bool, uint32_t, CAny**) {
-    xThrowPending("CContext::bVInitRequeteEtat");
 }
 
 bool CContext::bSortableItem(IVXContext::Text, IVXContext::Text, int32_t*) {
@@ -178,14 +166,6 @@ bool CContext::bSQLLitMemoText(char**, IVXContext::Text, int32_t) {
     xThrowPending("CContext::bSQLLitMemoText");
 }
 
-bool CContext::bSetQueryParameterValue(IVXContext::Text, IVXContext::Text, const CAny*) {
-    xThrowPending("CContext::bSetQueryParameterValue");
-}
-
-bool CContext::bGetQueryParameterValue(IVXContext::Text, IVXContext::Text, CAny*) {
-    xThrowPending("CContext::bGetQueryParameterValue");
-}
-
 bool CContext::bVOptimiseRequete(IVXContext::Text, uint32_t, CAny**) {
     xThrowPending("CContext::bVOptimiseRequete");
 }
@@ -222,23 +202,6 @@ bool CContext::bVInfoPropriete(char**, IVXContext::Text, _eVOBJECTLEVEL, IVXCont
 bool CContext::bVModifiePropriete(IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
                                   IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bVModifiePropriete");
-}
-
-bool CContext::vbNeedParseKey(IVXContext::Text) {
-    xThrowPending("CContext::vbNeedParseKey");
-}
-
-bool CContext::bCanGiveNbEnrWhileFilling(int32_t*, IVXContext::Text) {
-    xThrowPending("CContext::bCanGiveNbEnrWhileFilling");
-}
-
-bool CContext::bNbEnrWhileFilling(int64_t*, int32_t*, IVXContext::Text) {
-    xThrowPending("CContext::bNbEnrWhileFilling");
-}
-
-bool CContext::bVExecuteRequeteBuffer(IVXContext::Text, CSimpleBuffer*, IVXContext::Text, uint32_t, bool, uint32_t,
-                                      CAny**) {
-    xThrowPending("CContext::bVExecuteRequeteBuffer");
 }
 
 bool CContext::bVExecuteProcedure(CAny*, IVXContext::Text, IVXContext::Text, uint32_t, IKLVariable**) {

@@ -66,6 +66,13 @@ int32_t CHashNativeDriver::nGetDriverNumber(ePROVIDER eProvider) {
     return pstKnown ? pstKnown->nNumber : -1;
 }
 
+bool CHashNativeDriver::bGetKnownIdentifier(int32_t nDriver, uint32_t* pdwIdentifier) {
+    const stKnownDriver* pstKnown = pstFindKnown(&stKnownDriver::nNumber, nDriver);
+    if (!pstKnown) return false;
+    *pdwIdentifier = *pstKnown->pdwCompatibility;
+    return true;
+}
+
 std::unique_ptr<CHashNativeDriver::stDriver> CHashNativeDriver::_xCheckNativeAccessDLL(int32_t nDriver,
                                                                                        const char* pszLibrary) {
     const stKnownDriver* pstKnown = pstFindKnown(&stKnownDriver::nNumber, nDriver);

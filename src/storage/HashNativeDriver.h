@@ -18,6 +18,8 @@ public:
 
     /// -1 for a provider that has no driver.
     static int32_t nGetDriverNumber(ePROVIDER eProvider);
+    /// The identifier that the process keeps for the kind of that driver: false for a number that no kind has.
+    static bool bGetKnownIdentifier(int32_t nDriver, uint32_t* pdwIdentifier);
 
     /// With one more reference. `pszLibrary`, when it is given, stands for the number's own library at a loading.
     INADriver* xpiGet(int32_t nDriver, const char* pszLibrary = nullptr);

@@ -510,6 +510,12 @@ public:
     /// Has the SQL library build an access, outside the manager's section and under its SQL lock. What the library
     /// reports is thrown; another exception becomes err::SQLLibraryFailed.
     CDataAccess* __xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCall);
+    /// A statement that the driver of a native connection runs, or the earlier preparation of that query again.
+    CDataAccess* __xpclInitNewQueryNative(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
+                                          ISQLParserInformation* piParsed, const IQueryExecution* piExecution);
+    /// A statement that a database server runs: on that connection, or without one on the server of its files.
+    CDataAccess* __xpclInitNewQueryCS(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
+                                      const CAUStringManip& clText, ICommandeSql* piCommand);
     CDataAccess* xpclCreateQueryAccess(ICommandeSql* piCommand, Text pszName, const CAUStringManip& clText,
                                        CDataAccess* pclParent, int nItemOptions);
     CDataAccess* xpclCreateQueryCartesian(IEnumInfoRubrique* piItems, CDataAccess* pclLeft, CDataAccess* pclRight);
@@ -847,6 +853,8 @@ private:
     /// The link whose checks this context switches, for one that a description holds, as a table sees it.
     CLink* __xpclGetOwnLink(CLink* pclDescribed, Text pszTable, ILinkE::eCOPYTYPE eSide);
     CLink* __xpclNewLink(const CRZDInfoLiaison* pclRelation) const;
+    /// The access that the SQL library declared under that name, or null.
+    IDataAccess* __piSQL_GetDeclared(Text pszName) const;
     CLink* __xpclAddNewLink(const CLink* pclLink, ILinkE::eCOPYTYPE eCopyType);
     void __xAddLink(CLink* pclLink);
     void __DeleteAllLink();

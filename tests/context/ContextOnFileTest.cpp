@@ -446,3 +446,23 @@ TEST_F(ContextOnFile, ALostConnectionMetOutsideACommandIsRetriedWhenItsWindowSay
 }
 
 }  // namespace
+
+TEST_F(ContextOnFile, TheCountingServicesAnswerWithoutTouchingTheError) {
+    ASSERT_TRUE(m_pclContext->bVCreeVue("V", "T", "*", "", "", 0, 0)) << sError();
+    int32_t bAnswer = -1;
+    int64_t llCount = -1;
+    EXPECT_TRUE(m_pclContext->bNbEnrWhileFilling(&llCount, &bAnswer, "V"));
+    EXPECT_EQ(llCount, 5);
+    EXPECT_TRUE(bAnswer);
+    EXPECT_TRUE(m_pclContext->bCanGiveNbEnrWhileFilling(&bAnswer, "V"));
+    EXPECT_TRUE(bAnswer);
+    EXPECT_TRUE(m_pclContext->bNbEnrNeedParse(&bAnswer, "T", "Word"));
+    // A view is browsed without a key; a file, or a name that is nothing, with one.
+    EXPECT_FALSE(m_pclContext->vbNeedParseKey("V"));
+    EXPECT_TRUE(m_pclContext->vbNeedParseKey("T"));
+    EXPECT_TRUE(m_pclContext->vbNeedParseKey("Nowhere"));
+
+    EXPECT_FALSE(m_pclContext->bNbEnrWhileFilling(&llCount, &bAnswer, "Nowhere"));
+    EXPECT_FALSE(m_pclContext->bCanGiveNbEnrWhileFilling(&bAnswer, "Nowhere"));
+    EXPECT_EQ(nCode(), 0u);
+}

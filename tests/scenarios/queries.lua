@@ -139,6 +139,15 @@ case("a wrong statement is refused with its position, and a query of that name g
     equal(VNbRec("Q"), 3)
 end)
 
+case("a preparation needs a native connection and takes two options only", function()
+    load(people())
+    fails(72302, VPrepareSQLQuery("P", "", 2, "SELECT Id FROM K"))
+    fails(71702, VPrepareSQLQuery("P", "", "SELECT Id FROM K"))
+    -- Nothing was prepared, so there is nothing to run without text.
+    fails(71711, VExecuteSQLQuery("P"))
+    fails(72302, VExecuteSQLQuery("P", 1, "SELECT Id FROM K"))
+end)
+
 case("a query refuses a full-text search, which only a filter makes", function()
     load(people())
     fails(71722, VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE MATCH(Name) AGAINST('ann')"))

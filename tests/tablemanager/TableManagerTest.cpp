@@ -311,3 +311,35 @@ TEST_F(TableManager, ALocationEntryTellsHowItsFileStandsWithTheAnalysis) {
 }
 
 }  // namespace
+
+TEST_F(TableManager, TheSQLLibraryFindsLinksPhysicalNamesAndRoutes) {
+    ITableManager* piManager = pclManager;
+    // A relation is found from either end; a hierarchical one is no relation.
+    for (const auto& [pszA, pszB] : {std::pair{"Customer", "Order"}, std::pair{"Order", "Customer"}}) {
+        const bool bCustomerFirst = std::string(pszA) == "Customer";
+        ILink* piLink =
+            piManager->xpiSQL_GetLink(pszA, bCustomerFirst ? "Id" : "Buyer", pszB, bCustomerFirst ? "Buyer" : "Id");
+        ASSERT_NE(piLink, nullptr) << pszA;
+        EXPECT_STREQ(static_cast<CLink*>(piLink)->pzGetName(), "Buys");
+        piLink->dwRelease();
+    }
+    EXPECT_EQ(piManager->xpiSQL_GetLink("Customer", "Id", "Stock", "Id"), nullptr);
+    EXPECT_EQ(piManager->xpiSQL_GetLink("Customer", "Id", "Order", "Id"), nullptr);
+
+    char szName[4096];
+    piManager->SQL_GetCurrentPhysicalName("Order", szName);
+    EXPECT_STREQ(szName, "Order");
+    pclManager->xVChangeNom("Order", "sales");
+    piManager->SQL_GetCurrentPhysicalName("Order", szName);
+    EXPECT_STREQ(szName, "sales");
+
+    // Local files, on the engine's own connection or none, are built by the library itself.
+    for (const char* pszName : {"Customer", "Stock"}) {
+        EXPECT_FALSE(piManager->vbSQL_IsTypeNative(pszName)) << pszName;
+        int nDriver = 0;
+        uint32_t dwIdentifier = 0;
+        piManager->vxSQL_GetNativeDriverVersion(&nDriver, &dwIdentifier, pszName);
+        EXPECT_EQ(nDriver, -1) << pszName;
+        EXPECT_EQ(dwIdentifier, uint32_t(-1)) << pszName;
+    }
+}
