@@ -276,9 +276,11 @@ stBuilt CBuilder::__xBuildSimple(const char* pszName, const stSelect& clSelect) 
     std::vector<std::string> asColumns;
     for (const stColumn& clColumn : clSelect.aclColumns) {
         const stNode& clNode = *clColumn.pclExpression;
-        if (!clNode.sTable.empty() && !bSameName(clNode.sTable, clFrom.sAlias) && !bSameName(clNode.sTable, clFrom.sName))
-            throw CXError(err::SQLItemUnknown,
-                          (clNode.sTable + "." + (clNode.eKind == stNode::eNODEKIND::Star ? "*" : clNode.sName)).c_str());
+        if (!clNode.sTable.empty() && !bSameName(clNode.sTable, clFrom.sAlias) &&
+            !bSameName(clNode.sTable, clFrom.sName))
+            throw CXError(
+                err::SQLItemUnknown,
+                (clNode.sTable + "." + (clNode.eKind == stNode::eNODEKIND::Star ? "*" : clNode.sName)).c_str());
         if (clNode.eKind == stNode::eNODEKIND::Star) {
             sItems = "*";
             for (const IItem* piItem : xapiItemsOf(clSource.get())) asColumns.emplace_back(piItem->pszGetName());
@@ -289,8 +291,8 @@ stBuilt CBuilder::__xBuildSimple(const char* pszName, const stSelect& clSelect) 
         asColumns.push_back(clNode.sName);
     }
 
-    COwnedAccess clResult(m_piManager,
-                          m_piManager->xpiGetNewSnapShot(pszName, clSource.get(), sItems.c_str(), eLOCALIZATION::Memory));
+    COwnedAccess clResult(
+        m_piManager, m_piManager->xpiGetNewSnapShot(pszName, clSource.get(), sItems.c_str(), eLOCALIZATION::Memory));
     clSource.pclRelease();  // the result set holds it now
 
     std::vector<const stNode*> apclExpressions;
@@ -418,10 +420,12 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
         CBinding clLocal;
         const auto& aclSources = clBinding.aclGetSources();
         clLocal.Add(aclSources[k].piAccess, aclSources[k].sName, aclSources[k].sAlias);
-        for (std::size_t j = 0; j < k; ++j) clLocal.Add(aclSources[j].piAccess, aclSources[j].sName, aclSources[j].sAlias);
+        for (std::size_t j = 0; j < k; ++j)
+            clLocal.Add(aclSources[j].piAccess, aclSources[j].sName, aclSources[j].sAlias);
         __xSetFilter(aclLeaves[k].pclAccess->get(), clLocal, apclAll);
         if (anKind[k] == JoinLeft)
-            __xSetFilter(aclLeaves[k].pclAccess->get(), clLocal, aapclOn[k], &IDataAccess::xSetFilterJointureUniquement);
+            __xSetFilter(aclLeaves[k].pclAccess->get(), clLocal, aapclOn[k],
+                         &IDataAccess::xSetFilterJointureUniquement);
     }
 
     auto pclTop = std::move(aclLeaves[0].pclAccess);
@@ -461,8 +465,8 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
                     return;
                 for (const stDriver& stEach : aclDrivers)
                     if (stEach.nSource == clEach.nSource && bSameName(stEach.sItem, clEach.sName)) return;
-                aclDrivers.push_back({clEach.nSource, clEach.sName, pclOwn ? pclOwn->sName : std::string(),
-                                      pclOwn != nullptr});
+                aclDrivers.push_back(
+                    {clEach.nSource, clEach.sName, pclOwn ? pclOwn->sName : std::string(), pclOwn != nullptr});
             });
         }
         std::stable_partition(aclDrivers.begin(), aclDrivers.end(), [](const stDriver& s) { return s.bEquality; });
@@ -534,9 +538,8 @@ stBuilt CBuilder::__xProject(const std::string& sName, const stSelect& clSelect,
 
     CSqlCommand clCommand(eCOMMANDKIND::Select);
     clCommand.m_pclColumns = &clColumns;
-    IDataAccess* piQuery = m_piManager->xpiCreateQueryAccess(&clCommand, sName.c_str(),
-                                                             CAUStringManip(m_sText.c_str()), static_cast<int>(m_nMode),
-                                                             pclTop->get(), 0);
+    IDataAccess* piQuery = m_piManager->xpiCreateQueryAccess(&clCommand, sName.c_str(), CAUStringManip(m_sText.c_str()),
+                                                             static_cast<int>(m_nMode), pclTop->get(), 0);
     pclTop->pclRelease();  // the named query holds the tree
     if (!piQuery) xThrowUnsupported("a SELECT that the manager built no query for");
     clBuilt.piAccess = piQuery;
@@ -620,8 +623,9 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         case eAGGREGATE::Count: clInfo.m_eType = eVXTYPES::I8; break;
         case eAGGREGATE::Average: clInfo.m_eType = eVXTYPES::R8; break;
         case eAGGREGATE::Sum:
-            clInfo.m_eType = eArgument == eVXTYPES::R4 || eArgument == eVXTYPES::R8 || eArgument == eVXTYPES::Currency ||
-                                     eArgument == eVXTYPES::Decimal || eArgument == eVXTYPES::TurboReal
+            clInfo.m_eType = eArgument == eVXTYPES::R4 || eArgument == eVXTYPES::R8 ||
+                                     eArgument == eVXTYPES::Currency || eArgument == eVXTYPES::Decimal ||
+                                     eArgument == eVXTYPES::TurboReal
                                  ? eVXTYPES::R8
                                  : eVXTYPES::I8;
             break;
@@ -635,8 +639,8 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         const stNode& clNode = *clColumn.pclExpression;
         if (clNode.eKind == stNode::eNODEKIND::Star) xThrowUnsupported("* with GROUP BY");
         std::string sName = clColumn.sAlias;
-        if (sName.empty()) sName = clNode.eKind == stNode::eNODEKIND::Column ? clNode.sName
-                                                                              : "COLUMN" + std::to_string(++nUnnamed);
+        if (sName.empty())
+            sName = clNode.eKind == stNode::eNODEKIND::Column ? clNode.sName : "COLUMN" + std::to_string(++nUnnamed);
         if (clNode.eKind == stNode::eNODEKIND::Aggregate) {
             CColumnInfo& clInfo = clColumns.xAddSelect(sName);
             xDescribeAggregate(clInfo, clNode);
@@ -762,8 +766,8 @@ stBuilt CBuilder::__xUnion(const char* pszName, stSelect& clSelect, bool bTop) {
         for (const stColumn& clColumn : pclBranch->aclColumns)
             clBranch.aclColumns.push_back({pclCopyNode(*clColumn.pclExpression), clColumn.sAlias});
         for (const stSource& clSource : pclBranch->aclSources)
-            clBranch.aclSources.push_back(
-                {clSource.sName, clSource.sAlias, clSource.eJoin, clSource.pclOn ? pclCopyNode(*clSource.pclOn) : nullptr});
+            clBranch.aclSources.push_back({clSource.sName, clSource.sAlias, clSource.eJoin,
+                                           clSource.pclOn ? pclCopyNode(*clSource.pclOn) : nullptr});
         if (pclBranch->pclWhere) clBranch.pclWhere = pclCopyNode(*pclBranch->pclWhere);
         for (const CNodePtr& pclGroup : pclBranch->apclGroupBy) clBranch.apclGroupBy.push_back(pclCopyNode(*pclGroup));
         if (pclBranch->pclHaving) clBranch.pclHaving = pclCopyNode(*pclBranch->pclHaving);
@@ -797,9 +801,8 @@ stBuilt CBuilder::__xUnion(const char* pszName, stSelect& clSelect, bool bTop) {
     CSqlCommand clCommand(eCOMMANDKIND::Select);
     clCommand.m_pclColumns = &clColumns;
     const std::string sQuery = sInnerName();
-    IDataAccess* piQuery =
-        m_piManager->xpiCreateQueryAccess(&clCommand, sQuery.c_str(), CAUStringManip(m_sText.c_str()),
-                                          static_cast<int>(m_nMode), clUnionAccess.get(), 0);
+    IDataAccess* piQuery = m_piManager->xpiCreateQueryAccess(
+        &clCommand, sQuery.c_str(), CAUStringManip(m_sText.c_str()), static_cast<int>(m_nMode), clUnionAccess.get(), 0);
     clUnionAccess.pclRelease();
     if (!piQuery) xThrowUnsupported("a UNION that the manager built no query for");
     const std::string sResult = bTop ? std::string(pszName) : sInnerName();
@@ -872,8 +875,7 @@ void CBuilder::xBuildWrite(const char* pszName, stStatement& clStatement) {
         asSourceColumns = std::move(clBuilt.asColumns);
     }
 
-    COwnedAccess clTarget(m_piManager,
-                          m_piManager->xpiGetNewDataAccess(clStatement.sTable.c_str(), nullptr, nullptr));
+    COwnedAccess clTarget(m_piManager, m_piManager->xpiGetNewDataAccess(clStatement.sTable.c_str(), nullptr, nullptr));
     clTarget->xSetAliasNameInQuery(clStatement.sTable.c_str());
     clTarget->xVOuvre(eACCESS::ReadWrite, 0, nullptr);
     CBinding clBinding;
@@ -894,8 +896,7 @@ void CBuilder::xBuildWrite(const char* pszName, stStatement& clStatement) {
         if (asItems.empty())
             for (const IItem* piItem : xapiItemsOf(clTarget.get())) asItems.emplace_back(piItem->pszGetName());
         const std::size_t nGiven = pclSource ? asSourceColumns.size() : clStatement.apclValues.size();
-        if (nGiven != asItems.size())
-            xThrowUnsupported("an INSERT whose values are not as many as its items");
+        if (nGiven != asItems.size()) xThrowUnsupported("an INSERT whose values are not as many as its items");
         for (std::size_t i = 0; i < asItems.size(); ++i) {
             if (!clTarget->piGetItemData(asItems[i].c_str())) throw CXError(err::SQLItemUnknown, asItems[i].c_str());
             if (pclSource) {

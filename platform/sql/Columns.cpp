@@ -63,7 +63,8 @@ stValueType stTypeOf(const stNode& clNode) {
     using enum stNode::eNODEKIND;
     stValueType stResult;
     switch (clNode.eKind) {
-    case Constant: TypeOfValue(clNode.clValue.wGetType(), 0, &stResult.eType, &stResult.nLength);
+    case Constant:
+        TypeOfValue(clNode.clValue.wGetType(), 0, &stResult.eType, &stResult.nLength);
         if (bIsTextType(stResult.eType)) stResult.nLength = static_cast<uint32_t>(sTextOf(clNode.clValue).size());
         return stResult;
     case Column: {
@@ -244,7 +245,8 @@ int32_t CColumnList::nGetJoinKind(char* pszLeft, char* pszRight) {
 }
 
 bool CColumnList::bHasSelectName(const std::string& sName) const {
-    return std::ranges::any_of(m_aclSelect, [&](const auto& pclColumn) { return bSameName(pclColumn->m_sName, sName); });
+    return std::ranges::any_of(m_aclSelect,
+                               [&](const auto& pclColumn) { return bSameName(pclColumn->m_sName, sName); });
 }
 
 CColumnInfo& CColumnList::xAddSelect(std::string sName, bool bUnique) {

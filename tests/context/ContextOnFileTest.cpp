@@ -2,11 +2,13 @@
 // report on the indexes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/Context.h"
@@ -449,11 +451,16 @@ TEST_F(ContextOnFile, ALostConnectionMetOutsideACommandIsRetriedWhenItsWindowSay
 
 TEST_F(ContextOnFile, TheCountingServicesAnswerWithoutTouchingTheError) {
     ASSERT_TRUE(m_pclContext->bVCreeVue("V", "T", "*", "", "", 0, 0)) << sError();
-    int32_t bAnswer = -1;
+    // The count grows while the view fills in the background, and is whole once it says so.
+    int32_t bAnswer = 0;
     int64_t llCount = -1;
-    EXPECT_TRUE(m_pclContext->bNbEnrWhileFilling(&llCount, &bAnswer, "V"));
-    EXPECT_EQ(llCount, 5);
+    for (int64_t llSeen = 0, n = 0; !bAnswer && n < 5000; ++n, llSeen = llCount) {
+        ASSERT_TRUE(m_pclContext->bNbEnrWhileFilling(&llCount, &bAnswer, "V"));
+        EXPECT_GE(llCount, llSeen);
+        if (!bAnswer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(bAnswer);
+    EXPECT_EQ(llCount, 5);
     EXPECT_TRUE(m_pclContext->bCanGiveNbEnrWhileFilling(&bAnswer, "V"));
     EXPECT_TRUE(bAnswer);
     EXPECT_TRUE(m_pclContext->bNbEnrNeedParse(&bAnswer, "T", "Word"));
