@@ -19,10 +19,12 @@ constexpr uint32_t LargestSharedMemo = 0xFFFFF;
 /// The options of the two memo forms.
 constexpr uint32_t MemoFormCS = 256;
 constexpr uint32_t MemoHeaderOld = 64;
+/// The block option under which the reply's last block goes into the memo: no reader here takes the blocks itself.
+constexpr int8_t ContentPlaced = 0;
 
 }  // namespace
 
-CMemo* CDataAccessVXClient::__xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int nFlag) {
+CMemo* CDataAccessVXClient::__xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int /*nFlag*/) {
     const CItemDataMemo* pclItem = pclGetItemDataMemo(nMemo);
     CMemo* pclMemo = pclRecord->xpclGetMemo(this, nMemo, true);
     CVXClient* pclClient = __pclClient();
@@ -30,8 +32,8 @@ CMemo* CDataAccessVXClient::__xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, b
     if (__bHas(static_cast<uint32_t>(eFONC_CS::MemoEx))) {
         const uint32_t dwStatus = m_pclSession->xdwCheck(
             pclClient->dwGetMemoEx(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(),
-                                   pclRecord->llGetRecNum(), static_cast<int8_t>(bHeaderOnly),
-                                   static_cast<int8_t>(nFlag), pclMemo, &clReply),
+                                   pclRecord->llGetRecNum(), static_cast<int8_t>(bHeaderOnly), ContentPlaced, pclMemo,
+                                   &clReply),
             &clReply);
         if (dwStatus == reply::Done) {
             pclRecord->DestroyMemo(nMemo, false);

@@ -34,7 +34,7 @@ struct ServerFiles : testing::Test {
              .sGUID = "0123456789ABCDEF0123456789ABCDEF",
              .astFiles = {{.sName = "Customer",
                            .sConnection = "Office",
-                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
+                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}, {"Note", TextMemo}}}},
              .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
                                  CTestServer::pszUser, CTestServer::pszPassword}}});
         pclContext = clEngine.xpclGetContext();
@@ -169,4 +169,35 @@ TEST_F(ServerFiles, ALockOfAnotherClientRefusesAChangeUntilItIsReleased) {
     ASSERT_TRUE(pclOther->bVDebloqueNumEnr("Customer", 2));
     EXPECT_TRUE(bWaitFor([&] { return clWriter.pclGetCacheEnreg()->eGetRecordLockType(2) == eLOCKTYPE::NotAsked; }));
     EXPECT_TRUE(pclContext->bVModifie("Customer", 0, 0)) << sError();
+}
+
+TEST_F(ServerFiles, AMemoIsWrittenAndReadAtItsFirstUse) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    CDataAccessVXClient& clWriter = *pclAccessOf("Customer");
+    const std::string sLong(70000, 'm');
+    for (const auto& [llId, sNote] : {std::pair<int64_t, std::string>{1, "short"}, {2, sLong}}) {
+        SetValues(clWriter, llId, "x");
+        CAny clNote;
+        clNote.SetText(sNote.c_str());
+        clWriter.xpclGetItemData("Note")->xSetValue(&clNote, -1);
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+
+    CContext* pclOther = clEngine.xpclGetContext();
+    const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
+    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
+    auto& clReader =
+        *static_cast<CDataAccessVXClient*>(pclOther->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
+    const auto sNoteOf = [&] {
+        CAny clValue;
+        clReader.xpclGetItemData("Note")->xGetValue(&clValue, -1);
+        clValue.nCastTo(type::AnsiString);
+        return std::string(clValue.clGetDSTR().pszGetString());
+    };
+    ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
+    EXPECT_EQ(sNoteOf(), "short");
+    ASSERT_TRUE(pclOther->bVLitSuivant("Customer", "Id", 0));
+    const std::string sRead = sNoteOf();
+    EXPECT_EQ(sRead.size(), sLong.size());
+    EXPECT_TRUE(sRead == sLong);
 }
