@@ -195,6 +195,21 @@ TEST_F(PostgreSQLDriver, ADatabaseThatGoesAwayGivesAnError) {
     EXPECT_FALSE(piDriver()->bIsConnectionValid(m_pclConnection.get()));
 }
 
+TEST_F(PostgreSQLDriver, NamesWithQuotesAndSemicolonsAreOnlyNames) {
+    const std::string sName = "T\"; DROP TABLE \"T\"; --";
+    auto pclHostile = MakeRef<CTableDesc>();
+    pclHostile->xSetLogicalName(sName.c_str());
+    pclHostile->xSetPhysicalName(sName.c_str());
+    pclHostile->xAddItemFromText("Name,T,10");
+    INATable* piHostile = piDriver()->piNewTable(m_pclConnection.get(), pclHostile.get());
+    ASSERT_NE(piHostile, nullptr);
+    EXPECT_TRUE(piHostile->bCreate(m_pclContext.get(), nullptr)) << sLastError();
+    piHostile->Release();
+    // Both tables are there: the name dropped nothing.
+    EXPECT_EQ(gclCluster().sPsql("shop", "SELECT count(*) FROM pg_tables WHERE tablename IN ('T', '" + sName + "')"),
+              "2");
+}
+
 TEST_F(PostgreSQLDriver, APasswordIsOnlyAPassword) {
     // The right one, with its quotes and braces, has connected already; a wrong one is refused without being shown.
     const auto pclWrong = pclConnection(8, "x' dbname=postgres password='");

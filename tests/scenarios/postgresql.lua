@@ -110,6 +110,32 @@ case("a record that another user deleted is a modification conflict", function()
     fails(70700, VModify("Customer"))
 end)
 
+case("a record that another user changed in the same item is a modification conflict", function()
+    local c = customers()
+    assert(VReadSeekFirst("Customer", "Name", "Adam"))
+    psql([[UPDATE "Customer" SET "Age" = 50 WHERE "Name" = 'Adam']])
+    c.Age = 46
+    fails(70700, VModify("Customer"))
+    equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Adam']]), {"50"})
+end)
+
+case("a composite key orders by its components, and a duplicate of a unique key is refused", function()
+    WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{Name = "Store", Items = {
+        {Name = "Sign", Type = vItemText, Size = 9, KeyType = vDuplicatesKey},
+        {Name = "City", Type = vItemInteger4, KeyType = vDuplicatesKey},
+        {Name = "Place", KeyType = vUniqueKey, Components = {"City", "Sign"}}}}}})
+    assert(VOpenAnalysis("shop.rzd"))
+    connect()
+    assert(VChangeConnection("Store", "Pg"))
+    assert(VCreation("Store"))
+    for _, row in ipairs {{"b", 2}, {"a", 2}, {"c", 1}} do assert(add("Store", {Sign = row[1], City = row[2]})) end
+    equal(column("Store", "Sign", "Place"), {"c", "a", "b"})
+    assert(VReadLast("Store", "Place") and VReadPrevious("Store", "Place"))
+    equal(File("Store").Sign, "a")
+    fails(70010, add("Store", {Sign = "a", City = 2}))
+    equal(psql('SELECT count(*) FROM "Store"'), {"3"})
+end)
+
 case("a text memo is written and read back", function()
     local c = customers()
     assert(VReadSeekFirst("Customer", "Name", "Mia"))
