@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "access/Query.h"
-#include "access/RecordedPositionQuery.h"
 #include "access/RecordRouting.h"
+#include "access/RecordedPositionQuery.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
@@ -126,8 +126,7 @@ uint32_t nStorageSize(eVXTYPES eType, uint32_t nSize, int32_t nInteger, int32_t 
 
 size_t CQueryUnion::stRunHash::operator()(const std::vector<int64_t>& allRun) const {
     size_t nHash = 0;
-    for (size_t i = 0; i < allRun.size(); ++i)
-        nHash = nHash * 1000003u ^ (static_cast<size_t>(allRun[i]) + (i << 7));
+    for (size_t i = 0; i < allRun.size(); ++i) nHash = nHash * 1000003u ^ (static_cast<size_t>(allRun[i]) + (i << 7));
     return nHash;
 }
 
@@ -209,8 +208,10 @@ void CQueryUnion::__xGetBestTypeAndSize(uint32_t nColumn, CItemData* pclFirst, e
         const uint16_t wOther = clOther.wGetKLType();
         nTextChars = std::max(nTextChars, nTextWidth(wOther, clOther.nGetLogicalSize(0)));
         nSize = std::max(nSize, clOther.nGetLogicalSize(0));
-        if (wOther != wType && gpfnGetTypeAjoute) wType = gpfnGetTypeAjoute(wType, wOther);
-        else if (wOther != wType && (bTextLanguageType(wType) || bTextLanguageType(wOther))) wType = type::Text;
+        if (wOther != wType && gpfnGetTypeAjoute)
+            wType = gpfnGetTypeAjoute(wType, wOther);
+        else if (wOther != wType && (bTextLanguageType(wType) || bTextLanguageType(wOther)))
+            wType = type::Text;
     }
     if (bMemo) {
         *peType = bUnicode ? eVXTYPES::UnicodeMemo : eVXTYPES::TextMemo;
@@ -261,11 +262,12 @@ void CQueryUnion::vxQuery_InitItemData(IEnumInfoRubrique* piColumns, int) {
     uint32_t nColumn = 0;
     for (IInfoRubrique* piColumn = piColumns->piGetSelectItem(true); piColumn;
          piColumn = piColumns->piGetSelectItem(false), ++nColumn) {
-        const bool bByName = (piColumn->pszGetAlias() && *piColumn->pszGetAlias()) ||
-                             !piColumn->pszGetTableName() || !*piColumn->pszGetTableName();
-        CItemData* pclFirst = bByName ? clFirst.pclGetItemData(piColumn->pszGetName())
-                                      : clFirst.vpclQuery_GetItemData(piColumn->pszGetTableName(),
-                                                                      piColumn->pszGetName(), eITEMSEARCHLEVEL::ThisAccess);
+        const bool bByName = (piColumn->pszGetAlias() && *piColumn->pszGetAlias()) || !piColumn->pszGetTableName() ||
+                             !*piColumn->pszGetTableName();
+        CItemData* pclFirst = bByName
+                                  ? clFirst.pclGetItemData(piColumn->pszGetName())
+                                  : clFirst.vpclQuery_GetItemData(piColumn->pszGetTableName(), piColumn->pszGetName(),
+                                                                  eITEMSEARCHLEVEL::ThisAccess);
         if (!pclFirst && nColumn < clFirst.nGetNumItemData()) pclFirst = clFirst.pclGetNItemData(nColumn);
         if (!pclFirst) continue;
         CItemData* pclItem = __xpclCreateUnionItemData(pclFirst, nColumn, m_nQueryRecordSize);
@@ -288,9 +290,8 @@ bool CQueryUnion::vbNeedOpen(eACCESS eAccess, bool bAutomatic) {
                                [&](const CRef<CDataAccess>& pcl) { return pcl->vbNeedOpen(eAccess, bAutomatic); });
 }
 bool CQueryUnion::vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) {
-    return std::ranges::any_of(m_apclSources, [&](const CRef<CDataAccess>& pcl) {
-        return pcl->vbUseDBOnServer(pclConnection, pszDatabase);
-    });
+    return std::ranges::any_of(
+        m_apclSources, [&](const CRef<CDataAccess>& pcl) { return pcl->vbUseDBOnServer(pclConnection, pszDatabase); });
 }
 bool CQueryUnion::bNullSupported() {
     for (size_t i = 0; i < m_apclSources.size(); ++i) {
@@ -497,13 +498,14 @@ void CQueryUnion::vxCopyContext(CContext* pclContext, CQueryUnion* pclSource, CH
     m_nRoutingSize = pclSource->m_nRoutingSize;
     m_bDistinct = pclSource->m_bDistinct;
     for (const auto& pclOne : pclSource->m_apclSources)
-        m_apclSources.push_back(CRef<CDataAccess>::Share(xpclCopyOf(pclOne.get(), pclContext, pclMap, piInfo, dwOptions)));
+        m_apclSources.push_back(
+            CRef<CDataAccess>::Share(xpclCopyOf(pclOne.get(), pclContext, pclMap, piInfo, dwOptions)));
     if (pclSource->m_pclUnionRecord)
         m_pclUnionRecord = CRef<CRecordGeneric>::Share(
             xpclCopyOf(pclSource->m_pclUnionRecord.get(), pclContext, pclMap, piInfo, dwOptions));
     if (pclSource->m_pclRouting)
-        m_pclRouting = std::make_unique<CRecordRouting>(pclSource->m_pclRouting->m_nOffset,
-                                                        pclSource->m_pclRouting->m_nSize);
+        m_pclRouting =
+            std::make_unique<CRecordRouting>(pclSource->m_pclRouting->m_nOffset, pclSource->m_pclRouting->m_nSize);
 }
 
 CDataAccess* CQueryUnion::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,

@@ -23,10 +23,11 @@ class ServerUpgrade : public CServerContextTest {
 protected:
     ServerUpgrade() {
         using enum eVXTYPES;
-        xWriteAnalysis(m_sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "00112233445566778899AABBCCDDEEFF",
-                        .astFiles = {{.sName = "T", .sGUID = szFileGUID, .astItems = {{"Id", I4, 0, keyword::Unique}}}}});
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "00112233445566778899AABBCCDDEEFF",
+             .astFiles = {{.sName = "T", .sGUID = szFileGUID, .astItems = {{"Id", I4, 0, keyword::Unique}}}}});
         EXPECT_TRUE(m_pclContext->bVOuvreAnalyse(m_sAnalysis.c_str(), nullptr)) << sError();
     }
     CTempFolder m_clFolder;
