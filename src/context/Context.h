@@ -554,6 +554,8 @@ private:
     /// The opened server connection of that name, when its server offers the function; else raises
     /// err::ServerLacksFunction at that site of the context's family.
     CNAVXConnection* __xpclGetServer(Text pszConnection, eFONC_CS eFunction, uint32_t nSite);
+    /// The value of a saved parameter, or the default that the server gives back for a name that has none.
+    void __xVChargeParametreClient(CAny* pclResult, Text pszConnection, Text pszName, const CAny* pclDefault);
 
     // ---- State
 

@@ -276,73 +276,8 @@ bool CContext::bVCheckElementAna(IVXContext::Text, IVXContext::Text, uint32_t, u
     xThrowPending("CContext::bVCheckElementAna");
 }
 
-bool CContext::bVSauvegarde(uint32_t*, IVXContext::Text, CBackupDesc*) {
-    xThrowPending("CContext::bVSauvegarde");
-}
-
-bool CContext::bVAnnuleSauvegarde(IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVAnnuleSauvegarde");
-}
-
-bool CContext::bVInfoSauvegarde(char**, IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVInfoSauvegarde");
-}
-
-bool CContext::bVAjouteTache(uint32_t*, IVXContext::Text, CKLTask*) {
-    xThrowPending("CContext::bVAjouteTache");
-}
-
-bool CContext::bVListeTache(char**, IVXContext::Text) {
-    xThrowPending("CContext::bVListeTache");
-}
-
-bool CContext::bVSupprimeTache(IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVSupprimeTache");
-}
-
-bool CContext::bVActiveTache(int32_t*, IVXContext::Text, uint32_t, bool, bool) {
-    xThrowPending("CContext::bVActiveTache");
-}
-
 IVXContext::Text CContext::pszGetTriggerFileName() {
     xThrowPending("CContext::pszGetTriggerFileName");
-}
-
-bool CContext::bVRestaureSauvegarde(IVXContext::Text, IVXContext::Text, uint32_t, IGaugeControl*) {
-    xThrowPending("CContext::bVRestaureSauvegarde");
-}
-
-bool CContext::bVSauveParametre(IVXContext::Text, IVXContext::Text, const CAny*) {
-    xThrowPending("CContext::bVSauveParametre");
-}
-
-bool CContext::bVSupprimeParametre(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVSupprimeParametre");
-}
-
-bool CContext::bVListeParametre(char**, IVXContext::Text) {
-    xThrowPending("CContext::bVListeParametre");
-}
-
-bool CContext::bVChargeParametre(CAny*, IVXContext::Text, IVXContext::Text, const CAny*) {
-    xThrowPending("CContext::bVChargeParametre");
-}
-
-bool CContext::bVRestaureSauvegardeEx(IVXContext::Text, IVXContext::Text, uint32_t, IVXContext::Text, IVXContext::Text,
-                                      IGaugeControl*) {
-    xThrowPending("CContext::bVRestaureSauvegardeEx");
-}
-
-bool CContext::bVSupprimeSauvegarde(IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVSupprimeSauvegarde");
-}
-
-bool CContext::bVModifieTache(IVXContext::Text, uint32_t, CKLTask*) {
-    xThrowPending("CContext::bVModifieTache");
-}
-
-bool CContext::bVInfoTache(IVXContext::Text, uint32_t, CKLTask**) {
-    xThrowPending("CContext::bVInfoTache");
 }
 
 void CContext::xGetOriginalSQLCodeFromRZR(IVXContext::Text, char*, char**) {

@@ -19,6 +19,8 @@
 
 class CAnalysis;
 class CBackupDesc;
+class CBaseTableauKL;
+class CRZBuffer;
 class CFTDesc;
 class CIndexMemory;
 class CItem;
@@ -718,6 +720,9 @@ public:
     void xVListeTache(char** ppszList, Text pszConnection);
     void xVSupprimeTache(Text pszConnection, uint32_t dwTask);
     bool xbVActiveTache(Text pszConnection, uint32_t dwTask, bool bActive, int32_t nMode);
+    /// The byte 15, a count and each value after the byte 15. A backup task with one backup description sends the
+    /// seven fields of that description under the count 6. Throws the error of a value that cannot be read.
+    void __xSerializeTaskParameter(CRZBuffer* pclPart, Text pszProcedure, CBaseTableauKL& clParameters);
 
 private:
     static CHashTableBounce s_clNewLogicalTable() {
@@ -833,6 +838,9 @@ private:
     /// Adds the user of the context's user variables, or replaces the user of that login by it.
     void __xSendUser(Text pszConnection, Text pszLogin, bool bAdd);
     void _xVInterditAccesBaseDeDonnees(Text pszConnection, Text pszDatabase, int nDeny);
+    /// Moves the program's gauge to 0, and to its maximum whatever the server answers.
+    void __xRestore(CNAVXConnection* pclConnection, IGaugeControl* piGauge,
+                    CFunctionRef<uint32_t(uint64_t, CSerialiseClientServeur*)> fnCall);
     void __xInitCnx4VAjouteVSupprimeLiaison(Text pszConnection, Text pszOtherConnection, IVXLinkDescription* piLink,
                                             CNAVXConnection** ppclFirst, CNAVXConnection** ppclSecond);
     /// A link sent to a server names both its tables and both its items.

@@ -33,17 +33,6 @@ Bytes abyDigestOf(std::string_view svPassword) {
 }
 const Bytes abySecretDigest = abyDigestOf("secret");
 
-struct stRow {
-    const char* pszName;
-    const stCapabilities& stServer;
-    std::function<stOutcome(CContext&)> fnCommand;
-    F eFunction;
-    Bytes abyRequest;
-    Bytes abyReply;  ///< the fields before the standard end
-    uint32_t dwResult;
-    stOutcome stExpected;
-};
-
 void FillUser(CContext& clContext, bool bPasswordSet) {
     stUTILISATEUR& stUser = *clContext.pstGetUtilisateur();
     stUser.Login = CKLDSTR("ann");

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/LittleEndian.h"
 #include "base/RZBuffer.h"
 #include "client/Capabilities.h"
 #include "client/Functions.h"
@@ -44,6 +45,18 @@ struct stOutcome {
 inline std::ostream& operator<<(std::ostream& os, const stOutcome& st) {
     return os << st.bResult << " " << st.strOut;
 }
+
+/// A command, the request that it sends, the reply that it gets and what it gives back.
+struct stRow {
+    const char* pszName;
+    const stCapabilities& stServer;
+    std::function<stOutcome(CContext&)> fnCommand;
+    F eFunction;
+    Bytes abyRequest;
+    Bytes abyReply;  ///< the fields before the standard end
+    uint32_t dwResult;
+    stOutcome stExpected;
+};
 
 /// The text out of a command, freed.
 inline stOutcome stText(CContext& clContext, bool bResult, char* pszText) {

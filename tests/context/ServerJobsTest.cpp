@@ -1,0 +1,268 @@
+// Backups, scheduled tasks and saved parameters of a server, as a program asks for them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "base/GaugeControl.h"
+#include "client/BackupDesc.h"
+#include "client/KLTask.h"
+#include "clientcache/CacheManager.h"
+#include "context/ServerRequests.h"
+#include "storage/VXError.h"
+#include "support/ServerContext.h"
+
+namespace {
+
+using ServerJobs = CServerContextTest;
+
+Bytes q(uint64_t qwValue) {
+    return w(static_cast<uint32_t>(qwValue)) + w(static_cast<uint32_t>(qwValue >> 32));
+}
+
+CBackupDesc clBackup(uint32_t dwGauge, const char* pszBefore, int32_t nLimit) {
+    CBackupDesc clResult;
+    clResult.m_sSource = "*";
+    clResult.m_sDestination = "/save";
+    clResult.m_sDescription = "nightly";
+    clResult.m_sProcedureAvant = pszBefore;
+    clResult.m_dwJauge = dwGauge;
+    clResult.m_nLimiteNombreSauvegarde = nLimit;
+    return clResult;
+}
+
+const Bytes abyBackupFields = t("*") + t("/save") + t("nightly") + w(1);
+
+TEST_F(ServerJobs, ABackupTakesTheRequestThatItsDescriptionAndTheServerAllow) {
+    using C = eFONC_CS;
+    const stCapabilities stBasic{C::Backup};
+    const stCapabilities stLimits{C::Backup, C::BackupLimit};
+    const stCapabilities stProcedures{C::Backup, C::BackupProcedures, C::BackupGauge};
+    // The identifier of a gauge is not known in advance: the rows leave it out and check it apart.
+    const std::tuple<const char*, const stCapabilities&, CBackupDesc, F, Bytes, bool> astCases[] = {
+        {"plain", stBasic, clBackup(0, "", 0), F::Backup, abyBackupFields + w(0), false},
+        {"a limit that the server cannot keep is dropped", stBasic, clBackup(0, "", 5), F::Backup,
+         abyBackupFields + w(0), false},
+        {"a limit", stLimits, clBackup(0, "", 5), F::BackupEx3, abyBackupFields + t("") + t("") + w(0) + w(5) + q(0),
+         false},
+        {"procedures without limits", stProcedures, clBackup(0, "Before", 0), F::BackupEx2,
+         abyBackupFields + t("Before") + t("") + w(0) + q(0), false},
+        {"a gauge", stProcedures, clBackup(7, "", 0), F::BackupEx, abyBackupFields + w(0), true},
+    };
+    for (auto [pszCase, stServer, clDescription, eFunction, abyRequest, bGauge] : astCases) {
+        SCOPED_TRACE(pszCase);
+        CScriptedPeer& clPeer = clServer("Cnx", stServer);
+        uint64_t qwGauge = 0;
+        clPeer.On(eFunction, [&, eFunction = eFunction, bGauge = bGauge](const stPeerFrame& stRequest) {
+            if (bGauge) {
+                qwGauge = LoadLE<uint64_t>(stRequest.abyBody.data() + stRequest.abyBody.size() - 8);
+                EXPECT_NE(gpclCacheManager->piGetGauge(qwGauge), nullptr);
+                gpclCacheManager->ReleaseGauge(qwGauge);
+            }
+            static_cast<void>(eFunction);
+            clPeer.Reply(stRequest, abyStandardReply(2, {w(9)}));
+        });
+        uint32_t dwBackup = 0;
+        EXPECT_TRUE(m_pclContext->bVSauvegarde(&dwBackup, "Cnx", &clDescription)) << sError();
+        EXPECT_EQ(dwBackup, 9u);
+        Bytes abySent = clPeer.astReceived().back().abyBody;
+        if (bGauge) {
+            EXPECT_NE(qwGauge, 0u);
+            EXPECT_EQ(gpclCacheManager->piGetGauge(qwGauge), nullptr) << "unregistered after the call";
+            abySent.resize(abySent.size() - 8);
+        }
+        EXPECT_EQ(strHex(abySent), strHex(abyRequest));
+    }
+
+    const std::tuple<const char*, const stCapabilities&, CBackupDesc> astRefused[] = {
+        {"a server without backups", stPlain, clBackup(0, "", 0)},
+        {"a gauge on an older server", stLimits, clBackup(7, "", 0)},
+        {"procedures on an older server", stLimits, clBackup(0, "After", 0)},
+    };
+    for (auto [pszCase, stServer, clDescription] : astRefused) {
+        SCOPED_TRACE(pszCase);
+        CScriptedPeer& clPeer = clServer("Cnx", stServer);
+        uint32_t dwBackup = 4;
+        EXPECT_FALSE(m_pclContext->bVSauvegarde(&dwBackup, "Cnx", &clDescription));
+        EXPECT_EQ(nError(), err::ServerLacksFunction);
+        EXPECT_EQ(dwBackup, 4u);
+        EXPECT_FALSE(bAnythingAsked(clPeer));
+    }
+}
+
+TEST_F(ServerJobs, ARestoreGaugeEndsFullEvenWhenTheServerRefuses) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    for (const uint32_t dwResult : {2u, 11u}) {
+        SCOPED_TRACE(dwResult);
+        clPeer.Answer(F::RestoreBackup, abyStandardReply(dwResult, {abyErrorPart(73001, "No.")}));
+        CGaugeControl clGauge(nullptr, 0, 40, 1.0);
+        clGauge.Move(12);
+        EXPECT_EQ(m_pclContext->bVRestaureSauvegarde("Cnx", "", 3, &clGauge), dwResult == 2) << sError();
+        EXPECT_EQ(clGauge.dGetCurrentValue(), 40.0);
+        const Bytes abySent = clPeer.astReceived().back().abyBody;
+        EXPECT_EQ(strHex(Bytes(abySent.begin(), abySent.end() - 8)), strHex(t("") + w(3) + w(0)));
+        EXPECT_NE(LoadLE<uint64_t>(abySent.data() + abySent.size() - 8), 0u);
+    }
+}
+
+TEST_F(ServerJobs, TheOtherBackupAndTaskRequestsSendTheirFields) {
+    const stRow astCases[] = {
+        {"cancel a backup",
+         stEvery,
+         [](CContext& c) {
+             return stOutcome{c.bVAnnuleSauvegarde("Cnx", 3), ""};
+         },
+         F::CancelBackup,
+         w(3),
+         {},
+         2,
+         {true, ""}},
+        {"describe the backups",
+         stEvery,
+         fnListOf([](CContext& c, char** p) { return c.bVInfoSauvegarde(p, "Cnx", 0); }),
+         F::BackupInfo,
+         w(0),
+         t("1\tnightly"),
+         2,
+         {true, "[1\tnightly]"}},
+        {"delete a backup",
+         stEvery,
+         [](CContext& c) {
+             return stOutcome{c.bVSupprimeSauvegarde("Cnx", 3), ""};
+         },
+         F::DeleteBackup,
+         w(3) + w(1),
+         {},
+         2,
+         {true, ""}},
+        {"restore with the two texts",
+         stEvery,
+         [](CContext& c) {
+             return stOutcome{c.bVRestaureSauvegardeEx("Cnx", "B", 0, "s", "d", nullptr), ""};
+         },
+         F::RestoreBackupEx,
+         t("B") + w(0) + w(0) + t("s") + t("d") + q(0),
+         {},
+         2,
+         {true, ""}},
+        {"list the tasks",
+         stEvery,
+         fnListOf([](CContext& c, char** p) { return c.bVListeTache(p, "Cnx"); }),
+         F::TaskList,
+         {},
+         t("4\tBackup"),
+         2,
+         {true, "[4\tBackup]"}},
+        {"delete a task",
+         stEvery,
+         [](CContext& c) {
+             return stOutcome{c.bVSupprimeTache("Cnx", 4), ""};
+         },
+         F::DeleteTask,
+         w(4),
+         {},
+         2,
+         {true, ""}},
+        {"read a task's state",
+         stEvery,
+         [](CContext& c) {
+             int32_t nState = -1;
+             const bool bResult = c.bVActiveTache(&nState, "Cnx", 4, false, true);
+             return stOutcome{bResult, std::to_string(nState)};
+         },
+         F::ActivateTask,
+         w(4) + w(0) + w(1),
+         w(1),
+         2,
+         {true, "1"}},
+        {"switch a task off",
+         stEvery,
+         [](CContext& c) {
+             int32_t nState = -1;
+             const bool bResult = c.bVActiveTache(&nState, "Cnx", 4, false, false);
+             return stOutcome{bResult, std::to_string(nState)};
+         },
+         F::ActivateTask,
+         w(4) + w(0) + w(0),
+         w(0),
+         2,
+         {true, "0"}},
+    };
+    for (const stRow& stCase : astCases) {
+        SCOPED_TRACE(stCase.pszName);
+        CScriptedPeer& clPeer = clServer("Cnx", stCase.stServer);
+        clPeer.Answer(stCase.eFunction, stCase.abyReply + abyStandardReply(stCase.dwResult));
+        EXPECT_EQ(stCase.fnCommand(*m_pclContext), stCase.stExpected) << sError();
+        EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(stCase.eFunction));
+        EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(stCase.abyRequest));
+    }
+}
+
+TEST_F(ServerJobs, ATaskTravelsInItsOwnFieldOrder) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    clPeer.Answer(F::AddTask, abyStandardReply(2, {w(12)}));
+    clPeer.Answer(F::ModifyTask, abyStandardReply(2));
+    CKLTask clTask;
+    clTask.m_sJourDuMois = "1";
+    clTask.m_sJourDeLaSemaine = "*";
+    clTask.m_sMois = "6";
+    clTask.m_sHeure = "3";
+    clTask.m_sMinute = "30";
+    clTask.m_nNombreExecution = 2;
+    clTask.m_sDescription = "purge";
+    clTask.m_sProcedure = "Purge";
+    uint32_t dwTask = 0;
+    ASSERT_TRUE(m_pclContext->bVAjouteTache(&dwTask, "Cnx", &clTask)) << sError();
+    EXPECT_EQ(dwTask, 12u);
+    // No parameters: the marker and the count 0.
+    const Bytes abyTask = abyText("purge") + abyText("6") + abyText("1") + abyText("*") + abyText("3") + abyText("30") +
+                          w(1) + w(2) + abyText("Purge") + b(15) + w(0);
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(abyBlock(abyMessage({abyTask}))));
+
+    ASSERT_TRUE(m_pclContext->bVModifieTache("Cnx", 12, &clTask)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(12) + abyBlock(abyMessage({abyTask}))));
+
+    CScriptedPeer& clOlder = clServer("Old", stCapabilities{eFONC_CS::Tasks});
+    EXPECT_FALSE(m_pclContext->bVModifieTache("Old", 12, &clTask));
+    EXPECT_EQ(nError(), err::ServerLacksFunction);
+    EXPECT_FALSE(bAnythingAsked(clOlder));
+}
+
+TEST_F(ServerJobs, ASavedParameterTravelsAsAValue) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    const CAny clSaved = clText("blue");
+    clPeer.Answer(F::SauveParam, abyStandardReply(2));
+    ASSERT_TRUE(m_pclContext->bVSauveParametre("Cnx", "Colour", &clSaved)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody),
+              strHex(t("Colour") + abyBlock(abyMessage({abyValue(clSaved)}))));
+
+    clPeer.Answer(F::ChargeParam, abyStandardReply(2, {abyValue(clText("green"))}));
+    CAny clRead;
+    const CAny clDefault = clText("grey");
+    ASSERT_TRUE(m_pclContext->bVChargeParametre(&clRead, "Cnx", "Colour", &clDefault)) << sError();
+    EXPECT_STREQ(clRead.clGetDSTR().pszGetString(), "green");
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody),
+              strHex(t("Colour") + abyBlock(abyMessage({b(1) + abyValue(clDefault)}))));
+
+    // Without a connection, the name is the connection and the default the name.
+    const CAny clName = clText("Colour");
+    ASSERT_TRUE(m_pclContext->bVChargeParametre(&clRead, nullptr, "Cnx", &clName)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(t("Colour") + abyBlock(abyMessage({b(0)}))));
+    EXPECT_FALSE(m_pclContext->bVChargeParametre(&clRead, nullptr, "Colour", nullptr));
+    EXPECT_EQ(nError(), err::ParameterNeedsConnection);
+
+    clPeer.Answer(F::SupprimeParam, abyStandardReply(2));
+    ASSERT_TRUE(m_pclContext->bVSupprimeParametre("Cnx", "Colour")) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(t("Colour")));
+    clPeer.Answer(F::ListeParam, t("Colour") + abyStandardReply(2));
+    char* pszList = nullptr;
+    ASSERT_TRUE(m_pclContext->bVListeParametre(&pszList, "Cnx")) << sError();
+    EXPECT_EQ(stText(*m_pclContext, true, pszList).strOut, "[Colour]");
+
+    CScriptedPeer& clOlder = clServer("Old", stPlain);
+    EXPECT_FALSE(m_pclContext->bVSauveParametre("Old", "Colour", &clSaved));
+    EXPECT_EQ(nError(), err::ServerLacksFunction);
+    EXPECT_FALSE(bAnythingAsked(clOlder));
+}
+
+}  // namespace
