@@ -13,6 +13,7 @@
 #include "items/ItemData.h"
 #include "items/LastItem.h"
 #include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
@@ -200,4 +201,22 @@ TEST_F(ServerFiles, AMemoIsWrittenAndReadAtItsFirstUse) {
     const std::string sRead = sNoteOf();
     EXPECT_EQ(sRead.size(), sLong.size());
     EXPECT_TRUE(sRead == sLong);
+}
+
+TEST_F(ServerFiles, AServerThatDiesFailsTheCommandsThatNeedIt) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    CDataAccessVXClient& clWriter = *pclAccessOf("Customer");
+    for (int64_t i = 1; i <= 3; ++i) {
+        SetValues(clWriter, i, "x");
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
+    clServer.Kill();
+    // What the window holds is still read; what needs the server fails.
+    EXPECT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();
+    EXPECT_FALSE(pclContext->bVLit("Customer", 3, opt::LockWrite));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Disconnected) << sError();
+    SetValues(clWriter, 4, "y");
+    EXPECT_FALSE(pclContext->bVAjoute("Customer", 0));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Disconnected) << sError();
 }
