@@ -245,3 +245,10 @@ TEST_F(ServerAccess, AConditionFilterBrowsesTheItemThatTheServerChose) {
     EXPECT_EQ(nCodeThrownBy([&] { clAccess.xpzVFiltre(CAUStringManip("x")); }), 73253u);
     EXPECT_EQ(clAccess.pclGetOriginalFilteredItemData(), clAccess.xpclGetItemData("Name"));
 }
+
+TEST_F(ServerAccess, AnOpeningAnsweredWithoutItsPartsIsRefused) {
+    for (const uint32_t dwResult : {reply::Done, reply::NotDone, reply::Executed}) {
+        clPeer.Answer(F::GetNewUserDataAccess, abyStandardReply(dwResult));
+        EXPECT_EQ(nCodeThrownBy([&] { pclTables->xpclGetUserDataAccess("Customer"); }), 73253u) << dwResult;
+    }
+}
