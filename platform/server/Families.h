@@ -14,8 +14,10 @@ std::span<const stFunctionRow> astLockFunctions();
 std::span<const stFunctionRow> astMemoFunctions();
 std::span<const stFunctionRow> astTransactionFunctions();
 std::span<const stFunctionRow> astFilterFunctions();
+std::span<const stFunctionRow> astContextFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),      astWriteFunctions(),
-            astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions(), astFilterFunctions()};
+    return {astSessionFunctions(),     astAccessFunctions(), astBrowseFunctions(),
+            astWriteFunctions(),       astLockFunctions(),   astMemoFunctions(),
+            astTransactionFunctions(), astFilterFunctions(), astContextFunctions()};
 }

@@ -28,8 +28,6 @@ constexpr uint32_t nSite = 30;
 constexpr uint32_t dwOpenOptionFlag = 0x1000000;
 constexpr uint32_t dwAccessState = accessform::State | accessform::Record;
 
-enum class eOPENING { Open, Create, CreateIfNeeded };
-
 /// Gives the protected identification of a table on a server.
 struct CTableIdentification : CTable {
     using CTable::xpszGetTableIdCSIP;
@@ -77,17 +75,19 @@ void xSecurePlace(CDataAccessParameters& clSet, const std::filesystem::path& clD
     clSet.xSetPhysicalName(clFile.filename().c_str());
 }
 
-/// Makes the local access of a description in the session's database. `pclDesc` may be replaced by the table's own.
-stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, const char* pszName, CTableDesc*& pclDesc,
-                              const char* pszPassword, eOPENING eOpening, eACCESS eAccess, uint32_t dwOptions) {
-    const stPeerSession& stSession = stCall.xstSession();
+}  // namespace
+
+stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
+                              const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
+                              eACCESS eAccess, uint32_t dwOptions) {
     CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
     CDataAccessParameters& clSet = *clManager.xpclGetDataAccessParameters(pszName, nullptr, true, true);
     const std::filesystem::path clDatabase =
-        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stSession.sDatabase);
+        xclDatabaseFolder(clPeer.clGetServer().stGetSettings().clDataDirectory, sDatabase);
 
     stServedAccess stNew;
     stNew.sName = pszName;
+    stNew.sDatabase = sDatabase;
     pclDesc->xSetLogicalName(pszName);
     xSecurePlace(clSet, clDatabase, pclDesc->pszGetPhysicalName(), stNew);
     // The context knows its files by their descriptions: the first one given for a name stays.
@@ -101,7 +101,7 @@ stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, cons
     const std::string sRelative =
         std::filesystem::path(stNew.sDataPath).lexically_relative(clDatabase).replace_extension().string();
     const CHeapPtr<char> pszIdentification(CTableIdentification::xpszGetTableIdCSIP(
-        "127.0.0.1", stCall.clPeer.clGetServer().wGetPort(), stSession.sDatabase.c_str(), sRelative.c_str()));
+        "127.0.0.1", clPeer.clGetServer().wGetPort(), sDatabase.c_str(), sRelative.c_str()));
     stNew.sIdentification = pszIdentification.get();
 
     stNew.pclAccess =
@@ -115,9 +115,11 @@ stServedAccess& xstOpenAccess(stRequest& stCall, CServedContext& clContext, cons
     case eOPENING::Open: break;
     }
     stServedAccess& stAdded = clContext.xstAddAccess(std::move(stNew));
-    stCall.clPeer.clGetServer().clGetPages().AddUser(stAdded.sIdentification, &stCall.clPeer, stAdded.dwReference);
+    clPeer.clGetServer().clGetPages().AddUser(stAdded.sIdentification, &clPeer, stAdded.dwReference);
     return stAdded;
 }
+
+namespace {
 
 /// Part 0, the access's state and its description, as every opening answers.
 void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
@@ -182,8 +184,8 @@ uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
     // The client counts the access as open, and the file is opened on first use.
-    AnswerOpened(stCall, xstOpenAccess(stCall, *pclContext, sName.c_str(), pclDesc, pszPassword, eOPENING::Open,
-                                       eACCESS::ReadWrite, 0));
+    AnswerOpened(stCall, xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
+                                       pclDesc, pszPassword, eOPENING::Open, eACCESS::ReadWrite, 0));
     return reply::Answer;
 }
 
@@ -218,8 +220,8 @@ uint32_t ServeCreation(stRequest& stCall, eOPENING eOpening) {
         clParts.pclGetRZBufferPartie(1, true), stCall.clPeer.pclGetForm(), 0);
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    AnswerOpened(stCall,
-                 xstOpenAccess(stCall, *pclContext, sName.c_str(), pclDesc, pszPassword, eOpening, eAccess, dwOptions));
+    AnswerOpened(stCall, xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
+                                       pclDesc, pszPassword, eOpening, eAccess, dwOptions));
     return reply::Answer;
 }
 

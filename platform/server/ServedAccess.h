@@ -8,6 +8,17 @@
 #include "platform/server/Request.h"
 #include "platform/server/ServedContext.h"
 
+class CTableDesc;
+enum class eACCESS : int32_t;
+
+enum class eOPENING { Open, Create, CreateIfNeeded };
+
+/// Makes the local access of a description in a database, with a new reference. `pclDesc` may be replaced by the
+/// table's own. Throws a CXError, for a place outside the database too.
+stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
+                              const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
+                              eACCESS eAccess, uint32_t dwOptions);
+
 /// The access of a reference with its context, whose lock is held as long as the object lives. Throws a CXError for a
 /// reference that the connection does not know.
 class CAccessInUse {

@@ -22,8 +22,9 @@ struct stPageSearch {
 /// A local access that stands for one server reference of the client.
 struct stServedAccess {
     uint32_t dwReference = 0;
-    CDataAccess* pclAccess = nullptr;              ///< one reference of the table manager's
-    std::string sName;                             ///< the client's logical name
+    CDataAccess* pclAccess = nullptr;  ///< one reference of the table manager's
+    std::string sName;                 ///< the client's logical name
+    std::string sDatabase;
     std::string sIdentification;                   ///< the same text for every access to one file, after a restart too
     std::string sPhysicalName;                     ///< within the database
     std::string sDirectory;                        ///< within the database, empty for its root

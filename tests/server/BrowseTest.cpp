@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "analysis/Described.h"
+#include "base/AUString.h"
 #include "server/ServerFixture.h"
 #include "storage/VXError.h"
 
@@ -214,6 +215,80 @@ TEST_F(ServerTransaction, RollsBackWhenTheLinkIsLost) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(llCount(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+using ServerCopy = ServerBrowse;
+
+TEST_F(ServerCopy, CopiesTheAccessesOfAContextForAnother) {
+    constexpr uint32_t nNewContext = 2;
+    CSerialiseClientServeur clBody;
+    clBody.InitSerialisation();
+    clBody.AddPart([](CRZBuffer& clPart) { clPart << uint32_t{0}; });
+    clBody.AddPart([&](CRZBuffer& clPart) { clPart << uint32_t{1} << m_dwAccess << uint32_t{1}; });
+    clBody.AddPart([&](CRZBuffer& clPart) { clPart << uint32_t{1} << m_pclSession->dwGetSessionId(); });
+    clBody.bTermineSerialisation();
+    ASSERT_EQ(clClient().dwCopyOfContext(nNewContext, &clBody), reply::Answer);
+    clBody.bDeserialisation();
+    CRZBuffer& clPairs = *clBody.pclGetRZBufferPartie(0, true);
+    ASSERT_EQ(clPairs.Read<uint32_t>(), 1u);
+    EXPECT_EQ(clPairs.Read<uint32_t>(), m_dwAccess);
+    const auto dwCopy = clPairs.Read<uint32_t>();
+    EXPECT_NE(dwCopy, m_dwAccess);
+
+    // The copy reads the same file, and locks as another context.
+    const uint32_t dwSource = std::exchange(m_dwAccess, dwCopy);
+    EXPECT_EQ(stGetPage(ePARSEDIRECTION::First, -1, 5).asNames, (Names{"apple", "fig", "peach", "pear", "plum"}));
+    CSerialiseClientServeur clLock;
+    ASSERT_EQ(clClient().nVBloqueNumEnr(m_pclSession, dwSource, 1, eLOCKTYPE::ReadWrite, &clLock), reply::Answer);
+    EXPECT_EQ(
+        nErrorOf(clClient().nVBloqueNumEnr(m_pclSession, dwCopy, 1, eLOCKTYPE::ReadWrite, &clLock), clLock, clClient()),
+        usererr::Lock);
+}
+
+TEST_F(ServerCopy, ReconnectsAccessesAndTheirLocksAfterARestart) {
+    CSerialiseClientServeur clLock;
+    ASSERT_EQ(clClient().nVBloqueNumEnr(m_pclSession, m_dwAccess, 2, eLOCKTYPE::ReadWrite, &clLock), reply::Answer);
+    const uint32_t dwFormer = m_dwAccess;
+    m_clServer.Restart();
+    m_apclSessions.clear();
+    m_pclSession = &clOpen();
+
+    constexpr uint64_t qwAccess = 0x1234;
+    CSerialiseClientServeur clRequest;
+    clRequest.InitSerialisation();
+    clRequest.AddPart([&](CRZBuffer& clPart) {
+        clPart << uint32_t{1} << qwAccess << nContext << dwFormer << serveraccess::ReadWrite << uint32_t{0}
+               << uint32_t{1};
+        clPart.SetString("Customer");
+        m_pclDesc->bSerializeCS(&clPart, &clClient(), 0);
+        CSerialiseClientServeur::SerialiseAUStringManip(&clPart, CAUStringManip(""));
+        clPart << uint32_t{0};
+    });
+    clRequest.AddPart([&](CRZBuffer& clPart) {
+        clPart << uint32_t{4} << uint64_t{0x5678} << dwFormer << int64_t{2} << uint8_t{3} << uint16_t{0};
+    });
+    clRequest.bTermineSerialisation();
+    CSerialiseClientServeur clReply;
+    const uint32_t dwResult = clClient().dwReconnect(m_pclSession, &clRequest, &clReply);
+    ASSERT_EQ(dwResult, reply::Answer) << sErrorOf(dwResult, clReply, clClient());
+    clReply.bDeserialisation();
+    ASSERT_EQ(clReply.nGetNbPartieTotal(), 1);
+    CRZBuffer& clAnswer = *clReply.pclGetRZBufferPartie(0, true);
+    EXPECT_EQ(clAnswer.Read<uint64_t>(), qwAccess);
+    m_dwAccess = clAnswer.Read<uint32_t>();
+    EXPECT_STRNE(clAnswer.xpszGetString(), "");
+
+    // The lock is held again, against any other context.
+    const uint32_t dwOther = stCreate(*m_pclSession, *m_pclDesc, true, nullptr, nullptr, nContext + 1).dwAccess;
+    CSerialiseClientServeur clOther;
+    EXPECT_EQ(nErrorOf(clClient().nVBloqueNumEnr(m_pclSession, dwOther, 2, eLOCKTYPE::ReadWrite, &clOther), clOther,
+                       clClient()),
+              usererr::Lock);
+    EXPECT_EQ(stGetPage(ePARSEDIRECTION::First, -1, 5).asNames, (Names{"apple", "fig", "peach", "pear", "plum"}));
 }
 
 }  // namespace

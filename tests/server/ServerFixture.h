@@ -95,7 +95,8 @@ protected:
 
     /// Creates the table of a description through function 1018 or 1020, as a server access does.
     static stOpened stCreate(CNAVXConnection& clSession, const CTableDesc& clDesc, bool bIfNeeded = false,
-                             const char* pszPhysicalName = nullptr, const char* pszName = nullptr) {
+                             const char* pszPhysicalName = nullptr, const char* pszName = nullptr,
+                             uint32_t nOnContext = nContext) {
         CVXClient& clClient = *clSession.pclGetVXClient();
         if (!pszName) pszName = clDesc.pszGetLogicalName();
         CSerialiseClientServeur clBody;
@@ -105,11 +106,11 @@ protected:
         clBody.AddPart([&](CRZBuffer& clPart) { clParameters.bSerializeCS(&clPart, &clClient, 0); });
         clBody.AddPart([&](CRZBuffer& clPart) { clDesc.bSerializeCS(&clPart, &clClient, 0); });
         clBody.bTermineSerialisation();
-        const uint32_t dwResult = bIfNeeded
-                                      ? clClient.dwVCreationSiInexistant(&clSession, nContext, serveraccess::ReadWrite,
-                                                                         pszName, nullptr, 0, "cnx", &clBody)
-                                      : clClient.dwVCreation(&clSession, nContext, serveraccess::ReadWrite, pszName,
-                                                             nullptr, 0, nullptr, &clBody);
+        const uint32_t dwResult =
+            bIfNeeded ? clClient.dwVCreationSiInexistant(&clSession, nOnContext, serveraccess::ReadWrite, pszName,
+                                                         nullptr, 0, "cnx", &clBody)
+                      : clClient.dwVCreation(&clSession, nOnContext, serveraccess::ReadWrite, pszName, nullptr, 0,
+                                             nullptr, &clBody);
         return stReadOpened(dwResult, clBody, clClient);
     }
 

@@ -1,0 +1,168 @@
+// The copy of a context for a thread of the client, and the reconnection of a client whose link was lost.
+#include <map>
+
+#include "access/DataAccess.h"
+#include "analysis/TableDesc.h"
+#include "base/AUString.h"
+#include "base/Scope.h"
+#include "client/SerializeRPC.h"
+#include "platform/server/Families.h"
+#include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
+#include "platform/server/ServedContext.h"
+#include "platform/server/Server.h"
+#include "values/Any.h"
+#include "values/KLDSTR.h"
+
+namespace {
+
+/// The kinds of object of a reconnection.
+namespace reconnectkind {
+constexpr uint32_t Access = 1;
+constexpr uint32_t RecordLock = 4;
+}  // namespace reconnectkind
+
+/// The numbers of a serveraccess:: word.
+eACCESS eAccessOf(uint32_t dwWord) {
+    switch (dwWord) {
+    case serveraccess::Read: return eACCESS::Read;
+    case serveraccess::Write: return eACCESS::Write;
+    default: return eACCESS::ReadWrite;
+    }
+}
+
+/// A new access of the new context on the file of each access named; the references are answered in pairs. Objects
+/// that this server does not keep are left out of the answer.
+uint32_t dwCopyOfContext(stRequest& stCall) {
+    const auto nNewContext = stCall.clFields.Read<uint32_t>();
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    clParts.bDeserialisation();
+    if (clParts.nGetNbPartieTotal() < 3) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    CRZBuffer& clRequests = *clParts.pclGetRZBufferPartie(1, true);
+    const uint32_t nRequests = CSerializeRPC::xdwGetCount(&clRequests, 2 * sizeof(uint32_t));
+
+    const std::shared_ptr<CServedContext> pclCopy = stCall.clPeer.xpclGetContext(nNewContext);
+    std::vector<std::pair<uint32_t, uint32_t>> astCopies;
+    for (uint32_t i = 0; i < nRequests; ++i) {
+        const auto dwSource = clRequests.Read<uint32_t>();
+        clRequests.Read<uint32_t>();
+        auto [pclContext, pstSource] = stCall.clPeer.xFindAccessInAnyContext(dwSource);
+        if (!pstSource) continue;
+        std::unique_lock clSourceLock(pclContext->clGetLock());
+        CTableDesc* pclDesc = pstSource->pclAccess->pclGetTableDesc();
+        pclDesc->AddRef();
+        const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
+        const std::string sName = pstSource->sName;
+        const std::string sDatabase = pstSource->sDatabase;
+        const CTString sPassword(pstSource->pclAccess->pzGetPassword());
+        clSourceLock.unlock();
+        const std::lock_guard clLock(pclCopy->clGetLock());
+        const stServedAccess& stCopy = xstOpenAccess(stCall.clPeer, sDatabase, *pclCopy, sName.c_str(), pclDesc,
+                                                     sPassword.pszGet(), eOPENING::Open, eACCESS::ReadWrite, 0);
+        astCopies.emplace_back(dwSource, stCopy.dwReference);
+    }
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        clPart << static_cast<uint32_t>(astCopies.size());
+        for (const auto& [dwSource, dwCopy] : astCopies) clPart << dwSource << dwCopy;
+    });
+    return reply::Answer;
+}
+
+/// Brings an access of the lost connection back, opened and filtered as it was.
+void ReconnectAccess(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity,
+                     std::map<uint32_t, uint32_t>& mapReferences) {
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    const auto nContext = clPart.Read<uint32_t>();
+    const auto dwFormer = clPart.Read<uint32_t>();
+    const auto dwMode = clPart.Read<uint32_t>();
+    clPart.Read<uint32_t>();
+    const bool bOpen = clPart.Read<uint32_t>() != 0;
+    const CTString sName(clPart.xpszGetString());
+    CTableDesc* pclDesc = CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(&clPart, pclForm, 0);
+    pclDesc->AddRef();
+    const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
+
+    CAUStringManip clCondition;
+    CKLDSTR clWide;
+    CTString sCondition;
+    if (pclForm->bIsFoncSupported(eFONC_CS::UnicodeConditions)) {
+        CSerialiseClientServeur::DeserialiseAUStringManip(&clPart, clCondition, &clWide);
+    } else {
+        sCondition = clPart.xpszGetString();
+        clCondition = CAUStringManip(sCondition.pszGet());
+    }
+    const auto dwFilterKind = clPart.Read<uint32_t>();
+    CTString sFilterItem;
+    CAny clMin, clMax;
+    if (dwFilterKind != 0) {
+        sFilterItem = clPart.xpszGetString();
+        if (!CSerializeRPC::bDeserializeCAny(&clPart, &clMin, 0) ||
+            !CSerializeRPC::bDeserializeCAny(&clPart, &clMax, 0))
+            xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    }
+
+    const std::shared_ptr<CServedContext> pclContext = stCall.clPeer.xpclGetContext(nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    stServedAccess& stAccess = xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.pszGet(),
+                                             pclDesc, nullptr, eOPENING::Open, eACCESS::ReadWrite, 0);
+    CDataAccess& clAccess = *stAccess.pclAccess;
+    if (bOpen) clAccess.xVOuvre(eAccessOf(dwMode), 0, nullptr);
+    if (dwFilterKind != 0) {
+        const CHeapPtr<char> pszItem(
+            clAccess.xpzVFiltre(sFilterItem.pszGet(), &clMin, true, &clMax, true, clCondition, true));
+        stAccess.bFilterActive = true;
+    } else if (!clCondition.bNullOrEmptyOrSpace()) {
+        const CHeapPtr<char> pszItem(clAccess.xpzVFiltre(clCondition));
+        stAccess.bFilterActive = true;
+    }
+    mapReferences[dwFormer] = stAccess.dwReference;
+    stCall.clReply.AddPart([&](CRZBuffer& clAnswer) {
+        clAnswer << qwIdentity << stAccess.dwReference;
+        clAnswer.SetString(stAccess.sIdentification.c_str());
+        clAnswer.SetString(stAccess.sPhysicalName.c_str());
+        clAnswer.SetString(stAccess.sDirectory.c_str());
+    });
+}
+
+/// A record lock of an access brought back before it: the part names the access by its former reference.
+void ReconnectRecordLock(stRequest& stCall, CRZBuffer& clPart, const std::map<uint32_t, uint32_t>& mapReferences) {
+    const auto dwFormer = clPart.Read<uint32_t>();
+    const auto llRecord = clPart.Read<int64_t>();
+    const auto eLock = static_cast<eLOCKTYPE>(clPart.Read<uint8_t>());
+    const auto itNew = mapReferences.find(dwFormer);
+    if (itNew == mapReferences.end()) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    CAccessInUse clUse(stCall, itNew->second);
+    clUse.clGet().xVBloqueNumEnr(llRecord, eLock);
+    clUse.stGet().setRecordLocksAnnounced.insert(llRecord);
+}
+
+/// The parts come in order: a context, then its accesses, each followed by what belongs to it, which still names the
+/// access by its reference on the lost connection. Accesses and their record locks are brought back, and accesses
+/// answered; nothing of a context needs an answer, and neither do locks.
+uint32_t dwReconnect(stRequest& stCall) {
+    stCall.xstSession();
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    clParts.bDeserialisation();
+    std::map<uint32_t, uint32_t> mapReferences;
+    for (int nPart = 0; nPart < clParts.nGetNbPartieTotal(); ++nPart) {
+        CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
+        const auto dwKind = clPart.Read<uint32_t>();
+        const auto qwIdentity = clPart.Read<uint64_t>();
+        if (dwKind == reconnectkind::Access) ReconnectAccess(stCall, clPart, qwIdentity, mapReferences);
+        if (dwKind == reconnectkind::RecordLock) ReconnectRecordLock(stCall, clPart, mapReferences);
+    }
+    return reply::Answer;
+}
+
+constexpr stFunctionRow gastRows[] = {
+    {eFUNCTION::CopyOfContext, dwCopyOfContext},
+    {eFUNCTION::Reconnect, dwReconnect},
+};
+
+}  // namespace
+
+std::span<const stFunctionRow> astContextFunctions() {
+    return gastRows;
+}
