@@ -63,12 +63,12 @@ void CNAVXRecord::xInit(const INADataSourceDescription* piDescription, eINIT eIn
     for (uint32_t i = 0; i < piDescription->nGetNumItems(); ++i) {
         INAItemDescription* piItem = piDescription->piNAGetItem(i);
         if (!piItem) continue;
-        if (!piItem->bIsComposedKey()) __SetDefaultValue(piItem);
+        if (!piItem->bIsComposedKey()) _SetDefaultValue(piItem);
         piItem->nExternalRelease();
     }
 }
 
-void CNAVXRecord::__SetDefaultValue(const INAItemDescription* piItem) {
+void CNAVXRecord::_SetDefaultValue(const INAItemDescription* piItem) {
     for (uint32_t e = 0; e < piItem->nGetDimension(); ++e) {
         const int32_t nElement = static_cast<int32_t>(e);
         const CAny* pclDefault = piItem->bMemo() ? nullptr : piItem->pclGetDefaultValue(nElement + 1);

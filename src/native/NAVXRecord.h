@@ -92,7 +92,7 @@ private:
     /// The element's bytes within the values, or nothing when they do not lie within them.
     uint8_t* __pbyElement(const INAItemDescription* piItem, int32_t nElement, uint32_t* pnSize);
     void __SetBit(const INAItemDescription* piItem, bool bOn);
-    void __SetDefaultValue(const INAItemDescription* piItem);
+    void _SetDefaultValue(const INAItemDescription* piItem);
     int32_t __nEndIfLast(CDualRefCount::stRelease stReleased) {
         if (stReleased.bLast) delete this;
         return static_cast<int32_t>(stReleased.dwCount);

@@ -1,6 +1,12 @@
 #include "native/TableAccessNative.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "host/NADriver.h"
+#include "items/Record.h"
 #include "items/RecordedPosition.h"
+#include "native/NAVXRecord.h"
 #include "native/TableNative.h"
 
 CTableAccessNative::CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
@@ -33,6 +39,21 @@ CTableNative* pclNativeTable(CTable* pclTable) {
 }
 
 }  // namespace
+
+void CTableAccessNative::xUpdateRecordFromNative(const CNAVXRecord& clNative, CRecord* pclRecord, int64_t llRecord,
+                                                 uint32_t dwState) {
+    pclRecord->SetRecNum(llRecord);
+    if (dwState & nativestate::Deleted)
+        pclRecord->SetAsDeleted();
+    else if (dwState & nativestate::Crossed)
+        pclRecord->SetAsCrossed();
+    else
+        pclRecord->SetAsActive();
+    std::memcpy(pclRecord->pbyGetValues(), clNative.pbyGetValues(),
+                std::min(pclRecord->nGetValSize(), clNative.nGetValuesSize()));
+    pclRecord->vxUndefineAllKeyValue();
+    if (pclRecord == pclGetCurrentRecord()) pclGetOriginalRecord()->vxClone(pclRecord, recordclone::All);
+}
 
 void CTableAccessNative::vxFreeNativeCache() {
     if (CTableNative* pclTable = pclNativeTable(pclGetTable())) pclTable->vxFreeNativeCache(this);

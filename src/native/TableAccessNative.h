@@ -2,6 +2,8 @@
 
 #include "access/TableAccess.h"
 
+class CNAVXRecord;
+
 /// The access to a table of another database engine. It keeps no journal: the other engine keeps its own.
 class CTableAccessNative : public CTableAccess {
 public:
@@ -16,6 +18,9 @@ public:
     /// The driver's cursor of the copy stands on the record of the source's, so that a browse goes on from there.
     void vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
+    /// Turns the driver's record into `pclRecord`: its number, its state (nativestate:: bits) and its values. The
+    /// original record follows the main one.
+    void xUpdateRecordFromNative(const CNAVXRecord& clNative, CRecord* pclRecord, int64_t llRecord, uint32_t dwState);
     eDATATYPE eGetSourceType() override { return eDATATYPE::Native; }
     bool bNullSupported() override { return true; }
     bool vxbLockJournal(uint32_t, int64_t) override { return false; }

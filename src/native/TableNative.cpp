@@ -16,6 +16,7 @@
 #include "native/NAVXConnectionDescription.h"
 #include "native/NAVXRecord.h"
 #include "native/NativeError.h"
+#include "native/TableAccessNative.h"
 #include "storage/Memo.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
@@ -32,6 +33,7 @@ inline constexpr uint32_t Delete = 15;
 inline constexpr uint32_t Cross = 16;
 inline constexpr uint32_t Read = 18;
 inline constexpr uint32_t Other = 30;
+inline constexpr uint32_t Convert = 32;
 inline constexpr uint32_t Create = 41;
 inline constexpr uint32_t CreateIfMissing = 42;
 inline constexpr uint32_t Bind = 45;
@@ -303,16 +305,10 @@ void CTableNative::_xUpdateRecordFromNative(CTableAccess* pclAccess, bool bWithD
         else
             std::memset(pbyFlags, 0xFF, pclRecord->vdwGetNullValuesSize());
     }
-    std::memcpy(pclRecord->pbyGetValues(), pclNative->pbyGetValues(),
-                std::min(pclRecord->nGetValSize(), pclNative->nGetValuesSize()));
-    pclRecord->SetRecNum(llRecord);
-    if (dwState & nativestate::Deleted)
-        pclRecord->SetAsDeleted();
-    else if (dwState & nativestate::Crossed)
-        pclRecord->SetAsCrossed();
+    if (auto* pclNativeAccess = dynamic_cast<CTableAccessNative*>(pclAccess))
+        pclNativeAccess->xUpdateRecordFromNative(*pclNative, pclRecord.get(), llRecord, dwState);
     else
-        pclRecord->SetAsActive();
-    pclRecord->vxUndefineAllKeyValue();
+        CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable, site::Convert);
     // The memos are the driver's: each is read when it is asked for.
     for (uint32_t nMemo = 0; nMemo < pclAccess->nGetNumItemDataMemo(); ++nMemo) pclRecord->DestroyMemo(nMemo, true);
     if (!pclInto) pclAccess->SetNextCurrentRecord(pclRecord.get());
@@ -533,12 +529,31 @@ bool CTableNative::vbGetPropGenerationNumber(CTableAccess*, int32_t, CAny* pclVa
 }
 
 bool CTableNative::vbGetPropFile(CTableAccess*, int32_t, CAny* pclValue, CXError*) {
-    pclValue->SetText(pszGetName());
+    // An XML source names a file; a table of xBase is a file without its extension; any other is its own name.
+    char szName[PathBufferSize] = {};
+    char szExtension[PathBufferSize] = {};
+    const ePROVIDER eProvider = eGetProvider();
+    const char* pszSource = m_pclConnection ? m_pclConnection->pszGetConnectionDataBase() : nullptr;
+    CDiskFile::SplitPath(eProvider == ePROVIDER::XML && pszSource ? pszSource : pszGetName(), nullptr, szName,
+                         szExtension);
+    const std::string sFile = std::string(szName) + (eProvider == ePROVIDER::XBase ? "" : szExtension);
+    pclValue->SetText(sFile.c_str());
     return true;
 }
 
-bool CTableNative::vbGetPropDirectory(CTableAccess*, int32_t, CAny* pclValue, CXError*) {
+bool CTableNative::vbGetPropDirectory(CTableAccess*, int32_t, CAny* pclValue, CXError* pclError) {
     const char* pszSource = m_pclConnection ? m_pclConnection->pszGetConnectionDataBase() : nullptr;
-    pclValue->SetText(pszSource ? pszSource : "");
+    char szDirectory[PathBufferSize] = {};
+    if (eGetProvider() == ePROVIDER::XML && pszSource)
+        CDiskFile::SplitPath(pszSource, szDirectory, nullptr, nullptr);
+    else
+        STR_nCopy(szDirectory, sizeof szDirectory, pszSource ? pszSource : "");
+    if (!*szDirectory) STR_nCopy(szDirectory, sizeof szDirectory, ".");
+    CDiskFile::DirectoryWithEndSlash(szDirectory);
+    char szFull[PathBufferSize] = {};
+    if (!CDiskFile::bGetFullPath(szFull, sizeof szFull, szDirectory, nullptr, pclError)) return false;
+    const size_t nLength = std::strlen(szFull);
+    if (nLength > 1 && szFull[nLength - 1] == '/') szFull[nLength - 1] = '\0';
+    pclValue->SetText(szFull);
     return true;
 }

@@ -192,12 +192,13 @@ private:
     void __xOpen(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, int nMode);
     void __xCheckModificationConflict(CTableAccess* pclAccess, int64_t llRecord);
     void __xWriteMemos(CTableAccess* pclAccess, CRecord* pclRecord);
-    void __xSearch(CTableAccess* pclAccess, CItemData* pclItem, const void* pValue, uint32_t nSize, eLOCKTYPE eLock,
-                   uint32_t dwOptions, bool bWithData);
+    /// Whether the search stands on a record.
+    bool __xbIndexedSearch(CTableAccess* pclAccess, CItemData* pclItem, const void* pValue, uint32_t nSize,
+                           eLOCKTYPE eLock, uint32_t dwOptions, bool bWithData);
     char* __xpzFilterBounds(CTableAccess* pclAccess, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
                             const CAny* pclMax, bool bIncludeMax, ISQLFilter* piCondition);
     /// The parsed condition, with a reference, or null for a blank one.
-    CRef<ISQLFilter> __xpiParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition);
+    CRef<ISQLFilter> _piParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition);
     void __xAfterPositionMove(CTableAccess* pclAccess, const char* pszItem);
 
     INADriver* m_piDriver = nullptr;

@@ -126,8 +126,8 @@ void CTableNative::_xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CI
     *pllRecord = bOut ? recnum::None : iTable.llGetCurrentRecNum(m_pclContext.get());
 }
 
-void CTableNative::__xSearch(CTableAccess*, CItemData* pclItem, const void* pValue, uint32_t nSize, eLOCKTYPE eLock,
-                             uint32_t dwOptions, bool bWithData) {
+bool CTableNative::__xbIndexedSearch(CTableAccess*, CItemData* pclItem, const void* pValue, uint32_t nSize,
+                                     eLOCKTYPE eLock, uint32_t dwOptions, bool bWithData) {
     INATable& iTable = _xiTable();
     CAny clKey;
     if (dwOptions & dwRawKeyOption)
@@ -139,14 +139,17 @@ void CTableNative::__xSearch(CTableAccess*, CItemData* pclItem, const void* pVal
     _xCheck(iTable.bSearch(m_pclContext.get(), pszItemName(pclItem), &clKey, nKind, bWithData,
                            static_cast<int32_t>(eLock), &nPrevious, dwOptions & opt::Forward,
                            dwNativeDriverFlags(dwOptions) | (dwOptions & dwRawKeyOption ? nativeflag::RawKey : 0)));
+    bool bOut = true;
+    _xCheck(iTable.bIsOut(m_pclContext.get(), pszItemName(pclItem), &bOut));
+    return !bOut;
 }
 
 void CTableNative::xVRecherche(CTableAccess* pclAccess, CLinkedRecord*, CItemData** ppclItem, const void* pValue,
                                uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE*, uint32_t dwOptions, int32_t) {
     _xCall(pclAccess, site::Search, [&](INATable&) {
         const bool bWithData = dwOptions & opt::ReadRecord || !(dwOptions & opt::NoRefresh);
-        __xSearch(pclAccess, *ppclItem, pValue, nSize, eLock, dwOptions, bWithData);
-        _xCheckOut(pszItemName(*ppclItem));
+        const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pValue, nSize, eLock, dwOptions, bWithData);
+        if (!bOn) throw CXException_EOF();
         _xUpdateRecordFromNative(pclAccess, true);
     });
 }
@@ -156,10 +159,10 @@ bool CTableNative::xbBeginFilteredParse_First(CTableAccess* pclAccess, CItemData
     return _xCall(pclAccess, site::Search, [&](INATable& iTable) {
         CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
         const uint32_t dwOptions = static_cast<uint32_t>(ullOptions) | opt::Forward | dwRawKeyOption | opt::Generic;
-        __xSearch(pclAccess, *ppclItem, pclPosition->pGetMin(), pclPosition->nGetMin(),
-                  eLockTypeFromOptions(ullOptions), dwOptions, true);
+        const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pclPosition->pGetMin(), pclPosition->nGetMin(),
+                                           eLockTypeFromOptions(ullOptions), dwOptions, true);
         iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
-        _xCheckOut(pszItemName(*ppclItem));
+        if (!bOn) throw CXException_EOF();
         _xUpdateRecordFromNative(pclAccess, true);
         return true;
     });
@@ -170,10 +173,10 @@ bool CTableNative::xbBeginFilteredParse_Last(CTableAccess* pclAccess, CItemData*
     return _xCall(pclAccess, site::Search, [&](INATable& iTable) {
         CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
         const uint32_t dwOptions = static_cast<uint32_t>(ullOptions) | dwRawKeyOption | opt::Generic;
-        __xSearch(pclAccess, *ppclItem, pclPosition->pGetMax(), pclPosition->nGetMax(),
-                  eLockTypeFromOptions(ullOptions), dwOptions, true);
+        const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pclPosition->pGetMax(), pclPosition->nGetMax(),
+                                           eLockTypeFromOptions(ullOptions), dwOptions, true);
         iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
-        _xCheckOut(pszItemName(*ppclItem));
+        if (!bOn) throw CXException_EOF();
         _xUpdateRecordFromNative(pclAccess, true);
         return true;
     });
@@ -210,7 +213,7 @@ void CTableNative::xVChangeCle(CTableAccess* pclAccess, CItemData* pclItem, bool
 
 // ---- Filters
 
-CRef<ISQLFilter> CTableNative::__xpiParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
+CRef<ISQLFilter> CTableNative::_piParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
     if (clCondition.bNullOrEmptyOrSpace()) return nullptr;
     CXError clError;
     const CSQLService<ISQLFilterManager> piFactory(service::SQLFilterManager, &clError);
@@ -249,14 +252,14 @@ char* CTableNative::xpzSetMinMaxFilter(CTableAccess* pclAccess, CItemData* pclIt
 
 char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
                                const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool) {
-    const CRef<ISQLFilter> piCondition = __xpiParseFilter(pclAccess, clCondition);
+    const CRef<ISQLFilter> piCondition = _piParseFilter(pclAccess, clCondition);
     return _xCall(pclAccess, site::Filter, [&](INATable&) {
         return __xpzFilterBounds(pclAccess, pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, piCondition.get());
     });
 }
 
 char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
-    const CRef<ISQLFilter> piCondition = __xpiParseFilter(pclAccess, clCondition);
+    const CRef<ISQLFilter> piCondition = _piParseFilter(pclAccess, clCondition);
     return _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
         const char* pszItem = nullptr;
         _xCheck(iTable.bFilter(m_pclContext.get(), piCondition.get(), &pszItem));
