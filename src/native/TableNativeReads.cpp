@@ -220,7 +220,7 @@ CRef<ISQLFilter> CTableNative::_piParseFilter(CTableAccess* pclAccess, const CAU
     if (!piFactory)
         CNativeError::_xThrowFatalError(m_pclConnection.get(), pszGetName(), family::NativeTable,
                                         site::NoFilterService);
-    auto piFilter = CRef<ISQLFilter>::Adopt(piFactory->xpiCreateFilter(pclAccess->pclGetTableManager(), pclAccess));
+    auto piFilter = CRef<ISQLFilter>::Share(piFactory->xpiCreateFilter(pclAccess->pclGetTableManager(), pclAccess));
     piFilter->xAddCondition(clCondition);
     return piFilter;
 }
@@ -260,6 +260,8 @@ char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, CItemData* pclItem, cons
 
 char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
     const CRef<ISQLFilter> piCondition = _piParseFilter(pclAccess, clCondition);
+    // The access tests the condition on each record that it reads, whatever the driver makes of it.
+    if (piCondition) pclAccess->vxSetFilter(piCondition.get(), true, true);
     return _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
         const char* pszItem = nullptr;
         _xCheck(iTable.bFilter(m_pclContext.get(), piCondition.get(), &pszItem));

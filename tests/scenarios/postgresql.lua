@@ -85,6 +85,9 @@ case("a filter by bounds keeps the browse within them", function()
     equal(column("Customer", "Name", "Age"), {"Zoé", "Adam"})
     assert(VDeactivateFilter("Customer"))
     equal(#column("Customer", "Name", "Age"), 3)
+    -- The engine evaluates a condition on each record that the browse reads.
+    equal(VFilter("Customer", "Age > 30 AND Name <> 'Adam'"), "Age")
+    equal(column("Customer", "Name"), {"Zoé"})
     ok(c)
 end)
 
