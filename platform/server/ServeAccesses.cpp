@@ -121,7 +121,7 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
 
 namespace {
 
-/// Part 0, the access's state and its description, as every opening answers.
+/// The reply of every opening: the file, the access's state and its description, in three parts.
 void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     CDataAccess& clAccess = *stAccess.pclAccess;

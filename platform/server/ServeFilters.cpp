@@ -45,7 +45,7 @@ stEitherText stReadEitherText(CFieldReader& clFields) {
     return stText;
 }
 
-/// Part 0 of the reply: the text that the local access gives, as an optional text.
+/// The first part of the reply: the text that the local access gives, as an optional text.
 void AnswerText(stRequest& stCall, char* pszOwned) {
     const CHeapPtr<char> pszText(pszOwned);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { CSerializeRPC::SetString(&clPart, pszText.get()); });

@@ -27,7 +27,7 @@ CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXCli
     return CRef<CRecord>::Share(pclRecord);
 }
 
-/// Part 0 the stored record, part 1 this client's pages on the file; every other client's pages are told.
+/// The reply holds the stored record, then this client's pages on the file; every other client's pages are told.
 void AnswerWritten(stRequest& stCall, CAccessInUse& clUse) {
     CDataAccess& clAccess = clUse.clGet();
     const std::string& sFile = clUse.stGet().sIdentification;
