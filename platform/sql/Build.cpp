@@ -566,24 +566,26 @@ stBuilt CBuilder::__xMaterialise(const char* pszName, const stSelect& clSelect, 
 
 stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::unique_ptr<COwnedAccess> pclTop,
                            const std::vector<stLeaf>& aclLeaves, const CBinding& clBinding, bool bTop) {
-    // The named query below shows every grouped value and every value that an aggregate reads, under names of its
-    // own; the grouped result set reads them by those names.
+    // The named query below shows each grouped value under the name of the result's column, and every value that an
+    // aggregate reads under a name of its own: the grouped result set finds both by name.
     stSelect clInner;
-    std::vector<std::string> asGroupNames;
-    const auto sInnerColumn = [&](const stNode& clExpression, const std::string& sPrefix) {
-        const std::string sText = sNodeText(clExpression);
-        for (std::size_t i = 0; i < clInner.aclColumns.size(); ++i)
-            if (sNodeText(*clInner.aclColumns[i].pclExpression) == sText) return clInner.aclColumns[i].sAlias;
+    const auto xAddInner = [&](const stNode& clExpression, const std::string& sName) {
         stColumn& clColumn = clInner.aclColumns.emplace_back();
         clColumn.pclExpression = pclCopyNode(clExpression);
         clBinding.xBind(*clColumn.pclExpression);
-        clColumn.sAlias = sPrefix + std::to_string(clInner.aclColumns.size());
-        return clColumn.sAlias;
+        clColumn.sAlias = sName;
     };
-    for (const CNodePtr& pclGroup : clSelect.apclGroupBy) {
+    const auto sAggregatedColumn = [&](const stNode& clExpression) {
+        const std::string sText = sNodeText(clExpression);
+        for (const stColumn& clColumn : clInner.aclColumns)
+            if (clColumn.sAlias.starts_with("AGGREGATED") && sNodeText(*clColumn.pclExpression) == sText)
+                return clColumn.sAlias;
+        const std::string sName = "AGGREGATED" + std::to_string(clInner.aclColumns.size() + 1);
+        xAddInner(clExpression, sName);
+        return sName;
+    };
+    for (const CNodePtr& pclGroup : clSelect.apclGroupBy)
         if (bHasKind(*pclGroup, stNode::eNODEKIND::Aggregate)) xThrowUnsupported("an aggregate in GROUP BY");
-        asGroupNames.push_back(sInnerColumn(*pclGroup, "GROUPED"));
-    }
     const auto nGroupOf = [&](const stNode& clNode) -> int {
         const std::string sText = sNodeText(clNode);
         for (std::size_t i = 0; i < clSelect.apclGroupBy.size(); ++i) {
@@ -597,7 +599,7 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         }
         return -1;
     };
-
+    std::vector<std::string> asGroupNames(clSelect.apclGroupBy.size());
     CColumnList& clColumns = xKeep(std::make_unique<CColumnList>());
     stBuilt clBuilt;
     std::vector<const stNode*> apclShown;
@@ -609,7 +611,7 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         const stNode* pclArgument = clAggregate.apclChildren.empty() ? nullptr : clAggregate.apclChildren[0].get();
         if (pclArgument && bHasKind(*pclArgument, stNode::eNODEKIND::Aggregate))
             xThrowUnsupported("an aggregate of an aggregate");
-        if (pclArgument) clInfo.m_stAggregate.sItem = sInnerColumn(*pclArgument, "AGGREGATED");
+        if (pclArgument) clInfo.m_stAggregate.sItem = sAggregatedColumn(*pclArgument);
         clInfo.m_sSourceItem = clInfo.m_stAggregate.sItem;
         // Counts and integer sums are 8-byte integers; an average is a real; a minimum or a maximum is of its value.
         eVXTYPES eArgument = eVXTYPES::I8;
@@ -639,8 +641,8 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         const stNode& clNode = *clColumn.pclExpression;
         if (clNode.eKind == stNode::eNODEKIND::Star) xThrowUnsupported("* with GROUP BY");
         std::string sName = clColumn.sAlias;
-        if (sName.empty())
-            sName = clNode.eKind == stNode::eNODEKIND::Column ? clNode.sName : "COLUMN" + std::to_string(++nUnnamed);
+        if (sName.empty()) sName = clNode.eKind == stNode::eNODEKIND::Column ? clNode.sName
+                                                                              : "COLUMN" + std::to_string(++nUnnamed);
         if (clNode.eKind == stNode::eNODEKIND::Aggregate) {
             CColumnInfo& clInfo = clColumns.xAddSelect(sName);
             xDescribeAggregate(clInfo, clNode);
@@ -655,24 +657,23 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         }
         CColumnInfo& clInfo = clColumns.xAddSelect(sName);
         clInfo.m_eKind = eCOLUMNKIND::Item;
-        clInfo.m_sSourceItem = asGroupNames[static_cast<std::size_t>(nGroup)];
-        clInfo.m_sAlias = clInfo.m_sName;
+        clInfo.m_sSourceItem = clInfo.m_sName;
+        xAddInner(*clSelect.apclGroupBy[static_cast<std::size_t>(nGroup)], clInfo.m_sName);
+        if (asGroupNames[static_cast<std::size_t>(nGroup)].empty())
+            asGroupNames[static_cast<std::size_t>(nGroup)] = clInfo.m_sName;
         clBuilt.asColumns.push_back(clInfo.m_sName);
         apclShown.push_back(&clNode);
     }
-    // A group is found by its name in the select list, where it must stand.
+    // A group is found by its name in the select list, where it must stand, even when the SELECT does not show it.
     for (std::size_t i = 0; i < asGroupNames.size(); ++i) {
-        std::string sShown;
-        for (const auto& pclColumn : clColumns.aclGetSelect())
-            if (pclColumn->m_eKind == eCOLUMNKIND::Item && pclColumn->m_sSourceItem == asGroupNames[i])
-                sShown = pclColumn->m_sName;
-        if (sShown.empty()) {
-            CColumnInfo& clInfo = clColumns.xAddSelect(asGroupNames[i]);
+        if (asGroupNames[i].empty()) {
+            CColumnInfo& clInfo = clColumns.xAddSelect("GROUPED" + std::to_string(i + 1));
             clInfo.m_eKind = eCOLUMNKIND::Item;
-            clInfo.m_sSourceItem = asGroupNames[i];
-            sShown = clInfo.m_sName;
+            clInfo.m_sSourceItem = clInfo.m_sName;
+            xAddInner(*clSelect.apclGroupBy[i], clInfo.m_sName);
+            asGroupNames[i] = clInfo.m_sName;
         }
-        CColumnInfo& clGroup = clColumns.xAddGroup(sShown);
+        CColumnInfo& clGroup = clColumns.xAddGroup(asGroupNames[i]);
         clGroup.m_eKind = eCOLUMNKIND::Item;
         clGroup.m_sSourceItem = asGroupNames[i];
     }
@@ -708,12 +709,7 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
             if (pclNode->eKind == stNode::eNODEKIND::Column) {
                 const int nGroup = nGroupOf(*pclNode);
                 if (nGroup < 0) xThrowUnsupported("a HAVING on a column that is not grouped");
-                std::string sColumn;
-                for (const auto& pclColumn : clColumns.aclGetSelect())
-                    if (pclColumn->m_eKind == eCOLUMNKIND::Item &&
-                        pclColumn->m_sSourceItem == asGroupNames[static_cast<std::size_t>(nGroup)])
-                        sColumn = pclColumn->m_sName;
-                pclNode->sName = sColumn;
+                pclNode->sName = asGroupNames[static_cast<std::size_t>(nGroup)];
                 pclNode->sTable.clear();
                 return;
             }

@@ -210,13 +210,21 @@ IExpEvaluable* CExpression::vxpiCopyContext(CHashTableBounce* pclMap, ICopyConte
 
 // ---- Columns
 
-uint32_t CColumnInfo::nGetSize(IDataAccess*) const {
+const IItem* CColumnInfo::__piSourceItem(IDataAccess* piQuery) const {
+    if (m_eKind != eCOLUMNKIND::Item || m_eType != eVXTYPES::None || !piQuery) return nullptr;
+    IItemData* piItem = piQuery->piGetItemData(m_sSourceItem.empty() ? m_sName.c_str() : m_sSourceItem.c_str());
+    return piItem ? piItem->piGetItem() : nullptr;
+}
+
+uint32_t CColumnInfo::nGetSize(IDataAccess* piQuery) const {
     if (m_eKind == eCOLUMNKIND::Valued && m_pclExpression) return m_pclExpression->nGetSize();
+    if (const IItem* piItem = __piSourceItem(piQuery)) return piItem->nGetItemSize();
     return m_nSize;
 }
 
-eVXTYPES CColumnInfo::eGetType(IDataAccess*) const {
+eVXTYPES CColumnInfo::eGetType(IDataAccess* piQuery) const {
     if (m_eKind == eCOLUMNKIND::Valued && m_pclExpression) return m_pclExpression->eGetType();
+    if (const IItem* piItem = __piSourceItem(piQuery)) return piItem->eGetAnalysisType();
     return m_eType;
 }
 

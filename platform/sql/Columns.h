@@ -12,6 +12,8 @@
 #include "host/InfoRubrique.h"
 #include "host/ItemTypes.h"
 
+class IItem;
+
 /// A computed value over the current records of the accesses of its binding, or, once bound to one access, over the
 /// items of that access that bear its columns' names. It holds no reference on the accesses.
 class CExpression final : public IExpEvaluable {
@@ -78,6 +80,10 @@ public:
     /// Of a valued column; with a reference.
     CRef<CExpression> m_pclExpression;
     stAggregate m_stAggregate;
+
+private:
+    /// Of an item column that was described without a type: the item that it shows in the query.
+    const IItem* __piSourceItem(IDataAccess* piQuery) const;
 };
 
 /// The three lists of a query node, and what a join or a union asks of them.
