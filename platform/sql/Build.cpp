@@ -641,8 +641,8 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         const stNode& clNode = *clColumn.pclExpression;
         if (clNode.eKind == stNode::eNODEKIND::Star) xThrowUnsupported("* with GROUP BY");
         std::string sName = clColumn.sAlias;
-        if (sName.empty()) sName = clNode.eKind == stNode::eNODEKIND::Column ? clNode.sName
-                                                                              : "COLUMN" + std::to_string(++nUnnamed);
+        if (sName.empty())
+            sName = clNode.eKind == stNode::eNODEKIND::Column ? clNode.sName : "COLUMN" + std::to_string(++nUnnamed);
         if (clNode.eKind == stNode::eNODEKIND::Aggregate) {
             CColumnInfo& clInfo = clColumns.xAddSelect(sName);
             xDescribeAggregate(clInfo, clNode);
@@ -722,7 +722,12 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
     for (const auto& pclHidden : clColumns.aclGetHaving()) pclHidden->m_sAlias.clear();
     stBuilt clQuery = __xProject(sInnerName(), clInner, std::move(pclTop), aclLeaves, clBinding);
     COwnedAccess clSource(m_piManager, clQuery.piAccess);
-    const std::string sName = bTop ? std::string(pszName) : sInnerName();
+    // A grouped result set neither sorts nor keeps parts of its rows, nor makes them distinct: a result set over it
+    // does.
+    CSortList clSort;
+    __xSort(clSelect, clBuilt.asColumns, apclShown, &clSort);
+    const bool bOnTop = !clSort.bEmpty() || clSelect.ePart != stSelect::ePART::All || clSelect.bDistinct;
+    const std::string sName = bTop && !bOnTop ? std::string(pszName) : sInnerName();
     COwnedAccess clResult(m_piManager, m_piManager->xpiCreateSnapShotQuery(sName.c_str(), clSource.get(), &clColumns,
                                                                            eLOCALIZATION::Memory));
     clSource.pclRelease();
@@ -731,14 +736,13 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         pclCondition->xInit(clResult.get());
         clResult->SetHaving(pclCondition.get());
     }
-    CSortList clSort;
-    __xSort(clSelect, clBuilt.asColumns, apclShown, &clSort);
     clResult->SetQueryMode();
     clResult->vxSetSQLCode(CAUStringManip(m_sText.c_str()));
-    SetParts(clResult.get(), clSelect);
-    clResult->xVCreeVue(clSort.pclGet(), "", dwViewOptions(m_nMode), 0);
+    clResult->xVCreeVue(nullptr, "", dwViewOptions(m_nMode), 0);
     clBuilt.piAccess = clResult.pclRelease();
-    return clBuilt;
+    if (!bOnTop) return clBuilt;
+    const std::string sTop = bTop ? std::string(pszName) : sInnerName();
+    return __xMaterialise(sTop.c_str(), clSelect, std::move(clBuilt), clSelect.bDistinct);
 }
 
 stBuilt CBuilder::__xUnion(const char* pszName, stSelect& clSelect, bool bTop) {
@@ -837,8 +841,15 @@ stBuilt CBuilder::xBuildSelect(const char* pszName, stSelect& clSelect, eWANT eW
     if (clSelect.pclWhere) clBinding.xBind(*clSelect.pclWhere);
     for (CNodePtr& pclGroup : clSelect.apclGroupBy) clBinding.xBind(*pclGroup);
     if (clSelect.pclHaving) clBinding.xBind(*clSelect.pclHaving, true);
-    for (stOrder& clOrder : clSelect.aclOrderBy)
-        if (clOrder.pclExpression->eKind == stNode::eNODEKIND::Column) clBinding.xBind(*clOrder.pclExpression, true);
+    // An order may name a column of the result by its alias.
+    for (stOrder& clOrder : clSelect.aclOrderBy) {
+        stNode& clOrdered = *clOrder.pclExpression;
+        const bool bAlias =
+            clOrdered.sTable.empty() && std::ranges::any_of(clSelect.aclColumns, [&](const stColumn& c) {
+                return !c.sAlias.empty() && bSameName(c.sAlias, clOrdered.sName);
+            });
+        if (clOrdered.eKind == stNode::eNODEKIND::Column && !bAlias) clBinding.xBind(clOrdered, true);
+    }
 
     bool bGrouped = !clSelect.apclGroupBy.empty() || clSelect.pclHaving;
     for (const stColumn& clColumn : clSelect.aclColumns)

@@ -57,7 +57,8 @@ local function engine_rows(query, columns)
     ok(VReadFirst("Q"))
     while not VOut("Q") do
         local values = {}
-        for i, column in ipairs(columns) do values[i] = tostring(q[column]) end
+        -- SQLite writes a null as nothing.
+        for i, column in ipairs(columns) do values[i] = q[column] == nil and "" or tostring(q[column]) end
         rows[#rows + 1] = table.concat(values, "|")
         ok(VReadNext("Q"))
     end
@@ -113,6 +114,98 @@ case("a SELECT on one file gives the rows that SQLite gives, with keys and witho
             if row[4] then equal(mine, expected, query) else equal(sorted(mine), sorted(expected), query) end
         end
     end
+end)
+
+-- The pets of the people, in PK with keys and in PN without: some people have none, and some pets no owner.
+local function load_pets()
+    local items = function(keys)
+        return {{"Id", vItemInteger4, KeyType = keys and vUniqueKey or nil},
+                {"Owner", vItemInteger4, KeyType = keys and vDuplicatesKey or nil},
+                {"Kind", vItemText, Size = 6}, {"Weight", vItemInteger4}}
+    end
+    local kinds = {"cat", "dog", "fish"}
+    local script = {}
+    for _, file in ipairs {"PK", "PN"} do
+        create(file, items(file == "PK"))
+        script[#script + 1] = ("CREATE TABLE %s (Id INTEGER, Owner INTEGER, Kind TEXT, Weight INTEGER);"):format(file)
+        for n = 1, 25 do
+            local row = {Id = n, Owner = (n * 11) % 37, Kind = kinds[n % #kinds + 1], Weight = (n * 5) % 13}
+            assert(add(file, row))
+            script[#script + 1] = ("INSERT INTO %s VALUES (%d, %d, '%s', %d);"):format(file, row.Id, row.Owner,
+                row.Kind, row.Weight)
+        end
+    end
+    local sqlite <close> = assert(io.popen("sqlite3 same.db", "w"))
+    sqlite:write(table.concat(script, "\n"), "\n")
+end
+
+-- T stands for K or N, P for PK or PN. The columns, the statement, SQLite's where it differs, and whether the order
+-- of the rows is given.
+local combined = {
+    {{"Id", "Name", "Kind"}, "SELECT T.Id, T.Name, P.Kind FROM T, P WHERE T.Id = P.Owner"},
+    {{"Name", "Weight"}, "SELECT T.Name, P.Weight FROM T INNER JOIN P ON P.Owner = T.Id WHERE P.Weight > 5 AND T.Age < 30"},
+    {{"Id", "Kind"}, "SELECT T.Id, P.Kind FROM T LEFT JOIN P ON T.Id = P.Owner WHERE T.Age > 25"},
+    {{"A", "B"}, "SELECT a.Id AS A, b.Id AS B FROM T a, T b WHERE a.Age = b.Age AND a.Id < b.Id"},
+    {{"Id", "Pet"}, "SELECT T.Id, P.Id AS Pet FROM T, P WHERE T.Id < 3 AND P.Id < 4"},
+    {{"City", "N", "S", "Lo", "Hi"}, "SELECT City, COUNT(*) AS N, SUM(Score) AS S, MIN(Age) AS Lo, MAX(Age) AS Hi FROM T GROUP BY City"},
+    {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM T GROUP BY Name HAVING COUNT(*) > 3 OR MAX(Age) = 40"},
+    {{"N", "C"}, "SELECT COUNT(*) AS N, COUNT(DISTINCT City) AS C FROM T"},
+    {{"Name", "W"}, "SELECT T.Name, SUM(P.Weight) AS W FROM T, P WHERE T.Id = P.Owner GROUP BY T.Name"},
+    {{"Kind", "N"}, "SELECT Kind, COUNT(*) AS N FROM P GROUP BY Kind ORDER BY Kind DESC", nil, true},
+    {{"Name"}, "SELECT Name FROM T WHERE Age < 25 UNION SELECT Kind FROM P"},
+    {{"Id"}, "SELECT Id FROM T WHERE Age < 25 UNION ALL SELECT Owner FROM P"},
+    {{"Id"}, "SELECT Id FROM T UNION SELECT Owner FROM P ORDER BY 1 DESC LIMIT 5", nil, true},
+    {{"Id", "X", "L"}, "SELECT Id, Score * 2 + 1 AS X, Name || '-' || City AS L FROM T WHERE Age > 30"},
+}
+
+local function on_files(statement, keys)
+    return (statement:gsub("FROM T", "FROM " .. (keys and "K" or "N")):gsub("JOIN P", "JOIN " .. (keys and "PK" or "PN"))
+        :gsub(", P ", ", " .. (keys and "PK" or "PN") .. " "):gsub(", P$", ", " .. (keys and "PK" or "PN"))
+        :gsub("FROM P", "FROM " .. (keys and "PK" or "PN")):gsub("JOIN T", "JOIN " .. (keys and "K" or "N"))
+        :gsub(", T ", ", " .. (keys and "K" or "N") .. " "):gsub("([%s(])T%.", "%1" .. (keys and "K" or "N") .. ".")
+        :gsub("([%s(])P%.", "%1" .. (keys and "PK" or "PN") .. "."))
+end
+
+case("joins, groups and unions give the rows that SQLite gives, with keys and without", function()
+    load(people())
+    load_pets()
+    for _, keys in ipairs {true, false} do
+        for _, row in ipairs(combined) do
+            local query, theirs = on_files(row[2], keys), on_files(row[3] or row[2], keys)
+            local mine, expected = engine_rows(query, row[1]), sqlite_rows(theirs)
+            if row[4] then equal(mine, expected, query) else equal(sorted(mine), sorted(expected), query) end
+        end
+    end
+end)
+
+case("UPDATE, DELETE and INSERT change the file as SQLite changes its table", function()
+    load(people())
+    local statements = {
+        "UPDATE T SET Score = Score + 100, City = 'Rome' WHERE Age > 35",
+        "DELETE FROM T WHERE City = 'Nice' OR Id = 4",
+        "INSERT INTO T (Id, Name, Age, City, Score) VALUES (100, 'zed', 50, 'Oslo', 1)",
+        "INSERT INTO T VALUES (101, 'yan', 51, 'Oslo', 2)",
+        "INSERT INTO T SELECT Id + 200, Name, Age, City, Score FROM T WHERE Age < 22",
+        "UPDATE T SET Age = Score, Score = Age WHERE Id > 200",
+    }
+    for _, keys in ipairs {true, false} do
+        local file = keys and "K" or "N"
+        local script = {}
+        for _, statement in ipairs(statements) do
+            local text = statement:gsub(" T ", " " .. file .. " "):gsub(" T$", " " .. file)
+            ok(VExecuteSQLQuery("W", text), text)
+            script[#script + 1] = text .. ";"
+        end
+        local sqlite <close> = assert(io.popen("sqlite3 same.db", "w"))
+        sqlite:write(table.concat(script, "\n"), "\n")
+        sqlite:close()
+        local all = ("SELECT Id, Name, Age, City, Score FROM %s"):format(file)
+        equal(sorted(engine_rows(all, {"Id", "Name", "Age", "City", "Score"})), sorted(sqlite_rows(all)), file)
+    end
+    -- A write names files and items that exist, and changes nothing otherwise.
+    fails(70114, VExecuteSQLQuery("W", "DELETE FROM Nowhere"))
+    fails(71721, VExecuteSQLQuery("W", "UPDATE K SET Nobody = 1"))
+    equal(VNbRec("K"), #sqlite_rows("SELECT Id FROM K"))
 end)
 
 case("a wrong statement is refused with its position, and a query of that name goes", function()
