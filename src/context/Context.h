@@ -254,6 +254,15 @@ public:
 
     /// The text of a query of the project, without values, for the caller to `free`. The short name has 256 bytes.
     void xGetOriginalSQLCodeFromRZR(Text pszQuery, char* pszShortName, char** ppszCode);
+    /// The same with the values of its parameters: those given or, without any, those that the program stored.
+    void xGetSQLCodeFromRZR(Text pszQuery, char* pszShortName, char** ppszCode, uint32_t nValues, CAny** ppclValues);
+    /// Loads a query of the project into the buffer, and writes its name without directory and extension, in 256
+    /// bytes. Throws what the machine refused.
+    void __xGetQueryBuffer(Text pszQuery, CSimpleBuffer* pclBuffer, char* pszShortName);
+    /// The names of its parameters, one a line, for the caller to `free`.
+    void __xGetQueryParamList(char** ppszResult, Text pszShortName, CSimpleBuffer* pclBuffer);
+    void _xGetSQLCodeFromRZR(char** ppszResult, Text pszShortName, CSimpleBuffer* pclBuffer, uint32_t nValues,
+                             CAny** ppclValues);
 
     // ---- Errors met outside a command
 

@@ -8,24 +8,8 @@ bool CContext::bSQLTransaction(int32_t*, int32_t, IVXContext::Text) {
     xThrowPending("CContext::bSQLTransaction");
 }
 
-bool CContext::bVOptimise(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVOptimise");
-}
-
 bool CContext::bSQLFormatColonneEx(char**, IVXContext::Text, uint32_t) {
     xThrowPending("CContext::bSQLFormatColonneEx");
-}
-
-bool CContext::bVListeParamRequete(char**, IVXContext::Text, uint32_t) {
-    xThrowPending("CContext::bVListeParamRequete");
-}
-
-bool CContext::bSortableItem(IVXContext::Text, IVXContext::Text, int32_t*) {
-    xThrowPending("CContext::bSortableItem");
-}
-
-bool CContext::bFilteredItem(IVXContext::Text, char**) {
-    xThrowPending("CContext::bFilteredItem");
 }
 
 bool CContext::bSQLConnecte(int32_t*, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
@@ -113,32 +97,12 @@ bool CContext::bSQLSuivant(IVXContext::Text) {
     xThrowPending("CContext::bSQLSuivant");
 }
 
-bool CContext::bNewFilterOnTable(IVXContext::Text, int32_t*, bool) {
-    xThrowPending("CContext::bNewFilterOnTable");
-}
-
-IVXContext::Text CContext::pszGetNameOfLastParsedItem(IVXContext::Text) {
-    xThrowPending("CContext::pszGetNameOfLastParsedItem");
-}
-
 bool CContext::bInitSQLTable(IVXContext::Text) {
     xThrowPending("CContext::bInitSQLTable");
 }
 
-IVXDataSourceDescription* CContext::piExternalGetSQLDataSourceDescription(IVXContext::Text) {
-    xThrowPending("CContext::piExternalGetSQLDataSourceDescription");
-}
-
-IVXItemData* CContext::piExternalGetSQLItemData(IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::piExternalGetSQLItemData");
-}
-
 bool CContext::bSQLListeSource(char**, IVXContext::Text, IVXContext::Text) {
     xThrowPending("CContext::bSQLListeSource");
-}
-
-bool CContext::bSQLEnDehors() {
-    xThrowPending("CContext::bSQLEnDehors");
 }
 
 bool CContext::bSQLColonne(char**, int32_t, IVXContext::Text, bool) {
@@ -164,10 +128,6 @@ bool CContext::bSQLColonneReq(char**, IVXContext::Text, bool) {
 
 bool CContext::bSQLLitMemoText(char**, IVXContext::Text, int32_t) {
     xThrowPending("CContext::bSQLLitMemoText");
-}
-
-bool CContext::bVOptimiseRequete(IVXContext::Text, uint32_t, CAny**) {
-    xThrowPending("CContext::bVOptimiseRequete");
 }
 
 bool CContext::bGetFICFirstCS(void**, IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
@@ -276,10 +236,3 @@ bool CContext::bVCheckElementAna(IVXContext::Text, IVXContext::Text, uint32_t, u
     xThrowPending("CContext::bVCheckElementAna");
 }
 
-IVXContext::Text CContext::pszGetTriggerFileName() {
-    xThrowPending("CContext::pszGetTriggerFileName");
-}
-
-void CContext::xGetOriginalSQLCodeFromRZR(IVXContext::Text, char*, char**) {
-    xThrowPending("CContext::xGetOriginalSQLCodeFromRZR");
-}

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <mutex>
+#include <vector>
 
 #include "access/DataAccess.h"
 #include "base/AUString.h"
@@ -11,6 +12,7 @@
 #include "host/VMData.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
+#include "values/Any.h"
 
 /// Owned by the manager, which alone frees it, after the thread's end.
 struct _stQUERYBROWSETHREAD {
@@ -34,6 +36,15 @@ void CTableManager::xPreloadSQLQuery(Text pszText) {
     // No connection: the named-connection form refuses the prepare bit of this mode.
     if (CDataAccess* pclAccess =
             xpclInitNewQuery("SQL", static_cast<ConnectionDesc*>(nullptr), PreloadMode, CAUStringManip(pszText)))
+        __xPreloadQuery(pclAccess);
+}
+
+void CTableManager::xPreloadQuery(Text pszName, CSimpleBuffer* pclCompiled, uint32_t nValues, CAny** ppclValues) {
+    std::vector<CAny> aclValues(ppclValues ? nValues : 0);
+    for (size_t i = 0; i < aclValues.size(); ++i)
+        if (ppclValues[i]) aclValues[i].nCopy(ppclValues[i]);
+    if (CDataAccess* pclAccess = xpclInitNewQuery(pszName, static_cast<Text>(nullptr), PreloadMode, pclCompiled,
+                                                  static_cast<uint32_t>(aclValues.size()), aclValues.data(), nullptr))
         __xPreloadQuery(pclAccess);
 }
 

@@ -1,0 +1,55 @@
+-- The queries that the project keeps (StoredPick.sql and StoredBad.sql beside this script), the preload of a file,
+-- and what the other libraries ask of a context about its files.
+require "support.cases"
+require "support.files"
+
+local function people()
+    local k = create("K", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vDuplicatesKey},
+                           {"Age", vItemInteger4}})
+    for n = 1, 5 do assert(add("K", {Id = n, Name = ("p%d"):format(n), Age = 20 + n})) end
+    return k
+end
+
+case("a stored query lists its parameters in the order of the text, and one without any lists nothing", function()
+    people()
+    equal(ok(VListQueryParameter("StoredPick")), "who\r\nage")
+    equal(ok(VListQueryParameter("StoredBad")), "")
+    -- A directory before the name names the same query.
+    equal(ok(VListQueryParameter("somewhere/StoredPick")), "who\r\nage")
+    local text, code = VListQueryParameter("NoSuchQuery")
+    equal(text, "")
+    assert(code ~= nil, "an unknown query is an error")
+end)
+
+case("a preload of a file or of a query succeeds and leaves the records as they are", function()
+    people()
+    ok(VOptimize("K"))
+    ok(VOptimize("K", "Name"))
+    ok(VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE Age > 22"))
+    -- On a query there is nothing to preload.
+    ok(VOptimize("Q"))
+    ok(VOptimizeQuery("StoredPick", "p2", 25))
+    equal(column("K", "Id", "Id"), {1, 2, 3, 4, 5})
+end)
+
+case("a library learns which items sort and filter a file, and which one its browse used", function()
+    people()
+    equal({Context.bSortableItem("K", "Name")}, {true, 1})
+    equal({Context.bSortableItem("K", "Age")}, {true, 0})
+    equal({Context.bSortableItem("K", "Nothing")}, {false, 0})
+    ok(VExecuteSQLQuery("Q", "SELECT Id FROM K"))
+    -- Any column of a query can be sorted, even one it lacks: it is not looked up.
+    equal({Context.bSortableItem("Q", "Anything")}, {true, 1})
+
+    ok(VClose("K"))
+    equal({Context.bFilteredItem("K")}, {true, nil})
+    ok(VFilter("K", "Name", "p2", "p4"))
+    equal({Context.bFilteredItem("K")}, {true, "Name"})
+    equal({Context.bNewFilterOnTable("K", true)}, {true, 1})
+    equal({Context.bNewFilterOnTable("K", true)}, {true, 0})
+    ok(VReadFirst("K", "Id"))
+    equal(Context.pszGetNameOfLastParsedItem("K"), "Id")
+    equal(Context.pszGetTriggerFileName(), nil)
+end)
+
+return run()
