@@ -215,6 +215,14 @@ public:
 
     bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
     void xReOpenSameMode() override;
+    uint32_t xnVVersion() override;
+    int32_t vxlGetStatTime(const char* pszItem) override;
+    void vxSetIdAutoBounds(int64_t llMin, int64_t llMax) override;
+    void vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) override;
+    void vxGetNextIdAutoBounds(int64_t llCount, int64_t* pllMin, int64_t* pllMax) override;
+    void vxJournalRecree(uint32_t dwJournals) override;
+    bool vbAutoIndexing(int64_t llRecord) override;
+    int vxnGetReindexationInProgress(IGaugeControl* piGauge) override;
     uint32_t dwGetDataAccessServer() override { return m_dwDataAccessServer; }
 
     // ---- Reconnection

@@ -1,5 +1,10 @@
-// Memos of a server table, which records carry as placeholders and which are read when the program first needs them.
+// Memos of a server table, which records carry as placeholders and which are read when the program first needs them;
+// statistics and the single requests of administration.
+#include <string_view>
+
+#include "base/CharTables.h"
 #include "base/RZBuffer.h"
+#include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheClient.h"
@@ -110,4 +115,151 @@ void CDataAccessVXClient::vxGetMemoData(const char* pszItem, int64_t llRecord, C
     uint32_t nSize = 0;
     xpclGetItemData(pszItem)->xGetAddress(&pData, &nSize, -1, pclRecord.get());
     pclValue->SetBinary(pData, nSize);
+}
+
+// ---- Statistics and the single requests of administration
+
+int64_t CDataAccessVXClient::xllVStatNbDoublon(const char* pszItem) {
+    int64_t llCount = -1;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVStatNbDoublon(m_pclSession.get(), __nContext(), m_dwDataAccessServer,
+                                                           &llCount, pszItem, &clReply),
+                           &clReply);
+    return llCount;
+}
+
+int64_t CDataAccessVXClient::xllVStatNbEnr(const char* pszItem) {
+    int64_t llCount = -1;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVStatNbEnr(m_pclSession.get(), __nContext(), m_dwDataAccessServer, &llCount,
+                                                       pszItem, &clReply),
+                           &clReply);
+    return llCount;
+}
+
+int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char* pszItem, const void* pMin, int nMinSize,
+                                                     const void* pMax, int nMaxSize) {
+    const CItemData* pclItem = xpclGetItemData(pszItem);
+    const auto nMin = nMinSize < 0 ? _nGetDataSize(pclItem, pMin) : static_cast<uint32_t>(nMinSize);
+    const auto nMax = nMaxSize < 0 ? _nGetDataSize(pclItem, pMax) : static_cast<uint32_t>(nMaxSize);
+    CSerialiseClientServeur clBody(0, 10000);
+    clBody.InitSerialisation();
+    clBody.AddPart([&](CRZBuffer& clPart) {
+        clPart << uint8_t{serial::Value} << nMin;
+        if (nMin) clPart.Set(pMin, nMin);
+        clPart << nMax;
+        if (nMax) clPart.Set(pMax, nMax);
+    });
+    clBody.bTermineSerialisation();
+    int64_t llCount = -1;
+    m_pclSession->xdwCheck(__pclClient()->dwVStatNbEnrIntervalle(m_pclSession.get(), __nContext(), m_dwDataAccessServer,
+                                                                 &llCount, pszItem, &clBody),
+                           &clBody);
+    return llCount;
+}
+
+int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char* pszItem, const CAny* pclMin, const CAny* pclMax) {
+    const CItemData* pclItem = xpclGetItemData(pszItem);
+    CAny clMin, clMax;
+    clMin.nCopy(pclMin);
+    clMax.nCopy(pclMax);
+    const void* pMin = nullptr;
+    const void* pMax = nullptr;
+    uint32_t nMin = 0, nMax = 0;
+    pclItem->xGetPtrAndSizeWithCast(&pMin, &nMin, &clMin);
+    pclItem->xGetPtrAndSizeWithCast(&pMax, &nMax, &clMax);
+    return xllVStatNbEnrIntervalle(pszItem, pMin, static_cast<int>(nMin), pMax, static_cast<int>(nMax));
+}
+
+void CDataAccessVXClient::xVStatCalcule(const char* pszItem, int nOption) {
+    const char* pszSent = pszItem && std::string_view(pszItem) == "*" ? "*"
+                          : pszItem                                   ? pszItem
+                          : pclGetLastUsedItem()                      ? pclGetLastUsedItem()->pszGetName()
+                                                                      : nullptr;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVStatCalcule(m_pclSession.get(), __nContext(), m_dwDataAccessServer,
+                                                         pszSent, nOption, &clReply),
+                           &clReply);
+}
+
+int32_t CDataAccessVXClient::vxlGetStatTime(const char* pszItem) {
+    uint32_t dwTime = 0xFFFFFFFF;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwGetStatTime(m_pclSession.get(), __nContext(), m_dwDataAccessServer, &dwTime,
+                                                        pszItem, &clReply),
+                           &clReply);
+    return static_cast<int32_t>(dwTime);
+}
+
+void CDataAccessVXClient::xVPasse(const char* pszPassword) {
+    pclGetDataAccessParameters()->xSetPassword(pszPassword && *pszPassword ? pszPassword : nullptr, true, true);
+    if (m_dwDataAccessServer == 0) return;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVPasse(m_pclSession.get(), m_dwDataAccessServer, pszPassword, &clReply),
+                           &clReply);
+}
+
+uint32_t CDataAccessVXClient::xnVVersion() {
+    uint32_t dwVersion = 0;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVVersion(m_pclSession.get(), m_dwDataAccessServer, dwVersion, &clReply),
+                           &clReply);
+    return dwVersion;
+}
+
+void CDataAccessVXClient::xVReindexe(_eVNDXMODE eMode, IGaugeControl* piGauge, uint32_t nFillRate) {
+    const CGaugeRegistration clGauge(piGauge);
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVReindexe(m_pclSession.get(), __nContext(), pszGetName(), nullptr, nullptr,
+                                                      eMode, clGauge.qwGet(), nFillRate, &clReply),
+                           &clReply);
+    // With this mode the server has rebuilt the indexes for the present character set.
+    constexpr _eVNDXMODE CurrentCharset = 0x80;
+    if (eMode & CurrentCharset) m_dwCharset = static_cast<uint32_t>(STR_nGetCurrentChangeCharset());
+}
+
+void CDataAccessVXClient::vxSetIdAutoBounds(int64_t llMin, int64_t llMax) {
+    const CCriticalScope clSection(m_clSection);
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(
+        __pclClient()->dwSetIdAutoBounds(m_pclSession.get(), m_dwDataAccessServer, llMin, llMax, &clReply), &clReply);
+}
+
+void CDataAccessVXClient::vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) {
+    const CCriticalScope clSection(m_clSection);
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(
+        __pclClient()->dwGetIdAutoBounds(m_pclSession.get(), m_dwDataAccessServer, pllMin, pllMax, &clReply), &clReply);
+}
+
+void CDataAccessVXClient::vxGetNextIdAutoBounds(int64_t llCount, int64_t* pllMin, int64_t* pllMax) {
+    const CCriticalScope clSection(m_clSection);
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwGetNextIdAutoBounds(m_pclSession.get(), m_dwDataAccessServer, llCount,
+                                                                pllMin, pllMax, &clReply),
+                           &clReply);
+}
+
+void CDataAccessVXClient::vxJournalRecree(uint32_t dwJournals) {
+    const CCriticalScope clSection(m_clSection);
+    __xNeed(static_cast<uint32_t>(eFONC_CS::JournalRecreation), 95012);
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(
+        __pclClient()->dwJournalRecree(m_pclSession.get(), m_dwDataAccessServer, dwJournals, &clReply), &clReply);
+}
+
+bool CDataAccessVXClient::vbAutoIndexing(int64_t llRecord) {
+    if (!__bHas(static_cast<uint32_t>(eFONC_CS::AutoIndexing))) return false;
+    return __pclClient()->dwAutoIndexing(m_pclSession.get(), m_dwDataAccessServer, llRecord) == reply::Done;
+}
+
+int CDataAccessVXClient::vxnGetReindexationInProgress(IGaugeControl* piGauge) {
+    if (!__bHas(static_cast<uint32_t>(eFONC_CS::AutoIndexing))) return 0;
+    const CGaugeRegistration clGauge(piGauge);
+    uint32_t dwProgress = 0;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwGetReindexationInProgress(m_pclSession.get(), m_dwDataAccessServer,
+                                                                      clGauge.qwGet(), &dwProgress, &clReply),
+                           &clReply);
+    return static_cast<int>(dwProgress);
 }

@@ -36,34 +36,6 @@ void CDataAccessVXClient::xVLiberePosition(CRecordedPosition*) {
     xThrowPending("CDataAccessVXClient::xVLiberePosition");
 }
 
-void CDataAccessVXClient::xVPasse(const char*) {
-    xThrowPending("CDataAccessVXClient::xVPasse");
-}
-
-void CDataAccessVXClient::xVReindexe(_eVNDXMODE, IGaugeControl*, uint32_t) {
-    xThrowPending("CDataAccessVXClient::xVReindexe");
-}
-
-void CDataAccessVXClient::xVStatCalcule(const char*, int) {
-    xThrowPending("CDataAccessVXClient::xVStatCalcule");
-}
-
-int64_t CDataAccessVXClient::xllVStatNbDoublon(const char*) {
-    xThrowPending("CDataAccessVXClient::xllVStatNbDoublon");
-}
-
-int64_t CDataAccessVXClient::xllVStatNbEnr(const char*) {
-    xThrowPending("CDataAccessVXClient::xllVStatNbEnr");
-}
-
-int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char*, const void*, int, const void*, int) {
-    xThrowPending("CDataAccessVXClient::xllVStatNbEnrIntervalle");
-}
-
-int64_t CDataAccessVXClient::xllVStatNbEnrIntervalle(const char*, const CAny*, const CAny*) {
-    xThrowPending("CDataAccessVXClient::xllVStatNbEnrIntervalle");
-}
-
 void CDataAccessVXClient::vxReconnect(CReconnectInfo*) {
     xThrowPending("CDataAccessVXClient::vxReconnect");
 }

@@ -252,3 +252,16 @@ TEST_F(ServerAccess, AnOpeningAnsweredWithoutItsPartsIsRefused) {
         EXPECT_EQ(nCodeThrownBy([&] { pclTables->xpclGetUserDataAccess("Customer"); }), 73253u) << dwResult;
     }
 }
+
+TEST_F(ServerAccess, StatisticsAndAPasswordGoToTheAccessOnTheServer) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::VStatNbEnr, q(42) + abyStandardReply(reply::Done));
+    EXPECT_EQ(clAccess.xllVStatNbEnr("Id"), 42);
+    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    EXPECT_EQ(Bytes(abySent.begin() + 4, abySent.begin() + 8), w(Reference));
+
+    clPeer.Answer(F::VPasse, abyStandardReply(reply::Done));
+    clAccess.xVPasse("secret");
+    EXPECT_STREQ(clAccess.pzGetPassword(), "secret");
+    EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VPasse));
+}

@@ -49,8 +49,8 @@ void xWriteForeignJournal(CTableManager& clManager, CTableDesc* pclSource, const
         pclJournal->pclGetItem(pszOwn)->xSetName(pszForeign);
     CTableDesc* pclDesc = pclJournal.get();
     pclDesc->AddRef();
-    CDataAccess* pclAccess =
-        clManager.xpclGetNewDataAccess(&pclDesc, sPath.c_str(), nullptr, eACCESS::ReadWrite, eDATAACCESSTYPE::JournalTable);
+    CDataAccess* pclAccess = clManager.xpclGetNewDataAccess(&pclDesc, sPath.c_str(), nullptr, eACCESS::ReadWrite,
+                                                            eDATAACCESSTYPE::JournalTable);
     pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
     for (const stImage& st : astImages) {
         pclAccess->xVRAZ("*", 0, nullptr);
@@ -94,8 +94,8 @@ TEST(JournalRestore, AJournalWithEnglishItemNamesIsReplayedUpToItsEndDate) {
     clRestore.xRestore(restoreopt::All);
     EXPECT_EQ(std::string(clRestore.pszGetDataFile()), clFolder.sPath("customer.fic"));
 
-    CDataAccess* pclCopy = clManager.xpclGetDataAccessFromExternalTableDesc(clRestore.pszGetDataFile(), "Copy",
-                                                                            nullptr, false);
+    CDataAccess* pclCopy =
+        clManager.xpclGetDataAccessFromExternalTableDesc(clRestore.pszGetDataFile(), "Copy", nullptr, false);
     EXPECT_EQ(pclCopy->xllVNbEnr(static_cast<uint32_t>(_eVRECORDSTATE::All), 0), 2);
     EXPECT_EQ(pclCopy->xeVEtat(2), _eVRECORDSTATE::Deleted);
     pclCopy->xVLit(1, 0, eLOCKTYPE::NoLock, false);
