@@ -152,6 +152,30 @@ case("a regeneration creates, replays or does nothing by its options, and refuse
     fails(71104, VRegenerateFile("ops/journaloperation.fic", "", "", 3))
 end)
 
+case("a modification journals the record before and after, and one operation that names both", function()
+    journaled()
+    assert(add("Customer", {Name = "a"}))
+    assert(VRead("Customer", 1))
+    File("Customer").Name = "b"
+    assert(VModify("Customer", 1))
+    assert(VRead("Customer", 1) and VDelete("Customer", 1))
+    assert(VDeclareExternal("jnl/customerjnl.fic", "Images"))
+    equal(column("Images", "ID_FonctionKL"), {0, 5, 16, 21})
+    equal(column("Images", "Name"), {"a", "a", "b", "b"})
+    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    -- The opening, the addition, the modification and the deletion.
+    equal(column("Operations", "ID_FonctionKL"), {2, 0, 16, 21})
+    equal(column("Operations", "Source_Record_Backup_ID"), {0, 0, 2, 4})
+    equal(column("Operations", "Modified_Record_Backup_ID"), {0, 1, 3, 0})
+
+    -- The station and the comment that the program gives go with each entry, cut to their items.
+    assert(VPost("desk 12") and VLogInfo("a comment longer than its item"))
+    assert(add("Customer", {Name = "c"}))
+    equal(column("Operations", "VPost_ID")[5], "desk 12")
+    equal(column("Operations", "VLogInfoMsg")[5], "a comment lo")
+    equal(column("Images", "VLogInfoMsg")[5], "a comment lo")
+end)
+
 case("a journal of every command keeps one image of a record that is only read, and replays no emptying", function()
     journaled(2)
     for _, name in ipairs {"a", "b", "c"} do assert(add("Customer", {Name = name})) end
