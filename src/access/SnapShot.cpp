@@ -17,7 +17,6 @@
 #include "items/LastItem.h"
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
-#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -178,8 +177,6 @@ void CSnapShot::xVCreeVue(CTSimpleArray<_stITEMNAMEORDERED>* pclSort, const char
 }
 
 void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nCount) {
-    // Writing the records of a query result through to its files is not built: refused before anything changes.
-    if (dwOptions & viewopt::WriteThrough) xThrowPending("CSnapShot::write-through");
     m_nCreationCount = nCount;
     m_bAddMode = dwOptions & viewopt::Add;
     m_bLockingMode = dwOptions & viewopt::Locking;

@@ -286,26 +286,107 @@ void CSnapShot::xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) {
 void CSnapShot::xVAjoute(uint32_t dwOptions) {
     __xWaitBeforeWrite();
     const CCriticalScope clSection(*this);
+    const bool bThrough = __bWriteThrough();
+    if (bThrough) __xCheckWriteThrough(true);
     // A record that the program adds has no origin yet.
     if (m_pclSource && m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t))
         StoreLE<int64_t>((*pclGetCurrentRecord())[m_pclSource->nGetRecordRoutingOffset()], recnum::None);
+    if (bThrough) {
+        m_pclSource->xVRAZ("*", 0, nullptr);
+        __xCopyToQuerySource();
+        m_pclSource->xVAjoute(dwOptions);
+        // The view's record takes the origin of the new one.
+        m_pclSource->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclGetCurrentRecord()));
+    }
     CTableAccess::_xVAjoute(dwOptions);
 }
 
 void CSnapShot::xVModifie(int64_t llRecord, uint32_t dwOptions) {
+    if (__bWriteThrough()) {
+        __xWaitBeforeWrite();
+        const CCriticalScope clSection(*this);
+        __xCheckWriteThrough(false);
+        __xPositionSourceOn(llRecord);
+        __xCopyToQuerySource();
+        m_pclSource->xVModifie(0, dwOptions);
+    }
     CTableAccess::xVModifie(llRecord, dwOptions);
 }
 
 void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
+    if (__bWriteThrough()) {
+        __xWaitBeforeWrite();
+        const CCriticalScope clSection(*this);
+        __xCheckWriteThrough(true);
+        __xPositionSourceOn(llRecord);
+        m_pclSource->xVSupprime(0, dwOptions);
+    }
     CTableAccess::xVSupprime(llRecord, dwOptions);
 }
 
 void CSnapShot::xVSupprimeTout() {
+    if (__bWriteThrough()) {
+        __xWaitBeforeWrite();
+        const CCriticalScope clSection(*this);
+        __xCheckWriteThrough(true);
+        for (int64_t llRecord = xllVNbEnr(countstate::All, 0); llRecord >= 1; --llRecord) {
+            if (xeVEtat(llRecord) == _eVRECORDSTATE::Deleted) continue;
+            __xPositionSourceOn(llRecord);
+            m_pclSource->xVSupprime(0, 0);
+        }
+    }
     xVEffaceVue();
 }
 
 void CSnapShot::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) {
+    if (__bWriteThrough()) {
+        __xWaitBeforeWrite();
+        const CCriticalScope clSection(*this);
+        __xCheckWriteThrough(true);
+        __xPositionSourceOn(llRecord);
+        m_pclSource->xVRaye(0, dwOptions, pwState);
+    }
     CTableAccess::xVRaye(llRecord, dwOptions, pwState);
+}
+
+// ---- Write-through: each write of a query's result set goes first to the file of its record
+
+bool CSnapShot::__bWriteThrough() const {
+    return m_bQueryMode && m_bWriteThrough && m_pclSource;
+}
+
+void CSnapShot::__xCheckWriteThrough(bool bNeedsOneTable) const {
+    if (eGetAccessType() == eDATAACCESSTYPE::SnapShotQuery)
+        xThrowError(family::ResultSet, 30, err::GroupedQueryNotWritable, pszGetName());
+    if (bNeedsOneTable && !m_pclSource->bMonoTable())
+        xThrowError(family::ResultSet, 31, err::QueryNotOnOneFile, pszGetName());
+    if (!m_pclSource->bQuery_CheckWriteAllowed())
+        xThrowError(family::ResultSet, 32, err::QueryNotWritable, pszGetName());
+}
+
+void CSnapShot::__xPositionSourceOn(int64_t llRecord) {
+    const int64_t llReal = llRecord == 0 ? llVNumEnr() : llRecord;
+    if (llReal <= 0 || llReal > xllVNbEnr(countstate::All, 0))
+        xThrowError(family::ResultSet, 33, err::RecordOutOfView, pszGetName(), llReal);
+    // The origin is that of the stored record, whatever the program changed in the current one.
+    const auto pclStored = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All));
+    if (llRecord != 0 && llRecord != llVNumEnr()) {
+        const auto pclCurrent = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All));
+        CTableAccess::xVLit(llReal, opt::ReadRecord, eLOCKTYPE::NotAsked, true);
+        vxClone(pclGetCurrentRecord(), pclStored.get(), recordclone::All);
+        vxClone(pclCurrent.get(), pclGetCurrentRecord(), recordclone::All);
+    }
+    m_pclSource->DeserializeRouting(reinterpret_cast<CRecordGeneric*>(pclStored.get()));
+    m_pclSource->xVLit(0, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+}
+
+void CSnapShot::__xCopyToQuerySource() {
+    for (CItemData* pclItem : clGetItemDatas()) {
+        if (pclItem->bComposed_()) continue;
+        CItemData* pclTarget = m_pclSource->pclGetItemData(pclItem->pszGetName());
+        if (!pclTarget || pclTarget->bCalculated() || pclTarget->bComposed_()) continue;
+        pclTarget->xSetValue(pclItem);
+    }
 }
 
 // ---- Write-back to the source

@@ -235,4 +235,3 @@ bool CContext::bVCheckElementAna(IVXContext::Text, IVXContext::Text, uint32_t, u
                                  IVXContext::Text, uint32_t*) {
     xThrowPending("CContext::bVCheckElementAna");
 }
-

@@ -475,4 +475,55 @@ TEST_F(Query, AUnionColumnOfANumberAndATextIsATextWideEnoughForTheNumber) {
     clManager().CloseDataAccess(pclUnion);
 }
 
+TEST_F(Query, AResultSetOfAQueryWritesThroughToTheFileOfEachRecord) {
+    CColumns clColumns({{"S", "Num"}, {"S", "Amount"}});
+    CSelect clSelect(&clColumns);
+    CDataAccess* pclQuery =
+        clManager().xpclCreateQueryAccess(&clSelect, "QS", CAUStringManip("SELECT"), pclLeaf("Sale", "S"), 0);
+    CDataAccess* pclResult = clManager().xpclGetNewSnapShot("R", pclQuery, "*", eLOCALIZATION::Memory);
+    pclResult->SetQueryMode();
+    pclResult->xVCreeVue(static_cast<CTSimpleArray<_stITEMNAMEORDERED>*>(nullptr), "",
+                         viewopt::Synchronous | viewopt::WriteThrough, 0);
+    CDataAccess* pclFile = pclLeaf("Sale", "F");
+    const auto nAmountOf = [&](int nNum) {
+        CAny clNum;
+        clNum.SetI4(nNum);
+        pclFile->xVRecherche("Num", &clNum, opt::ReadRecord);
+        return pclFile->bGetVTrouve() ? nValue(pclFile, "Amount") : -1;
+    };
+
+    pclResult->xVLitxxx("Num", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    ASSERT_EQ(nValue(pclResult, "Num"), 10);
+    CAny clAmount;
+    clAmount.SetI4(7);
+    pclResult->xpclGetItemData("Amount")->xSetValue(&clAmount, 0);
+    pclResult->xVModifie(0, 0);
+    EXPECT_EQ(nAmountOf(10), 7);
+    EXPECT_EQ(nValue(pclResult, "Amount"), 7);
+
+    pclResult->xVLitxxx("Num", ePARSEDIRECTION::Last, 1, opt::ReadRecord);
+    ASSERT_EQ(nValue(pclResult, "Num"), 30);
+    pclResult->xVSupprime(0, 0);
+    EXPECT_EQ(nAmountOf(30), -1);
+    EXPECT_EQ(pclResult->xllVNbEnr(countstate::Active, 0), 2);
+
+    pclResult->xVRAZ("*", 0, nullptr);
+    CAny clNum;
+    clNum.SetI4(40);
+    pclResult->xpclGetItemData("Num")->xSetValue(&clNum, 0);
+    pclResult->xpclGetItemData("Amount")->xSetValue(&clAmount, 0);
+    pclResult->xVAjoute(0);
+    EXPECT_EQ(nAmountOf(40), 7);
+    clManager().CloseDataAccess(pclResult);
+}
+
+TEST_F(Query, AGroupedResultSetRefusesToWriteThrough) {
+    CDataAccess* pclResult = pclGrouped(true);
+    pclResult->xVCreeVue(static_cast<CTSimpleArray<_stITEMNAMEORDERED>*>(nullptr), "",
+                         viewopt::Synchronous | viewopt::WriteThrough, 0);
+    pclResult->xVLitxxx("Client", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    EXPECT_EQ(nRaised([&] { pclResult->xVModifie(0, 0); }), err::GroupedQueryNotWritable);
+    clManager().CloseDataAccess(pclResult);
+}
+
 }  // namespace

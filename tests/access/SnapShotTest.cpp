@@ -59,16 +59,6 @@ protected:
     CContext* m_pclContext = nullptr;
 };
 
-TEST_F(SnapShot, AViewThatWouldWriteThroughToItsFilesIsRefused) {
-    CDataAccess* pclView = clManager().xpclGetNewSnapShotAndKeepIt("V", pclSource(), nullptr, viewkind::Single, "*",
-                                                                   eLOCALIZATION::Memory, nullptr, nullptr);
-    const CAUStringManip clNoCondition(static_cast<const char*>(nullptr));
-    EXPECT_EQ(nRaised([&] { pclView->xVCreeVue("", clNoCondition, viewopt::WriteThrough, 0); }),
-              err::OperationUnavailable);
-    // Without that option the same view is made and filled.
-    EXPECT_EQ(nRaised([&] { pclView->xVCreeVue("", clNoCondition, viewopt::Synchronous, 0); }), 0u);
-}
-
 TEST_F(SnapShot, AResultSetThatWouldMoveToTheDiskIsRefused) {
     EXPECT_EQ(nRaised([&] { clManager().xpclGetNewSnapShot("M", pclSource(), "*", eLOCALIZATION::MemoryThenDisk); }),
               err::OperationUnavailable);
