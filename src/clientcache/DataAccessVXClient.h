@@ -223,6 +223,13 @@ public:
     void vxJournalRecree(uint32_t dwJournals) override;
     bool vbAutoIndexing(int64_t llRecord) override;
     int vxnGetReindexationInProgress(IGaugeControl* piGauge) override;
+    bool vbGetPropFile(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropLogDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropLogBackupDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropOPLogDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropPasswordProtected(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropGenerationNumber(int nProperty, CAny* pclValue, CXError* pclError) override;
     uint32_t dwGetDataAccessServer() override { return m_dwDataAccessServer; }
 
     // ---- Reconnection
@@ -270,6 +277,8 @@ private:
     void __xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions);
     void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
     void __DeleteFromPages(int64_t llRecord);
+    /// The error of a reply's part 0, into the caller's error object.
+    void __ReadReplyError(CSerialiseClientServeur& clReply, CXError* pclError) const;
     /// The record's memo for the item, read from the server; null when the record has none.
     CMemo* __xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int nFlag);
     void __MarkAllPages(bool bChanged, bool bKeepFilter);

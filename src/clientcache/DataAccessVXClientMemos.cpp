@@ -2,7 +2,9 @@
 // statistics and the single requests of administration.
 #include <string_view>
 
+#include "analysis/TableDesc.h"
 #include "base/CharTables.h"
+#include "base/DiskFile.h"
 #include "base/RZBuffer.h"
 #include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
@@ -11,10 +13,14 @@
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/CacheManager.h"
 #include "clientcache/DataAccessVXClient.h"
+#include "context/Context.h"
 #include "items/ItemDataMemo.h"
 #include "items/Record.h"
 #include "native/NAVXConnection.h"
+#include "native/NAVXConnectionDescription.h"
 #include "storage/Memo.h"
+#include "storage/VXError.h"
+#include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
 namespace {
@@ -262,4 +268,105 @@ int CDataAccessVXClient::vxnGetReindexationInProgress(IGaugeControl* piGauge) {
                                                                       clGauge.qwGet(), &dwProgress, &clReply),
                            &clReply);
     return static_cast<int>(dwProgress);
+}
+
+// ---- Properties. A failure fills the caller's error and gives false.
+
+namespace {
+
+std::string sWithoutFinalSlash(std::string sPath) {
+    while (sPath.size() > 1 && (sPath.back() == '/' || sPath.back() == '\\')) sPath.pop_back();
+    return sPath;
+}
+
+}  // namespace
+
+void CDataAccessVXClient::__ReadReplyError(CSerialiseClientServeur& clReply, CXError* pclError) const {
+    if (!pclError) return;
+    clReply.bDeserialisation();
+    if (clReply.nGetNbPartieTotal() < 1) return;
+    CRZBuffer* pclPart = clReply.pclGetRZBufferPartie(0, true);
+    pclPart->Read<uint8_t>();
+    CSerializeRPC::bDeserializeErreur(pclPart, pclError, CSerialiseClientServeur::nComToXErrorFlags(__pclClient()));
+    pclError->ChangeUserError(err::ServerReported, __pszDatabase());
+}
+
+bool CDataAccessVXClient::vbGetPropFile(int, CAny* pclValue, CXError* pclError) {
+    try {
+        if (m_bNeedOpen) xVOuvre(eACCESS::None, openopt::Automatic, nullptr);
+        pclValue->SetText(m_pclCacheEnreg ? m_pclCacheEnreg->pszGetPhysicalName() : "");
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
+bool CDataAccessVXClient::vbGetPropDirectory(int, CAny* pclValue, CXError* pclError) {
+    try {
+        CTableManager* pclTables = pclGetContext()->pclGetTableManager();
+        const CTableDesc* pclDesc = pclTables->xpclGetTableDesc(pclTables->pszGetOriginalName(pszGetName()));
+        char szPath[PathBufferSize] = {};
+        pclTables->GetPhysicalDirectoryCS(pszGetName(), pclDesc, szPath);
+        pclValue->SetText(sWithoutFinalSlash(szPath).c_str());
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
+bool CDataAccessVXClient::vbGetPropLogDirectory(int nProperty, CAny* pclValue, CXError* pclError) {
+    CAny clDirectory;
+    if (!vbGetPropDirectory(nProperty, &clDirectory, pclError)) return false;
+    clDirectory.nCastTo(type::AnsiString);
+    const CNAVXConnectionDescription* pclDescription =
+        m_pclSession ? m_pclSession->pclGetConnectionDescription() : nullptr;
+    const std::string sLog = std::string("./") +
+                             (pclDescription ? pclDescription->pszGetConnectionDefaultDataBase() : "") +
+                             clDirectory.clGetDSTR().pszGetString();
+    pclValue->SetText(sWithoutFinalSlash(sLog).c_str());
+    return true;
+}
+
+bool CDataAccessVXClient::vbGetPropLogBackupDirectory(int nProperty, CAny* pclValue, CXError* pclError) {
+    return vbGetPropLogDirectory(nProperty, pclValue, pclError);
+}
+
+bool CDataAccessVXClient::vbGetPropOPLogDirectory(int, CAny* pclValue, CXError*) {
+    pclValue->SetText(".");
+    return true;
+}
+
+bool CDataAccessVXClient::vbGetPropPasswordProtected(int, CAny* pclValue, CXError* pclError) {
+    try {
+        CSerialiseClientServeur clReply(0, 10000);
+        const uint32_t dwResult =
+            __pclClient()->dwGetPropPasswordProtected(m_pclSession.get(), m_dwDataAccessServer, &clReply);
+        if (dwResult != reply::Done) {
+            __ReadReplyError(clReply, pclError);
+            return false;
+        }
+        clReply.bDeserialisation();
+        CRZBuffer* pclPart = clReply.pclGetRZBufferPartie(0, true);
+        pclPart->Read<uint8_t>();
+        pclValue->SetBool(pclPart->Read<uint8_t>() != 0);
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
+bool CDataAccessVXClient::vbGetPropGenerationNumber(int, CAny* pclValue, CXError* pclError) {
+    try {
+        uint32_t dwGeneration = 0;
+        CSerialiseClientServeur clReply(0, 10000);
+        if (__pclClient()->dwGetGenerationNumber(m_pclSession.get(), m_dwDataAccessServer, dwGeneration, &clReply) !=
+            reply::Done) {
+            __ReadReplyError(clReply, pclError);
+            return false;
+        }
+        pclValue->SetI4(static_cast<int32_t>(dwGeneration));
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
 }

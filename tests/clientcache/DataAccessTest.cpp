@@ -265,3 +265,23 @@ TEST_F(ServerAccess, StatisticsAndAPasswordGoToTheAccessOnTheServer) {
     EXPECT_STREQ(clAccess.pzGetPassword(), "secret");
     EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VPasse));
 }
+
+TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
+    CDataAccessVXClient& clAccess = clOpen();
+    CAny clValue;
+    CXError clError;
+    ASSERT_TRUE(clAccess.vbGetPropFile(0, &clValue, &clError));
+    clValue.nCastTo(type::AnsiString);
+    EXPECT_STREQ(clValue.clGetDSTR().pszGetString(), "Customer.fic");
+    ASSERT_TRUE(clAccess.vbGetPropOPLogDirectory(0, &clValue, &clError));
+    clValue.nCastTo(type::AnsiString);
+    EXPECT_STREQ(clValue.clGetDSTR().pszGetString(), ".");
+
+    clPeer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Done, {b(0) + b(1)}));
+    ASSERT_TRUE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
+    EXPECT_EQ(clValue.wGetType(), type::Bool);
+    // A refusal fills the error and gives false, without throwing.
+    clPeer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Error, {abyErrorPart(70022, "no")}));
+    EXPECT_FALSE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
+    EXPECT_EQ(clError.nGetUserErrorCode(), 70022u);
+}
