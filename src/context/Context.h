@@ -563,6 +563,17 @@ private:
     /// The opened server connection of that name, when its server offers the function; else raises
     /// err::ServerLacksFunction at that site of the context's family.
     CNAVXConnection* __xpclGetServer(Text pszConnection, eFONC_CS eFunction, uint32_t nSite);
+    /// For the rights and properties: the connection, once its function and database are checked, and in
+    /// `psPhysicalFile` the data file as its server names it (empty for none).
+    CNAVXConnection* __xpclGetRightsServer(Text pszConnection, _eVOBJECTLEVEL eLevel, Text pszDatabase, Text pszFile,
+                                           uint32_t nFunctionSite, uint32_t nDatabaseSite, CTString* psPhysicalFile);
+    /// Runs a stored procedure: `fnWrite` gives each parameter's value, and whether it goes by reference; `fnRead`
+    /// takes each new value that the server gives.
+    void __xExecuteProcedure(CAny* pclResult, Text pszConnection, Text pszProcedure, uint32_t nParameters,
+                             uint32_t nSite, CFunctionRef<bool(uint32_t, CAny*)> fnWrite,
+                             CFunctionRef<void(uint32_t, const CAny&)> fnRead);
+    void __xAttacheDebogueur(Text pszConnection, uint32_t nSite, const CSimpleBuffer* pclData,
+                             CFunctionRef<void(CRZBuffer&)> fnWrite);
     /// The value of a saved parameter, or the default that the server gives back for a name that has none.
     void __xVChargeParametreClient(CAny* pclResult, Text pszConnection, Text pszName, const CAny* pclDefault);
 

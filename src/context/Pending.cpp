@@ -144,30 +144,6 @@ bool CContext::bGetFICCloseCS(void**) {
     xThrowPending("CContext::bGetFICCloseCS");
 }
 
-bool CContext::bVModifieDroit(IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
-                              IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVModifieDroit");
-}
-
-bool CContext::bVInfoDroit(char**, IVXContext::Text, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, uint32_t,
-                           IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVInfoDroit");
-}
-
-bool CContext::bVInfoPropriete(char**, IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
-                               IVXContext::Text) {
-    xThrowPending("CContext::bVInfoPropriete");
-}
-
-bool CContext::bVModifiePropriete(IVXContext::Text, _eVOBJECTLEVEL, IVXContext::Text, IVXContext::Text,
-                                  IVXContext::Text, IVXContext::Text) {
-    xThrowPending("CContext::bVModifiePropriete");
-}
-
-bool CContext::bVExecuteProcedure(CAny*, IVXContext::Text, IVXContext::Text, uint32_t, IKLVariable**) {
-    xThrowPending("CContext::bVExecuteProcedure");
-}
-
 bool CContext::bUpdateElement(IVXContext::Text, IVXContext::Text, IVXContext::Text, uint32_t, uint64_t,
                               IVXContext::Text, uint32_t) {
     xThrowPending("CContext::bUpdateElement");
@@ -212,23 +188,6 @@ bool CContext::bVCheckTrigger(IVXContext::Text, uint32_t*, stTRIGGER_CHECK**) {
 
 void CContext::FreeTriggerCheck(uint32_t, stTRIGGER_CHECK*) {
     xThrowPending("CContext::FreeTriggerCheck");
-}
-
-bool CContext::bVExecuteProcedureAny(CAny*, IVXContext::Text, IVXContext::Text, uint32_t, CAny*) {
-    xThrowPending("CContext::bVExecuteProcedureAny");
-}
-
-bool CContext::bAttacheDebogueurDirect(IVXContext::Text, const CSimpleBuffer*) {
-    xThrowPending("CContext::bAttacheDebogueurDirect");
-}
-
-bool CContext::bAttacheDebogueurDirect(IVXContext::Text, uint64_t, const CSimpleBuffer*) {
-    xThrowPending("CContext::bAttacheDebogueurDirect");
-}
-
-bool CContext::bAttacheDebogueurFiltre(IVXContext::Text, IVXContext::Text, IVXContext::Text, IVXContext::Text,
-                                       IVXContext::Text, const CSimpleBuffer*) {
-    xThrowPending("CContext::bAttacheDebogueurFiltre");
 }
 
 bool CContext::bVCheckElementAna(IVXContext::Text, IVXContext::Text, uint32_t, uint64_t, IVXContext::Text, uint32_t,
