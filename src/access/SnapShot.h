@@ -162,8 +162,8 @@ protected:
     /// Positions the source on the origin of the view's current record; false for a record without one.
     bool __bCopyRecordToSource();
     bool __bWriteThrough() const;
-    /// Throws the refusal of a write through a source that cannot take it.
-    void __xCheckWriteThrough(bool bNeedsOneTable) const;
+    /// Throws the refusal of a write through a source that cannot take it, and opens the source for writing.
+    void __xCheckWriteThrough(bool bNeedsOneTable);
     /// Reads the source's record from which the view's record of that number (0: the current one) comes.
     void __xPositionSourceOn(int64_t llRecord);
     /// The view's current values into the items of the same names of its source query.

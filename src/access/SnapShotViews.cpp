@@ -355,13 +355,16 @@ bool CSnapShot::__bWriteThrough() const {
     return m_bQueryMode && m_bWriteThrough && m_pclSource;
 }
 
-void CSnapShot::__xCheckWriteThrough(bool bNeedsOneTable) const {
+void CSnapShot::__xCheckWriteThrough(bool bNeedsOneTable) {
     if (eGetAccessType() == eDATAACCESSTYPE::SnapShotQuery)
         xThrowError(family::ResultSet, 30, err::GroupedQueryNotWritable, pszGetName());
     if (bNeedsOneTable && !m_pclSource->bMonoTable())
         xThrowError(family::ResultSet, 31, err::QueryNotOnOneFile, pszGetName());
     if (!m_pclSource->bQuery_CheckWriteAllowed())
         xThrowError(family::ResultSet, 32, err::QueryNotWritable, pszGetName());
+    // The source may have been opened for reading only, as a query opens the files that it reads.
+    if (m_pclSource->vbNeedOpen(eACCESS::ReadWrite, false))
+        m_pclSource->xVOuvre(eACCESS::ReadWrite, openopt::Automatic, nullptr);
 }
 
 void CSnapShot::__xPositionSourceOn(int64_t llRecord) {

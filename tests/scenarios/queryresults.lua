@@ -1,0 +1,45 @@
+-- The result of a query as the program changes it: through to the file when the query was run for that.
+require "support.cases"
+require "support.files"
+
+local function people()
+    create("K", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}, {"Age", vItemInteger4}})
+    for n = 1, 4 do assert(add("K", {Id = n, Name = ("p%d"):format(n), Age = 20 + n})) end
+end
+
+local function age_of(id)
+    local k = File("K")
+    ok(VReadSeek("K", "Id", id))
+    return VFound("K") and k.Age or nil
+end
+
+case("a sorted result of a query run to change its file writes each change through", function()
+    people()
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Id, Age FROM K WHERE Age > 21 ORDER BY Id DESC"))
+    local q = File("Q")
+    ok(VReadFirst("Q"))
+    equal(q.Id, 4)
+    q.Age = 99
+    ok(VModify("Q"))
+    equal(age_of(4), 99)
+    ok(VReadNext("Q"))
+    equal(q.Id, 3)
+    ok(VDelete("Q"))
+    equal(age_of(3), nil)
+    equal(age_of(2), 22)
+end)
+
+case("without that option a change stays in the result, and a grouped result refuses to write through", function()
+    people()
+    ok(VExecuteSQLQuery("Q", "SELECT Id, Age FROM K ORDER BY Id DESC"))
+    local q = File("Q")
+    ok(VReadFirst("Q"))
+    q.Age = 99
+    ok(VModify("Q"))
+    equal(age_of(4), 24)
+    ok(VExecuteSQLQuery("G", vModifyFile, "SELECT Age, COUNT(*) AS N FROM K GROUP BY Age"))
+    ok(VReadFirst("G"))
+    fails(71708, VModify("G"))
+end)
+
+return run()
