@@ -124,7 +124,7 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     EXPECT_EQ(clCount.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 5);
 
     // A modify that starts from the record as it was read is stored.
-    const auto pclChanged = CRef<CRecord>::Adopt(pclRead->vxpclGetClone(recordclone::All));
+    const auto pclChanged = CRef<CRecord>::Share(pclRead->vxpclGetClone(recordclone::All));
     CAny clName;
     clName.SetText("quince");
     pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);

@@ -158,8 +158,7 @@ TEST_F(ServerContext, FiltersOnTheServer) {
     EXPECT_EQ(asForward(clContext), (Words{"fig", "peach", "pear"}));
 
     // The client marks for the filter only the pages that exist when it is set.
-    void* pBrowse = nullptr;
-    ASSERT_TRUE(clContext.bKL_VLitPremier(&pBrowse, "T", "N", 0)) << sError(clContext);
+    ASSERT_TRUE(clContext.bVLitPremier("T", "N", 0)) << sError(clContext);
     ASSERT_TRUE(clContext.bVFiltreCondition(&pszItem, "T", "N > 3")) << sError(clContext);
     EXPECT_STREQ(pszItem, "N");
     ASSERT_NE(pszItem, nullptr);

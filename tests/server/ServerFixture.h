@@ -120,7 +120,7 @@ protected:
 
     static CRef<CRecord> pclNewRecord(const CTableDesc& clDesc,
                                       std::initializer_list<std::pair<const char*, const char*>> astValues = {}) {
-        auto pclRecord = CRef<CRecord>::Adopt(clDesc.pclGetDefaultRecord()->vxpclGetClone(recordclone::All));
+        auto pclRecord = CRef<CRecord>::Share(clDesc.pclGetDefaultRecord()->vxpclGetClone(recordclone::All));
         for (const auto& [pszItem, pszValue] : astValues) {
             CAny clValue;
             clValue.SetText(pszValue);
