@@ -382,11 +382,15 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
         const stSource& clSource = *aclLeaves[k].pclSource;
         switch (clSource.eJoin) {
         case stSource::eJOIN::Left: anKind[k] = JoinLeft; break;
-        case stSource::eJOIN::Right:
-        case stSource::eJOIN::Full: xThrowUnsupported("a RIGHT or FULL join");
+        case stSource::eJOIN::Right: anKind[k] = JoinRight; break;
+        case stSource::eJOIN::Full: anKind[k] = JoinFull; break;
         default: break;
         }
-        if (anKind[k] == JoinLeft) dwNullable |= uint64_t{1} << k;
+        // The rows of the right side that nothing on the left matches are sought through one file on the left.
+        if ((anKind[k] == JoinRight || anKind[k] == JoinFull) && nLeaves != 2)
+            xThrowUnsupported("a RIGHT or FULL join of more than two files");
+        if (anKind[k] == JoinLeft || anKind[k] == JoinFull) dwNullable |= uint64_t{1} << k;
+        if (anKind[k] == JoinRight || anKind[k] == JoinFull) dwNullable |= (uint64_t{1} << k) - 1;
         if (!clSource.pclOn) continue;
         std::vector<const stNode*> apclTerms;
         SplitAnd(clSource.pclOn.get(), &apclTerms);
@@ -394,8 +398,8 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
             const uint64_t dwRead = dwSourcesOf(*pclTerm);
             if (nHighestSource(dwRead) > static_cast<int>(k))
                 throw CXError(err::SQLItemUnknown, sNodeText(*pclTerm).c_str());
-            // An outer join tests its ON on the side that may be empty.
-            if (anKind[k] == JoinLeft)
+            // An outer join tests its ON on its right side, and looks for the rows that have no partner with it.
+            if (anKind[k] != JoinInner)
                 aapclOn[k].push_back(pclTerm);
             else
                 aapclTerms[nHighestSource(dwRead)].push_back(pclTerm);
@@ -407,7 +411,7 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
         for (const stNode* pclTerm : apclTerms) {
             const uint64_t dwRead = dwSourcesOf(*pclTerm);
             // A row with an empty side is made without any test: such a term would keep it.
-            if (dwRead & dwNullable) xThrowUnsupported("a WHERE on the side of a LEFT join that may be empty");
+            if (dwRead & dwNullable) xThrowUnsupported("a WHERE on a side of an outer join that may be empty");
             aapclTerms[nHighestSource(dwRead)].push_back(pclTerm);
         }
     }
@@ -423,9 +427,13 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
         for (std::size_t j = 0; j < k; ++j)
             clLocal.Add(aclSources[j].piAccess, aclSources[j].sName, aclSources[j].sAlias);
         __xSetFilter(aclLeaves[k].pclAccess->get(), clLocal, apclAll);
-        if (anKind[k] == JoinLeft)
+        if (anKind[k] == JoinLeft || anKind[k] == JoinFull)
             __xSetFilter(aclLeaves[k].pclAccess->get(), clLocal, aapclOn[k],
                          &IDataAccess::xSetFilterJointureUniquement);
+        if (anKind[k] == JoinRight || anKind[k] == JoinFull) {
+            __xSetFilter(aclLeaves[k].pclAccess->get(), clLocal, aapclTerms[k],
+                         &IDataAccess::xSetFilterJointureSelectionSeule);
+        }
     }
 
     auto pclTop = std::move(aclLeaves[0].pclAccess);
@@ -470,7 +478,8 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
             });
         }
         std::stable_partition(aclDrivers.begin(), aclDrivers.end(), [](const stDriver& s) { return s.bEquality; });
-        if (anKind[k] == JoinLeft && aclDrivers.empty()) xThrowUnsupported("a LEFT join whose ON reads no other file");
+        if (anKind[k] != JoinInner && aclDrivers.empty())
+            xThrowUnsupported("an outer join whose ON reads no other file");
 
         IDataAccess* piRight = aclLeaves[k].pclAccess->get();
         IDataAccess* piNode = aclDrivers.empty()
@@ -488,6 +497,17 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
                                                              : piRight->piGetItemData(stEach.sOwnItem.c_str());
             if (!piLeftItem || !piRightItem) throw CXError(err::SQLItemUnknown, stEach.sItem.c_str());
             piNode->xAddResetFilterEntry(piLeft, piLeftItem, piRight, piRightItem, true, nullptr);
+        }
+        if (anKind[k] == JoinRight || anKind[k] == JoinFull) {
+            // The left file, sought from the right record, by a filter that the join knows as its own.
+            const auto& aclSources = clBinding.aclGetSources();
+            CBinding clFromRight;
+            clFromRight.Add(aclSources[0].piAccess, aclSources[0].sName, aclSources[0].sAlias);
+            clFromRight.Add(aclSources[k].piAccess, aclSources[k].sName, aclSources[k].sAlias);
+            const auto pclLeftFilter = CRef<CSQLFilter>::Share(new CSQLFilter(m_piManager, clFromRight));
+            for (const stNode* pclTerm : aapclOn[k]) pclLeftFilter->xAddParsedCondition(pclCopyNode(*pclTerm));
+            pclLeftFilter->AddJoin(piNode);
+            clBinding.aclGetSources()[0].piAccess->xSetFilterLeft(pclLeftFilter.get());
         }
     }
     return pclTop;
@@ -824,9 +844,6 @@ stBuilt CBuilder::__xUnion(const char* pszName, stSelect& clSelect, bool bTop) {
 
 stBuilt CBuilder::xBuildSelect(const char* pszName, stSelect& clSelect, eWANT eWant) {
     const bool bTop = eWant == eWANT::Top;
-    // The result set's fill reads its source on an item, and a full-text search is none.
-    if (clSelect.pclWhere && bHasKind(*clSelect.pclWhere, stNode::eNODEKIND::Match))
-        xThrowUnsupported("MATCH in a query");
     if (!clSelect.aclUnions.empty()) return __xUnion(pszName, clSelect, bTop);
     if (bTop && __bSimple(clSelect)) return __xBuildSimple(pszName, clSelect);
 
@@ -859,8 +876,12 @@ stBuilt CBuilder::xBuildSelect(const char* pszName, stSelect& clSelect, eWANT eW
     if (bGrouped) return __xGroup(pszName, clSelect, std::move(pclTop), aclLeaves, clBinding, bTop);
 
     // The program may browse the named query itself when nothing needs a result set.
+    // A join that adds the rows of its right side without partner is read whole before anything else reads it.
+    const bool bRightRows = std::ranges::any_of(clSelect.aclSources, [](const stSource& clSource) {
+        return clSource.eJoin == stSource::eJOIN::Right || clSource.eJoin == stSource::eJOIN::Full;
+    });
     const bool bLive = ((bTop && (m_nMode & dwWithFilter)) || eWant == eWANT::Rows) && !clSelect.bDistinct &&
-                       clSelect.ePart == stSelect::ePART::All && clSelect.aclOrderBy.empty();
+                       clSelect.ePart == stSelect::ePART::All && clSelect.aclOrderBy.empty() && !bRightRows;
     if (bLive) {
         return __xProject(bTop ? std::string(pszName) : sInnerName(), clSelect, std::move(pclTop), aclLeaves,
                           clBinding);

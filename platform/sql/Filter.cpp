@@ -457,6 +457,12 @@ ISQLFilter* CSQLFilter::vxpiCopyContext(CHashTableBounce* pclMap, ICopyContextIn
     }
     for (std::size_t i = 0; i < m_apclConditions.size(); ++i)
         pclCopy->xAddParsedCondition(pclCopyNode(*m_apclConditions[i]), m_asConditions[i]);
+    for (IDataAccess* piJoin : m_apiJoins) {
+        IDataAccess* piCopy = nullptr;
+        if (!piJoin->bGetInterfaceHashReference(&piCopy, pclMap, dwOptions) || !piCopy)
+            piCopy = piJoin->vxpiCopyContext(pclMap, piInfo, dwOptions);
+        pclCopy->m_apiJoins.push_back(piCopy);
+    }
     pclCopy->__xPlan();
     pclCopy->m_nCurrent = m_nCurrent;
     xRegisterCopy(pclMap, this, pclCopy.get());
@@ -480,6 +486,7 @@ void CSQLFilter::xGetCondition(CKLDSTR* pclCondition) const {
 }
 
 bool CSQLFilter::bUsesDataAccess(const IDataAccess* piAccess) const {
+    if (std::ranges::find(m_apiJoins, piAccess) != m_apiJoins.end()) return true;
     const auto& aclSources = m_clBinding.aclGetSources();
     for (std::size_t i = 0; i < aclSources.size(); ++i)
         if (aclSources[i].piAccess == piAccess)

@@ -24,6 +24,8 @@ public:
     /// Adds a condition that is already parsed; its columns are bound here. The text is the one that the filter gives
     /// back; by default, that of the tree.
     void xAddParsedCondition(CNodePtr pclCondition, std::string sText = {});
+    /// A join that this filter serves, which bUsesDataAccess recognises as well as the accesses that it reads.
+    void AddJoin(IDataAccess* piJoin) { m_apiJoins.push_back(piJoin); }
 
     void xAddCondition(const CAUStringManip& clCondition) override;
     void xAddBounds(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax, bool bIncludeMax,
@@ -116,6 +118,7 @@ private:
     std::vector<stGroup> m_aclGroups;
     int m_nCurrent = 0;
     std::vector<stPosition> m_aclPositions;
+    std::vector<IDataAccess*> m_apiJoins;  ///< without a reference
     mutable std::string m_sDefaultItem;
 };
 

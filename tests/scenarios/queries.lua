@@ -145,6 +145,8 @@ local combined = {
     {{"Id", "Name", "Kind"}, "SELECT T.Id, T.Name, P.Kind FROM T, P WHERE T.Id = P.Owner"},
     {{"Name", "Weight"}, "SELECT T.Name, P.Weight FROM T INNER JOIN P ON P.Owner = T.Id WHERE P.Weight > 5 AND T.Age < 30"},
     {{"Id", "Kind"}, "SELECT T.Id, P.Kind FROM T LEFT JOIN P ON T.Id = P.Owner WHERE T.Age > 25"},
+    {{"Name", "Pet"}, "SELECT T.Name, P.Id AS Pet FROM T RIGHT JOIN P ON T.Id = P.Owner WHERE P.Weight < 9"},
+    {{"Id", "Kind"}, "SELECT T.Id, P.Kind FROM T FULL JOIN P ON P.Owner = T.Id"},
     {{"A", "B"}, "SELECT a.Id AS A, b.Id AS B FROM T a, T b WHERE a.Age = b.Age AND a.Id < b.Id"},
     {{"Id", "Pet"}, "SELECT T.Id, P.Id AS Pet FROM T, P WHERE T.Id < 3 AND P.Id < 4"},
     {{"City", "N", "S", "Lo", "Hi"}, "SELECT City, COUNT(*) AS N, SUM(Score) AS S, MIN(Age) AS Lo, MAX(Age) AS Hi FROM T GROUP BY City"},
@@ -241,9 +243,24 @@ case("a preparation needs a native connection and takes two options only", funct
     fails(72302, VExecuteSQLQuery("P", 1, "SELECT Id FROM K"))
 end)
 
-case("a query refuses a full-text search, which only a filter makes", function()
-    load(people())
-    fails(71722, VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE MATCH(Name) AGAINST('ann')"))
+case("a query searches a full-text index as a filter does", function()
+    local file = New("FileDescription", {Name = "T"})
+    for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
+                           {Name = "Title", Type = vItemText, Size = 30}, {Name = "Note", Type = vItemTextMemo}} do
+        assert(VDescribeItem(file, New("ItemDescription", item)))
+    end
+    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title+Note", MinimumLength = 3})))
+    assert(VDescribeFile(file))
+    assert(VCreation("T"))
+    local texts = {{"red apple", "sweet"}, {"green apple", "sour fruit"}, {"red cherry", "small fruit"},
+                   {"blue sky", "no fruit here"}}
+    for code, text in ipairs(texts) do assert(add("T", {Code = code, Title = text[1], Note = text[2]})) end
+    local function codes(query) return table.concat(engine_rows(query, {"Code"}), " ") end
+    equal(codes("SELECT Code FROM T WHERE MATCH(Title, Note) AGAINST('fruit') ORDER BY Code"), "2 3 4")
+    equal(codes("SELECT Code, Title FROM T WHERE MATCH(Title, Note) AGAINST('apple') AND Code > 1"), "2")
+    equal(codes("SELECT Code FROM T WHERE MATCH(Title) AGAINST('apple') ORDER BY Code DESC"), "2 1")
+    fails(71722, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title) AGAINST('apple') OR Code = 4"))
+    fails(73504, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
 -- The stored queries are the files StoredPick.sql and StoredBad.sql beside this script.
