@@ -238,6 +238,12 @@ private:
     void __xSort(const stSelect& clSelect, const std::vector<std::string>& asColumns,
                  const std::vector<const stNode*>& apclExpressions, CSortList* pclSort) const;
 
+    /// A file that the engine reaches itself; the drivers of other databases run no tree of this library's.
+    void xCheckLocal(const std::string& sFile) const {
+        if (!m_piManager->bSQL_TableNameExists(sFile.c_str())) throw CXError(err::FileNotDescribed, sFile.c_str());
+        if (m_piManager->vbSQL_IsTypeNative(sFile.c_str())) xThrowUnsupported("a file of a native connection");
+    }
+
     ITableManager* const m_piManager;
     const uint32_t m_nMode;
     const std::string& m_sText;
@@ -266,8 +272,7 @@ bool CBuilder::__bSimple(const stSelect& clSelect) const {
 
 stBuilt CBuilder::__xBuildSimple(const char* pszName, const stSelect& clSelect) {
     const stSource& clFrom = clSelect.aclSources[0];
-    if (!m_piManager->bSQL_TableNameExists(clFrom.sName.c_str()))
-        throw CXError(err::FileNotDescribed, clFrom.sName.c_str());
+    xCheckLocal(clFrom.sName);
     COwnedAccess clSource(m_piManager, m_piManager->xpiGetNewDataAccess(clFrom.sName.c_str(), nullptr, nullptr));
     clSource->xSetAliasNameInQuery(clFrom.sAlias.c_str());
     clSource->xVOuvre(eACCESS::Read, 0, nullptr);
@@ -314,7 +319,9 @@ stBuilt CBuilder::__xBuildSimple(const char* pszName, const stSelect& clSelect) 
 
 void CBuilder::__xSort(const stSelect& clSelect, const std::vector<std::string>& asColumns,
                        const std::vector<const stNode*>& apclExpressions, CSortList* pclSort) const {
-    // An order names a column of the result: by its position from 1, its name, or the item that it shows.
+    // An order names a column of the result: by its position from 1, its name, or the item that it shows. A result
+    // set sorts on one of its items.
+    if (clSelect.aclOrderBy.size() > 1) xThrowUnsupported("an ORDER BY on several columns");
     for (const stOrder& clOrder : clSelect.aclOrderBy) {
         const stNode& clNode = *clOrder.pclExpression;
         std::string sItem;
@@ -346,8 +353,7 @@ void CBuilder::__xSort(const stSelect& clSelect, const std::vector<std::string>&
 void CBuilder::__xOpenLeaves(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves, CBinding* pclBinding) {
     if (clSelect.aclSources.size() > 63) xThrowUnsupported("more than 63 sources");
     for (const stSource& clSource : clSelect.aclSources) {
-        if (!m_piManager->bSQL_TableNameExists(clSource.sName.c_str()))
-            throw CXError(err::FileNotDescribed, clSource.sName.c_str());
+        xCheckLocal(clSource.sName);
         stLeaf& stLeaf = paclLeaves->emplace_back();
         stLeaf.pclSource = &clSource;
         stLeaf.pclAccess = std::make_unique<COwnedAccess>(
@@ -892,8 +898,7 @@ stBuilt CBuilder::xBuildSelect(const char* pszName, stSelect& clSelect, eWANT eW
 }
 
 void CBuilder::xBuildWrite(const char* pszName, stStatement& clStatement) {
-    if (!m_piManager->bSQL_TableNameExists(clStatement.sTable.c_str()))
-        throw CXError(err::FileNotDescribed, clStatement.sTable.c_str());
+    xCheckLocal(clStatement.sTable);
     // The source of an INSERT ... SELECT is filled before the first row is added, so that it never reads its own.
     std::unique_ptr<COwnedAccess> pclSource;
     std::vector<std::string> asSourceColumns;

@@ -222,6 +222,11 @@ case("a wrong statement is refused with its position, and a query of that name g
         {"SELECT Id FROM Nowhere", 70114, "Nowhere"},
         {"SELECT Id FROM K WHERE Id = {p}", 71723, "<p>"},
         {"SELECT Id FROM K ORDER BY 3", 71720, "character 27"},
+        {"SELECT Name, Age FROM K GROUP BY Name", 71722, "neither grouped nor aggregated"},
+        {"SELECT Id FROM K ORDER BY Id, Name", 71722, "several columns"},
+        {"SELECT Id FROM K UNION SELECT Id FROM N UNION ALL SELECT Id FROM K", 71722, "UNION ALL after a UNION"},
+        {"SELECT K.Id FROM K LEFT JOIN N ON K.Id = N.Id WHERE N.Age = 1", 71722, "may be empty"},
+        {"INSERT INTO K (Id, Name) VALUES (1)", 71722, "as many as its items"},
     }
     for _, row in ipairs(rows) do
         local message = fails(row[2], VExecuteSQLQuery("Q", row[1]))
