@@ -226,11 +226,13 @@ CTString CCacheEnreg::__sGetLockInfo(const CDataAccess* pclAccess, int64_t llRec
 
 void CCacheEnreg::xSetRecordLockedLocal(CDataAccess* pclAccess, int64_t llRecord, uint16_t wCounter, eLOCKTYPE eType,
                                         uint8_t byOptions, uint32_t nContext) {
+    // Asked first: the record lock is never taken under the description lock.
+    const bool bCached = bRecordInCache(llRecord);
     const CCriticalScope clSection(m_clLockLock);
     if (m_pclFileLock) return;
     auto itLock = m_mapLocks.find(llRecord);
     if (itLock == m_mapLocks.end()) {
-        if (!bIsLock(eType) || (!bRecordInCache(llRecord) && !(byOptions & 0x2))) return;
+        if (!bIsLock(eType) || (!bCached && !(byOptions & 0x2))) return;
         itLock = m_mapLocks.emplace(llRecord, std::make_unique<CLockDescVXClient>()).first;
         itLock->second->m_llRecord = llRecord;
     } else if (!bIsLock(eType)) {
@@ -248,11 +250,12 @@ void CCacheEnreg::xSetRecordLockedLocal(CDataAccess* pclAccess, int64_t llRecord
 
 void CCacheEnreg::xSetRecordLockedServer(uint32_t dwAccess, int64_t llRecord, eLOCKTYPE eType, const char* pszInfo,
                                          uint8_t byOptions, uint32_t nContext) {
+    const bool bCached = bRecordInCache(llRecord);
     const CCriticalScope clSection(m_clLockLock);
     if (m_pclFileLock) return;
     auto itLock = m_mapLocks.find(llRecord);
     if (itLock == m_mapLocks.end()) {
-        if (!bIsLock(eType) || !bRecordInCache(llRecord)) return;
+        if (!bIsLock(eType) || !bCached) return;
         itLock = m_mapLocks.emplace(llRecord, std::make_unique<CLockDescVXClient>()).first;
         itLock->second->m_llRecord = llRecord;
     } else if (!bIsLock(eType)) {

@@ -445,38 +445,42 @@ void CCachePage::__SetOut() {
 void CCachePage::__xUpdateRecord(uint32_t dwOptions) {
     CDataAccess* pclAccess = __pclAccess();
     if (m_bOut || m_nUsed == 0) return __SetOut();
+    // The entry cannot change while this thread holds the page lock; the ring's own lock only keeps the server's
+    // questions out while it is read, and is not held across the checks, which may wait.
+    CRecord* pclEntryRecord;
     int64_t llRecord;
     bool bMarked;
     {
         const std::lock_guard clRing(m_clRingLock);
         const stEntry& stCurrent = m_astRing[m_nCurrent];
+        pclEntryRecord = stCurrent.pclRecord;
         llRecord = stCurrent.llRecord;
         bMarked = stCurrent.byFlags & Marked;
-        const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
-        m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, false);
-        CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
-        CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
-        if (stCurrent.pclRecord && (dwOptions & opt::ReadRecord)) {
-            const uint32_t dwClone = dwCloneOptions(stCurrent.pclRecord);
-            if (pclCurrent) pclCurrent->vxClone(stCurrent.pclRecord, dwClone);
-            if (pclOriginal && pclOriginal != pclCurrent) pclOriginal->vxClone(stCurrent.pclRecord, dwClone);
-        } else {
-            if (pclCurrent) pclCurrent->SetRecNum(llRecord);
-            if (pclOriginal) pclOriginal->SetRecNum(llRecord);
+    }
+    const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
+    m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, false);
+    CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
+    CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
+    if (pclEntryRecord && (dwOptions & opt::ReadRecord)) {
+        const uint32_t dwClone = dwCloneOptions(pclEntryRecord);
+        if (pclCurrent) pclCurrent->vxClone(pclEntryRecord, dwClone);
+        if (pclOriginal && pclOriginal != pclCurrent) pclOriginal->vxClone(pclEntryRecord, dwClone);
+    } else {
+        if (pclCurrent) pclCurrent->SetRecNum(llRecord);
+        if (pclOriginal) pclOriginal->SetRecNum(llRecord);
+    }
+    if (eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite) {
+        const CContext* pclContext = pclAccess->pclGetContext();
+        uint16_t wCounter = 0;
+        if (pclEntryRecord) {
+            const void* pHeader = nullptr;
+            uint32_t nHeader = 0;
+            pclEntryRecord->vGetHeader(&pHeader, &nHeader);
+            const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
+            if (pbyHeader && nHeader >= 3) wCounter = static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8);
         }
-        if (eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite) {
-            const CContext* pclContext = pclAccess->pclGetContext();
-            uint16_t wCounter = 0;
-            if (stCurrent.pclRecord) {
-                const void* pHeader = nullptr;
-                uint32_t nHeader = 0;
-                stCurrent.pclRecord->vGetHeader(&pHeader, &nHeader);
-                const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
-                if (pbyHeader && nHeader >= 3) wCounter = static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8);
-            }
-            m_pclCache->xSetRecordLockedLocal(pclAccess, llRecord, wCounter, eLock, CLockDescVXClient::OfContext,
-                                              pclContext ? pclContext->nGetContextID() : 0);
-        }
+        m_pclCache->xSetRecordLockedLocal(pclAccess, llRecord, wCounter, eLock, CLockDescVXClient::OfContext,
+                                          pclContext ? pclContext->nGetContextID() : 0);
     }
     pclAccess->SetVEnDehors(false);
     pclAccess->SetVTrouve(m_dwFlags & SearchAnswered ? bMarked : true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -149,7 +150,7 @@ private:
     uint32_t m_nLast = 0;
     uint32_t m_nUsed = 0;
     uint32_t m_dwFlags = 0;
-    bool m_bValid = false;
+    std::atomic<bool> m_bValid = false;  ///< also read without the page lock
     bool m_bOut = false;
     bool m_bStartReached = false;
     bool m_bEndReached = false;
