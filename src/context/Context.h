@@ -580,6 +580,7 @@ private:
     // ---- State
 
     friend class CCommand;
+    friend class CSQLConnexionVX;  // opens the analysis of an SQL connection inside the SQL command's frame
 
     /// Whether the program has looked at the last error of each kind that it must test.
     struct stTESTED {

@@ -7,38 +7,9 @@
 #include "native/TableAccessNative.h"
 #include "native/TableNative.h"
 
-CSQLManager::CSQLManager(CContext*) {
-    xThrowPending("CSQLManager::CSQLManager");
-}
-
-CSQLManager::~CSQLManager() = default;
-
-void CSQLManager::FermeSQLManager() {
-    xThrowPending("CSQLManager::FermeSQLManager");
-}
-
-int32_t CSQLManager::hGetHandleODBC() {
-    xThrowPending("CSQLManager::hGetHandleODBC");
-}
-
-CSQLRequete* CSQLManager::pclGetRequeteFromIdTimer(uintptr_t) {
-    xThrowPending("CSQLManager::pclGetRequeteFromIdTimer");
-}
-
-void CSQLManager::xBinaireSauve(CKLMemoImage*, const char*) {
-    xThrowPending("CSQLManager::xBinaireSauve");
-}
-
-CDataAccess* CSQLManager::pclGetDataAccessFromRequete(const char*) {
-    xThrowPending("CSQLManager::pclGetDataAccessFromRequete");
-}
-
-void CSQLManager::vxCopyContext(CContext*, CSQLManager*, CHashTableBounce*, ICopyContextInfo*, uint32_t) {
-    xThrowPending("CSQLManager::vxCopyContext");
-}
-
-void CSQLManager::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) {
-    xThrowPending("CSQLManager::vxPatchCopyContext");
+CSQLConnexion* CSQLManager::pclCreateConnexionNatif(const char*, const char*, const char*, const char*, int32_t,
+                                                    const char*, const char*) {
+    xThrowPending("CSQLManager::pclCreateConnexionNatif");
 }
 
 CQueryAccessNative::CQueryAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext)

@@ -1,0 +1,204 @@
+-- The SQL functions of the language: on the engine's own files, and on ODBC sources through the driver manager.
+require "support.cases"
+require "support.files"
+
+local function rows(query)
+    local found = {}
+    SQLPremier(query)
+    while not SQL.EnDehors do
+        local row = {}
+        for column = 1, SQL.NbCol do row[column] = SQLCol(query, column) end
+        found[#found + 1] = table.concat(row, "|")
+        SQLSuivant(query)
+    end
+    return found
+end
+
+local function shop()
+    WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{Name = "Customer", Items = {
+        {Name = "Id", Type = vItemInteger4, KeyType = vUniqueKey}, {Name = "Name", Type = vItemText, Size = 20}}}}})
+end
+
+case("own files: connect, run, browse, read columns and list the files", function()
+    shop()
+    equal(SQLConnecte("shop.rzd", "", ""), -1)
+    equal(SQL.Connexion, 0)
+    SQLInfoGene()
+    equal({SQL.Connexion, SQL.Base}, {-1, "Vardex"})
+    assert(VCreation("Customer"))
+    for id, name in ipairs {"ann", "bob", "cid"} do assert(add("Customer", {Id = id, Name = name})) end
+
+    equal(SQLExec("SELECT Id, Name FROM Customer WHERE Id >= 2 ORDER BY Id", "Q"), 1)
+    equal(SQL.NbCol, 2)
+    equal(rows("Q"), {"2|bob", "3|cid"})
+    equal(SQL.NbLig, 2)
+    SQLPositionne("Q", 1)
+    equal({SQL.EnDehors, SQL.EnCours, SQLCol("Q", 2)}, {false, 1, "bob"})
+    SQLPositionne("Q", 3)
+    equal(SQL.EnDehors, true)
+    equal(SQLReqExiste("q"), 1)
+    equal(SQLModifie("Q", 2, "9\tzed"), 1)
+    SQLPositionne("Q", 2)
+    equal({SQLCol("Q", 1), SQLCol("Q", 2)}, {"9", "zed"})
+    fails(72005, SQLModifie("Q", 5, "x"))
+
+    equal(SQLListeTable(true), "Customer\t\t\tTABLE")
+    equal(SQLColonne(-1, "Customer", true), "Id\tN\t12\t4\r\nName\tT\t9\t20")
+    equal(select(2, SQLFormatColonne():gsub("\r\n", "")), 10)
+    equal(SQLFerme("Q"), 1)
+    equal(SQLReqExiste("Q"), 0)
+    fails(72002, SQLCol("Q", 1))
+    equal(SQLDisconnect(), 0)
+    fails(72001, SQLExec("SELECT Id FROM Customer", "Q"))
+end)
+
+case("own files: a transaction is committed or rolled back", function()
+    shop()
+    equal(SQLConnecte("shop.rzd", "", ""), -1)
+    assert(VCreation("Customer"))
+    equal(SQLTransaction(sqlStart), 1)
+    assert(add("Customer", {Id = 1, Name = "ann"}))
+    equal(SQLTransaction(sqlRollBack), 1)
+    equal(VNbRec("Customer"), 0)
+    equal(SQLTransaction(sqlStart), 1)
+    assert(add("Customer", {Id = 2, Name = "bob"}))
+    equal(SQLTransaction(sqlCommit), 1)
+    equal(VNbRec("Customer"), 1)
+    fails(72302, SQLTransaction(7))
+end)
+
+case("a failed connection stays current until it is disconnected", function()
+    local file <close> = assert(io.open("plain.txt", "w"))
+    file:write("not an analysis")
+    file:close()
+    -- A source whose header cannot be read is taken for the name of an ODBC source, which does not exist.
+    equal(SQLConnecte("plain.txt", "", ""), 0)
+    SQLInfoGene()
+    equal(SQL.Base, "ODBC")
+    assert(SQL.Erreur ~= "00000" and SQL.Erreur ~= "", SQL.Erreur)
+    equal(SQLDisconnect(), 0)
+    fails(72001, SQLExec("SELECT 1", "Q"))
+end)
+
+-- Private ODBC sources in the case's folder: the driver manager reads them instead of the system's. The body runs
+-- as a role of a process that has them.
+local function with_odbc(role_name)
+    local folder = assert(io.popen("pwd")):read("l")
+    local driver = assert(io.popen("ls /usr/lib/*/odbc/libsqlite3odbc.so 2>/dev/null")):read("l")
+    assert(driver, "the SQLite ODBC driver is not installed")
+    local function write(name, text)
+        local file <close> = assert(io.open(name, "w"))
+        file:write(text)
+    end
+    write("odbcinst.ini", "[VXSQLite]\nDriver=" .. driver .. "\n")
+    write("odbc.ini", "[vxlite]\nDriver=VXSQLite\nDatabase=" .. folder .. "/lite.db\n")
+    assert(os.execute(("ODBCSYSINI='%s' ODBCINI='%s/odbc.ini' exec '%s' --role %s"):format(folder, folder, arg[0],
+                                                                                         role_name)))
+end
+
+local function exec(text, query)
+    equal(SQLExec(text, query or "X"), 1, text)
+end
+
+role("odbc_browse", function()
+    local id = SQLConnecte("vxlite", "", "")
+    assert(id > 0, "no connection")
+    SQLInfoGene()
+    equal({SQL.Connexion, SQL.Base, SQL.Erreur}, {id, "ODBC", "00000"})
+    assert(SQLListeSource():find("vxlite", 1, true))
+    exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, memo BLOB)")
+    exec("INSERT INTO t VALUES (1, 'it''s; {x}', NULL)")
+    exec("INSERT INTO t VALUES (2, 'tab\there', NULL)")
+    local blob = {}
+    for n = 0, 9999 do blob[#blob + 1] = string.char(n % 251) end
+    local file <close> = assert(io.open("blob.bin", "wb"))
+    file:write(table.concat(blob))
+    file:close()
+    exec("INSERT INTO t VALUES (3, {RZMemoBinaire('blob.bin', 'TextFile')}, {RZMemoBinaire('blob.bin')})")
+
+    exec("SELECT id, name FROM t WHERE id < 3 ORDER BY id", "Q")
+    equal(SQL.NbCol, 2)
+    equal(rows("Q"), {"1|it's; {x}", "2|tab\there"})
+    equal(SQL.NbLig, 2)
+    SQLPositionne("Q", 2)
+    equal({SQL.EnCours, SQLCol("Q", 2)}, {2, "tab\there"})
+    local columns = {}
+    for line in (SQLColonne(id, "t") .. "\r\n"):gmatch("(.-)\r\n") do
+        columns[#columns + 1] = line:match("^(%S+)%s*\t(%a)\t")
+    end
+    equal(columns, {"id", "name", "memo"})
+    assert(SQLListeTable():find("t", 1, true))
+
+    exec("SELECT memo, length(name) FROM t WHERE id = 3", "M")
+    equal(SQLAvance("M"), 0)
+    equal(SQLLitCol("M", 2), "10000")
+    assert(VExtractMemo(SQLGetMemo("M", 1), "back.bin"))
+    local back <close> = assert(io.open("back.bin", "rb"))
+    equal(back:read("a") == table.concat(blob), true, "the memo read back")
+    equal(SQLAvance("M"), 1)
+    equal(SQLFerme("M"), 1)
+
+    for n = 10, 21 do exec(("INSERT INTO t VALUES (%d, 'n%d', NULL)"):format(n, n)) end
+    exec("SELECT id FROM t WHERE id >= 10 ORDER BY id", "L")
+    SQLPremier(5, "L")
+    equal({SQL.NbLig, SQLCol("L", 1)}, {5, "10"})
+    SQLDernier("L")
+    equal({SQL.EnCours, SQLCol("L", 1)}, {5, "14"})
+
+    fails(72002, SQLCol("nowhere", 1))
+    equal(SQLExec("SELECT * FROM nowhere", "E"), 0)
+    SQLInfoGene("E")
+    assert(SQL.Erreur ~= "00000" and SQL.MesErreur:find("nowhere", 1, true), SQL.MesErreur)
+    equal(SQLDisconnect(), 0)
+end)
+
+role("odbc_transactions", function()
+    assert(SQLConnecte("vxlite", "", "") > 0)
+    exec("CREATE TABLE n (v INTEGER)")
+    equal(SQLTransaction(sqlStart), 1)
+    exec("INSERT INTO n VALUES (1)")
+    equal(SQLTransaction(sqlRollBack), 1)
+    equal(SQLTransaction(sqlStart), 1)
+    exec("INSERT INTO n VALUES (2)")
+    equal(SQLTransaction(sqlCommit), 1)
+    exec("SELECT v FROM n", "Q")
+    equal(rows("Q"), {"2"})
+
+    -- The database refuses the commit: a deferred reference to nothing.
+    exec("PRAGMA foreign_keys = ON")
+    exec("CREATE TABLE p (id INTEGER PRIMARY KEY)")
+    exec("CREATE TABLE c (pid INTEGER REFERENCES p (id) DEFERRABLE INITIALLY DEFERRED)")
+    equal(SQLTransaction(sqlStart), 1)
+    exec("INSERT INTO c VALUES (5)")
+    equal(SQLTransaction(sqlCommit), 0)
+    SQLInfoGene()
+    assert(SQL.Erreur ~= "00000", "the failed commit left no error")
+    equal(SQLTransaction(sqlRollBack), 1)
+end)
+
+role("odbc_connect", function()
+    -- With a database, the values go into a connect string: one with ';' is refused, and never shown.
+    for _, password in ipairs {"x;DATABASE=/etc/passwd", "{a;b}"} do
+        equal(SQLConnecte("vxlite", "user", password, "main"), 0)
+        SQLInfoGene()
+        assert(SQL.Erreur ~= "00000" and SQL.Erreur ~= "", SQL.Erreur)
+        assert(not SQL.MesErreur:find(password, 1, true), SQL.MesErreur)
+        equal(SQLDisconnect(), 0)
+    end
+    assert(SQLConnecte("vxlite", "us'er", "p'w;{}") > 0)
+    equal(SQLDisconnect(), 0)
+end)
+
+case("ODBC: connect, run, browse, read long columns and list tables and columns", function()
+    with_odbc("odbc_browse")
+end)
+
+case("ODBC: commit and roll back, and a commit that the database refuses fails", function()
+    with_odbc("odbc_transactions")
+end)
+
+case("ODBC: quotes, semicolons and braces change no connect string", function()
+    with_odbc("odbc_connect")
+end)
+
+return run()
