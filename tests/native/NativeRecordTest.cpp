@@ -15,6 +15,7 @@
 #include "storage/VXError.h"
 #include "support/ThrownError.h"
 #include "values/Any.h"
+#include "values/TypeCodes.h"
 
 namespace {
 
@@ -81,6 +82,36 @@ TEST(NativeRecord, CutsWhatDoesNotFitAndReadsNothingPastTheSource) {
     clRecord.SetItemValue(piNumber, abyShort, sizeof abyShort, -1);
     const uint8_t* pbyNumber = clRecord.pbyGetItemValue(piNumber, -1);
     EXPECT_EQ(std::vector<uint8_t>(pbyNumber, pbyNumber + 4), (std::vector<uint8_t>{1, 2, 0, 0}));
+}
+
+TEST(NativeRecord, StoresAndReadsLanguageValues) {
+    const auto pclTable = pclNineItems();
+    CNAVXRecord clRecord;
+    clRecord.xInit(pclTable.get(), CNAVXRecord::eINIT::Empty);
+    const INAItemDescription* piName = piItem(*pclTable, "Name");
+    const INAItemDescription* piNumber = piItem(*pclTable, "I3");
+
+    CAny clText;
+    clText.SetText("Mia");
+    CAny clNumber;
+    clNumber.SetI4(-42);
+    clRecord.SetItemValue(piName, &clText, -1);
+    clRecord.SetItemValue(piNumber, &clNumber, -1);
+    CAny clRead;
+    clRecord.GetItemValue(&clRead, piName, -1);
+    const char* pszRead = nullptr;
+    clRead.nGetPCXSTR(&pszRead);
+    EXPECT_STREQ(pszRead, "Mia");
+    clRecord.GetItemValue(&clRead, piNumber, -1);
+    EXPECT_EQ(clRead.wGetType(), type::I4);
+    EXPECT_EQ(clRead.Get<int32_t>(), -42);
+
+    CAny clNull;
+    clNull.SetI4(7);
+    clNull.SetNull();
+    clRecord.SetItemValue(piNumber, &clNull, -1);
+    EXPECT_FALSE(clRecord.bItemValueDefined(piNumber, -1));
+    EXPECT_TRUE(clRecord.bItemValueDefined(piName, -1));
 }
 
 TEST(NativeRecord, ComesBackEqualFromItsSerialisedForm) {
