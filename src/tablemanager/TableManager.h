@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "access/DataAccessParameters.h"
@@ -838,6 +839,22 @@ private:
     /// Adds the user of the context's user variables, or replaces the user of that login by it.
     void __xSendUser(Text pszConnection, Text pszLogin, bool bAdd);
     void _xVInterditAccesBaseDeDonnees(Text pszConnection, Text pszDatabase, int nDeny);
+    /// Throws err::NoAnalysisOpen at that site.
+    CAnalysis& __xclGetOpenedAnalysis(uint32_t nSite);
+    /// Lends the content to the server for the time of the request.
+    void __xSendElement(CNAVXConnection* pclConnection, uint32_t dwKind, uint64_t qwElement, Text pszName,
+                        uint32_t dwVersion, Text pszAnalysisGUID, uint8_t byOption, const CSimpleBuffer& clContent);
+    /// Writes the count and the names of the tables, as their server names those that this context knows, and gives
+    /// the connection that the request goes to: the one given, else the tables' own.
+    CNAVXConnection* _xSerializeTableListe(CRZBuffer* pclPart, CNAVXConnection* pclConnection,
+                                           const std::vector<std::string>& astrTables, bool bFromAnalysis);
+    /// Null for an empty name.
+    CNAVXConnection* __pclNamedConnectionOrNull(Text pszConnection);
+    /// The connection of a trigger's activation or deletion; null, with the arguments moved one place, when the first
+    /// one is no connection.
+    CNAVXConnection* _xGetConnexionTrigger(Text* ppszConnection, Text* ppszTrigger, Text* ppszTables);
+    void __xTriggerRequest(Text pszConnection, Text pszTrigger, Text pszTables, uint32_t nSite,
+                           CFunctionRef<uint32_t(CNAVXConnection*, Text, CSerialiseClientServeur*)> fnCall);
     /// Moves the program's gauge to 0, and to its maximum whatever the server answers.
     void __xRestore(CNAVXConnection* pclConnection, IGaugeControl* piGauge,
                     CFunctionRef<uint32_t(uint64_t, CSerialiseClientServeur*)> fnCall);
