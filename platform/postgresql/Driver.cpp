@@ -77,7 +77,10 @@ public:
                         INADataSourceDescription*) override {
         return __bRefuse(piContext->dwGetContextId(), "Automatic filters belong to XML sources");
     }
-    void NotifyContextClose(uint32_t nContext) override { gclSessions().CloseContext(nContext); }
+    void NotifyContextClose(uint32_t nContext) override {
+        CPGTable::ForgetContext(nContext);
+        gclSessions().CloseContext(nContext);
+    }
     void ChangeCharset(int32_t, _stCHARTAB*) override {}
     bool bSetAccessName(INAContext*, const char*) override { return true; }
     bool bExecuteQueryEx(INATable** ppiResult, INAContext* piContext, const char* pszQuery, Connection* piConnection,

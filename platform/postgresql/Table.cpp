@@ -69,6 +69,10 @@ private:
     std::vector<std::optional<std::string>> m_aosValues;
 };
 
+/// The tables that exist, for the end of a context.
+std::mutex gclTablesLock;
+std::set<CPGTable*> gsetTables;
+
 }  // namespace
 
 stCursor::stCursor() : pclRecord(new CNAVXRecord) {
@@ -83,9 +87,23 @@ CPGTable::CPGTable(INAConnectionDescription* piConnection, INADataSourceDescript
     : m_piConnection(piConnection), m_piDescription(piDescription), m_clColumns(piDescription) {
     m_piConnection->ExternalAddRef();
     m_piDescription->ExternalAddRef();
+    const std::lock_guard clGuard(gclTablesLock);
+    gsetTables.insert(this);
+}
+
+void CPGTable::ForgetContext(uint32_t nContext) {
+    const std::lock_guard clGuard(gclTablesLock);
+    for (CPGTable* pclTable : gsetTables) {
+        const std::lock_guard clTableGuard(pclTable->m_clLock);
+        std::erase_if(pclTable->m_mapCursors, [&](const auto& stEntry) { return stEntry.first.first == nContext; });
+    }
 }
 
 CPGTable::~CPGTable() {
+    {
+        const std::lock_guard clGuard(gclTablesLock);
+        gsetTables.erase(this);
+    }
     m_mapCursors.clear();
     m_piDescription->nExternalRelease();
     m_piConnection->nExternalRelease();

@@ -122,6 +122,9 @@ public:
     bool bVirtualMove(Context* piContext, const char*, int64_t*, uint32_t, int32_t) override;
     bool bDeleteAll(Context* piContext) override;
 
+    /// Forgets the cursors of a context that has ended, in every table.
+    static void ForgetContext(uint32_t nContext);
+
 private:
     /// Runs a step for a context; a failure becomes the context's error and a false result.
     template <class Step>
