@@ -1,6 +1,7 @@
 -- The SQL functions of the language: on the engine's own files, and on ODBC sources through the driver manager.
 require "support.cases"
 require "support.files"
+local odbc = require "support.odbc"
 
 local function rows(query)
     local found = {}
@@ -80,20 +81,8 @@ case("a failed connection stays current until it is disconnected", function()
     fails(72001, SQLExec("SELECT 1", "Q"))
 end)
 
--- Private ODBC sources in the case's folder: the driver manager reads them instead of the system's. The body runs
--- as a role of a process that has them.
 local function with_odbc(role_name)
-    local folder = assert(io.popen("pwd")):read("l")
-    local driver = assert(io.popen("ls /usr/lib/*/odbc/libsqlite3odbc.so 2>/dev/null")):read("l")
-    assert(driver, "the SQLite ODBC driver is not installed")
-    local function write(name, text)
-        local file <close> = assert(io.open(name, "w"))
-        file:write(text)
-    end
-    write("odbcinst.ini", "[VXSQLite]\nDriver=" .. driver .. "\n")
-    write("odbc.ini", "[vxlite]\nDriver=VXSQLite\nDatabase=" .. folder .. "/lite.db\n")
-    assert(os.execute(("ODBCSYSINI='%s' ODBCINI='%s/odbc.ini' exec '%s' --role %s"):format(folder, folder, arg[0],
-                                                                                         role_name)))
+    odbc.run(role_name, {vxlite = {Driver = "sqlite", Database = odbc.folder() .. "/lite.db"}})
 end
 
 local function exec(text, query)

@@ -1,0 +1,113 @@
+-- The SQL functions on PostgreSQL through its ODBC driver, on a private cluster that this script starts and stops.
+require "support.cases"
+local cluster = require "support.cluster"
+local odbc = require "support.odbc"
+
+-- Quotes, semicolons and braces must reach the server as the password they are.
+local password = "pa'ss;w}o{rd=1"
+
+local function with_postgresql(role_name)
+    odbc.run(role_name, {vxpg = {Driver = "postgresql", Servername = cluster.socket(), Port = 5432, Database = "shop"}})
+end
+
+local function exec(text, query)
+    equal(SQLExec(text, query or "X"), 1, text)
+end
+
+local function rows(query)
+    local found = {}
+    SQLPremier(query)
+    while not SQL.EnDehors do
+        local row = {}
+        for column = 1, SQL.NbCol do row[column] = SQLCol(query, column) end
+        found[#found + 1] = table.concat(row, "|")
+        SQLSuivant(query)
+    end
+    return found
+end
+
+role("pg_browse", function()
+    local id = SQLConnecte("vxpg", cluster.user, password)
+    SQLInfoGene()
+    assert(id > 0, SQL.MesErreur)
+    exec([[CREATE TABLE "Pet" (id integer PRIMARY KEY, name text, photo bytea, born date)]])
+    exec([[INSERT INTO "Pet" VALUES (1, 'it''s; {x}', NULL, '2021-05-04'), (2, E'tab\there', NULL, NULL)]])
+    local file <close> = assert(io.open("photo.bin", "wb"))
+    local bytes = {}
+    for n = 0, 20000 do bytes[#bytes + 1] = string.char(n % 256) end
+    file:write(table.concat(bytes))
+    file:close()
+    exec([[INSERT INTO "Pet" VALUES (3, 'img', {RZMemoBinaire('photo.bin')}, NULL)]])
+
+    exec([[SELECT id, name, born FROM "Pet" WHERE id < 3 ORDER BY id]], "Q")
+    equal(rows("Q"), {"1|it's; {x}|20210504", "2|tab\there|"})
+    equal(SQL.NbLig, 2)
+    exec([[SELECT photo FROM "Pet" WHERE id = 3]], "M")
+    equal(SQLAvance("M"), 0)
+    assert(VExtractMemo(SQLGetMemo("M", 1), "back.bin"))
+    local back <close> = assert(io.open("back.bin", "rb"))
+    equal(back:read("a") == table.concat(bytes), true, "the memo read back")
+    assert(SQLListeTable():find("Pet", 1, true))
+    local columns = {}
+    for line in (SQLColonne(id, "Pet", false) .. "\r\n"):gmatch("(.-)\r\n") do columns[#columns + 1] = line end
+    equal(columns, {"id", "name", "photo", "born"})
+    equal(cluster.psql(password, "shop", [[SELECT count(*) FROM "Pet"]]), {"3"})
+end)
+
+role("pg_transactions", function()
+    assert(SQLConnecte("vxpg", cluster.user, password) > 0)
+    exec([[CREATE TABLE "Ledger" (v integer)]])
+    equal(SQLTransaction(sqlStart), 1)
+    exec([[INSERT INTO "Ledger" VALUES (1)]])
+    equal(SQLTransaction(sqlRollBack), 1)
+    equal(SQLTransaction(sqlStart), 1)
+    exec([[INSERT INTO "Ledger" VALUES (2)]])
+    equal(SQLTransaction(sqlCommit), 1)
+    equal(cluster.psql(password, "shop", [[SELECT v FROM "Ledger"]]), {"2"})
+
+    -- A deferred constraint that the commit finds broken: the database rolls the transaction back.
+    exec([[CREATE TABLE "Parent" (id integer PRIMARY KEY)]])
+    exec([[CREATE TABLE "Child" (pid integer REFERENCES "Parent" (id) DEFERRABLE INITIALLY DEFERRED)]])
+    equal(SQLTransaction(sqlStart), 1)
+    exec([[INSERT INTO "Child" VALUES (5)]])
+    equal(SQLTransaction(sqlCommit), 0)
+    SQLInfoGene()
+    assert(SQL.Erreur ~= "00000", "the refused commit left no error")
+    equal(cluster.psql(password, "shop", [[SELECT count(*) FROM "Child"]]), {"0"})
+end)
+
+role("pg_gone", function()
+    -- With a database name the values go into a connect string, where a ';' is refused before the server sees it.
+    equal(SQLConnecte("vxpg", cluster.user, password, "shop"), 0)
+    SQLInfoGene()
+    assert(SQL.Erreur ~= "00000" and not SQL.MesErreur:find(password, 1, true), SQL.MesErreur)
+    equal(SQLDisconnect(), 0)
+    equal(SQLConnecte("vxpg", cluster.user, "wrong';x"), 0)
+    SQLInfoGene()
+    assert(SQL.Erreur ~= "00000" and not SQL.MesErreur:find("wrong", 1, true), SQL.MesErreur)
+    equal(SQLDisconnect(), 0)
+
+    assert(SQLConnecte("vxpg", cluster.user, password) > 0)
+    exec("SELECT 1", "Q")
+    -- The server ends this connection, as a database that goes away does.
+    cluster.psql(password, "shop",
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'shop' AND pid <> pg_backend_pid()")
+    equal(SQLExec("SELECT 2", "Q"), 0)
+    SQLInfoGene("Q")
+    assert(SQL.Erreur ~= "00000" and SQL.Erreur ~= "", "a lost database left no error")
+end)
+
+case("PostgreSQL: connect, run, browse, read long columns and list tables and columns", function()
+    with_postgresql("pg_browse")
+end)
+
+case("PostgreSQL: commit and roll back, and a commit that the database refuses fails", function()
+    with_postgresql("pg_transactions")
+end)
+
+case("PostgreSQL: a refused password, a connect string that would change, and a database that goes away", function()
+    with_postgresql("pg_gone")
+end)
+
+cluster.start(password, "shop")
+return run()
