@@ -208,6 +208,9 @@ void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions
 // ---- Execution and fill
 
 void CSnapShot::xVExecuteVue(const CAUStringManip& clCondition) {
+    // The rows of a view are copies: its own items check neither duplicates nor links.
+    vxnSetStatus("*", eSTATUS::Duplicates, 0, true);
+    xbSetIntegrityCheckToAll(eSTATUS::Integrity, false);
     if (m_bAddMode)
         vxWaitUntilFillTerminated();
     else

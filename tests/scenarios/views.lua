@@ -185,6 +185,18 @@ case("a record that the fill cannot lock is the program's error, and the view ca
     other:run(function() assert(VUnlockRecNum("T", 20)) end)
 end)
 
+case("the rows of a view are copies, whose keys check no duplicates", function()
+    people(3)
+    ok(VCreateView("V", "T", "*", "Id"))
+    local v = File("V")
+    ok(VReadFirst("V", "Id"))
+    v.Id = 2
+    ok(VModify("V"))
+    ok(VAdd("V"))
+    equal(VNbRec("V"), 4)
+    equal(VNbRec("T"), 3)
+end)
+
 case("numbered views, and the forms that name no view", function()
     people(4)
     local number = VCreateView_55("T")
