@@ -193,6 +193,45 @@ private:
     CTSimpleArray<_stITEMNAMEORDERED> m_clSort;
 };
 
+/// Binds every column of a SELECT: those of its list, its conditions, its groups and its order. An order may name a
+/// column of the result by its alias, which is left as it is.
+void xBindAll(stSelect& clSelect, const CBinding& clBinding) {
+    for (stColumn& clColumn : clSelect.aclColumns)
+        if (clColumn.pclExpression->eKind != stNode::eNODEKIND::Star) clBinding.xBind(*clColumn.pclExpression, true);
+    for (stSource& clSource : clSelect.aclSources)
+        if (clSource.pclOn) clBinding.xBind(*clSource.pclOn);
+    if (clSelect.pclWhere) clBinding.xBind(*clSelect.pclWhere);
+    for (CNodePtr& pclGroup : clSelect.apclGroupBy) clBinding.xBind(*pclGroup);
+    if (clSelect.pclHaving) clBinding.xBind(*clSelect.pclHaving, true);
+    for (stOrder& clOrder : clSelect.aclOrderBy) {
+        stNode& clOrdered = *clOrder.pclExpression;
+        const bool bAlias =
+            clOrdered.sTable.empty() && std::ranges::any_of(clSelect.aclColumns, [&](const stColumn& c) {
+                return !c.sAlias.empty() && bSameName(c.sAlias, clOrdered.sName);
+            });
+        if (clOrdered.eKind == stNode::eNODEKIND::Column && !bAlias) clBinding.xBind(clOrdered, true);
+    }
+}
+
+/// Writes the file of every bound column that names none, so that a binding in another order finds the same item.
+void QualifyColumns(stSelect& clSelect, const CBinding& clBinding) {
+    const auto Qualify = [&](CNodePtr& pclNode) {
+        if (!pclNode) return;
+        ForEachNode(*pclNode, [&](stNode& clEach) {
+            if (clEach.eKind == stNode::eNODEKIND::Column && clEach.sTable.empty() && clEach.nSource >= 0 &&
+                clEach.piItem)
+                clEach.sTable = clBinding.aclGetSources()[static_cast<std::size_t>(clEach.nSource)].sAlias;
+        });
+    };
+    for (stColumn& clColumn : clSelect.aclColumns)
+        if (clColumn.pclExpression->eKind != stNode::eNODEKIND::Star) Qualify(clColumn.pclExpression);
+    for (stSource& clSource : clSelect.aclSources) Qualify(clSource.pclOn);
+    Qualify(clSelect.pclWhere);
+    for (CNodePtr& pclGroup : clSelect.apclGroupBy) Qualify(pclGroup);
+    Qualify(clSelect.pclHaving);
+    for (stOrder& clOrder : clSelect.aclOrderBy) Qualify(clOrder.pclExpression);
+}
+
 /// What one SELECT gives: the access under its name, and the names of its columns in order.
 struct stBuilt {
     IDataAccess* piAccess = nullptr;
@@ -222,6 +261,8 @@ private:
     stBuilt __xBuildSimple(const char* pszName, const stSelect& clSelect);
 
     void __xOpenLeaves(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves, CBinding* pclBinding);
+    /// Puts the files of an inner join in an order where as many as can be are reached through one of their keys.
+    static bool __bReorder(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves);
     /// The products and joins of the leaves; the result is the top of the tree, owned.
     std::unique_ptr<COwnedAccess> __xpclJoin(const stSelect& clSelect, std::vector<stLeaf>& aclLeaves,
                                              const CBinding& clBinding);
@@ -365,6 +406,71 @@ void CBuilder::__xOpenLeaves(const stSelect& clSelect, std::vector<stLeaf>* pacl
     }
 }
 
+bool CBuilder::__bReorder(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves) {
+    const std::size_t nLeaves = paclLeaves->size();
+    constexpr std::size_t nMostTried = 6;
+    if (nLeaves < 2 || nLeaves > nMostTried) return false;
+    for (const stSource& clSource : clSelect.aclSources)
+        if (clSource.eJoin != stSource::eJOIN::First && clSource.eJoin != stSource::eJOIN::Comma &&
+            clSource.eJoin != stSource::eJOIN::Inner)
+            return false;
+    // The equalities between a key of one file and a column of another, as pairs of sources.
+    std::vector<const stNode*> apclTerms;
+    if (clSelect.pclWhere) SplitAnd(clSelect.pclWhere.get(), &apclTerms);
+    for (const stSource& clSource : clSelect.aclSources)
+        if (clSource.pclOn) SplitAnd(clSource.pclOn.get(), &apclTerms);
+    std::vector<std::pair<int, int>> aclReached;  // (the file reached through its key, the file that gives the value)
+    const auto bKeyColumn = [](const stNode& clNode) {
+        return clNode.eKind == stNode::eNODEKIND::Column && clNode.nElement < 0 && clNode.piItem &&
+               clNode.piItem->bKey() && !clNode.piItem->bMemo();
+    };
+    for (const stNode* pclTerm : apclTerms) {
+        if (pclTerm->eKind != stNode::eNODEKIND::Compare || pclTerm->eOp != stNode::eOPERATOR::Equal) continue;
+        const stNode& clA = *pclTerm->apclChildren[0];
+        const stNode& clB = *pclTerm->apclChildren[1];
+        if (clA.eKind != stNode::eNODEKIND::Column || clB.eKind != stNode::eNODEKIND::Column ||
+            clA.nSource == clB.nSource)
+            continue;
+        if (bKeyColumn(clA)) aclReached.emplace_back(clA.nSource, clB.nSource);
+        if (bKeyColumn(clB)) aclReached.emplace_back(clB.nSource, clA.nSource);
+    }
+    if (aclReached.empty()) return false;
+
+    // From each first file, the next one is the first that a key reaches from those already placed.
+    std::vector<int> anBest;
+    std::size_t nBestReached = 0;
+    for (std::size_t nFirst = 0; nFirst < nLeaves; ++nFirst) {
+        std::vector<int> anOrder{static_cast<int>(nFirst)};
+        std::size_t nReached = 0;
+        while (anOrder.size() < nLeaves) {
+            int nNext = -1;
+            for (int n = 0; n < static_cast<int>(nLeaves) && nNext < 0; ++n) {
+                if (std::ranges::find(anOrder, n) != anOrder.end()) continue;
+                for (const auto& [nTo, nFrom] : aclReached)
+                    if (nTo == n && std::ranges::find(anOrder, nFrom) != anOrder.end()) nNext = n;
+            }
+            if (nNext >= 0) {
+                ++nReached;
+            } else {
+                for (int n = 0; n < static_cast<int>(nLeaves) && nNext < 0; ++n)
+                    if (std::ranges::find(anOrder, n) == anOrder.end()) nNext = n;
+            }
+            anOrder.push_back(nNext);
+        }
+        if (anBest.empty() || nReached > nBestReached) {
+            anBest = std::move(anOrder);
+            nBestReached = nReached;
+        }
+    }
+    bool bChanged = false;
+    for (std::size_t n = 0; n < nLeaves; ++n) bChanged = bChanged || anBest[n] != static_cast<int>(n);
+    if (!bChanged) return false;
+    std::vector<stLeaf> aclOrdered;
+    for (const int n : anBest) aclOrdered.push_back(std::move((*paclLeaves)[static_cast<std::size_t>(n)]));
+    *paclLeaves = std::move(aclOrdered);
+    return true;
+}
+
 void CBuilder::__xSetFilter(IDataAccess* piAccess, const CBinding& clBinding,
                             const std::vector<const stNode*>& apclTerms, void (IDataAccess::*pfnSet)(ISQLFilter*)) {
     auto* pclNew = new CSQLFilter(m_piManager, clBinding);
@@ -384,7 +490,7 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
     std::vector<std::vector<const stNode*>> aapclTerms(nLeaves), aapclOn(nLeaves);
     std::vector<int32_t> anKind(nLeaves, JoinInner);
     uint64_t dwNullable = 0;
-    for (std::size_t k = 1; k < nLeaves; ++k) {
+    for (std::size_t k = 0; k < nLeaves; ++k) {
         const stSource& clSource = *aclLeaves[k].pclSource;
         switch (clSource.eJoin) {
         case stSource::eJOIN::Left: anKind[k] = JoinLeft; break;
@@ -402,7 +508,7 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
         SplitAnd(clSource.pclOn.get(), &apclTerms);
         for (const stNode* pclTerm : apclTerms) {
             const uint64_t dwRead = dwSourcesOf(*pclTerm);
-            if (nHighestSource(dwRead) > static_cast<int>(k))
+            if (anKind[k] != JoinInner && nHighestSource(dwRead) > static_cast<int>(k))
                 throw CXError(err::SQLItemUnknown, sNodeText(*pclTerm).c_str());
             // An outer join tests its ON on its right side, and looks for the rows that have no partner with it.
             if (anKind[k] != JoinInner)
@@ -527,8 +633,10 @@ stBuilt CBuilder::__xProject(const std::string& sName, const stSelect& clSelect,
     for (const stColumn& clColumn : clSelect.aclColumns) {
         const stNode& clNode = *clColumn.pclExpression;
         if (clNode.eKind == stNode::eNODEKIND::Star) {
+            // In the order of FROM, whatever the order in which the files are joined.
             const auto& aclSources = clBinding.aclGetSources();
-            for (std::size_t j = 0; j < aclSources.size(); ++j) {
+            for (const stSource& clFrom : clSelect.aclSources) {
+                const auto j = static_cast<std::size_t>(clBinding.nFindSource(clFrom.sAlias));
                 if (!clNode.sTable.empty() && !bSameName(aclSources[j].sAlias, clNode.sTable) &&
                     !bSameName(aclSources[j].sName, clNode.sTable))
                     continue;
@@ -857,21 +965,14 @@ stBuilt CBuilder::xBuildSelect(const char* pszName, stSelect& clSelect, eWANT eW
     CBinding clBinding;
     __xOpenLeaves(clSelect, &aclLeaves, &clBinding);
     // Every column of the statement is bound now, so that each term knows the sources that it reads.
-    for (stColumn& clColumn : clSelect.aclColumns)
-        if (clColumn.pclExpression->eKind != stNode::eNODEKIND::Star) clBinding.xBind(*clColumn.pclExpression, true);
-    for (stSource& clSource : clSelect.aclSources)
-        if (clSource.pclOn) clBinding.xBind(*clSource.pclOn);
-    if (clSelect.pclWhere) clBinding.xBind(*clSelect.pclWhere);
-    for (CNodePtr& pclGroup : clSelect.apclGroupBy) clBinding.xBind(*pclGroup);
-    if (clSelect.pclHaving) clBinding.xBind(*clSelect.pclHaving, true);
-    // An order may name a column of the result by its alias.
-    for (stOrder& clOrder : clSelect.aclOrderBy) {
-        stNode& clOrdered = *clOrder.pclExpression;
-        const bool bAlias =
-            clOrdered.sTable.empty() && std::ranges::any_of(clSelect.aclColumns, [&](const stColumn& c) {
-                return !c.sAlias.empty() && bSameName(c.sAlias, clOrdered.sName);
-            });
-        if (clOrdered.eKind == stNode::eNODEKIND::Column && !bAlias) clBinding.xBind(clOrdered, true);
+    xBindAll(clSelect, clBinding);
+    QualifyColumns(clSelect, clBinding);
+    if (__bReorder(clSelect, &aclLeaves)) {
+        // Bound again in the new order; every column names its file now, so each finds the same item.
+        clBinding = CBinding();
+        for (const stLeaf& stLeaf : aclLeaves)
+            clBinding.Add(stLeaf.pclAccess->get(), stLeaf.pclSource->sName, stLeaf.pclSource->sAlias);
+        xBindAll(clSelect, clBinding);
     }
 
     bool bGrouped = !clSelect.apclGroupBy.empty() || clSelect.pclHaving;

@@ -149,6 +149,8 @@ local combined = {
     {{"Id", "Kind"}, "SELECT T.Id, P.Kind FROM T FULL JOIN P ON P.Owner = T.Id"},
     {{"A", "B"}, "SELECT a.Id AS A, b.Id AS B FROM T a, T b WHERE a.Age = b.Age AND a.Id < b.Id"},
     {{"Id", "Pet"}, "SELECT T.Id, P.Id AS Pet FROM T, P WHERE T.Id < 3 AND P.Id < 4"},
+    -- The files are joined in the order that reaches the keyed one through its key; * keeps the order of FROM.
+    {{"Id", "Owner", "Kind", "Weight", "Id2", "Name", "Age", "City", "Score"}, "SELECT * FROM P, T WHERE P.Owner = T.Id AND P.Weight > 3"},
     {{"City", "N", "S", "Lo", "Hi"}, "SELECT City, COUNT(*) AS N, SUM(Score) AS S, MIN(Age) AS Lo, MAX(Age) AS Hi FROM T GROUP BY City"},
     {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM T GROUP BY Name HAVING COUNT(*) > 3 OR MAX(Age) = 40"},
     {{"N", "C"}, "SELECT COUNT(*) AS N, COUNT(DISTINCT City) AS C FROM T"},
