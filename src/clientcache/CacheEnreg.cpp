@@ -156,8 +156,8 @@ void CCacheEnreg::xUpdateCacheRecord(const CRecord* pclRecord) {
     __NoteMemos(pclCached);
 }
 
-CRecord* CCacheEnreg::xpclDeserialiseEnreg(int64_t llRecord, CRZBuffer* pclBuffer, CVXClient* pclClient,
-                                           const CRecord* pclModel) {
+CRecord* CCacheEnreg::DeserialiseEnreg(int64_t llRecord, CRZBuffer* pclBuffer, CVXClient* pclClient,
+                                       const CRecord* pclModel) {
     const char* pszPeer = pclClient ? pclClient->pzGetServerAddrPort() : nullptr;
     CRef<CRecord> pclRead = CRef<CRecord>::Share(
         CSerialiseClientServeur::pclDeserializeObjectCS<CRecord>(pclBuffer, pclClient, recordread::DropMemos));
@@ -193,7 +193,7 @@ size_t CCacheEnreg::nGetRecordCount() {
 
 // ---- Locks
 
-CTString CCacheEnreg::__sGetLockInfo(const CDataAccess* pclAccess, int64_t llRecord, eLOCKTYPE eType,
+CTString CCacheEnreg::__xGetLockInfo(const CDataAccess* pclAccess, int64_t llRecord, eLOCKTYPE eType,
                                      uint8_t byOptions) const {
     const char* pszDatabase = "";
     const CVXClient* pclClient = nullptr;
@@ -245,7 +245,7 @@ void CCacheEnreg::xSetRecordLockedLocal(CDataAccess* pclAccess, int64_t llRecord
     clLock.m_nContext = nContext;
     clLock.m_wCounter = wCounter;
     clLock.SetDataAccessLocal(pclAccess);
-    clLock.m_sInfo = __sGetLockInfo(pclAccess, llRecord, eType, byOptions);
+    clLock.m_sInfo = __xGetLockInfo(pclAccess, llRecord, eType, byOptions);
 }
 
 void CCacheEnreg::xSetRecordLockedServer(uint32_t dwAccess, int64_t llRecord, eLOCKTYPE eType, const char* pszInfo,
@@ -289,7 +289,7 @@ void CCacheEnreg::xSetFileLockedLocal(CDataAccess* pclAccess, eLOCKTYPE eType) {
     m_pclFileLock->m_nContext =
         pclAccess && pclAccess->pclGetContext() ? pclAccess->pclGetContext()->nGetContextID() : 0;
     m_pclFileLock->SetDataAccessLocal(pclAccess);
-    m_pclFileLock->m_sInfo = __sGetLockInfo(pclAccess, recnum::None, eType, 0);
+    m_pclFileLock->m_sInfo = __xGetLockInfo(pclAccess, recnum::None, eType, 0);
 }
 
 void CCacheEnreg::xSetFileLockedServer(uint32_t dwAccess, eLOCKTYPE eType, const char* pszInfo) {
@@ -325,7 +325,7 @@ eLOCKTYPE CCacheEnreg::eGetRecordLockType(int64_t llRecord) {
     return itLock == m_mapLocks.end() ? eLOCKTYPE::NotAsked : itLock->second->m_eType;
 }
 
-void CCacheEnreg::__xCheckFileLockedByOtherDataAccess(eOPERATION eOperation, eLOCKTYPE eType,
+void CCacheEnreg::__xChechFileLockedByOtherDataAccess(eOPERATION eOperation, eLOCKTYPE eType,
                                                       const CDataAccess* pclAccess) {
     if (!m_pclFileLock || m_pclFileLock->bSameLocalDataAccess(pclAccess)) return;
     if (m_pclFileLock->m_eType == eLOCKTYPE::Write && (eOperation != eOPERATION::Browse || bIsLock(eType)))
@@ -345,7 +345,7 @@ void CCacheEnreg::xCheckLockForOperation(CDataAccess* pclAccess, eOPERATION eOpe
     for (int32_t nTry = 1;; ++nTry) {
         try {
             const CCriticalScope clSection(m_clLockLock);
-            __xCheckFileLockedByOtherDataAccess(eOperation, eType, pclAccess);
+            __xChechFileLockedByOtherDataAccess(eOperation, eType, pclAccess);
             if (eOperation == eOPERATION::Add) return;
             const auto itLock = m_mapLocks.find(llRecord);
             if (itLock == m_mapLocks.end()) return;

@@ -53,8 +53,7 @@ public:
     /// Reads a record of a page reply, whose kind byte comes first. The record comes back with a holder: the cached
     /// one, refreshed, or a new one entered into the cache. `pclModel` is a record of the reading access, which a
     /// received record must at least fill.
-    CRecord* xpclDeserialiseEnreg(int64_t llRecord, CRZBuffer* pclBuffer, CVXClient* pclClient,
-                                  const CRecord* pclModel);
+    CRecord* DeserialiseEnreg(int64_t llRecord, CRZBuffer* pclBuffer, CVXClient* pclClient, const CRecord* pclModel);
     /// Drops the memos of every cached record.
     void FlushMemo();
     size_t nGetRecordCount();
@@ -90,8 +89,8 @@ public:
     CLockDescVXClient* pclGetFileLockDesc() const { return m_pclFileLock.get(); }
 
 private:
-    void __xCheckFileLockedByOtherDataAccess(eOPERATION eOperation, eLOCKTYPE eType, const CDataAccess* pclAccess);
-    CTString __sGetLockInfo(const CDataAccess* pclAccess, int64_t llRecord, eLOCKTYPE eType, uint8_t byOptions) const;
+    void __xChechFileLockedByOtherDataAccess(eOPERATION eOperation, eLOCKTYPE eType, const CDataAccess* pclAccess);
+    CTString __xGetLockInfo(const CDataAccess* pclAccess, int64_t llRecord, eLOCKTYPE eType, uint8_t byOptions) const;
     void __AddSize(int64_t llDelta);
     void __NoteMemos(const CRecord* pclRecord);
 

@@ -97,7 +97,7 @@ uint32_t CCachePage::__nOffset(uint32_t nEntry) const {
     return nOffset < m_nUsed ? nOffset : m_nUsed;
 }
 
-void CCachePage::__ReleaseEntry(stEntry& stEntry) {
+void CCachePage::__ReleaseEntry(stENREG_POSITION& stEntry) {
     if (stEntry.pclRecord) m_pclCache->RecordReleaseRef(std::exchange(stEntry.pclRecord, nullptr));
     stEntry.pclPosition = nullptr;
     stEntry.llRecord = recnum::None;
@@ -107,7 +107,7 @@ void CCachePage::__ReleaseEntry(stEntry& stEntry) {
 void CCachePage::__EmptyLocked(bool bDropCurrentPosition, bool bFreeArray) {
     const std::lock_guard clRing(m_clRingLock);
     if (!bDropCurrentPosition && m_bValid && !m_bOut && m_nUsed != 0) {
-        stEntry& stCurrent = m_astRing[m_nCurrent];
+        stENREG_POSITION& stCurrent = m_astRing[m_nCurrent];
         __ReleaseEntry(m_stKept);
         m_stKept.llRecord = stCurrent.llRecord;
         m_stKept.pclPosition = stCurrent.pclPosition;
@@ -115,7 +115,7 @@ void CCachePage::__EmptyLocked(bool bDropCurrentPosition, bool bFreeArray) {
     } else if (bDropCurrentPosition) {
         __ReleaseEntry(m_stKept);
     }
-    for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+    for (stENREG_POSITION& stEntry : m_astRing) __ReleaseEntry(stEntry);
     if (bFreeArray) m_astRing.clear();
     m_nCurrent = m_nFirst = m_nLast = m_nUsed = 0;
     m_bValid = m_bOut = false;
@@ -161,7 +161,7 @@ void CCachePage::DeleteRecord(int64_t llRecord) {
 
 void CCachePage::Unvalidate() {
     const std::lock_guard clRing(m_clRingLock);
-    for (stEntry& stEntry : m_astRing)
+    for (stENREG_POSITION& stEntry : m_astRing)
         if (stEntry.pclPosition) stEntry.pclPosition->vUnvalidate();
     if (m_stKept.pclPosition) m_stKept.pclPosition->vUnvalidate();
 }
@@ -174,7 +174,7 @@ void CCachePage::UpdateInfoCache() {
 
 void CCachePage::ForgetSearchOnAllPosition() {
     const std::lock_guard clRing(m_clRingLock);
-    for (stEntry& stEntry : m_astRing)
+    for (stENREG_POSITION& stEntry : m_astRing)
         if (stEntry.pclPosition) stEntry.pclPosition->vForgetSearch();
     if (m_stKept.pclPosition) m_stKept.pclPosition->vForgetSearch();
 }
@@ -232,7 +232,7 @@ CCacheClient::ePAGELIMIT CCachePage::eGetCachePageLimit(ePARSEDIRECTION eDirecti
     const uint32_t nCapacity = __nCapacity();
     const uint32_t nEntry = eDirection == ePARSEDIRECTION::Next ? (m_nLast + nCapacity - nCount % nCapacity) % nCapacity
                                                                 : (m_nFirst + nCount) % nCapacity;
-    const stEntry& stAsked = m_astRing[nEntry];
+    const stENREG_POSITION& stAsked = m_astRing[nEntry];
     if (__nOffset(nEntry) >= m_nUsed || !stAsked.pclRecord) return CCacheClient::ePAGELIMIT::Outside;
     pclAnswer->AddPart([&](CRZBuffer& clPart) {
         clPart << stAsked.llRecord;
@@ -264,7 +264,7 @@ void CCachePage::__xCheckReply(CSerialiseClientServeur& clReply, uint32_t dwResu
     m_pclSession->xdwCheck(dwResult, &clReply);
 }
 
-uint32_t CCachePage::__xGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions, bool bWithPosition) {
+uint32_t CCachePage::__dwGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions, bool bWithPosition) {
     CVXClient* pclClient = m_pclSession->pclGetVXClient();
     if (!pclClient) xThrowInvalidMessage(__pszPeer());
     CDataAccess* pclAccess = __pclAccess();
@@ -307,10 +307,10 @@ uint32_t CCachePage::__xGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uin
         }
     }
     __xCheckReply(clMessage, dwResult);
-    return __xFill(clMessage, dwResult);
+    return __Deserialise(clMessage, dwResult);
 }
 
-uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResult*/) {
+uint32_t CCachePage::__Deserialise(CSerialiseClientServeur& clReply, uint32_t /*dwResult*/) {
     const char* pszPeer = __pszPeer();
     clReply.bDeserialisation();
     if (clReply.nGetNbPartieTotal() < 2) xThrowInvalidMessage(pszPeer);
@@ -338,7 +338,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
         const auto llRecord = clLines.Read<int64_t>();
         stLine& stLine = astLines.emplace_back(byFlags, llRecord, nullptr, nullptr);
         if (stLine.byFlags & RecordFollows)
-            stLine.pclRecord = m_pclCache->xpclDeserialiseEnreg(stLine.llRecord, &clLines, pclClient, pclModel);
+            stLine.pclRecord = m_pclCache->DeserialiseEnreg(stLine.llRecord, &clLines, pclClient, pclModel);
         else
             stLine.pclRecord = m_pclCache->pclGetRecordWithCacheRef(stLine.llRecord);
         if (stLine.byFlags & PositionFollows)
@@ -353,7 +353,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
     if (!m_bValid && byKind == PreviousPage) byKind = LastPage;
     // These kinds replace the window, which the reply must not overflow.
     if ((byKind == FromStart || byKind == LastPage || byKind == FromPosition) && nLines > nCapacity) {
-        for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+        for (stENREG_POSITION& stEntry : m_astRing) __ReleaseEntry(stEntry);
         m_nCurrent = m_nFirst = m_nLast = m_nUsed = 0;
         m_bValid = false;
         xThrowInvalidMessage(pszPeer);
@@ -377,7 +377,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
     m_bPositionMode = byPositionMode != 0;
 
     const auto Store = [&](uint32_t nEntry, stLine& stLine) {
-        stEntry& stTarget = m_astRing[nEntry];
+        stENREG_POSITION& stTarget = m_astRing[nEntry];
         __ReleaseEntry(stTarget);
         stTarget.pclRecord = std::exchange(stLine.pclRecord, nullptr);
         stTarget.llRecord = stLine.llRecord;
@@ -389,7 +389,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
         switch (byKind) {
         case FromStart:
         case FromPosition:
-            for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+            for (stENREG_POSITION& stEntry : m_astRing) __ReleaseEntry(stEntry);
             for (uint32_t i = 0; i < nLines; ++i) Store(i, astLines[i]);
             m_nFirst = m_nCurrent = 0;
             m_nUsed = nLines;
@@ -397,7 +397,7 @@ uint32_t CCachePage::__xFill(CSerialiseClientServeur& clReply, uint32_t /*dwResu
             break;
         case LastPage:
             // The nearest record comes first.
-            for (stEntry& stEntry : m_astRing) __ReleaseEntry(stEntry);
+            for (stENREG_POSITION& stEntry : m_astRing) __ReleaseEntry(stEntry);
             for (uint32_t i = 0; i < nLines; ++i) Store(nCapacity - 1 - i, astLines[i]);
             m_nLast = m_nCurrent = nCapacity - 1;
             m_nUsed = nLines;
@@ -442,7 +442,7 @@ void CCachePage::__SetOut() {
     pclAccess->SetVTrouve(false);
 }
 
-void CCachePage::__xUpdateRecord(uint32_t dwOptions) {
+void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
     CDataAccess* pclAccess = __pclAccess();
     if (m_bOut || m_nUsed == 0) return __SetOut();
     // The entry cannot change while this thread holds the page lock; the ring's own lock only keeps the server's
@@ -452,7 +452,7 @@ void CCachePage::__xUpdateRecord(uint32_t dwOptions) {
     bool bMarked;
     {
         const std::lock_guard clRing(m_clRingLock);
-        const stEntry& stCurrent = m_astRing[m_nCurrent];
+        const stENREG_POSITION& stCurrent = m_astRing[m_nCurrent];
         pclEntryRecord = stCurrent.pclRecord;
         llRecord = stCurrent.llRecord;
         bMarked = stCurrent.byFlags & Marked;
@@ -504,9 +504,9 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
     if (bFirstOrLast) {
         m_dwFlags &= ~(Unstable | SearchAnswered);
         __EmptyLocked(true, false);
-        if (__xGetPage(eDirection, llCount, dwOptions, false) == 0) return __SetOut();
+        if (__dwGetPage(eDirection, llCount, dwOptions, false) == 0) return __SetOut();
         m_bOut = false;
-        return __xUpdateRecord(dwOptions);
+        return _xUpdateRecordVTrouveLastItem(dwOptions);
     }
 
     const bool bForward = eDirection == ePARSEDIRECTION::Next;
@@ -521,19 +521,19 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
             const int64_t llTarget = bForward ? nOffset + llCount : nOffset - llCount;
             if (llTarget >= 0 && llTarget < m_nUsed) {
                 nTarget = static_cast<uint32_t>((m_nFirst + llTarget) % __nCapacity());
-                const stEntry& stTarget = m_astRing[nTarget];
+                const stENREG_POSITION& stTarget = m_astRing[nTarget];
                 bInWindow = stTarget.pclRecord || !(dwOptions & opt::ReadRecord);
             }
             bAtEdge = llCount == 1 && (bForward ? nOffset + 1 == m_nUsed : nOffset == 0);
         }
         if (bInWindow) {
             m_nCurrent = nTarget;
-            return __xUpdateRecord(dwOptions);
+            return _xUpdateRecordVTrouveLastItem(dwOptions);
         }
         if (bAtEdge) {
             if (bForward ? m_bEndReached : m_bStartReached) return __SetOut();
             // The page that follows goes after the window, which keeps what it holds until the ring is full.
-            const uint32_t nLines = __xGetPage(eDirection, 1, dwOptions, true);
+            const uint32_t nLines = __dwGetPage(eDirection, 1, dwOptions, true);
             if (nLines == 0) return __SetOut();
             const std::lock_guard clRing(m_clRingLock);
             if (m_bValid)
@@ -542,16 +542,16 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
             m_bOut = false;
         } else {
             __EmptyLocked(false, false);
-            if (__xGetPage(eDirection, llCount, dwOptions, true) == 0) return __SetOut();
+            if (__dwGetPage(eDirection, llCount, dwOptions, true) == 0) return __SetOut();
             m_bOut = false;
         }
-        return __xUpdateRecord(dwOptions);
+        return _xUpdateRecordVTrouveLastItem(dwOptions);
     }
 
     if (m_bValid) __EmptyLocked(false, false);
-    if (__xGetPage(eDirection, llCount, dwOptions, true) == 0) return __SetOut();
+    if (__dwGetPage(eDirection, llCount, dwOptions, true) == 0) return __SetOut();
     m_bOut = false;
-    __xUpdateRecord(dwOptions);
+    _xUpdateRecordVTrouveLastItem(dwOptions);
 }
 
 void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) {
@@ -568,13 +568,13 @@ void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_
         m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), nPosition, ePrecision,
         dwOptions, __bFilterApplies(dwOptions), m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, -1, 0, &clMessage);
     __xCheckReply(clMessage, dwResult);
-    if (__xFill(clMessage, dwResult) == 0) return __SetOut();
+    if (__Deserialise(clMessage, dwResult) == 0) return __SetOut();
     {
         const std::lock_guard clRing(m_clRingLock);
         m_nCurrent = m_nFirst;
     }
     m_bOut = false;
-    __xUpdateRecord(dwOptions);
+    _xUpdateRecordVTrouveLastItem(dwOptions);
 }
 
 void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*pFullKey*/, uint32_t /*nFullSize*/,
@@ -598,7 +598,7 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
         const uint32_t nCompared = std::min(nKeySize, pclItem->nGetKeySize());
         bool bNumberOnly = false;
         for (uint32_t i = 0, n = m_nFirst; i < m_nUsed && !bNumberOnly; ++i, n = __nNext(n)) {
-            const stEntry& stEntry = m_astRing[n];
+            const stENREG_POSITION& stEntry = m_astRing[n];
             if (!stEntry.pclRecord) {
                 bNumberOnly = true;
                 break;
@@ -632,11 +632,11 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
             static_cast<int32_t>(dwOptions), __bFilterApplies(dwOptions), m_dwId, 1, 1, m_dwPageSize, &clMessage);
         __xCheckReply(clMessage, dwResult);
         m_bSearchSent = true;
-        if (__xFill(clMessage, dwResult) == 0) return __SetOut();
+        if (__Deserialise(clMessage, dwResult) == 0) return __SetOut();
         m_dwFlags |= SearchAnswered;
         m_bOut = false;
     }
-    __xUpdateRecord(dwOptions);
+    _xUpdateRecordVTrouveLastItem(dwOptions);
 }
 
 // ---- Copies of a context are not made yet; they fail in Pending.cpp.

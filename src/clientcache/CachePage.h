@@ -105,7 +105,7 @@ private:
     static constexpr uint8_t PositionKept = 0x02;
     static constexpr uint8_t NumberOnly = 0x04;
 
-    struct stEntry {
+    struct stENREG_POSITION {
         CRecord* pclRecord = nullptr;  ///< a holder of the file's cache; null for a number only
         int64_t llRecord = -1;
         CRef<CRecordedPosition> pclPosition;
@@ -129,22 +129,22 @@ private:
     uint32_t __nOffset(uint32_t nEntry) const;
     void __ReadSettings();
     void __AllocateRing();
-    void __ReleaseEntry(stEntry& stEntry);
+    void __ReleaseEntry(stENREG_POSITION& stEntry);
     void __EmptyLocked(bool bDropCurrentPosition, bool bFreeArray);
     bool __bFilterApplies(uint32_t dwOptions) const;
     void __DropStaleWindow(uint32_t dwOptions);
     /// Asks the server for a page and fills the ring from the reply; returns the number of lines.
-    uint32_t __xGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions, bool bWithPosition);
-    uint32_t __xFill(CSerialiseClientServeur& clReply, uint32_t dwResult);
+    uint32_t __dwGetPage(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions, bool bWithPosition);
+    uint32_t __Deserialise(CSerialiseClientServeur& clReply, uint32_t dwResult);
     void __xCheckReply(CSerialiseClientServeur& clReply, uint32_t dwResult) const;
-    void __xUpdateRecord(uint32_t dwOptions);
+    void _xUpdateRecordVTrouveLastItem(uint32_t dwOptions);
     void __SetOut();
 
     CCacheClient* const m_pclOwner;
     CCriticalSection m_clLock;
     std::mutex m_clRingLock;
     CItemData* const m_pclItemData;
-    std::vector<stEntry> m_astRing;
+    std::vector<stENREG_POSITION> m_astRing;
     uint32_t m_nCurrent = 0;
     uint32_t m_nFirst = 0;
     uint32_t m_nLast = 0;
@@ -156,7 +156,7 @@ private:
     bool m_bEndReached = false;
     bool m_bPositionMode = false;
     bool m_bSearchSent = false;
-    stEntry m_stKept;
+    stENREG_POSITION m_stKept;
     uint32_t m_dwPageSize = 0;
     uint32_t m_dwMinimum = 0;
     uint32_t m_dwMaximum = 0;

@@ -317,8 +317,6 @@ void CDataAccessVXClient::__ReinitDataAccess(bool bFull) {
     xDeleteAllLocks(eDELETE_LOCKS_MODE{1});
 }
 
-void CDataAccessVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer*) {}
-
 // ---- Grouped opening and closing
 
 void CDataAccessVXClient::VOuvreListStart(CSerialiseClientServeur* pclRequest, const char* pszPassword) {

@@ -272,8 +272,8 @@ private:
     void __Terminate();
     void __xWriteLinks(CSerialiseClientServeur* pclRequest, bool bLinks);
     CCachePage* __xpclPrepareBrowse(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t* pdwOptions);
-    void __xAfterWrite(CSerialiseClientServeur& clReply, eOPERATION eOperation, uint32_t dwOptions, int64_t llRecord,
-                       uint16_t* pwCounter);
+    void __AfterAddWriteModify(CSerialiseClientServeur& clReply, eOPERATION eOperation, uint32_t dwOptions,
+                               int64_t llRecord, uint16_t* pwCounter);
     void __xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions);
     void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
     void __DeleteFromPages(int64_t llRecord);
@@ -286,7 +286,7 @@ private:
     void __MoveFilterMark(CItemData* pclItem);
     bool __bFilterIsActive() const;
     void __xActivationFilter(bool bActivate);
-    void __VDesactiveFiltreLocal();
+    void __xVDesactiveFiltreLocal();
 
     mutable CRef<CRecord> m_pclCurrentRecord;
     mutable CRef<CRecord> m_pclOriginalRecord;

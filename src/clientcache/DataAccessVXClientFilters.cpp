@@ -215,10 +215,10 @@ void CDataAccessVXClient::xVActiveFiltre(const char*) {
 void CDataAccessVXClient::xVDesactiveFiltre(const char*) {
     if (!__bFilterIsActive()) return;
     if (__bHas(static_cast<uint32_t>(eFONC_CS::FilterActivation))) __xActivationFilter(false);
-    __VDesactiveFiltreLocal();
+    __xVDesactiveFiltreLocal();
 }
 
-void CDataAccessVXClient::__VDesactiveFiltreLocal() {
+void CDataAccessVXClient::__xVDesactiveFiltreLocal() {
     if (!__bFilterIsActive()) return;
     m_pclDeactivatedFilteredItem = m_pclOriginalFilteredItem;
     if (CCachePage* pclPage = pclPageOf(m_pclOriginalFilteredItem)) pclPage->SetFilterActivation(false);

@@ -68,8 +68,8 @@ void CDataAccessVXClient::__UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eO
                                                __nContext());
 }
 
-void CDataAccessVXClient::__xAfterWrite(CSerialiseClientServeur& clReply, eOPERATION eOperation, uint32_t dwOptions,
-                                        int64_t llRecord, uint16_t* pwCounter) {
+void CDataAccessVXClient::__AfterAddWriteModify(CSerialiseClientServeur& clReply, eOPERATION eOperation,
+                                                uint32_t dwOptions, int64_t llRecord, uint16_t* pwCounter) {
     clReply.bDeserialisation();
     CVXClient* pclClient = __pclClient();
     if (clReply.nGetNbPartieTotal() > 1) {
@@ -159,7 +159,7 @@ void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord
     }
 
     uint16_t wCounter = 0;
-    __xAfterWrite(clBody, eOperation, dwOptions, llRecord, &wCounter);
+    __AfterAddWriteModify(clBody, eOperation, dwOptions, llRecord, &wCounter);
     if (bAdd) {
         if (bIsLock(eLock))
             m_pclCacheEnreg->xSetRecordLockedLocal(this, m_pclCurrentRecord->llGetRecNum(), wCounter, eLock,

@@ -40,6 +40,10 @@ void CDataAccessVXClient::vxReconnect(CReconnectInfo*) {
     xThrowPending("CDataAccessVXClient::vxReconnect");
 }
 
+void CDataAccessVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer*) {
+    xThrowPending("CDataAccessVXClient::vxReconnectPatch");
+}
+
 CSnapShotVXClient::CSnapShotVXClient(CNAVXConnection*, const char* pszName, CTable* pclTable,
                                      CDataAccessParameters* pclParameters, CContext* pclContext)
     : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
