@@ -1,0 +1,69 @@
+-- Administration commands on a server that each case starts: what the server does not offer is refused before
+-- anything is sent, and what the server refuses comes back to the program as its error.
+require "support.cases"
+
+local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
+
+local function read(command)
+    local pipe <close> = assert(io.popen(command))
+    return (pipe:read("a"):gsub("\n$", ""))
+end
+
+-- The programs lie beside the engine that the application links to.
+local bin = read("dirname \"$(readlink -f " .. quoted(arg[0]:match("(.*)/") .. "/rz140vx.so") .. ")\"")
+
+-- The engine's digest of "secret", as the server keeps it.
+local users = "ann\ta59e04e6c565e63216a80d8a561c8aaa36c0a7ac\n"
+
+-- A server that announces these functions, and a connection "Srv" to it; returns what stops it.
+local function server(capabilities)
+    assert(os.execute("mkdir -p data/shop"))
+    local file = assert(io.open("users", "w"))
+    file:write(users)
+    file:close()
+    local process = assert(io.popen(("echo $$; exec %s --data data --port 0 --users users --capabilities %s"):format(
+        quoted(bin .. "/vardex-test-server"), capabilities)))
+    local pid = process:read("l")
+    local port = assert(process:read("l"), "the server did not start")
+    assert(VDescribeConnection("Srv", "ann", "secret", "127.0.0.1:" .. port, "shop", vAccessVXClientServer))
+    return function()
+        VCloseConnection("Srv")
+        os.execute("kill " .. pid)
+        process:close()
+    end
+end
+
+case("a function that the server does not announce is refused here", function()
+    local stop <close> = setmetatable({}, {__close = server("1")})
+    fails(73234, VSaveParameter("Srv", "Colour", "blue"))
+    fails(73234, VSetServer("Srv", 1))
+    local message = fails(73234, VListDatabase("Srv", 0x200))
+    assert(not message:find("reported"), message)
+end)
+
+case("a request that reaches the server comes back with the server's refusal", function()
+    local stop <close> = setmetatable({}, {__close = server("5,39,69")})
+    for _, attempt in ipairs {{VSaveParameter("Srv", "Colour", "blue")}, {VSetServer("Srv", 1)}} do
+        local _, message, code = table.unpack(attempt)
+        assert(code and message:find("reported an error", 1, true), message)
+    end
+    -- The password travels as its digest, and the server's refusal does not show it.
+    VUser.Login = "bob"
+    VUser.Password = "hunter2"
+    local _, message, code = VAddUser("Srv")
+    assert(code and message:find("reported an error", 1, true), message)
+    assert(not message:find("hunter2"), message)
+end)
+
+case("checks of the text come before the connection", function()
+    fails(72302, VListDatabase("Nowhere", 0x300))
+    fails(73247, (function() VUser.Login = ("u"):rep(51); return VAddUser("Nowhere") end)())
+end)
+
+case("a host without a server manager has no state", function()
+    local state, message = VServerStatus("127.0.0." .. (math.random(2, 250)))
+    assert(message and message:find("cannot be reached", 1, true), message)
+    equal(state, 0)
+end)
+
+return run()
