@@ -29,8 +29,7 @@ CSQLConnexionODBC::CSQLConnexionODBC(_stINFSQL* pstShare, const char* pszSource,
 CSQLConnexionODBC::~CSQLConnexionODBC() {
     // Queries go first: their statements belong to the handle.
     bSupprimeToutRequete();
-    for (CRefHSTMT* pclStatement : m_vStatements) pclStatement->MarkDead();
-    m_vStatements.clear();
+    __MarkStatementsDead();
     OD_Disconnect(m_pstShare, &m_stLink);
 }
 
@@ -75,11 +74,19 @@ void CSQLConnexionODBC::_ClearConnectError() {
 }
 
 void CSQLConnexionODBC::AddStatementHolder(CRefHSTMT* pclStatement) {
+    const std::lock_guard clLock(m_mutexStatements);
     m_vStatements.push_back(pclStatement);
 }
 
 void CSQLConnexionODBC::RemoveStatementHolder(CRefHSTMT* pclStatement) {
+    const std::lock_guard clLock(m_mutexStatements);
     std::erase(m_vStatements, pclStatement);
+}
+
+void CSQLConnexionODBC::__MarkStatementsDead() {
+    const std::lock_guard clLock(m_mutexStatements);
+    for (CRefHSTMT* pclStatement : m_vStatements) pclStatement->MarkDead();
+    m_vStatements.clear();
 }
 
 bool CSQLConnexionODBC::_bOuvreConnexion(CContext*) {
@@ -101,8 +108,7 @@ bool CSQLConnexionODBC::_bOuvreConnexion(CContext*) {
 bool CSQLConnexionODBC::_bFermeConnexion(CContext*) {
     _ClearConnectError();
     // Statements of copies in other contexts die with the handle; their stored rows stay readable.
-    for (CRefHSTMT* pclStatement : m_vStatements) pclStatement->MarkDead();
-    m_vStatements.clear();
+    __MarkStatementsDead();
     OD_Disconnect(m_pstShare, &m_stLink);
     m_bOpened = 0;
     return true;

@@ -37,6 +37,8 @@ public:
     bool bHasHandle() const { return m_stLink.hConnection != nullptr; }
     /// Counts the queries whose statements are on this connection, so that a close can mark them dead.
     void AddStatementHolder(class CRefHSTMT* pclStatement);
+    /// Marks every statement of the connection dead.
+    void __MarkStatementsDead();
     void RemoveStatementHolder(class CRefHSTMT* pclStatement);
 
 private:
@@ -48,5 +50,6 @@ private:
     CTString m_sDatabase;
     int16_t m_nConnectCode = 0;
     stODBCDIAG m_stConnectDiag;
+    std::mutex m_mutexStatements;  ///< the last holder of a statement may be a copy in another thread
     std::vector<class CRefHSTMT*> m_vStatements;
 };

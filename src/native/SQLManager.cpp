@@ -1,6 +1,7 @@
 #include "native/SQLManager.h"
 
 #include "access/DataAccess.h"
+#include "base/Ansi.h"
 #include "base/DiskFile.h"
 #include "base/RZFile.h"
 #include "base/StringFunctions.h"
@@ -27,7 +28,7 @@ const CSQLManager::stSQLCONINFO CSQLManager::gstSQLConInfo[gnTaille_gstSQLConInf
     {"ODBC", ODBC, 0, nullptr},
     {"OLEDB", Natif, 17, nullptr},
     {"AS400", NA, 101, "TavrinAS400"},
-    {"Natif non défini", None, 0, nullptr},
+    {"Natif non défini"_ansi, None, 0, nullptr},
     {"MySQL", Natif, 32, "TavrinMySQL"},
     {"Informix", Natif, 33, "TavrinInformix"},
     {"Sybase", NA, 35, "TavrinSybase"},

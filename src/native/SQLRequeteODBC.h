@@ -2,6 +2,7 @@
 // (SQLLitCol, SQLLitMémo) work on the driver's current row.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "native/ODBCLayer.h"
@@ -26,7 +27,7 @@ public:
 private:
     stODBCSTMT m_stStatement;
     CSQLConnexionODBC* m_pclConnection;
-    int32_t m_nRefCount = 1;
+    std::atomic<int32_t> m_nRefCount = 1;  ///< copies in other threads hold it too
 };
 
 class CSQLRequeteODBC : public CSQLRequeteDirecte {

@@ -32,6 +32,10 @@ case("own files: connect, run, browse, read columns and list the files", functio
     equal(SQLExec("SELECT Id, Name FROM Customer WHERE Id >= 2 ORDER BY Id", "Q"), 1)
     equal(SQL.NbCol, 2)
     equal(rows("Q"), {"2|bob", "3|cid"})
+    equal(Thread(function()
+        SQLPositionne("Q", 2)
+        return {SQL.EnCours, SQLCol("Q", 2)}
+    end):join(), {2, "cid"})
     equal(SQL.NbLig, 2)
     SQLPositionne("Q", 1)
     equal({SQL.EnDehors, SQL.EnCours, SQLCol("Q", 2)}, {false, 1, "bob"})
@@ -111,6 +115,14 @@ role("odbc_browse", function()
     equal(SQL.NbLig, 2)
     SQLPositionne("Q", 2)
     equal({SQL.EnCours, SQLCol("Q", 2)}, {2, "tab\there"})
+    -- A thread's copy of the context has the browsed query, with its rows and its own connection.
+    equal(Thread(function()
+        SQLPositionne("Q", 1)
+        local first = SQLCol("Q", 2)
+        exec("SELECT count(*) FROM t", "N")
+        SQLPremier("N")
+        return {first, SQLCol("N", 1), SQL.Connexion}
+    end):join(), {"it's; {x}", "3", id})
     local columns = {}
     for line in (SQLColonne(id, "t") .. "\r\n"):gmatch("(.-)\r\n") do
         columns[#columns + 1] = line:match("^(%S+)%s*\t(%a)\t")
