@@ -20,7 +20,6 @@ struct stJournalItem {
     int64_t llDefault = 0;
 };
 
-constexpr const char* gpszJournalSuffix = "JNL";
 /// The command code of an image that no command has given yet.
 constexpr int64_t NoCommand = 65535;
 

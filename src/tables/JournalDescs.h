@@ -8,6 +8,8 @@
 /// The logical and physical names of the two files.
 inline constexpr const char* gpszJournalIdentification = "JournalIdentification";
 inline constexpr const char* gpszJournalOperation = "JournalOperation";
+/// What follows the name of a data file in the names of its backup file.
+inline constexpr const char* gpszJournalSuffix = "JNL";
 /// The item of an operation that names its new image, in the engine's 8-bit character set, as other programs read it.
 inline constexpr const char* gpszModifiedImageItem = "ID_Sauvegarde_Enregistrement_Modifié"_ansi;
 

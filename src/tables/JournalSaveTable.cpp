@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr const char* gpszJournalSuffix = "JNL";
 constexpr const char* gpszRecordNumber = "Numero_Enregistrement";
 
 // The bits of a call's options that name the journal files to create anew.

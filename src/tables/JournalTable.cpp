@@ -108,7 +108,7 @@ const char* CJournalTable::_pszSetFullPath() {
 CTString gxInitSaveTableName(const char* pszDataFile) {
     char szName[PathBufferSize];
     CDiskFile::SplitPath(pszDataFile ? pszDataFile : "", nullptr, szName, nullptr);
-    return CTString(szName) + "JNL";
+    return CTString(szName) + gpszJournalSuffix;
 }
 
 CTString sJournalFilePath(const char* pszDirectory, const char* pszName) {

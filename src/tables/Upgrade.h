@@ -127,7 +127,8 @@ public:
     bool xbBackupJNL(CTableAccess* pclOld, const char* pszFilePath);
     bool xbDeleteJNL(CTableAccess* pclOld);
     /// The data file of the journal table of a data file: in the description's journal directory, taken from the
-    /// data file's directory when relative, named after the data file followed by "JNL".
+    /// data file's directory when relative, named as the journal writer names it: after the data file, followed by
+    /// "JNL", without case or accents.
     static CTString s_sJournalDataFile(const CTableDesc* pclDesc, const char* pszFilePath);
 
 private:
