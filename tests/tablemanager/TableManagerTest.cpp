@@ -1,6 +1,8 @@
 // What a table manager does without opening an access. Accesses are driven by the scenarios.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analysis/RZDInfo.h"
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
@@ -174,6 +176,16 @@ TEST_F(TableManager, ASetMadeUnderAnAbbreviationIsItsTables) {
     EXPECT_STREQ(pclSet->pszGetPassword(), "secret");
     EXPECT_EQ(pclManager->xpclGetDataAccessParameters("cu", nullptr, false, true), pclSet);
     EXPECT_EQ(pclManager->apclGetDataAccessParameters(), std::vector{pclSet});
+    // A new session is given each set once, whether its table has an abbreviation or not.
+    CDataAccessParameters* pclLoose = pclManager->xpclGetDataAccessParameters("Loose", nullptr, true, true);
+    std::vector<CDataAccessParameters*> apclParsed;
+    uint32_t nCursor = 0;
+    for (CDataAccessParameters* pclNext; pclManager->bParseDataAccessParameter(&nCursor, &pclNext);)
+        apclParsed.push_back(pclNext);
+    std::sort(apclParsed.begin(), apclParsed.end());
+    std::vector<CDataAccessParameters*> apclExpected{pclSet, pclLoose};
+    std::sort(apclExpected.begin(), apclExpected.end());
+    EXPECT_EQ(apclParsed, apclExpected);
 }
 
 TEST_F(TableManager, ConnectionsWithoutANameStayApart) {
