@@ -85,6 +85,14 @@ case("a failed connection stays current until it is disconnected", function()
     fails(72001, SQLExec("SELECT 1", "Q"))
 end)
 
+case("a database name with a semicolon adds no keyword to a native-access connection", function()
+    equal(SQLConnecte("server", "user", "pw", "sales;Initial Catalog=other", "SQL Server"), 0)
+    SQLInfoGene()
+    equal({SQL.Base, SQL.Erreur}, {"SQL Server", "73235"})
+    assert(SQL.MesErreur:find("sales;Initial Catalog=other", 1, true), SQL.MesErreur)
+    equal(SQLDisconnect(), 0)
+end)
+
 local function with_odbc(role_name)
     odbc.run(role_name, {vxlite = {Driver = "sqlite", Database = odbc.folder() .. "/lite.db"}})
 end
