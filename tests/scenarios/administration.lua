@@ -1,6 +1,7 @@
 -- Administration commands on a server that each case starts: what the server does not offer is refused before
 -- anything is sent, and what the server refuses comes back to the program as its error.
 require "support.cases"
+require "support.files"
 
 local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
 
@@ -64,6 +65,17 @@ case("a host without a server manager has no state", function()
     local state, message = VServerStatus("127.0.0." .. (math.random(2, 250)))
     assert(message and message:find("cannot be reached", 1, true), message)
     equal(state, 0)
+end)
+
+case("the size of a local file is that of its files on disk", function()
+    create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Notes", vItemTextMemo}})
+    for _ = 1, 3 do assert(add("T", {Notes = ("x"):rep(100)})) end
+    local function size(path)
+        local file <close> = assert(io.open(path, "rb"))
+        return file:seek("end")
+    end
+    equal(ok(VInfoFile("T", 1)), size("t.fic"))
+    equal(ok(VInfoFile("T", 1 + 2 + 4)), size("t.fic") + size("t.ndx") + size("t.mmo"))
 end)
 
 return run()
