@@ -182,6 +182,38 @@ case("joins, groups and unions give the rows that SQLite gives, with keys and wi
     end
 end)
 
+case("with vWithFilter a join is browsed as it is read, and a thread reads its own copy of each query", function()
+    load(people())
+    load_pets()
+    local statement = "SELECT K.Name, PK.Kind FROM K, PK WHERE K.Id = PK.Owner"
+    local expected = sorted(sqlite_rows(statement))
+    ok(VExecuteSQLQuery("L", vWithFilter, statement))
+    ok(VExecuteSQLQuery("G", "SELECT Kind, COUNT(*) AS N FROM PK GROUP BY Kind"))
+    local function rows(name, columns)
+        local q, found = File(name), {}
+        ok(VReadFirst(name))
+        while not VOut(name) do
+            local values = {}
+            for i, column in ipairs(columns) do values[i] = tostring(q[column]) end
+            found[#found + 1] = table.concat(values, "|")
+            ok(VReadNext(name))
+        end
+        return sorted(found)
+    end
+    equal(rows("L", {"Name", "Kind"}), expected)
+    local live, grouped = Thread(function()
+        local function count(name)
+            local n = 0
+            VReadFirst(name)
+            while not VOut(name) do n = n + 1; VReadNext(name) end
+            return n
+        end
+        return count("L"), count("G")
+    end):join()
+    equal(live, #expected)
+    equal(grouped, 3)
+end)
+
 case("UPDATE, DELETE and INSERT change the file as SQLite changes its table", function()
     load(people())
     local statements = {
