@@ -47,6 +47,24 @@ assert(VExecuteSQLQuery("Latest", "SELECT TOP 3 Title, Year FROM Book ORDER BY Y
 local latest = File("Latest")
 browse("Latest", nil, function() print("", latest.Year, latest.Title) end)
 
+print("Books by author, and the year of the first:")
+assert(VExecuteSQLQuery("ByAuthor",
+    "SELECT Author, COUNT(*) AS Books, MIN(Year) AS First FROM Book GROUP BY Author ORDER BY Author"))
+local byAuthor = File("ByAuthor")
+browse("ByAuthor", nil, function() print("", byAuthor.Author, byAuthor.Books, byAuthor.First) end)
+
+print("Two books of one author, the later after the earlier:")
+assert(VExecuteSQLQuery("Pairs", "SELECT a.Title AS Earlier, b.Title AS Later FROM Book a INNER JOIN Book b " ..
+                                 "ON a.Author = b.Author WHERE a.Year < b.Year"))
+local pair = File("Pairs")
+browse("Pairs", nil, function() print("", pair.Earlier, "->", pair.Later) end)
+
+print("Books of this century move on by one year, and one is added:")
+assert(VExecuteSQLQuery("Move", "UPDATE Book SET Year = Year + 1 WHERE Year >= 2000"))
+assert(VExecuteSQLQuery("Add", "INSERT INTO Book (Title, Author, Year) VALUES ('Late Light', 'Lindqvist', 2020)"))
+browse("Book", VFilter("Book", "Year >= 2000"), function() print("", book.Year, book.Title) end)
+assert(VDeactivateFilter("Book"))
+
 print("A text outside the dialect changes nothing:")
 local _, message, code = VExecuteSQLQuery("Latest", "SELECT Title FROM Book WHERE Year >")
 print("", ("refused with error %d: %s"):format(code, message))
