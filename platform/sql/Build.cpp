@@ -8,7 +8,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "Columns.h"
@@ -68,16 +67,6 @@ private:
     ITableManager* const m_piManager;
     IDataAccess* m_piAccess;
 };
-
-/// The engine may keep what a query was built from as long as any copy of the query lives, so the lists are the
-/// library's for the whole process.
-template <class T>
-T& xKeep(std::unique_ptr<T> pclObject) {
-    static std::mutex s_mutex;
-    static std::vector<std::unique_ptr<T>> s_apclKept;
-    const std::lock_guard clLock(s_mutex);
-    return *s_apclKept.emplace_back(std::move(pclObject));
-}
 
 /// A name that no access of the program has, for the nodes inside a statement.
 std::string sInnerName() {
@@ -246,6 +235,8 @@ class CBuilder {
 public:
     CBuilder(ITableManager* piManager, uint32_t nMode, const std::string& sText)
         : m_piManager(piManager), m_nMode(nMode), m_sText(sText) {}
+    CBuilder(const CBuilder&) = delete;
+    CBuilder& operator=(const CBuilder&) = delete;
 
     stBuilt xBuildSelect(const char* pszName, stSelect& clSelect, eWANT eWant);
     void xBuildWrite(const char* pszName, stStatement& clStatement);
@@ -285,6 +276,11 @@ private:
         if (m_piManager->vbSQL_IsTypeNative(sFile.c_str())) xThrowUnsupported("a file of a native connection");
     }
 
+    /// The nodes read their columns while they are made, and hold what they keep of them: the lists live as long
+    /// as the statement's construction.
+    CColumnList& __clNewList() { return *m_apclLists.emplace_back(std::make_unique<CColumnList>()); }
+
+    std::vector<std::unique_ptr<CColumnList>> m_apclLists;
     ITableManager* const m_piManager;
     const uint32_t m_nMode;
     const std::string& m_sText;
@@ -551,7 +547,7 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
     auto pclTop = std::move(aclLeaves[0].pclAccess);
     for (std::size_t k = 1; k < nLeaves; ++k) {
         // Every item of the sources joined so far: a look-up falls only one level through.
-        CColumnList& clColumns = xKeep(std::make_unique<CColumnList>());
+        CColumnList& clColumns = __clNewList();
         clColumns.m_nJoinKind = anKind[k];
         for (std::size_t j = 0; j <= k; ++j) {
             const CBinding::stSource& stSource = clBinding.aclGetSources()[j];
@@ -627,7 +623,7 @@ std::unique_ptr<COwnedAccess> CBuilder::__xpclJoin(const stSelect& clSelect, std
 
 stBuilt CBuilder::__xProject(const std::string& sName, const stSelect& clSelect, std::unique_ptr<COwnedAccess> pclTop,
                              const std::vector<stLeaf>&, const CBinding& clBinding) {
-    CColumnList& clColumns = xKeep(std::make_unique<CColumnList>());
+    CColumnList& clColumns = __clNewList();
     stBuilt clBuilt;
     int nValued = 0;
     for (const stColumn& clColumn : clSelect.aclColumns) {
@@ -734,7 +730,7 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         return -1;
     };
     std::vector<std::string> asGroupNames(clSelect.apclGroupBy.size());
-    CColumnList& clColumns = xKeep(std::make_unique<CColumnList>());
+    CColumnList& clColumns = __clNewList();
     stBuilt clBuilt;
     std::vector<const stNode*> apclShown;
     int nUnnamed = 0;
@@ -917,7 +913,7 @@ stBuilt CBuilder::__xUnion(const char* pszName, stSelect& clSelect, bool bTop) {
 
     // The columns of the union are those of the first branch, looked up under the union's name.
     const std::string sUnion = sInnerName();
-    CColumnList& clColumns = xKeep(std::make_unique<CColumnList>());
+    CColumnList& clColumns = __clNewList();
     for (const std::string& sColumn : asColumns) {
         CColumnInfo& clInfo = clColumns.xAddSelect(sColumn);
         clInfo.m_sTable = sUnion;
