@@ -81,6 +81,10 @@ public:
     bool bNbEnrNeedParse(const char* pszItem) override;
     void xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) override;
     void xSetValidPosition(const CItemData*) override {}
+    /// The cache settings of an item's pages are this client's; the other statuses are told to the server too.
+    int32_t vxnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool bNotify) override;
+    /// An item's setting of its pages for the three cache statuses, or that of the table for no item or "*".
+    uint32_t dwGetCachePage(const char* pszItem, eSTATUS eStatus);
 
     // ---- Records
 

@@ -2,7 +2,9 @@
 // cache of the file, and only then to the server.
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
+#include "access/StatusTable.h"
 #include "base/RZBuffer.h"
 #include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
@@ -240,4 +242,48 @@ _eVRECORDSTATE CDataAccessVXClient::xeVEtat(int64_t llRecord) {
     if (dwResult != reply::Answer) return _eVRECORDSTATE::Invalid;
     clReply.bDeserialisation();
     return static_cast<_eVRECORDSTATE>(clReply.pclGetRZBufferPartie(0, true)->Read<uint8_t>());
+}
+
+// ---- Item statuses
+
+uint32_t CDataAccessVXClient::dwGetCachePage(const char* pszItem, eSTATUS eStatus) {
+    const bool bAll = !pszItem || !*pszItem || std::string_view(pszItem) == "*";
+    if (bAll) return static_cast<uint32_t>(pclGetDataAccessParameters()->nGetStatus(eStatus));
+    const CItemData* pclItem = xpclGetItemData(pszItem);
+    switch (eStatus) {
+    case eSTATUS::Cache: return pclItem->dwGetCachePageMinManagment();
+    case eSTATUS::CacheHalfPage: return pclItem->dwGetCachePageMaxManagment();
+    case eSTATUS::CachePageSize: return pclItem->dwGetCachePageSizeManagment();
+    default: return 0;
+    }
+}
+
+int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool bNotify) {
+    const bool bAll = !pszItem || !*pszItem || std::string_view(pszItem) == "*";
+    if (eStatus == eSTATUS::Cache || eStatus == eSTATUS::CacheHalfPage || eStatus == eSTATUS::CachePageSize) {
+        const auto nFormer = static_cast<int32_t>(dwGetCachePage(pszItem, eStatus));
+        const auto Set = [&](CItemData* pclItem) {
+            const auto dwValue = static_cast<uint32_t>(nValue);
+            if (eStatus == eSTATUS::Cache) pclItem->dwSetCachePageMinManagment(dwValue);
+            if (eStatus == eSTATUS::CacheHalfPage) pclItem->dwSetCachePageMaxManagment(dwValue);
+            if (eStatus == eSTATUS::CachePageSize) pclItem->dwSetCachePageSizeManagment(dwValue);
+        };
+        if (!bAll) {
+            Set(xpclGetItemData(pszItem));
+            return nFormer;
+        }
+        pclGetDataAccessParameters()->xnSetStatus("*", eStatus, nValue, true);
+        for (uint32_t i = 0; i < nGetNumItemData(); ++i) Set(pclGetNItemData(i));
+        return nFormer;
+    }
+
+    const CItemData* pclNamed = pszItem && *pszItem ? nullptr : pclGetLastUsedItem();
+    const char* pszSent = pclNamed ? pclNamed->pszGetName() : pszItem;
+    auto dwValue = static_cast<uint32_t>(nValue);
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwSetStatus(m_pclSession.get(), m_dwDataAccessServer, pszSent,
+                                                      static_cast<uint8_t>(eStatus), dwValue, &clReply),
+                           &clReply);
+    CDataAccess::vxnSetStatus(pszItem, eStatus, nValue, bNotify);
+    return static_cast<int32_t>(dwValue);
 }

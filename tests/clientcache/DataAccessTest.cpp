@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "access/DataAccess.h"
+#include "access/StatusTable.h"
 #include "analysis/TableDesc.h"
 #include "base/AUString.h"
 #include "base/RZBuffer.h"
@@ -284,4 +285,19 @@ TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
     clPeer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Error, {abyErrorPart(70022, "no")}));
     EXPECT_FALSE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
     EXPECT_EQ(clError.nGetUserErrorCode(), 70022u);
+}
+
+TEST_F(ServerAccess, ThePageSettingsStayHereAndOtherStatusesGoToTheServer) {
+    CDataAccessVXClient& clAccess = clOpen();
+    const int32_t nFormer = static_cast<int32_t>(clAccess.xpclGetItemData("Name")->dwGetCachePageSizeManagment());
+    const size_t nSent = clPeer.astReceived().size();
+    EXPECT_EQ(clAccess.vxnSetStatus("*", eSTATUS::CachePageSize, 7, true), nFormer);
+    EXPECT_EQ(clAccess.xpclGetItemData("Id")->dwGetCachePageSizeManagment(), 7u);
+    EXPECT_EQ(clAccess.xpclGetItemData("Name")->dwGetCachePageSizeManagment(), 7u);
+    EXPECT_EQ(clAccess.dwGetCachePage("*", eSTATUS::CachePageSize), 7u);
+    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+
+    clPeer.Answer(F::SetStatus, w(0) + abyStandardReply(reply::Done));
+    clAccess.vxnSetStatus("Id", eSTATUS::Duplicates, 0, true);
+    EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::SetStatus));
 }
