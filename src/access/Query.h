@@ -519,6 +519,8 @@ public:
     void vxQuery_InitItemData(IEnumInfoRubrique* piColumns, int nMode) override;
     uint32_t nGetNumSource() const { return static_cast<uint32_t>(m_apclSources.size()); }
     uint32_t nGetNbCommonDataAccess() const { return m_clCommon.nGetNumItems(); }
+    /// The record numbers of the rows returned, one run for each; empty for a union with ALL.
+    const CTSimpleArray<int64_t>* pclGettabRecordId() const { return &m_clRecordIds; }
 
     bool bIsOpen() const override;
     bool vbNeedOpen(eACCESS eAccess, bool bAutomatic) override;
@@ -589,11 +591,14 @@ private:
     uint32_t m_nRoutingSize = 0;
     CRef<CRecordGeneric> m_pclUnionRecord;
     bool m_bDistinct = false;
-    /// The identities of the rows returned: runs of one record number per common access.
-    struct stRunHash {
-        size_t operator()(const std::vector<int64_t>& allRun) const;
+    /// The identity of a row: one record number for each common access.
+    using _stRECID = std::vector<int64_t>;
+    struct stRecIdHash {
+        size_t operator()(const _stRECID& allRun) const;
     };
-    std::unordered_set<std::vector<int64_t>, stRunHash> m_clRecIds;
+    /// The identities of the rows returned.
+    using CHashRecId = std::unordered_set<_stRECID, stRecIdHash>;
+    CHashRecId m_clRecIds;
     CTSimpleArray<int64_t> m_clRecordIds;
     CTSimpleArray<const CDataAccess*> m_clCommon;
     uint32_t m_nMemos = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "access/Query.h"
-#include "access/RecordRouting.h"
+#include "access/RecordRoutingUnion.h"
 #include "access/RecordedPositionQuery.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
@@ -42,6 +42,12 @@ uint32_t nTextWidth(uint16_t wType, uint32_t nLogicalSize) {
     if (bTextLanguageType(wType)) return nLogicalSize;
     const int nWidth = klTabSizeTypeMaxCSTR[wType & type::CodeMask];
     return nWidth >= 0 ? static_cast<uint32_t>(nWidth) : nLogicalSize;
+}
+
+/// The characters that a text column needs for the values met so far and for those of another SELECT: the widest text
+/// form of either, so that no value is cut whichever SELECT gave the text.
+uint32_t __nGetBestSize(uint16_t wType, uint32_t nSize, uint16_t wOther, uint32_t nOtherSize) {
+    return std::max(nTextWidth(wType, nSize), nTextWidth(wOther, nOtherSize));
 }
 
 eVXTYPES eStorageOf(uint16_t wType, bool bUnicode) {
@@ -124,7 +130,7 @@ uint32_t nStorageSize(eVXTYPES eType, uint32_t nSize, int32_t nInteger, int32_t 
 
 }  // namespace
 
-size_t CQueryUnion::stRunHash::operator()(const std::vector<int64_t>& allRun) const {
+size_t CQueryUnion::stRecIdHash::operator()(const _stRECID& allRun) const {
     size_t nHash = 0;
     for (size_t i = 0; i < allRun.size(); ++i) nHash = nHash * 1000003u ^ (static_cast<size_t>(allRun[i]) + (i << 7));
     return nHash;
@@ -166,7 +172,7 @@ void CQueryUnion::__xInitRouting() {
         nLargest = std::max(nLargest, pclSource->nGetRecordRoutingSize());
     }
     m_nRoutingSize = SourceIndexSize + nLargest;
-    if (!m_pclRouting) m_pclRouting = std::make_unique<CRecordRouting>(0, SourceIndexSize);
+    if (!m_pclRouting) m_pclRouting = std::make_unique<CRecordRoutingUnion>();
     for (const auto& pclSource : m_apclSources) pclSource->SetRecordRoutingOffset(SourceIndexSize);
 }
 
@@ -206,7 +212,7 @@ void CQueryUnion::__xGetBestTypeAndSize(uint32_t nColumn, CItemData* pclFirst, e
         *pnInteger = std::max(*pnInteger, clOther.nGetIntegerPart());
         *pnDecimal = std::max(*pnDecimal, clOther.nGetDecimalPart());
         const uint16_t wOther = clOther.wGetKLType();
-        nTextChars = std::max(nTextChars, nTextWidth(wOther, clOther.nGetLogicalSize(0)));
+        nTextChars = __nGetBestSize(type::Text, nTextChars, wOther, clOther.nGetLogicalSize(0));
         nSize = std::max(nSize, clOther.nGetLogicalSize(0));
         if (wOther != wType && gpfnGetTypeAjoute)
             wType = gpfnGetTypeAjoute(wType, wOther);
@@ -401,7 +407,7 @@ bool CQueryUnion::__xbAddRecIdExist() {
     const uint32_t nStart = m_clRecordIds.nGetNumItems();
     m_clRecordIds[nStart + nCommon - 1] = 0;
     __clCurrent().vGetTabCurrentRecId(&m_clCommon, &m_clRecordIds, nStart);
-    std::vector<int64_t> allRun(m_clRecordIds.begin() + nStart, m_clRecordIds.begin() + nStart + nCommon);
+    _stRECID allRun(m_clRecordIds.begin() + nStart, m_clRecordIds.begin() + nStart + nCommon);
     return m_clRecIds.insert(std::move(allRun)).second;
 }
 
@@ -504,8 +510,7 @@ void CQueryUnion::vxCopyContext(CContext* pclContext, CQueryUnion* pclSource, CH
         m_pclUnionRecord = CRef<CRecordGeneric>::Share(
             xpclCopyOf(pclSource->m_pclUnionRecord.get(), pclContext, pclMap, piInfo, dwOptions));
     if (pclSource->m_pclRouting)
-        m_pclRouting =
-            std::make_unique<CRecordRouting>(pclSource->m_pclRouting->m_nOffset, pclSource->m_pclRouting->m_nSize);
+        m_pclRouting.reset(pclSource->m_pclRouting->vxpclCopyContext(pclContext, pclMap, piInfo, dwOptions));
 }
 
 CDataAccess* CQueryUnion::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,

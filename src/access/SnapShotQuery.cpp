@@ -63,7 +63,7 @@ void CSnapShotQuery::_vTerminate() {
     m_astGroups.clear();
     m_apanAverageCounts.clear();
     m_piHaving.Reset();
-    __FreeGroups();
+    __FreeHashQueryGroupBy();
     CSnapShot::_vTerminate();
 }
 
@@ -210,13 +210,13 @@ void CSnapShotQuery::_vxInitDistinctRecord() {
     m_bDistinctRecords = bSaved;
 }
 
-void CSnapShotQuery::__FreeGroups() {
+void CSnapShotQuery::__FreeHashQueryGroupBy() {
     m_clGroups.clear();
     m_aclSingleGroupDistinct.clear();
 }
 
 void CSnapShotQuery::vxInitGroup() {
-    __FreeGroups();
+    __FreeHashQueryGroupBy();
     for (const auto& panCounts : m_apanAverageCounts) panCounts->clear();
     const bool bUnionBranch =
         STR_nCmpLogiqueAnsiFast(std::string(pszGetName()).substr(0, 9).c_str(), UnionBranchPrefix) == 0;
@@ -227,7 +227,7 @@ void CSnapShotQuery::vxInitGroup() {
     }
 }
 
-std::string CSnapShotQuery::__xsGroupKey() const {
+std::string CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord() const {
     std::string sKey;
     for (const _stITEMGROUP& stGroup : m_astGroups) {
         if (!stGroup.pclSource->bItemValueDefined(nullptr)) {
@@ -258,7 +258,7 @@ std::string CSnapShotQuery::__xsGroupKey() const {
 void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct) {
     CRecord* pclRecord = pclGetCurrentRecord();
     if (!m_astGroups.empty()) {
-        std::string sKey = __xsGroupKey();
+        std::string sKey = __xFillQueryGroupByWithCurrentRecord();
         if (const auto itGroup = m_clGroups.find(sKey); itGroup != m_clGroups.end()) {
             *pbNewGroup = false;
             *ppaclDistinct = &itGroup->second.aclDistinct;
@@ -411,7 +411,7 @@ void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinc
 }
 
 void CSnapShotQuery::_vxTermFill() {
-    __FreeGroups();
+    __FreeHashQueryGroupBy();
     __xCalculateAverage();
     if (m_piHaving) __xHavingEvaluation();
 }

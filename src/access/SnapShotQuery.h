@@ -70,19 +70,21 @@ private:
     void __xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct);
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
     /// lengths all differ.
-    std::string __xsGroupKey() const;
+    std::string __xFillQueryGroupByWithCurrentRecord() const;
     void __CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinctTable>* paclDistinct);
     void __xCopyPlainRecord();
     void __xCalculateAverage();
     void __xHavingEvaluation();
-    void __FreeGroups();
+    void __FreeHashQueryGroupBy();
     bool __bAggregates() const { return m_bHasAggregates; }
     CDataAccess* __pclSource() const { return m_pclSource.get(); }
 
     std::vector<_stITEMCONNECTION> m_astConnections;
     std::vector<_stITEMGROUP> m_astGroups;
     std::vector<std::unique_ptr<std::vector<uint32_t>>> m_apanAverageCounts;
-    std::unordered_map<std::string, __CQueryGroupBy> m_clGroups;
+    /// The groups, by the bytes of their values.
+    using CHashQueryGroupBy = std::unordered_map<std::string, __CQueryGroupBy>;
+    CHashQueryGroupBy m_clGroups;
     CRef<IExpEvaluable> m_piHaving;
     std::vector<int64_t> m_allValues;
     bool m_bHasAggregates = false;

@@ -759,7 +759,7 @@ private:
                                     int32_t* pnRecords);
     void __xInitQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
     void __xCommitQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
-    void __CancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
+    void __xCancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
     CDataAccess* __xpclGetNewSnapShot(CDataAccess* pclResultSet);
     /// `pbCreated` may be null.
     CTable* __xpclGetTable(Text pszName, bool bCheck, bool* pbCreated, CTableDesc* pclDesc, eTABLEDESCORIGINE eOrigin,

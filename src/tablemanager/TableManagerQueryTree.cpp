@@ -121,7 +121,7 @@ void CTableManager::__xCreateQueryAccessUpdateDelete(ICommandeSql* piCommand, ui
     bool bStarted = false;
     const ScopeFail clUndo([&] {
         if (bStarted) pclAccess->xQueryMode_EndOperation();
-        __CancelQueryTransaction(dwOptions, piTransaction, bStartedHere);
+        __xCancelQueryTransaction(dwOptions, piTransaction, bStartedHere);
     });
     pclAccess->xQueryMode_StartOperation(dwOptions);
     bStarted = true;
@@ -164,7 +164,7 @@ void CTableManager::__xCreateQueryAccessInsert(ICommandeSql* piCommand, uint32_t
         dwOptions = dwWithTransactionMark(dwOptions);
         IVXTransaction* piTransaction = nullptr;
         bool bStartedHere = false;
-        const ScopeFail clUndo([&] { __CancelQueryTransaction(dwOptions, piTransaction, bStartedHere); });
+        const ScopeFail clUndo([&] { __xCancelQueryTransaction(dwOptions, piTransaction, bStartedHere); });
         __xInitQueryTransaction(dwOptions, piTransaction, bStartedHere);
         for (piSource->xParseFirst(nullptr, SourceReadOptions); !piSource->bGetVEnDehors() && piSource->bGetVTrouve();
              piSource->xParseNext(nullptr, 1, SourceReadOptions))
@@ -213,11 +213,11 @@ void CTableManager::__xCommitQueryTransaction(uint32_t dwOptions, IVXTransaction
     }
     // A commit that failed leaves the transaction open: it is cancelled, and the commit's error is the statement's.
     const CXError clError(m_pclContext->clGetCurrentError());
-    __CancelQueryTransaction(dwOptions, piTransaction, bStartedHere);
+    __xCancelQueryTransaction(dwOptions, piTransaction, bStartedHere);
     xThrowError(&clError);
 }
 
-void CTableManager::__CancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere) {
+void CTableManager::__xCancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere) {
     if (!(dwOptions & sqlopt::InTransaction)) return;
     if (bStartedHere) {
         bStartedHere = false;
