@@ -435,6 +435,16 @@ TEST_F(Administration, TheServersStateIsAskedAndSetAsTheProgramSays) {
          w(2) + b(1) + b(1) + abyBlock(abyMessage({abyValue(clText("5"))})),
          abyStandardReply(2, {abyValue(clText("5"))}),
          {true, "[5]"}},
+        {"a setting that no text can show, without a machine to convert it",
+         fnListOf([](CContext& c, char** p) { return c.bVGereServeur(p, "Cnx", 16, nullptr); }),
+         F::ConfigureServer,
+         w(16) + b(0) + b(1) + abyNoParts,
+         abyStandardReply(2, {abyValue([] {
+                              CAny clNumber;
+                              clNumber.SetUI4(64);
+                              return clNumber;
+                          }())}),
+         {true, "[]"}},
         {"set the server's priority",
          [](CContext& c) {
              int32_t nPriority = 0;
