@@ -9,7 +9,7 @@ CRecordRouting* CRecordRoutingUnion::vxpclCopyContext(CContext* pclContext, CHas
     return pclCopy.release();
 }
 
-void CRecordRoutingUnion::vxCopyContext(CContext* pclContext, CRecordRoutingUnion* pclSource,
-                                        CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+void CRecordRoutingUnion::vxCopyContext(CContext* pclContext, CRecordRoutingUnion* pclSource, CHashTableBounce* pclMap,
+                                        ICopyContextInfo* piInfo, uint32_t dwOptions) {
     CRecordRouting::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
 }
