@@ -194,6 +194,8 @@ public:
     void xVActiveFiltre(const char* pszItem) override;
     void xVDesactiveFiltre(const char* pszItem) override;
     _eVRECORDSTATE xeVEtat(int64_t llRecord) override;
+    void vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
+                            CRecordedPosition* pclStart) override;
 
     // ---- The engine's own record operations: the server does them
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "access/StatusTable.h"
 #include "base/RZBuffer.h"
@@ -286,4 +287,29 @@ int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, 
                            &clReply);
     CDataAccess::vxnSetStatus(pszItem, eStatus, nValue, bNotify);
     return static_cast<int32_t>(dwValue);
+}
+
+void CDataAccessVXClient::vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
+                                             CRecordedPosition*) {
+    const int64_t llCount = std::exchange(*pllCount, 0);
+    CItemData* pclItem = xpclGetItemData(pszItem);
+    CSerialiseClientServeur clMessage(0, 10000);
+    clMessage.InitSerialisation();
+    if (dwMode == 1) {
+        // The move starts from where the item's page stands.
+        CLastItem* pclLast = pclItem->pclGetLastItem();
+        CCachePage* pclPage = pclLast ? pclLast->xpclGetCachePage(false) : nullptr;
+        CRecordedPosition* pclPosition = pclPage ? pclPage->pclGetCurrentServerPosition() : nullptr;
+        clMessage.AddPart([&](CRZBuffer& clPart) {
+            if (pclPosition) pclPosition->bSerializeCS(&clPart, __pclClient(), m_dwRecordFormat);
+        });
+    }
+    clMessage.bTermineSerialisation();
+    const uint32_t dwResult =
+        m_pclSession->xdwCheck(__pclClient()->dwTableVirtualMove(m_pclSession.get(), m_dwDataAccessServer,
+                                                                 pclItem->pszGetName(), llCount, dwMode, &clMessage),
+                               &clMessage);
+    if (dwResult != reply::Answer) return;
+    clMessage.bDeserialisation();
+    *pllCount = clMessage.pclGetRZBufferPartie(0, true)->Read<int64_t>();
 }

@@ -301,3 +301,14 @@ TEST_F(ServerAccess, ThePageSettingsStayHereAndOtherStatusesGoToTheServer) {
     clAccess.vxnSetStatus("Id", eSTATUS::Duplicates, 0, true);
     EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::SetStatus));
 }
+
+TEST_F(ServerAccess, AVirtualMoveTakesItsCountFromTheServer) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::TableVirtualMove, abyStandardReply(reply::Answer, {q(5)}));
+    int64_t llCount = 8;
+    clAccess.vxTableVirtualMove("Id", &llCount, 0, nullptr);
+    EXPECT_EQ(llCount, 5);
+    clPeer.Answer(F::TableVirtualMove, abyStandardReply(reply::Done));
+    clAccess.vxTableVirtualMove("Id", &llCount, 0, nullptr);
+    EXPECT_EQ(llCount, 0) << "the count is taken, and none came back";
+}
