@@ -239,24 +239,32 @@ void CTableManager::xVInfoTache(Text pszConnection, int32_t nTask, CKLTask** ppc
     pclConnection->xdwCheck(
         pclConnection->pclGetVXClient()->dwVInfoTask(pclConnection, static_cast<uint32_t>(nTask), &clBody), &clBody);
     clBody.bDeserialisation();
+    // A reply that its own fields overrun fails the command, before any room is made for what it announces.
+    const auto xRead = [](auto fnRead) {
+        try {
+            return fnRead();
+        } catch (const CXError&) {
+            xThrowError(family::TableManager, 183, err::InternalError);
+        }
+    };
     CRZBuffer& clPart = *clBody.pclGetRZBufferPartie(0, true);
+    const auto sText = [&] { return CKLDSTR(xRead([&] { return clPart.xpszGetString(); })); };
     for (CKLDSTR* psText :
          {&clTask.m_sJourDuMois, &clTask.m_sJourDeLaSemaine, &clTask.m_sMois, &clTask.m_sHeure, &clTask.m_sMinute})
-        *psText = CKLDSTR(clPart.xpszGetString());
-    clTask.m_nNombreExecution = static_cast<int32_t>(clPart.Read<uint32_t>());
-    clTask.m_bJourDuMoisOuDeLaSemaine = clPart.Read<uint8_t>();
-    clTask.m_sDescription = CKLDSTR(clPart.xpszGetString());
-    clTask.m_sProcedure = CKLDSTR(clPart.xpszGetString());
+        *psText = sText();
+    clTask.m_nNombreExecution = static_cast<int32_t>(xRead([&] { return clPart.Read<uint32_t>(); }));
+    clTask.m_bJourDuMoisOuDeLaSemaine = xRead([&] { return clPart.Read<uint8_t>(); });
+    clTask.m_sDescription = sText();
+    clTask.m_sProcedure = sText();
 
-    // Each value takes at least its type word and its length; a count beyond the part is refused before any room is
-    // made for it, as a text without its terminator is.
-    const auto nValues = clPart.Read<uint32_t>();
+    // Each value takes at least its type word and its length.
+    const auto nValues = xRead([&] { return clPart.Read<uint32_t>(); });
     if (clPart.bEndOfBuffer(uint64_t{nValues} * (sizeof(uint16_t) + sizeof(uint32_t))))
         xThrowError(family::TableManager, 183, err::InternalError);
     if (!clTask.m_clParametre.bAlloue(static_cast<int32_t>(nValues), __piGetVM(), &clError)) xThrowError(&clError);
     for (uint32_t i = 0; i < nValues; ++i) {
         CAny clValue;
-        CSerializeRPC::bDeserializeCAny(&clPart, &clValue, 0);
+        xRead([&] { return CSerializeRPC::bDeserializeCAny(&clPart, &clValue, 0); });
         if (!clTask.m_clParametre.piGetTableau()->bSetElement(static_cast<int32_t>(i), &clValue, &clError))
             xThrowError(&clError);
     }

@@ -240,6 +240,9 @@ void CTableManager::xVCheckTrigger(Text pszConnection, uint32_t* pnCount, stTRIG
             const auto dwStatus = clAnswer.Read<uint32_t>();
             astEntries.push_back({STR_xpszCreate(pszName), dwStatus});
         }
+    } catch (const CXError&) {
+        FreeEntries();
+        xThrowError(family::TableManager, 190, err::InternalError);
     } catch (...) {
         FreeEntries();
         throw;

@@ -102,3 +102,81 @@ TEST_F(ServerElements, WhatCannotBeSentIsRefusedFirst) {
 }
 
 }  // namespace
+
+#include "base/RZGUID.h"
+#include "platform/analysis/AnalysisWriter.h"
+
+namespace {
+
+/// A context whose analysis has two queries, a collection and a trigger.
+class ServerElementsOfAnalysis : public CServerContextTest {
+protected:
+    ServerElementsOfAnalysis() {
+        const std::string strPath = m_clFolder.sPath("shop.rzd");
+        xWriteAnalysis(strPath.c_str(),
+                       {.sName = "Shop",
+                        .sGUID = pszGUID,
+                        .astLibraries = {{"Q1", 5, 0x10, 2, "q1"}, {"C1", 7, 0x20, 3, "c1"}, {"Q2", 5, 0x11, 1, "q2"}},
+                        .astTriggers = {{"Audit", "Check", 0x30, 4, 1, {0, 16}, {}}}});
+        EXPECT_TRUE(m_pclContext->bVOuvreAnalyse(strPath.c_str(), nullptr)) << sError();
+    }
+    static Bytes abyGUID() {
+        CRZGUID clGUID;
+        clGUID.ChaineVersGUID(pszGUID);
+        const auto* pbyGUID = reinterpret_cast<const uint8_t*>(static_cast<const GUID*>(&clGUID));
+        return {pbyGUID, pbyGUID + sizeof(GUID)};
+    }
+    static constexpr const char* pszGUID = "0123456789ABCDEF0123456789ABCDEF";
+    CTempFolder m_clFolder;
+};
+
+TEST_F(ServerElementsOfAnalysis, EveryElementOfAKindIsSentInTheAnalysisOrder) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    clPeer.Answer(F::AddRZL, abyStandardReply(2));
+    clPeer.Answer(F::DeleteRZL, abyStandardReply(2));
+    ASSERT_TRUE(m_pclContext->bVUpdateElement("Cnx", "*", 5, 1)) << sError();
+    std::vector<std::string> astrSent;
+    for (const stPeerFrame& stFrame : clPeer.astReceived())
+        if (stFrame.nFunction == static_cast<int16_t>(F::AddRZL))
+            astrSent.push_back(strHex(Bytes(stFrame.abyBody.begin(), stFrame.abyBody.end() - 4)));
+    EXPECT_EQ(astrSent, (std::vector<std::string>{strHex(w(5) + q(0x10) + t("Q1") + t("2") + t(pszGUID) + b(1)),
+                                                  strHex(w(5) + q(0x11) + t("Q2") + t("1") + t(pszGUID) + b(1))}));
+
+    // With an analysis, a deletion names the element's identifier.
+    ASSERT_TRUE(m_pclContext->bVSupprimeElement("Cnx", "C1", 7)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(7) + q(0x20) + t("C1")));
+}
+
+TEST_F(ServerElementsOfAnalysis, ATriggerOfTheAnalysisIsDescribedAndChecked) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    clPeer.Answer(F::AddTrigger, abyStandardReply(2));
+    ASSERT_TRUE(m_pclContext->bVDecritTriggerServeur("Cnx", "Audit", nullptr, 0, nullptr, nullptr)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody),
+              strHex(t("Audit") + t("Check") + w(1) + abyGUID() + w(4) +
+                     abyBlock(abyMessage({w(0) + w(2) + Bytes{0, 0, 16, 0}}))));
+
+    clPeer.Answer(F::CheckTrigger, abyStandardReply(2, {w(2) + abyText("Audit") + w(1) + abyText("Gone") + w(0)}));
+    uint32_t nCount = 0;
+    stTRIGGER_CHECK* pstChecks = nullptr;
+    ASSERT_TRUE(m_pclContext->bVCheckTrigger("Cnx", &nCount, &pstChecks)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody),
+              strHex(abyBlock(abyMessage({abyGUID(), abyText("Audit") + w(4)}))));
+    ASSERT_EQ(nCount, 2u);
+    EXPECT_EQ(std::tuple(std::string(pstChecks[0].pszName), pstChecks[0].dwStatus, std::string(pstChecks[1].pszName),
+                         pstChecks[1].dwStatus),
+              std::tuple(std::string("Audit"), 1u, std::string("Gone"), 0u));
+    m_pclContext->FreeTriggerCheck(nCount, pstChecks);
+
+    // A count that the reply cannot hold, or a name without its zero, fails the command before anything is made.
+    for (const Bytes& abyAnswer : {w(1000000) + abyText("A") + w(1), w(1) + abyOf("Audit")}) {
+        SCOPED_TRACE(strHex(abyAnswer));
+        clPeer.Answer(F::CheckTrigger, abyStandardReply(2, {abyAnswer}));
+        nCount = 9;
+        pstChecks = nullptr;
+        EXPECT_FALSE(m_pclContext->bVCheckTrigger("Cnx", &nCount, &pstChecks));
+        EXPECT_EQ(nError(), err::InternalError) << sError();
+        EXPECT_EQ(std::pair(nCount, pstChecks), std::pair(0u, static_cast<stTRIGGER_CHECK*>(nullptr)));
+    }
+}
+
+}  // namespace
