@@ -63,7 +63,8 @@ TEST_F(ServerConnections, TwoConnectionsToOneServerShareItsTransactionAndItsStat
     clManager().xCloseConnectionCSFromIP("10.9.9.9");
     EXPECT_TRUE(pclFirst->bUserOpened());
     clManager().xCloseConnectionCSFromIP(pclFirst->pclGetConnectionDescription()->xpszGetIPServeurVX7());
-    EXPECT_TRUE(clManager().apclGetConnections().empty() || !clManager().apclGetConnections()[0]->bUserOpened());
+    for (const CRef<CNAVXConnection>& pclConnection : clManager().apclGetConnections())
+        EXPECT_FALSE(pclConnection->bUserOpened());
 }
 
 TEST_F(ServerConnections, AServerWithoutStationNamesIsToldNone) {
