@@ -214,6 +214,17 @@ case("with vWithFilter a join is browsed as it is read, and a thread reads its o
     equal(grouped, 3)
 end)
 
+case("a statement reads the queries that the program ran before, grouped ones too", function()
+    load(people())
+    load_pets()
+    ok(VExecuteSQLQuery("Young", "SELECT Id, Name FROM K WHERE Age < 25"))
+    ok(VExecuteSQLQuery("Weights", "SELECT Owner, SUM(Weight) AS W FROM PK GROUP BY Owner"))
+    equal(sorted(engine_rows("SELECT Young.Name, PK.Kind FROM Young, PK WHERE Young.Id = PK.Owner", {"Name", "Kind"})),
+          sorted(sqlite_rows("SELECT K.Name, PK.Kind FROM K, PK WHERE K.Id = PK.Owner AND K.Age < 25")))
+    equal(sorted(engine_rows("SELECT K.Name, Weights.W FROM K, Weights WHERE K.Id = Weights.Owner", {"Name", "W"})),
+          sorted(sqlite_rows("SELECT K.Name, SUM(PK.Weight) FROM K, PK WHERE K.Id = PK.Owner GROUP BY K.Id")))
+end)
+
 case("UPDATE, DELETE and INSERT change the file as SQLite changes its table", function()
     load(people())
     local statements = {
