@@ -363,6 +363,7 @@ TEST_F(Query, ANamedQueryOnOneFileReadsNextByCountAndWritesBack) {
     pclFile->xVRecherche("Num", &clThirty, opt::ReadRecord);
     ASSERT_TRUE(pclFile->bGetVTrouve());
     EXPECT_EQ(nValue(pclFile, "Amount"), 99);
+    clManager().CloseDataAccess(pclFile);
     clManager().CloseDataAccess(pclQuery);
 }
 
@@ -514,6 +515,7 @@ TEST_F(Query, AResultSetOfAQueryWritesThroughToTheFileOfEachRecord) {
     pclResult->xpclGetItemData("Amount")->xSetValue(&clAmount, 0);
     pclResult->xVAjoute(0);
     EXPECT_EQ(nAmountOf(40), 7);
+    clManager().CloseDataAccess(pclFile);
     clManager().CloseDataAccess(pclResult);
 }
 
