@@ -8,6 +8,7 @@
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "items/ItemData.h"
+#include "storage/VXError.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ std::string sFolded(std::string_view svName) {
 
 CCachePage* CCacheClient::xpclCreatePage(CItemData* pclItemData) {
     auto* pclAccess = static_cast<CDataAccessVXClient*>(pclItemData->pclGetDataAccess());
+    // A page reads through the record cache of its file, which the access has from its first opening on.
+    if (!pclAccess->pclGetCacheEnreg() || !pclAccess->pclGetNAVXConnection()) {
+        const CXError clError = clMakeInternalError(family::ServerAccess, 3);
+        xThrowError(&clError);
+    }
     auto* pclPage = new CCachePage(this, pclAccess->pclGetNAVXConnection(), pclItemData, pclAccess->pclGetCacheEnreg());
     AddPage(pclPage);
     return pclPage;
