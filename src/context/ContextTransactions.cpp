@@ -14,6 +14,7 @@
 #include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
+#include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
 
 namespace {
@@ -91,6 +92,8 @@ bool CContext::bVTransactionDebut(Text pszText, Text pszFiles) {
                 m_bUnvalidateOrValidateTransactionInProgress = false;
             });
             m_clTableManager.xStartTransactionCS();
+            const ScopeFail clEndServers([&] { m_clTableManager.xRollBackTransactionCS(pszGetTRSFileList()); });
+            m_clTableManager.xStartTransactionNA();
         }
         m_bTransactionInProgress = true;
     });
@@ -112,6 +115,7 @@ bool CContext::bVTransactionFin() {
         };
         try {
             m_clTableManager.xCommitTransactionCS();
+            m_clTableManager.xCommitTransactionNA();
         } catch (const CXError& clError) {
             if (clError.eGetErrorLevel() == eERRORLEVEL::Fatal) CancelLocalSide();
             throw;
@@ -129,9 +133,12 @@ bool CContext::bVTransactionFin() {
 }
 
 void CContext::__xCancelTransactionCS() {
-    if (m_bTransactionInProgress)
+    if (m_bTransactionInProgress) {
+        CClosingSteps clSteps;
+        clSteps.Run([&] { m_clTableManager.xRollBackTransactionNA(); });
         m_clTableManager.xRollBackTransactionCS(pszGetTRSFileList());
-    else
+        clSteps.xThrowFirstFailure();
+    } else
         m_clTableManager.xRollBackAllInterruptedTransactionCS();
 }
 

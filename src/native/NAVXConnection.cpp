@@ -110,6 +110,11 @@ void CNAVXConnection::_xOpenNative() {
         _xReleaseDriver();
     });
     if (!__xiDriver().bConnect(m_pclDescription.get())) __xThrowDriverError();
+    if (m_pclContext && m_pclContext->bIsTransactionInProgress()) {
+        // What the program writes here from now on belongs to its transaction, or the connection is not opened.
+        ScopeFail clDisconnect([this] { m_piDriver->bDisconnect(m_pclDescription.get()); });
+        xJoinContextTransaction();
+    }
     __ReportTopology(topology::NativeAccess, pszGetSourceName());
 }
 
@@ -138,6 +143,24 @@ void CNAVXConnection::xTransactionRollBack(const char* pszName) {
     __xEndTransaction(false, pszName);
 }
 
+void CNAVXConnection::xJoinContextTransaction() {
+    if (m_bInContextTransaction) return;
+    try {
+        xTransactionBegin(nullptr);
+    } catch (...) {
+        // The context opens nothing on a refusal: the begin it counted is taken back.
+        IgnoreFailure([this] { xTransactionRollBack(nullptr); });
+        throw;
+    }
+    m_bInContextTransaction = true;
+}
+
+void CNAVXConnection::xEndContextTransaction(bool bCommit) {
+    if (!m_bInContextTransaction) return;
+    __xEndTransaction(bCommit, nullptr);
+    m_bInContextTransaction = false;
+}
+
 void CNAVXConnection::__xEndTransaction(bool bCommit, const char* pszName) {
     if (m_nNativeTransactions == 0)
         xThrowError(family::Connection, bCommit ? nCommitSite : nRollBackSite, err::NoNativeTransaction,
@@ -157,6 +180,7 @@ void CNAVXConnection::vxCopyContext(CContext* pclContext, CNAVXConnection* pclSo
     m_bAutoDestructOnClose = pclSource->m_bAutoDestructOnClose;
     m_bDynamicallyDescribed = pclSource->m_bDynamicallyDescribed;
     m_nNativeTransactions = 0;
+    m_bInContextTransaction = false;
     // A refusal shows at the copy's first use.
     if (pclSource->m_piDriver && __xiDriver().nGetVersion() >= driverversion::ConnectCopies && m_bOpened)
         m_piDriver->bConnect(m_pclDescription.get());

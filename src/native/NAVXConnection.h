@@ -74,6 +74,11 @@ public:
     void xTransactionBegin(const char* pszName);
     void xTransactionCommit(const char* pszName);
     void xTransactionRollBack(const char* pszName);
+    /// The context's own transaction on the driver's database: begun with it, or when the connection opens
+    /// while it is open, and ended with it.
+    bool bInContextTransaction() const { return m_bInContextTransaction; }
+    void xJoinContextTransaction();
+    void xEndContextTransaction(bool bCommit);
 
     // The session on a server
 
@@ -135,6 +140,7 @@ private:
     CRef<CNAVXConnectionDescription> m_pclDescription;
     bool m_bOpened = false;
     int32_t m_nNativeTransactions = 0;
+    bool m_bInContextTransaction = false;
     bool m_bAutoDestructOnClose = false;
     bool m_bDynamicallyDescribed = false;
     INADriver* m_piDriver = nullptr;

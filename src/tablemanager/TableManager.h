@@ -652,6 +652,12 @@ public:
     void xCommitTransactionCS();
     void xRollBackTransactionCS(Text pszName);
     void xRollBackAllInterruptedTransactionCS();
+    /// The context's transaction on every declared connection of a native driver, opened or not, since its tables
+    /// reach the driver without opening it. A refusal at the start ends what was begun; the rollback goes through
+    /// every connection.
+    void xStartTransactionNA();
+    void xCommitTransactionNA();
+    void xRollBackTransactionNA();
     bool xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR* psStation, CKLDSTR* psApplication,
                                     CKLDSTR* psMachine);
 

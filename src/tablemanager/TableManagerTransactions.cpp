@@ -9,6 +9,7 @@
 #include "context/Context.h"
 #include "native/NAVXConnection.h"
 #include "storage/VXError.h"
+#include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
 
 namespace {
@@ -28,6 +29,11 @@ void ForEachOpenedServer(CTableManager& clManager, const TAction& fnAction) {
     uint32_t nCursor = 0;
     for (CNAVXConnection* pclConnection; clManager.bParseConnectionCS(&nCursor, &pclConnection);)
         if (setDone.insert(pclConnection->pclGetVXClient()).second) fnAction(*pclConnection);
+}
+
+bool bIsNative(const CNAVXConnection& clConnection) {
+    const ePROVIDER eProvider = clConnection.eGetProvider();
+    return eProvider != ePROVIDER::Server && eProvider != ePROVIDER::Local && eProvider != ePROVIDER::None;
 }
 
 }  // namespace
@@ -86,4 +92,34 @@ bool CTableManager::xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR
         if (*pdwTransaction != CNAVXConnection::NoTransaction) return true;
     }
     return false;
+}
+
+void CTableManager::xStartTransactionNA() {
+    std::vector<CNAVXConnection*> apclStarted;
+    const std::vector<CRef<CNAVXConnection>> apclConnections = apclGetConnections();
+    try {
+        for (const CRef<CNAVXConnection>& pclConnection : apclConnections) {
+            // The tables of a native connection reach its driver without opening it: every declared one takes part.
+            if (!bIsNative(*pclConnection) || pclConnection->bInContextTransaction()) continue;
+            pclConnection->xJoinContextTransaction();
+            apclStarted.push_back(pclConnection.get());
+        }
+    } catch (...) {
+        CClosingSteps clSteps;
+        for (CNAVXConnection* pclConnection : apclStarted)
+            clSteps.Run([&] { pclConnection->xEndContextTransaction(false); });
+        throw;
+    }
+}
+
+void CTableManager::xCommitTransactionNA() {
+    for (const CRef<CNAVXConnection>& pclConnection : apclGetConnections())
+        if (bIsNative(*pclConnection)) pclConnection->xEndContextTransaction(true);
+}
+
+void CTableManager::xRollBackTransactionNA() {
+    CClosingSteps clSteps;
+    for (const CRef<CNAVXConnection>& pclConnection : apclGetConnections())
+        if (bIsNative(*pclConnection)) clSteps.Run([&] { pclConnection->xEndContextTransaction(false); });
+    clSteps.xThrowFirstFailure();
 }
