@@ -4,6 +4,7 @@
 
 #include "access/DataAccess.h"
 #include "access/DataAccessParameters.h"
+#include "access/StatusTable.h"
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
 #include "base/Scope.h"
@@ -335,7 +336,29 @@ uint32_t dwTableExistsOnDisk(stRequest& stCall) {
     return std::filesystem::is_regular_file(szPath) ? reply::Done : reply::NotDone;
 }
 
+/// The end of a declaration closes what the context holds of the name.
+uint32_t dwAnnuleDeclaration(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sName = sOrEmpty(stCall.clFields.xpszText());
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    pclContext->CloseDeclaration(sName);
+    return reply::Done;
+}
+
+/// Changes a setting of the table or of one of its items; the word out is the value that the setting had.
+uint32_t dwSetStatus(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const char* pszItem = stCall.clFields.xpszText();
+    const auto eStatus = static_cast<eSTATUS>(stCall.clFields.Read<uint8_t>());
+    const auto nValue = stCall.clFields.Read<int32_t>();
+    stCall.Out(clUse.clGet().vxnSetStatus(pszItem, eStatus, nValue, false));
+    return reply::Done;
+}
+
 constexpr stFunctionRow gastRows[] = {
+    {eFUNCTION::AnnuleDeclaration, dwAnnuleDeclaration},
+    {eFUNCTION::SetStatus, dwSetStatus, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},
     {eFUNCTION::GetNewUserDataAccess, dwGetNewUserDataAccess},
     {eFUNCTION::GetNewUserDataAccessEx, dwGetNewUserDataAccessEx},

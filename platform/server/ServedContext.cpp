@@ -1,5 +1,7 @@
 #include "platform/server/ServedContext.h"
 
+#include <strings.h>
+
 #include "access/DataAccess.h"
 #include "context/Context.h"
 #include "platform/server/PageRegister.h"
@@ -57,6 +59,16 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
         clPages.NotifyLock(stRelease, nullptr);
     }
     return true;
+}
+
+void CServedContext::CloseDeclaration(const std::string& sName) {
+    const std::lock_guard clLock(m_clLock);
+    std::vector<uint32_t> adwNamed;
+    for (const auto& [dwReference, stAccess] : m_mapAccesses)
+        if (strcasecmp(stAccess.sName.c_str(), sName.c_str()) == 0) adwNamed.push_back(dwReference);
+    for (const uint32_t dwReference : adwNamed) bCloseAccess(dwReference);
+    // A name that the context never described is no fault: the client ends its own declaration all the same.
+    m_pclContext->pclGetTableManager()->bCancelDescription(sName.c_str());
 }
 
 void CServedContext::Close() {

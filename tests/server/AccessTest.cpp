@@ -1,6 +1,7 @@
 // Creating, opening and closing the server's accesses to its files.
 #include <filesystem>
 
+#include "access/StatusTable.h"
 #include "analysis/Described.h"
 #include "server/ServerFixture.h"
 #include "storage/VXError.h"
@@ -106,6 +107,47 @@ TEST_F(ServerAccess, AnswersAnErrorWhenTheClientGivesNoDescription) {
     const uint32_t dwResult =
         clClient.dwGetNewUserDataAccessEx(m_pclSession, nContext, 0, "Customer", 2, nullptr, "cnx", 0, 0, &clBody);
     EXPECT_EQ(dwResult, reply::Error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerAccess, EndsADeclarationWithTheAccessesOfItsName) {
+    const uint32_t dwFirst = stCreate(*m_pclSession, *m_pclCustomer).dwAccess;
+    const uint32_t dwSecond = stCreate(*m_pclSession, *m_pclCustomer, true).dwAccess;
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    CSerialiseClientServeur clBody;
+    // The name is compared without its case, as the client's own names are.
+    EXPECT_EQ(clClient.dwAnnuleDeclaration(m_pclSession, nContext, "CUSTOMER", &clBody), reply::Done);
+    EXPECT_EQ(dwCall(&CVXClient::dwCloseDataAccess, dwFirst), reply::Error);
+    EXPECT_EQ(dwCall(&CVXClient::dwCloseDataAccess, dwSecond), reply::Error);
+    // The file stays, and a name that was never declared is no fault.
+    EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath("customer.fic")));
+    EXPECT_EQ(clClient.dwAnnuleDeclaration(m_pclSession, nContext, "Nowhere", &clBody), reply::Done);
+    // The name can be opened again with another description.
+    EXPECT_EQ(stCreate(*m_pclSession, *m_pclCustomer, true).dwResult, reply::Answer);
+}
+
+TEST_F(ServerAccess, ChangesASettingAndAnswersItsFormerValue) {
+    const uint32_t dwAccess = stCreate(*m_pclSession, *m_pclCustomer).dwAccess;
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    const auto SetStatus = [&](const char* pszItem, uint32_t dwValue, uint32_t& dwResult) {
+        CSerialiseClientServeur clBody;
+        dwResult = clClient.dwSetStatus(m_pclSession, dwAccess, pszItem, static_cast<uint8_t>(eSTATUS::Duplicates),
+                                        dwValue, &clBody);
+        return std::pair{dwValue, nErrorOf(dwResult, clBody, clClient)};
+    };
+    uint32_t dwResult = 0;
+    SetStatus("*", 0, dwResult);
+    EXPECT_EQ(dwResult, reply::Done);
+    EXPECT_EQ(SetStatus("*", 1, dwResult).first, 0u);
+    EXPECT_EQ(SetStatus("*", 1, dwResult).first, 1u);
+    // An error reply still carries the word, so that the client reads the server's error and not a broken reply.
+    const uint32_t nError = SetStatus("NoSuchItem", 0, dwResult).second;
+    EXPECT_EQ(dwResult, reply::Error);
+    EXPECT_NE(nError, 0u);
+    EXPECT_NE(nError, 73253u);
 }
 
 }  // namespace
