@@ -3,14 +3,8 @@
 #include "storage/Pending.h"
 
 #include "native/NativeError.h"
-#include "native/SQLManager.h"
 #include "native/TableAccessNative.h"
 #include "native/TableNative.h"
-
-CSQLConnexion* CSQLManager::pclCreateConnexionNatif(const char*, const char*, const char*, const char*, int32_t,
-                                                    const char*, const char*) {
-    xThrowPending("CSQLManager::pclCreateConnexionNatif");
-}
 
 CQueryAccessNative::CQueryAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext)
     : CTableAccessNative(pszName, nullptr, pclParameters, pclContext) {

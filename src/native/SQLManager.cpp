@@ -12,6 +12,7 @@
 #include "host/VM.h"
 #include "native/NAVXConnectionDescription.h"
 #include "native/SQLConnexion.h"
+#include "native/SQLConnexionNatif.h"
 #include "native/SQLConnexionODBC.h"
 #include "native/SQLRequete.h"
 #include "storage/CopyContext.h"
@@ -126,6 +127,14 @@ CSQLConnexion* CSQLManager::pclCreateConnexion(const char* pszSource, const char
             .pclDetach();
     default: return nullptr;
     }
+}
+
+CSQLConnexion* CSQLManager::pclCreateConnexionNatif(const char* pszSource, const char* pszUser, const char* pszPassword,
+                                                    const char* pszProvider, int32_t eType, const char* pszDatabase,
+                                                    const char* pszExtended) {
+    return CRef<CSQLConnexion>::Share(
+               new CSQLConnexionNatif(pszSource, pszUser, pszPassword, pszProvider, eType, pszDatabase, pszExtended))
+        .pclDetach();
 }
 
 void CSQLManager::_bFermeConnexionVX() {

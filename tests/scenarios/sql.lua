@@ -97,6 +97,14 @@ case("a database name with a semicolon adds no keyword to a native-access connec
     equal(SQLDisconnect(), 0)
 end)
 
+case("a native-driver connection whose library is absent fails with an error that names it", function()
+    equal(SQLConnecte("server", "user", "pw", "sales", "MySQL"), 0)
+    SQLInfoGene()
+    equal(SQL.Base, "MySQL")
+    assert(SQL.Erreur ~= "00000" and SQL.MesErreur:find("rz140msql.so", 1, true), SQL.MesErreur)
+    equal(SQLDisconnect(), 0)
+end)
+
 local function with_odbc(role_name)
     odbc.run(role_name, {vxlite = {Driver = "sqlite", Database = odbc.folder() .. "/lite.db"}})
 end

@@ -109,5 +109,15 @@ case("PostgreSQL: a refused password, a connect string that would change, and a 
     with_postgresql("pg_gone")
 end)
 
+case("PostgreSQL: a native driver that offers no SQL functions gives a failed connection", function()
+    equal(SQLConnecte(cluster.socket(), cluster.user, password, "shop", "PostgreSQL"), 0)
+    SQLInfoGene()
+    equal(SQL.Base, "PostgreSQL")
+    -- The failed connection stays current, and runs nothing.
+    equal(SQLExec("SELECT 1", "Q"), 0)
+    equal(SQLDisconnect(), 0)
+    fails(72001, SQLExec("SELECT 1", "Q"))
+end)
+
 cluster.start(password, "shop")
 return run()
