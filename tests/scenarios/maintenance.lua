@@ -246,4 +246,87 @@ case("without operations the journal keeps only images", function()
     equal(column("Images", "Name"), {"a"})
 end)
 
+-- The lines of a record's history: per line, its fields.
+local function history(...)
+    local lines = {}
+    for line in (ok(VHistoryModification(...)) .. "\n"):gmatch("(.-)\n") do
+        local fields = {}
+        for field in (line .. "|"):gmatch("(.-)|") do fields[#fields + 1] = field end
+        lines[#lines + 1] = fields
+    end
+    return lines
+end
+
+-- The values and states of the listed items, and the command, of each line.
+local function changes(lines, listed)
+    local found = {}
+    for i, fields in ipairs(lines) do
+        local row = {}
+        for n = 1, 2 * listed do row[n] = fields[n] end
+        row[#row + 1] = fields[#fields]
+        found[i] = row
+    end
+    return found
+end
+
+case("the history of a record gives its changes newest first, as many as asked", function()
+    journaled()
+    local c = File("Customer")
+    local function change(number, values)
+        os.execute("sleep 0.01")
+        assert(VRead("Customer", number))
+        for item, value in pairs(values) do c[item] = value end
+        assert(VModify("Customer", number))
+    end
+    assert(add("Customer", {Name = "a", N = 1}))
+    os.execute("sleep 0.01")
+    assert(add("Customer", {Name = "o'k", N = 7}))
+    change(1, {Name = "b"})
+    change(1, {N = 2})
+    change(2, {N = 8})
+
+    -- Only the changes of the listed items count; the creation closes the history.
+    equal(changes(history("Customer", 1, "Name", 0, "|", "\n"), 1), {{"b", "D", "16"}, {"a", "D", "0"}})
+    equal(changes(history("Customer", 1, "Name", 1, "|", "\n"), 1), {{"b", "D", "16"}})
+    equal(changes(history("Customer", 1, "Name,N", 0, "|", "\n"), 2),
+          {{"b", "D", "2", "D", "16"}, {"b", "D", "1", "D", "16"}, {"a", "D", "1", "D", "0"}})
+    local line = history("Customer", 1, "Name", 1, "|", "\n")[1]
+    equal(#line, 2 + 8, "the listed item, its state, then the time, the station, an empty field and the rest")
+    equal(line[5], "")
+
+    -- A text value is quoted whole, whatever it holds.
+    equal(changes(history("Customer", "Name", "o'k", "N", 0, "|", "\n"), 1), {{"8", "D", "16"}, {"7", "D", "0"}})
+    equal(history("Customer", "Name", "x' OR '1'='1", "N", 0, "|", "\n"), {{""}})
+end)
+
+case("the history goes on into the dated copies of the backup file, the newest name first", function()
+    journaled()
+    local c = File("Customer")
+    assert(add("Customer", {Name = "a", N = 1}))
+    for _, name in ipairs {"b", "c"} do
+        os.execute("sleep 0.01")
+        assert(VRead("Customer", 1))
+        c.Name = name
+        assert(VModify("Customer", 1))
+        -- What an upgrade leaves beside the file: the images so far, under the date of the copy.
+        local stamp = name == "b" and "20260101_000000" or "20260202_000000"
+        for _, extension in ipairs {".fic", ".ndx", ".mmo"} do
+            local from = io.open("jnl/customerjnl" .. extension, "rb")
+            if from then
+                local to = assert(io.open("customerjnl_" .. stamp .. extension, "wb"))
+                to:write(from:read("a"))
+                to:close(); from:close()
+            end
+        end
+        assert(VLogRecreate("Customer", 4))
+    end
+    os.execute("sleep 0.01")
+    assert(VRead("Customer", 1))
+    c.Name = "d"
+    assert(VModify("Customer", 1))
+    equal(changes(history("Customer", 1, "Name", 0, "|", "\n"), 1),
+          {{"d", "D", "16"}, {"c", "D", "16"}, {"b", "D", "16"}, {"a", "D", "0"}})
+    equal(changes(history("Customer", 1, "Name", 2, "|", "\n"), 1), {{"d", "D", "16"}, {"c", "D", "16"}})
+end)
+
 return run()
