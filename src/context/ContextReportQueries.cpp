@@ -112,10 +112,12 @@ void CContext::_xGetSQLCodeFromRZR(char** ppszResult, Text pszShortName, CSimple
     const CCodeService piService(CodeServiceSite);
     piService->Load(pszShortName, pclBuffer);
     std::vector<CAny> aclValues;
-    if (ppclValues && nValues >= 1) {
+    // The values given are one array, which the first pointer leads to.
+    const CAny* aclGiven = ppclValues ? *ppclValues : nullptr;
+    if (aclGiven && nValues >= 1) {
         aclValues.resize(nValues);
         for (uint32_t i = 0; i < nValues; ++i) {
-            if (ppclValues[i]) aclValues[i].nCopy(ppclValues[i]);
+            aclValues[i].nCopy(&aclGiven[i]);
             AsText(&aclValues[i]);
         }
     } else {

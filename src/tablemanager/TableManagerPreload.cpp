@@ -40,9 +40,10 @@ void CTableManager::xPreloadSQLQuery(Text pszText) {
 }
 
 void CTableManager::xPreloadQuery(Text pszName, CSimpleBuffer* pclCompiled, uint32_t nValues, CAny** ppclValues) {
-    std::vector<CAny> aclValues(ppclValues ? nValues : 0);
-    for (size_t i = 0; i < aclValues.size(); ++i)
-        if (ppclValues[i]) aclValues[i].nCopy(ppclValues[i]);
+    // The values given are one array, which the first pointer leads to.
+    const CAny* aclGiven = ppclValues ? *ppclValues : nullptr;
+    std::vector<CAny> aclValues(aclGiven ? nValues : 0);
+    for (size_t i = 0; i < aclValues.size(); ++i) aclValues[i].nCopy(&aclGiven[i]);
     if (CDataAccess* pclAccess = xpclInitNewQuery(pszName, static_cast<Text>(nullptr), PreloadMode, pclCompiled,
                                                   static_cast<uint32_t>(aclValues.size()), aclValues.data(), nullptr))
         __xPreloadQuery(pclAccess);
