@@ -1,10 +1,18 @@
 // The driver itself, and the exports through which the engine loads it.
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Session.h"
 #include "Table.h"
 #include "host/NAConnectionDescription.h"
 #include "host/NAContext.h"
+#include "host/NAQueryParametersValue.h"
+#include "host/RequeteManager.h"
 #include "host/StdVersion.h"
 #include "values/Any.h"
 
@@ -15,6 +23,108 @@ constexpr uint32_t nAnswerToEngine = 15;
 
 /// The context that a description belongs to, by its connection's identifier.
 uint32_t nContextOf(INAConnectionDescription* piConnection);
+
+/// Execution option of a query: prepare the statement, and run it later.
+constexpr uint32_t nPrepareOnly = 0x10;
+
+/// The statement of one query access: its text with a $n marker for each parameter, and the parameters' names in the
+/// order of the markers.
+struct stStatement {
+    std::string sSQL;
+    std::vector<std::string> asNames;
+};
+
+/// Turns each {name} of the text, outside quotes, into the marker of its parameter. The values are never put in the
+/// text: they are bound when the statement runs.
+stStatement stStatementOf(const std::string& sText) {
+    stStatement stResult;
+    char cQuote = 0;
+    for (size_t n = 0; n < sText.size(); ++n) {
+        const char c = sText[n];
+        if (cQuote) {
+            if (c == cQuote) cQuote = 0;
+        } else if (c == '\'' || c == '"') {
+            cQuote = c;
+        } else if (c == '{') {
+            const size_t nEnd = sText.find('}', n + 1);
+            if (nEnd != std::string::npos && nEnd > n + 1) {
+                const std::string sName = sText.substr(n + 1, nEnd - n - 1);
+                size_t nIndex = 0;
+                while (nIndex < stResult.asNames.size() && stResult.asNames[nIndex] != sName) ++nIndex;
+                if (nIndex == stResult.asNames.size()) stResult.asNames.push_back(sName);
+                stResult.sSQL += "$" + std::to_string(nIndex + 1);
+                n = nEnd;
+                continue;
+            }
+        }
+        stResult.sSQL += c;
+    }
+    return stResult;
+}
+
+/// What the queries of each (context, access id) keep between two calls: the values of their parameters, as text
+/// (none for a null), and the statement that was last given.
+class CQueries {
+public:
+    using Key = std::pair<uint32_t, uint32_t>;
+
+    void SetValues(const Key& stKey, std::map<std::string, std::optional<std::string>> mapValues) {
+        const std::lock_guard clGuard(m_clLock);
+        m_mapValues[stKey] = std::move(mapValues);
+    }
+    std::map<std::string, std::optional<std::string>> mapValuesOf(const Key& stKey) {
+        const std::lock_guard clGuard(m_clLock);
+        const auto it = m_mapValues.find(stKey);
+        return it == m_mapValues.end() ? std::map<std::string, std::optional<std::string>>{} : it->second;
+    }
+    void Keep(const Key& stKey, stStatement stKept) {
+        const std::lock_guard clGuard(m_clLock);
+        m_mapStatements[stKey] = std::move(stKept);
+    }
+    std::optional<stStatement> ostKept(const Key& stKey) {
+        const std::lock_guard clGuard(m_clLock);
+        const auto it = m_mapStatements.find(stKey);
+        return it == m_mapStatements.end() ? std::nullopt : std::optional<stStatement>(it->second);
+    }
+    void ForgetContext(uint32_t nContext) {
+        const std::lock_guard clGuard(m_clLock);
+        std::erase_if(m_mapValues, [&](const auto& stEntry) { return stEntry.first.first == nContext; });
+        std::erase_if(m_mapStatements, [&](const auto& stEntry) { return stEntry.first.first == nContext; });
+    }
+
+private:
+    std::mutex m_clLock;
+    std::map<Key, std::map<std::string, std::optional<std::string>>> m_mapValues;
+    std::map<Key, stStatement> m_mapStatements;
+};
+
+CQueries& gclQueries() {
+    static CQueries s_clQueries;
+    return s_clQueries;
+}
+
+/// The input values of the parameters, by name.
+std::map<std::string, std::optional<std::string>> mapValuesOf(INAQueryParametersValue* piValues) {
+    using eQP_TYPE = INAQueryParametersValue::eQP_TYPE;
+    std::map<std::string, std::optional<std::string>> mapValues;
+    uint32_t nIterator = 0;
+    for (const char* pszName; (pszName = piValues->pszGetParameterName(&nIterator)) != nullptr;) {
+        const eQP_TYPE eType = piValues->xeParameterType(pszName, false, eQP_TYPE::None);
+        if (eType != eQP_TYPE::Input && eType != eQP_TYPE::Given) continue;
+        const CAny* pclValue = piValues->xpclGetParameterValue(pszName, false);
+        if (!pclValue || pclValue->bIsEmpty() || pclValue->bIsNull()) {
+            mapValues[pszName] = std::nullopt;
+            continue;
+        }
+        CAny clText(*pclValue);
+        const char* pszText = nullptr;
+        if (result::bFailed(clText.nCastTo(type::Text)) || result::bFailed(clText.nGetPCXSTR(&pszText)))
+            xFail(pgerror::Statement, pgerror::CategoryOther,
+                  std::string("The value of the parameter ") + pszName + " cannot be given as a text");
+        mapValues[pszName] = std::string(pszText ? pszText : "");
+    }
+    return mapValues;
+}
 
 class CPGDriver final : public INADriver {
 public:
@@ -38,10 +148,38 @@ public:
         __bRun(piConnection, [&] { piTable = new CPGTable(piConnection, piDescription); });
         return piTable;
     }
-    bool bExecuteQuery(INATable** ppiResult, INAContext* piContext, const char*, Connection*, void*,
-                       uint32_t) override {
+    bool bExecuteQuery(INATable** ppiResult, INAContext* piContext, const char*, Connection* piConnection,
+                       void* pParser, uint32_t dwOptions) override {
         if (ppiResult) *ppiResult = nullptr;
-        return __bRefuse(piContext->dwGetContextId(), "Queries are not served by this driver");
+        return __bRun(piConnection, [&] {
+            const CQueries::Key stKey{piContext->dwGetContextId(), piContext->dwGetAccessId()};
+            std::optional<stStatement> ostStatement;
+            if (pParser) {
+                const char* pszText = static_cast<ISQLParserInformation*>(pParser)->pszGetSQLText();
+                ostStatement = stStatementOf(pszText ? pszText : "");
+                gclQueries().Keep(stKey, *ostStatement);
+            } else {
+                ostStatement = gclQueries().ostKept(stKey);
+                if (!ostStatement)
+                    xFail(pgerror::Statement, pgerror::CategoryOther, "The query has no statement to run");
+            }
+            CSession& clSession = __xSession(piConnection);
+            const int nParameters = static_cast<int>(ostStatement->asNames.size());
+            if (dwOptions & nPrepareOnly) return clSession.xPrepare(ostStatement->sSQL, nParameters);
+
+            const auto mapValues = gclQueries().mapValuesOf(stKey);
+            std::vector<const char*> apszValues;
+            for (const std::string& sName : ostStatement->asNames) {
+                const auto it = mapValues.find(sName);
+                if (it == mapValues.end())
+                    xFail(pgerror::Statement, pgerror::CategoryOther, "The parameter " + sName + " has no value");
+                apszValues.push_back(it->second ? it->second->c_str() : nullptr);
+            }
+            const PGresultPtr pResult = clSession.xExec(ostStatement->sSQL, apszValues);
+            if (PQnfields(pResult.get()) > 0)
+                xFail(pgerror::Unsupported, pgerror::CategoryUnsupported,
+                      "Result sets of queries are not served by this driver");
+        });
     }
     bool bTransactionBegin(Connection* piConnection, const char*) override {
         return __bRun(piConnection, [&] {
@@ -72,13 +210,21 @@ public:
     bool bConnexionDiagnostic(CAny* pclResult, Connection* piConnection, const char*, uint32_t) override {
         return __bRun(piConnection, [&] { pclResult->SetText(__xSession(piConnection).sServerVersion().c_str()); });
     }
-    bool bSetQueryParameters(INAContext*, Connection*, INAQueryParametersValue*) override { return true; }
+    bool bSetQueryParameters(INAContext* piContext, Connection* piConnection,
+                             INAQueryParametersValue* piValues) override {
+        return __bRun(piConnection, [&] {
+            gclQueries().SetValues(
+                {piContext->dwGetContextId(), piContext->dwGetAccessId()},
+                piValues ? mapValuesOf(piValues) : std::map<std::string, std::optional<std::string>>{});
+        });
+    }
     bool bSetAutoFilter(INAContext* piContext, Connection*, bool, const char*, INADataSourceDescription*, const char*,
                         INADataSourceDescription*) override {
         return __bRefuse(piContext->dwGetContextId(), "Automatic filters belong to XML sources");
     }
     void NotifyContextClose(uint32_t nContext) override {
         CPGTable::ForgetContext(nContext);
+        gclQueries().ForgetContext(nContext);
         gclSessions().CloseContext(nContext);
     }
     void ChangeCharset(int32_t, _stCHARTAB*) override {}

@@ -82,6 +82,8 @@ public:
     /// Runs a statement with text parameters; a null one is SQL NULL. Inside a transaction a failed statement undoes
     /// only itself. Throws the server's refusal.
     PGresultPtr xExec(const std::string& sSQL, const std::vector<const char*>& apszValues = {});
+    /// Prepares a statement that a later xExec of the same text runs. Throws the server's refusal.
+    void xPrepare(const std::string& sSQL, int nParameters) { __xsPrepared(sSQL, nParameters); }
     bool bInTransaction() const { return m_bInTransaction; }
     void xBegin();
     void xCommit();

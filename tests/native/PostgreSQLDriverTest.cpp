@@ -10,14 +10,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "access/QueryParametersValue.h"
 #include "analysis/TableDesc.h"
 #include "base/Ref.h"
 #include "host/NADriver.h"
+#include "host/RequeteManager.h"
 #include "items/Item.h"
 #include "native/NAVXConnectionDescription.h"
 #include "native/NAVXContext.h"
 #include "native/NAVXRecord.h"
 #include "support/Paths.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -218,6 +221,56 @@ TEST_F(PostgreSQLDriver, APasswordIsOnlyAPassword) {
     EXPECT_EQ(piError->nGetCategory(), nativecategory::Password);
     EXPECT_EQ(std::string(piError->pszGetMessage()).find("dbname"), std::string::npos) << piError->pszGetMessage();
     piDriver()->NotifyContextClose(8);
+}
+
+/// A statement as the SQL library hands it to a driver.
+class CStatement final : public ISQLParserInformation {
+public:
+    explicit CStatement(std::string sText) : m_sText(std::move(sText)) {}
+    const char* pszGetSQLText() const override { return m_sText.c_str(); }
+
+private:
+    std::string m_sText;
+};
+
+TEST_F(PostgreSQLDriver, AQueryBindsItsParametersAndRunsItsKeptStatementAgain) {
+    INADriver* pi = piDriver();
+    CQueryParametersValue clValues("Q");
+    CAny clName;
+    clName.SetText("O'Brien'); DROP TABLE \"T\"; --");
+    clValues.xSetParameterValue("who", &clName);
+    CStatement clInsert(R"(INSERT INTO "T" ("Name") VALUES ({who}) -- '{not}' stays text)");
+    ASSERT_TRUE(pi->bSetQueryParameters(m_pclContext.get(), m_pclConnection.get(), &clValues)) << sLastError();
+    INATable* piResult = reinterpret_cast<INATable*>(1);
+    ASSERT_TRUE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clInsert, 0))
+        << sLastError();
+    EXPECT_EQ(piResult, nullptr) << "an insert gives no result set";
+    EXPECT_EQ(sNames(), "O'Brien'); DROP TABLE \"T\"; --");
+
+    // Without a statement the access's kept one runs, with the values given since.
+    clName.SetText("second");
+    clValues.xSetParameterValue("who", &clName);
+    ASSERT_TRUE(pi->bSetQueryParameters(m_pclContext.get(), m_pclConnection.get(), &clValues));
+    ASSERT_TRUE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), nullptr, 0))
+        << sLastError();
+    EXPECT_EQ(sNames(), "O'Brien'); DROP TABLE \"T\"; --,second");
+
+    // Preparing runs nothing; another access has no statement of its own.
+    CStatement clDelete(R"(DELETE FROM "T" WHERE "Name" = {who})");
+    ASSERT_TRUE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clDelete, 0x10))
+        << sLastError();
+    EXPECT_EQ(sNames(), "O'Brien'); DROP TABLE \"T\"; --,second");
+    ASSERT_TRUE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), nullptr, 0));
+    EXPECT_EQ(sNames(), "O'Brien'); DROP TABLE \"T\"; --");
+    const auto pclOther = MakeRef<CNAVXContext>(7, 2);
+    EXPECT_FALSE(pi->bExecuteQuery(&piResult, pclOther.get(), "Q", m_pclConnection.get(), nullptr, 0));
+
+    // A parameter with no value is refused, and so is a result set, which this driver does not serve.
+    CStatement clMissing(R"(DELETE FROM "T" WHERE "Name" = {nobody})");
+    EXPECT_FALSE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clMissing, 0));
+    CStatement clSelect(R"(SELECT "Name" FROM "T")");
+    EXPECT_FALSE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clSelect, 0));
+    EXPECT_NE(sLastError().find("Result sets"), std::string::npos) << sLastError();
 }
 
 }  // namespace
