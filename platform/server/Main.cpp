@@ -1,4 +1,5 @@
 // vardex-test-server --data DIR --port N --users FILE [--capabilities LIST] [--frame-limit BYTES]
+// vardex-test-server --user-entry NAME < PASSWORD
 //
 // Serves the databases of DIR, one folder each, to clients on 127.0.0.1. Port 0 takes a free port; the port is written
 // on the first line of the standard output once the server accepts. SIGUSR1 ends every connection at once, as a lost
@@ -17,6 +18,7 @@
 
 #include "component/Exports.h"
 #include "platform/server/Server.h"
+#include "platform/server/UserEntry.h"
 #include "storage/VXManager.h"
 #include "values/Calculation.h"
 #include "values/Conversion.h"
@@ -25,7 +27,8 @@
 namespace {
 
 constexpr const char* pszUsage =
-    "usage: vardex-test-server --data DIR --port N --users FILE [--capabilities N,N,...] [--frame-limit BYTES]\n";
+    "usage: vardex-test-server --data DIR --port N --users FILE [--capabilities N,N,...] [--frame-limit BYTES]\n"
+    "       vardex-test-server --user-entry NAME < PASSWORD\n";
 
 /// The numbers of the capabilities, separated by commas.
 stCapabilities stParseCapabilities(const std::string& sList) {
@@ -93,6 +96,7 @@ void BindMachine(const char* pszProgram) {
 }  // namespace
 
 int main(int nArguments, char** ppszArguments) {
+    if (nArguments == 3 && std::string(ppszArguments[1]) == "--user-entry") return nWriteUserEntry(ppszArguments[2]);
     stServerSettings stSettings;
     try {
         stSettings = stParseArguments(nArguments, ppszArguments);

@@ -4,7 +4,8 @@
 --     case("a duplicate is refused", function() ... end)
 --     return run()
 --
--- Each case runs in a process and an empty folder of its own.
+-- Each case runs in a process and an empty folder of its own. With VX_SERVER set, its files live on a server
+-- (support/server.lua).
 
 local cases, roles = {}, {}
 
@@ -30,10 +31,21 @@ local function traced(body, ...)
     return ok and 0 or 1
 end
 
+local function served(body)
+    local server = require "support.server"
+    if not server.wanted() then return body end
+    return function(...)
+        server.attach()
+        return body(...)
+    end
+end
+
 function run()
     io.stdout:setvbuf("line")
-    if arg[1] == "--role" then return traced(roles[arg[2]], table.unpack(arg, 3)) end
-    if arg[1] == "--case" then return traced(cases[tonumber(arg[2])].body) end
+    if arg[1] == "--role" then return traced(served(roles[arg[2]]), table.unpack(arg, 3)) end
+    if arg[1] == "--case" then return traced(served(cases[tonumber(arg[2])].body)) end
+    local server = require "support.server"
+    local stop = server.wanted() and server.start()
     local ran, failed = 0, 0
     for number, each in ipairs(cases) do
         if each.name:find(arg[1] or "") then
@@ -46,6 +58,7 @@ function run()
             end
         end
     end
+    if stop then stop() end
     print(("%d cases, %d failed"):format(ran, failed))
     return (ran == 0 or failed > 0) and 1 or 0
 end

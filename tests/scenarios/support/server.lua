@@ -1,0 +1,76 @@
+-- With VX_SERVER set in the environment, a scenario keeps its files on the stand-in server instead of the disk: the
+-- parent process starts the server in a temporary folder before the cases and stops it after them, each case has a
+-- database of its own, named after its folder, and every context of a case or of its roles reaches it through the
+-- connection "Srv". VX_SERVER may list the server's capabilities; "1" takes its own.
+
+local server = {}
+
+local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
+
+local function sh(command) assert(os.execute(command), "failed: " .. command) end
+
+local function read(command)
+    local pipe <close> = assert(io.popen(command))
+    return (pipe:read("a"):gsub("%s+$", ""))
+end
+
+server.user, server.password = "ann", "open sesame"
+
+function server.wanted() return (os.getenv("VX_SERVER") or "") ~= "" end
+
+-- The folder of the server's program, which lies beside the engine that the application links to.
+local function bin() return read("dirname \"$(readlink -f " .. quoted(arg[0]:match("(.*)/") .. "/rz140vx.so") .. ")\"") end
+
+-- In the parent: starts the server and returns what stops it.
+function server.start()
+    local folder = read("mktemp -d /tmp/vxsrv.XXXXXX")
+    local program = bin() .. "/vardex-test-server"
+    local process, pid
+    local function stop()
+        if pid then os.execute("kill " .. pid) end
+        if process then process:close() end
+        os.execute("rm -rf " .. quoted(folder))
+    end
+    local started, why = pcall(function()
+        sh("mkdir " .. quoted(folder .. "/data"))
+        sh(("printf '%%s\\n' %s | %s --user-entry %s > %s"):format(
+            quoted(server.password), quoted(program), quoted(server.user), quoted(folder .. "/users")))
+        local capabilities = os.getenv("VX_SERVER")
+        process = assert(io.popen(("echo $$; exec %s --data %s --port 0 --users %s%s"):format(
+            quoted(program), quoted(folder .. "/data"), quoted(folder .. "/users"),
+            capabilities == "1" and "" or " --capabilities " .. quoted(capabilities))))
+        pid = assert(tonumber(process:read("l")))
+        local port = assert(process:read("l"), "the server did not start")
+        local out <close> = assert(io.open("server", "w"))
+        out:write(folder, "\n", port, "\n")
+    end)
+    if not started then
+        stop()
+        error("the server could not start: " .. tostring(why))
+    end
+    return stop
+end
+
+-- The connection of the current context to the case's database; the case runs one folder below the parent.
+local function attach()
+    local file <close> = assert(io.open("../server"))
+    local folder, port = file:read("l", "l")
+    local database = read("basename \"$PWD\"")
+    os.execute("mkdir -p " .. quoted(folder .. "/data/" .. database))
+    assert(VDescribeConnection("Srv", server.user, server.password, "127.0.0.1:" .. port, database,
+                               vAccessVXClientServer))
+    assert(VChangeConnection("*", "Srv"))
+end
+
+-- In a case or a role: sends the files of this context, and of every context that it makes, to the server.
+function server.attach()
+    attach()
+    local make = NewContext
+    NewContext = function(...)
+        local context = make(...)
+        context:run(attach)
+        return context
+    end
+end
+
+return server
