@@ -4,6 +4,11 @@
 
 #include "platform/server/Peer.h"
 
+void CPageRegister::AddUser(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess) {
+    const std::lock_guard clLock(m_clMutex);
+    m_setPages.insert({sFile, pclPeer, dwAccess, std::nullopt});
+}
+
 void CPageRegister::Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage) {
     const std::lock_guard clLock(m_clMutex);
     m_setPages.insert({sFile, pclPeer, dwAccess, dwPage});
@@ -23,7 +28,7 @@ std::vector<uint32_t> CPageRegister::adwPagesOf(const std::string& sFile, const 
     const std::lock_guard clLock(m_clMutex);
     std::set<uint32_t> setPages;
     for (const stEntry& st : m_setPages)
-        if (st.sFile == sFile && st.pclPeer == pclPeer && st.dwPage != 0) setPages.insert(st.dwPage);
+        if (st.sFile == sFile && st.pclPeer == pclPeer && st.oPage) setPages.insert(*st.oPage);
     return {setPages.begin(), setPages.end()};
 }
 
@@ -31,9 +36,9 @@ void CPageRegister::NotifyOthers(const std::string& sFile, const CPeer* pclExcep
     const std::lock_guard clLock(m_clMutex);
     std::map<CPeer*, std::set<uint32_t>> mapNotices;
     for (const stEntry& st : m_setPages) {
-        if (st.sFile != sFile || st.dwPage == 0) continue;
+        if (st.sFile != sFile || !st.oPage) continue;
         if (st.pclPeer == pclExcept && (dwExceptAccess == 0 || st.dwAccess == dwExceptAccess)) continue;
-        mapNotices[st.pclPeer].insert(st.dwPage);
+        mapNotices[st.pclPeer].insert(*st.oPage);
     }
     for (const auto& [pclPeer, setPages] : mapNotices) pclPeer->Notify({setPages.begin(), setPages.end()}, {});
 }

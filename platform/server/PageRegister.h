@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -15,7 +16,7 @@ struct stLockEvent;
 class CPageRegister {
 public:
     /// An access that uses a file, whether or not it browses it.
-    void AddUser(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess) { Add(sFile, pclPeer, dwAccess, 0); }
+    void AddUser(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess);
     /// A page of an access, on the file of that identification.
     void Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage);
     void ForgetAccess(CPeer* pclPeer, uint32_t dwAccess);
@@ -36,7 +37,8 @@ private:
         std::string sFile;
         CPeer* pclPeer;
         uint32_t dwAccess;
-        uint32_t dwPage;
+        /// Pages are numbered from 0: an access that has no page yet has none here.
+        std::optional<uint32_t> oPage;
         auto operator<=>(const stEntry&) const = default;
     };
 

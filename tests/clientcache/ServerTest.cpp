@@ -113,10 +113,6 @@ TEST_F(ServerFiles, ABrowseReadsAWindowAndAnotherClientsWriteEmptiesIt) {
         ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
     }
 
-    // The writer browses too, so that the reader's page is not the first of the process: the stand-in server tells no
-    // page numbered 0.
-    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
-
     // Another context of the process, with its own session and pages.
     CContext* pclOther = clEngine.xpclGetContext();
     const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
