@@ -1,15 +1,19 @@
 // Pages of records along an item, searches, reads by number, counts and record states.
 //
-// A page tells the client where each record stands by its number alone: a request for the next or the previous page
-// names the record that it starts from, and the local access is put back on that record along the item. The server
-// keeps only the search that each page of the client stands in.
+// Each line of a page carries a position that the client keeps and sends back as it is: the record's number, its key on
+// the item and the search that the page stands in, with no object of the server behind it. A request for the next or
+// the previous page names the position that it starts from, and the local access is put back on that record along the
+// item, or on the nearest key when the record is gone.
 #include <algorithm>
 #include <cstring>
 
 #include "access/DataAccess.h"
+#include "base/Ref.h"
+#include "client/SerialiseClientServeur.h"
 #include "client/VXSocket.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
+#include "items/LastItem.h"
 #include "items/Record.h"
 #include "platform/server/Families.h"
 #include "platform/server/Peer.h"
@@ -25,7 +29,11 @@ constexpr uint32_t nSite = 40;
 
 // A line of a page.
 constexpr uint8_t byRecordFollows = 0x1;
+constexpr uint8_t byPositionFollows = 0x2;
 constexpr uint8_t byMarked = 0x4;
+
+/// The head of a page: the client sends the positions of its lines back.
+constexpr uint8_t byPositionMode = 1;
 
 // The page flags.
 namespace pageflag {
@@ -68,6 +76,103 @@ bool bMatches(CDataAccess& clAccess, const stPageSearch* pstSearch) {
     return pbyKey && std::memcmp(pbyKey, pstSearch->abyKey.data(), nCompared) == 0;
 }
 
+// ---- The positions that the client keeps
+
+/// What a position holds beyond its record number.
+struct stPositionData {
+    std::vector<uint8_t> abyKey;  ///< the record's key on the item, empty when the item is no key
+    bool bSearch = false;
+    std::vector<uint8_t> abySearch;
+};
+
+void PutBytes(std::vector<uint8_t>& abyTo, const std::vector<uint8_t>& abyBytes) {
+    uint8_t abySize[sizeof(uint32_t)];
+    StoreLE<uint32_t>(abySize, static_cast<uint32_t>(abyBytes.size()));
+    abyTo.insert(abyTo.end(), abySize, abySize + sizeof abySize);
+    abyTo.insert(abyTo.end(), abyBytes.begin(), abyBytes.end());
+}
+
+/// False when the bytes end before the length that they give.
+bool bTakeBytes(const uint8_t*& pbyAt, const uint8_t* pbyEnd, std::vector<uint8_t>& abyBytes) {
+    if (pbyEnd - pbyAt < static_cast<ptrdiff_t>(sizeof(uint32_t))) return false;
+    const auto nSize = LoadLE<uint32_t>(pbyAt);
+    pbyAt += sizeof(uint32_t);
+    if (static_cast<uint64_t>(pbyEnd - pbyAt) < nSize) return false;
+    abyBytes.assign(pbyAt, pbyAt + nSize);
+    pbyAt += nSize;
+    return true;
+}
+
+/// The key of the current record on an item, empty for an item that is no key.
+std::vector<uint8_t> abyKeyOf(CDataAccess& clAccess, const std::string& sItem) {
+    CRecord* pclRecord = clAccess.pclGetCurrentRecord();
+    const CItem* pclItem = clAccess.xpclGetItemData(sItem.c_str())->pclGetItem();
+    if (!pclRecord || !pclItem->bIsKey()) return {};
+    const uint8_t* pbyKey = pclRecord->vxpGetKeyValue(&clAccess, pclItem);
+    return pbyKey ? std::vector<uint8_t>(pbyKey, pbyKey + pclItem->nGetKeySize()) : std::vector<uint8_t>{};
+}
+
+/// Writes a position on a record, or on none (-1) for a browse that has not started.
+void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, const stPositionData& stData) {
+    std::vector<uint8_t> abyData;
+    PutBytes(abyData, stData.abyKey);
+    abyData.push_back(stData.bSearch ? 1 : 0);
+    PutBytes(abyData, stData.abySearch);
+    const auto pclPosition = MakeRef<CLastItem>();
+    if (llRecord >= 0) {
+        pclPosition->SetRecNum(llRecord);
+        pclPosition->SetParsingStarted(true);
+    } else {
+        pclPosition->vSetVEndehors();
+    }
+    pclPosition->xSetGenericDatas(abyData.data(), static_cast<uint32_t>(abyData.size()));
+    if (!pclPosition->bSerializeCS(&clPart, pclForm, 0)) xThrowInvalidMessage();
+}
+
+/// Writes the position of the access's current record, in the search of a page when it stands in one.
+void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess, const std::string& sItem,
+                   const stPageSearch* pstSearch) {
+    stPositionData stData{abyKeyOf(clAccess, sItem), pstSearch != nullptr,
+                          pstSearch ? pstSearch->abyKey : std::vector<uint8_t>{}};
+    WritePosition(clPart, pclForm, clAccess.pclGetCurrentRecord()->llGetRecNum(), stData);
+}
+
+/// A position that the client sends back: its record number and what it holds. A part may begin with the value marker.
+struct stSentPosition {
+    int64_t llRecord = -1;
+    stPositionData stData;
+};
+
+stSentPosition stReadPosition(stRequest& stCall, CRZBuffer& clPart) {
+    if (clPart.dwGetBytesLeft() > 0 && clPart.pbyGetCurrentBuffer()[0] == serial::Value) clPart.Read<uint8_t>();
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    const uint32_t dwForm =
+        positionopt::ServerOwned | (pclForm->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+    const auto pclPosition = CRef<CRecordedPosition>::Share(
+        CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(&clPart, pclForm, dwForm));
+    stSentPosition stSent;
+    stSent.llRecord = pclPosition->llGetRecNum();
+    const auto* pbyAt = static_cast<const uint8_t*>(pclPosition->pclGetGenericDatas());
+    const uint8_t* pbyEnd = pbyAt + pclPosition->nGetGenericDatasSize();
+    // Only the server writes what a position holds, and it is checked all the same.
+    bool bRead = pbyAt && bTakeBytes(pbyAt, pbyEnd, stSent.stData.abyKey) && pbyAt < pbyEnd;
+    if (bRead) {
+        stSent.stData.bSearch = *pbyAt++ != 0;
+        bRead = bTakeBytes(pbyAt, pbyEnd, stSent.stData.abySearch);
+    }
+    if (!bRead) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    return stSent;
+}
+
+/// The position of the first part of a request.
+stSentPosition stReadPositionPart(stRequest& stCall) {
+    CSerialiseClientServeur clBody;
+    stCall.clFields.xReadBody(&clBody);
+    clBody.bDeserialisation();
+    if (clBody.nGetNbPartieTotal() < 1) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    return stReadPosition(stCall, *clBody.pclGetRZBufferPartie(0, true));
+}
+
 /// Writes the lines from the access's current record on, moving in a direction, and the head of the page. The access
 /// is out when there is no first line.
 void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, ePARSEDIRECTION eStep) {
@@ -87,9 +192,11 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         while (!bExhausted) {
             CRecord* pclRecord = clAccess.pclGetCurrentRecord();
-            const uint8_t byFlags = byRecordFollows | (bMatches(clAccess, pstSearch) ? byMarked : 0);
+            const uint8_t byFlags =
+                byRecordFollows | byPositionFollows | (bMatches(clAccess, pstSearch) ? byMarked : 0);
             clPart << byFlags << pclRecord->llGetRecNum();
             pclRecord->bSerializeCS(&clPart, pclForm, 0);
+            WritePosition(clPart, pclForm, clAccess, stPage.sItem, pstSearch);
             if (++nLines == nLargest) break;
             clAccess.xVLitxxx(stPage.sItem.c_str(), eStep, 1, ullReadOptions(stPage.nOptions));
             bExhausted = clAccess.bGetVEnDehors();
@@ -102,12 +209,14 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     if (bExhausted) byFlags |= bForward ? pageflag::EndReached : pageflag::StartReached;
     if (nLines == 0) byFlags |= pageflag::StartReached | pageflag::EndReached;
     // The head alone begins with a type byte, which the client skips.
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << serial::Value << uint8_t{0} << nLines << byFlags; });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << serial::Value << byPositionMode << nLines << byFlags; });
 }
 
-/// Puts the access on a record, along an item. False when the record is no longer there.
+/// Puts the access on a record, along an item. False when the record is no longer there: a deleted record can still be
+/// read by its number, but it stands nowhere along the item.
 bool bStandOn(const stPageRequest& stPage, int64_t llRecord) {
     CDataAccess& clAccess = stPage.clUse.clGet();
+    if (clAccess.xeVEtat(llRecord) != _eVRECORDSTATE::Active) return false;
     clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
     if (clAccess.bGetVEnDehors()) return false;
     clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
@@ -151,6 +260,69 @@ std::string sItemOf(CDataAccess& clAccess, const char* pszItem) {
     return clAccess.xpclGetItemData(pszItem ? pszItem : "")->pszGetName();
 }
 
+/// Puts the access on the first record whose key is at or after a key forward, at or before it backward. The access
+/// is out when there is none.
+void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, bool bForward,
+             uint64_t ullOptions) {
+    using enum ePARSEDIRECTION;
+    const CItem* pclItem = clAccess.xpclGetItemData(stPage.sItem.c_str())->pclGetItem();
+    const size_t nCompared = std::min<size_t>(abyKey.size(), pclItem->nGetKeySize());
+    clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
+    while (!clAccess.bGetVEnDehors()) {
+        const uint8_t* pbyRecordKey = clAccess.pclGetCurrentRecord()->vxpGetKeyValue(&clAccess, pclItem);
+        const int nOrder = pbyRecordKey ? std::memcmp(pbyRecordKey, abyKey.data(), nCompared) : 0;
+        if (bForward ? nOrder >= 0 : nOrder <= 0) break;
+        clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? Next : Previous, 1, ullOptions);
+    }
+}
+
+/// A page from the ends of the item, or from a record that the client names by its number or by a position.
+void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirection, int64_t llCount, int64_t llFrom,
+               const stPositionData* pstFrom) {
+    CDataAccess& clAccess = stPage.clUse.clGet();
+    const CFilterLeftOut clFilter(stPage);
+    const uint64_t ullOptions = ullReadOptions(stPage.nOptions);
+    const char* pszItem = stPage.sItem.c_str();
+    auto& mapSearches = stPage.clUse.stGet().mapSearches;
+    using enum ePARSEDIRECTION;
+    const bool bFromStart = eDirection == First || eDirection == Last || llFrom < 0;
+    const bool bBackward = eDirection == Last || eDirection == Previous;
+    if (bFromStart) {
+        // A page from either end stands in no search.
+        mapSearches.erase(stPage.dwPage);
+        clAccess.xVLitxxx(pszItem, bBackward ? Last : First, 1, ullOptions);
+        AnswerPage(stCall, stPage, bBackward ? pageflag::LastPage : pageflag::FromStart, bBackward ? Previous : Next);
+        return;
+    }
+    if (pstFrom && pstFrom->bSearch)
+        mapSearches[stPage.dwPage] = {stPage.sItem, pstFrom->abySearch};
+    else if (pstFrom)
+        mapSearches.erase(stPage.dwPage);
+    const uint8_t byKind = eDirection == Previous ? pageflag::PreviousPage : pageflag::NextPage;
+    if (!bStandOn(stPage, llFrom)) {
+        // Gone meanwhile: the page goes on from the nearest key, which the record's own place would have been.
+        if (!pstFrom || pstFrom->abyKey.empty()) {
+            AnswerPage(stCall, stPage, byKind, eDirection);
+            return;
+        }
+        SeekKey(clAccess, stPage, pstFrom->abyKey, !bBackward, ullOptions);
+        if (eDirection == Current) {
+            AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
+            return;
+        }
+        // The record found takes the place of the one that is gone: it is the first line.
+        if (llCount > 1 && !clAccess.bGetVEnDehors()) clAccess.xVLitxxx(pszItem, eDirection, llCount - 1, ullOptions);
+        AnswerPage(stCall, stPage, byKind, eDirection);
+        return;
+    }
+    if (eDirection == Current) {
+        AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
+        return;
+    }
+    clAccess.xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+    AnswerPage(stCall, stPage, byKind, eDirection);
+}
+
 uint32_t dwGetPage(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
     const std::string sItem = sItemOf(clUse.clGet(), stCall.clFields.xpszText());
@@ -159,31 +331,24 @@ uint32_t dwGetPage(stRequest& stCall) {
     stPageRequest stPage = stReadPageFields(stCall, clUse, sItem);
     const auto llFrom = stCall.clFields.Read<int64_t>();
     stCall.clFields.Read<int32_t>();
+    ServePage(stCall, stPage, eDirection, llCount, llFrom, nullptr);
+    return reply::Answer;
+}
 
-    CDataAccess& clAccess = clUse.clGet();
-    const CFilterLeftOut clFilter(stPage);
-    const uint64_t ullOptions = ullReadOptions(stPage.nOptions);
-    const char* pszItem = stPage.sItem.c_str();
-    using enum ePARSEDIRECTION;
-    const bool bFromStart = eDirection == First || eDirection == Last || llFrom < 0;
-    if (bFromStart) {
-        // A page from either end stands in no search.
-        clUse.stGet().mapSearches.erase(stPage.dwPage);
-        const bool bBackward = eDirection == Last || eDirection == Previous;
-        clAccess.xVLitxxx(pszItem, bBackward ? Last : First, 1, ullOptions);
-        AnswerPage(stCall, stPage, bBackward ? pageflag::LastPage : pageflag::FromStart, bBackward ? Previous : Next);
-        return reply::Answer;
-    }
-    if (!bStandOn(stPage, llFrom)) {
-        AnswerPage(stCall, stPage, eDirection == Previous ? pageflag::PreviousPage : pageflag::NextPage, eDirection);
-        return reply::Answer;
-    }
-    if (eDirection == Current) {
-        AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
-        return reply::Answer;
-    }
-    clAccess.xVLitxxx(pszItem, eDirection, llCount, ullOptions);
-    AnswerPage(stCall, stPage, eDirection == Previous ? pageflag::PreviousPage : pageflag::NextPage, eDirection);
+/// The same, from a position that the client kept.
+uint32_t dwGetPageKey(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const std::string sItem = sItemOf(clUse.clGet(), stCall.clFields.xpszText());
+    const auto eDirection = static_cast<ePARSEDIRECTION>(stCall.clFields.Read<int8_t>());
+    const auto llCount = std::max<int64_t>(stCall.clFields.Read<int64_t>(), 1);
+    stPageRequest stPage = stReadPageFields(stCall, clUse, sItem);
+    stCall.clFields.Read<int32_t>();
+    const stSentPosition stFrom = stReadPositionPart(stCall);
+    // A position of a browse that has not started reads from the end that the direction leaves.
+    const ePARSEDIRECTION eFrom = stFrom.llRecord >= 0                      ? eDirection
+                                  : eDirection == ePARSEDIRECTION::Previous ? ePARSEDIRECTION::Last
+                                                                            : ePARSEDIRECTION::First;
+    ServePage(stCall, stPage, eFrom, llCount, stFrom.llRecord, &stFrom.stData);
     return reply::Answer;
 }
 
@@ -209,15 +374,7 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     using enum ePARSEDIRECTION;
     const CFilterLeftOut clFilter(stPage);
     const bool bForward = stPage.nOptions & opt::Forward;
-    const uint64_t ullOptions = ullReadOptions(stPage.nOptions);
-    const size_t nCompared = std::min<size_t>(nKeySize, pclItem->nGetKeySize());
-    clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
-    while (!clAccess.bGetVEnDehors()) {
-        const uint8_t* pbyRecordKey = clAccess.pclGetCurrentRecord()->vxpGetKeyValue(&clAccess, pclItem);
-        const int nOrder = pbyRecordKey ? std::memcmp(pbyRecordKey, pbyKey, nCompared) : 0;
-        if (bForward ? nOrder >= 0 : nOrder <= 0) break;
-        clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? Next : Previous, 1, ullOptions);
-    }
+    SeekKey(clAccess, stPage, stSearch.abyKey, bForward, ullReadOptions(stPage.nOptions));
     AnswerPage(stCall, stPage, bForward ? pageflag::NextPage : pageflag::PreviousPage, bForward ? Next : Previous);
     return reply::Answer;
 }
@@ -239,6 +396,113 @@ uint32_t dwVPositionneAndGetPage(stRequest& stCall) {
     clAccess.xVPositionne(sItem.c_str(), static_cast<uint32_t>(std::max(nPosition, 0)), ePrecision,
                           dwOptions & ~dwClientOnly);
     AnswerPage(stCall, stPage, pageflag::FromPosition, ePARSEDIRECTION::Next);
+    return reply::Answer;
+}
+
+// ---- Saved positions
+
+const stPageSearch* pstSearchOf(const stServedAccess& stAccess, uint32_t dwPage) {
+    const auto itSearch = stAccess.mapSearches.find(dwPage);
+    return itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second;
+}
+
+/// The position of a browse that has not started: the first read goes from an end of the item.
+uint32_t dwGetPositionWhenParsingNotStarted(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    sItemOf(clUse.clGet(), stCall.clFields.xpszText());
+    stCall.clFields.Read<uint32_t>();
+    stCall.clReply.AddPart(
+        [&](CRZBuffer& clPart) { WritePosition(clPart, stCall.clPeer.pclGetForm(), -1, stPositionData{}); });
+    return reply::Answer;
+}
+
+/// A position brought up to date: the record's key as it is now, and the search that the page stands in now.
+uint32_t dwGetUpdatePosition(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    stPageRequest stPage{clUse, sItemOf(clUse.clGet(), stCall.clFields.xpszText())};
+    stPage.dwPage = stCall.clFields.Read<uint32_t>();
+    stSentPosition stSent = stReadPositionPart(stCall);
+    if (stSent.llRecord >= 0 && bStandOn(stPage, stSent.llRecord)) {
+        stSent.stData.abyKey = abyKeyOf(clUse.clGet(), stPage.sItem);
+        const stPageSearch* pstSearch = pstSearchOf(clUse.stGet(), stPage.dwPage);
+        stSent.stData.bSearch = pstSearch != nullptr;
+        stSent.stData.abySearch = pstSearch ? pstSearch->abyKey : std::vector<uint8_t>{};
+    }
+    stCall.clReply.AddPart(
+        [&](CRZBuffer& clPart) { WritePosition(clPart, stCall.clPeer.pclGetForm(), stSent.llRecord, stSent.stData); });
+    return reply::Answer;
+}
+
+/// The return to a saved position answers a page of one line: the record and its position.
+uint32_t dwVRetourPosition(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    stPageRequest stPage{clUse, sItemOf(clUse.clGet(), stCall.clFields.xpszText())};
+    stPage.dwPage = stCall.clFields.Read<uint32_t>();
+    stPage.nOptions = stCall.clFields.Read<int32_t>();
+    const stSentPosition stFrom = stReadPositionPart(stCall);
+    if (stFrom.llRecord < 0) {
+        // Back to a browse that had not started: there is no record to stand on.
+        stCall.clReply.AddPart([](CRZBuffer&) {});
+        stCall.clReply.AddPart([](CRZBuffer& clPart) {
+            clPart << serial::Value << byPositionMode << uint32_t{0}
+                   << static_cast<uint8_t>(pageflag::FromPosition | pageflag::StartReached | pageflag::EndReached);
+        });
+        return reply::Answer;
+    }
+    ServePage(stCall, stPage, ePARSEDIRECTION::Current, 1, stFrom.llRecord, &stFrom.stData);
+    return reply::Answer;
+}
+
+/// Where a position stands in the item, in thousandths or as the precision asks.
+uint32_t dwVPositionCourante(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    stPageRequest stPage{clUse, sItemOf(clUse.clGet(), stCall.clFields.xpszText())};
+    const auto ePrecision = static_cast<_eVPRECISION>(stCall.clFields.Read<int32_t>());
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    const stSentPosition stFrom = stReadPositionPart(stCall);
+    if (stFrom.llRecord < 0 || !bStandOn(stPage, stFrom.llRecord)) return reply::Done;
+    int nPosition = 0;
+    clUse.clGet().xVPositionCourante(&nPosition, stPage.sItem.c_str(), ePrecision, dwOptions);
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << static_cast<int32_t>(nPosition); });
+    return reply::Answer;
+}
+
+/// Counts the records that a move would pass, from where the page stands (mode 1) or from the access's place.
+uint32_t dwTableVirtualMove(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    stPageRequest stPage{clUse, sItemOf(clUse.clGet(), stCall.clFields.xpszText())};
+    auto llCount = stCall.clFields.Read<int64_t>();
+    const auto dwMode = stCall.clFields.Read<uint32_t>();
+    if (dwMode == 1) {
+        const stSentPosition stFrom = stReadPositionPart(stCall);
+        if (stFrom.llRecord < 0 || !bStandOn(stPage, stFrom.llRecord))
+            xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    }
+    clUse.clGet().vxTableVirtualMove(stPage.sItem.c_str(), &llCount, dwMode, nullptr);
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << llCount; });
+    return reply::Answer;
+}
+
+/// A browse goes on along another item from the current record; the reply is the position on it.
+uint32_t dwVChangeCle(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto dwPage = stCall.clFields.Read<uint32_t>();
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+    stPageRequest stPage{clUse, sItemOf(clUse.clGet(), stCall.clFields.xpszText())};
+    const bool bKeepSearch = stCall.clFields.Read<int32_t>() != 0;
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    CSerialiseClientServeur clRecord;
+    stCall.clFields.xReadBody(&clRecord);
+    CDataAccess& clAccess = clUse.clGet();
+    clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+    if (clAccess.bGetVEnDehors())
+        xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    clAccess.xVChangeCle(stPage.sItem.c_str(), bKeepSearch ? 1 : 0, dwOptions & ~dwClientOnly);
+    stServedAccess& stAccess = clUse.stGet();
+    if (!bKeepSearch) stAccess.mapSearches.erase(dwPage);
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        WritePosition(clPart, stCall.clPeer.pclGetForm(), clAccess, stPage.sItem, pstSearchOf(stAccess, dwPage));
+    });
     return reply::Answer;
 }
 
@@ -288,9 +552,16 @@ uint32_t dwVEtat(stRequest& stCall) {
 
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::GetPage, dwGetPage},
+    {eFUNCTION::GetPageKey, dwGetPageKey},
     {eFUNCTION::GetPageRecherche, dwGetPageRecherche},
     {eFUNCTION::VPositionneAndGetPage, dwVPositionneAndGetPage},
     {eFUNCTION::VLit, dwVLit},
+    {eFUNCTION::GetPositionWhenParsingNotStarted, dwGetPositionWhenParsingNotStarted},
+    {eFUNCTION::GetUpdatePosition, dwGetUpdatePosition},
+    {eFUNCTION::VRetourPosition, dwVRetourPosition},
+    {eFUNCTION::VPositionCourante, dwVPositionCourante},
+    {eFUNCTION::TableVirtualMove, dwTableVirtualMove},
+    {eFUNCTION::VChangeCle, dwVChangeCle},
     {eFUNCTION::VAnnuleRecherche, dwVAnnuleRecherche},
     {eFUNCTION::VNbEnr, dwVNbEnr},
     {eFUNCTION::VEtat, dwVEtat},

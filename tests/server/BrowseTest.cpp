@@ -3,8 +3,11 @@
 
 #include "analysis/Described.h"
 #include "base/AUString.h"
+#include "items/RecordedPosition.h"
 #include "server/ServerFixture.h"
+#include "storage/Options.h"
 #include "storage/VXError.h"
+#include "tables/Table.h"
 
 namespace {
 
@@ -15,11 +18,17 @@ constexpr uint8_t byPreviousPage = 3;
 constexpr uint8_t byStartReached = 0x08;
 constexpr uint8_t byEndReached = 0x10;
 
+constexpr uint8_t byFromPosition = 4;
+constexpr uint8_t byMarked = 0x4;
+
 struct stPage {
     uint32_t dwResult = 0;
+    uint8_t byPositionMode = 0;
     uint8_t byFlags = 0;
     std::vector<std::string> asNames;
     std::vector<int64_t> allRecords;
+    std::vector<CRef<CRecordedPosition>> apclPositions;
+    std::vector<bool> abMarked;
 };
 
 class ServerBrowse : public CServerFixture {
@@ -55,16 +64,52 @@ protected:
         if (stResult.dwResult != reply::Answer) return stResult;
         clBody.bDeserialisation();
         CRZBuffer& clHead = *clBody.pclGetRZBufferPartie(1, false);
-        clHead.Read<uint8_t>();
+        stResult.byPositionMode = clHead.Read<uint8_t>();
         const auto nLines = clHead.Read<uint32_t>();
         stResult.byFlags = clHead.Read<uint8_t>();
         CRZBuffer& clLines = *clBody.pclGetRZBufferPartie(0, true);
         for (uint32_t i = 0; i < nLines; ++i) {
-            EXPECT_EQ(clLines.Read<uint8_t>() & 1, 1);
+            const auto byLine = clLines.Read<uint8_t>();
+            EXPECT_EQ(byLine & 1, 1);
+            stResult.abMarked.push_back(byLine & byMarked);
             stResult.allRecords.push_back(clLines.Read<int64_t>());
             stResult.asNames.push_back(sValue(*pclReadRecord(clLines, clClient()), *m_pclDesc, "Name"));
+            if (byLine & 2)
+                stResult.apclPositions.push_back(CRef<CRecordedPosition>::Share(
+                    CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(&clLines, &clClient(), 0)));
         }
         return stResult;
+    }
+
+    /// A body of one part that holds a position as the client sends it back, after the value marker for a page.
+    void PositionBody(CSerialiseClientServeur& clBody, CRecordedPosition& clPosition, bool bMarker) {
+        clBody.InitSerialisation();
+        clBody.AddPart([&](CRZBuffer& clPart) {
+            if (bMarker) clPart << uint8_t{serial::Value};
+            const uint32_t dwForm = positionopt::ServerOwned |
+                                    (clClient().bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+            ASSERT_TRUE(clPosition.bSerializeCS(&clPart, &clClient(), dwForm));
+        });
+        clBody.bTermineSerialisation();
+    }
+
+    stPage stGetPageFrom(ePARSEDIRECTION eDirection, CRecordedPosition& clFrom, uint32_t dwSize = 3,
+                         uint32_t dwPage = 7) {
+        CSerialiseClientServeur clBody;
+        PositionBody(clBody, clFrom, true);
+        stPage stResult;
+        stResult.dwResult = clClient().dwGetPageKey(m_pclSession, m_dwAccess, "Name", eDirection, 1, 1, false, dwPage,
+                                                    1, dwSize, dwSize, 0, &clBody);
+        return stReadPage(clBody, stResult);
+    }
+
+    /// The first part of an answer as a position.
+    CRef<CRecordedPosition> pclReadPosition(uint32_t dwResult, CSerialiseClientServeur& clBody) {
+        EXPECT_EQ(dwResult, reply::Answer) << sErrorOf(dwResult, clBody, clClient());
+        if (dwResult != reply::Answer) return {};
+        clBody.bDeserialisation();
+        return CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+            clBody.pclGetRZBufferPartie(0, true), &clClient(), 0));
     }
 
     CRef<CTableDesc> m_pclDesc = pclDescribeCustomer();
@@ -92,6 +137,118 @@ TEST_F(ServerBrowse, SendsAPageAtATimeAlongAnItem) {
     const stPage stPrevious = stGetPage(Previous, stLast.allRecords.back(), 4);
     EXPECT_EQ(stPrevious.asNames, (Names{"peach", "fig", "apple"}));
     EXPECT_EQ(stPrevious.byFlags, byPreviousPage | byStartReached);
+}
+
+TEST_F(ServerBrowse, GoesOnFromThePositionsThatItsLinesCarry) {
+    using enum ePARSEDIRECTION;
+    const stPage stFirst = stGetPage(First, -1, 2);
+    EXPECT_EQ(stFirst.byPositionMode, 1);
+    ASSERT_EQ(stFirst.apclPositions.size(), 2u);
+    EXPECT_EQ(stFirst.apclPositions[1]->llGetRecNum(), stFirst.allRecords[1]);
+
+    // The client sends a line's position back, and the page goes on from its record.
+    const stPage stNext = stGetPageFrom(Next, *stFirst.apclPositions[1], 4);
+    EXPECT_EQ(stNext.asNames, (Names{"peach", "pear", "plum"}));
+    EXPECT_EQ(stNext.byFlags, byNextPage | byEndReached);
+    const stPage stBack = stGetPageFrom(Previous, *stNext.apclPositions[0]);
+    EXPECT_EQ(stBack.asNames, (Names{"fig", "apple"}));
+    const stPage stHere = stGetPageFrom(Current, *stNext.apclPositions[1], 1);
+    EXPECT_EQ(stHere.asNames, Names{"pear"});
+    EXPECT_EQ(stHere.byFlags & 7, byFromPosition);
+
+    // When its record is gone, the page goes on from where that record's key stood.
+    CSerialiseClientServeur clDelete;
+    ASSERT_EQ(clClient().dwSupprimeRecord(m_pclSession, m_dwAccess, stFirst.allRecords[1], 0, &clDelete), reply::Done);
+    EXPECT_EQ(stGetPageFrom(Next, *stFirst.apclPositions[1], 4).asNames, (Names{"peach", "pear", "plum"}));
+    EXPECT_EQ(stGetPageFrom(Previous, *stFirst.apclPositions[1]).asNames, Names{"apple"});
+}
+
+TEST_F(ServerBrowse, SavesAndRestoresPositions) {
+    using enum ePARSEDIRECTION;
+    // Before the browse starts, the saved position leads to the ends of the item.
+    CSerialiseClientServeur clBody;
+    const CRef<CRecordedPosition> pclNotStarted = pclReadPosition(
+        clClient().dwGetPositionWhenParsingNotStarted(m_pclSession, m_dwAccess, "Name", 7, &clBody), clBody);
+    ASSERT_TRUE(pclNotStarted);
+    EXPECT_LT(pclNotStarted->llGetRecNum(), 0);
+    EXPECT_EQ(stGetPageFrom(Next, *pclNotStarted, 2).asNames, (Names{"apple", "fig"}));
+    EXPECT_EQ(stGetPageFrom(Previous, *pclNotStarted, 2).asNames, (Names{"plum", "pear"}));
+
+    const stPage stFirst = stGetPage(First, -1, 3);
+    CSerialiseClientServeur clUpdate;
+    PositionBody(clUpdate, *stFirst.apclPositions[1], false);
+    const CRef<CRecordedPosition> pclUpdated =
+        pclReadPosition(clClient().dwGetUpdatePosition(m_pclSession, m_dwAccess, "Name", 7, &clUpdate), clUpdate);
+    ASSERT_TRUE(pclUpdated);
+    EXPECT_EQ(pclUpdated->llGetRecNum(), stFirst.allRecords[1]);
+
+    // A return brings the record and its position back.
+    CSerialiseClientServeur clReturn;
+    PositionBody(clReturn, *pclUpdated, false);
+    stPage stReturned;
+    stReturned.dwResult = clClient().dwVRetourPosition(m_pclSession, m_dwAccess, "Name", 7, 2, &clReturn);
+    stReadPage(clReturn, stReturned);
+    ASSERT_EQ(stReturned.dwResult, reply::Answer) << sErrorOf(stReturned.dwResult, clReturn, clClient());
+    EXPECT_EQ(stReturned.asNames, Names{"fig"});
+    ASSERT_EQ(stReturned.apclPositions.size(), 1u);
+
+    // The place of the position in the item, and a move that starts from it.
+    CSerialiseClientServeur clPlace;
+    PositionBody(clPlace, *stFirst.apclPositions[2], false);
+    const uint32_t dwPlace =
+        clClient().dwVPositionCourante(m_pclSession, m_dwAccess, "Name", _eVPRECISION{}, 0, &clPlace);
+    ASSERT_EQ(dwPlace, reply::Answer) << sErrorOf(dwPlace, clPlace, clClient());
+    clPlace.bDeserialisation();
+    const auto nPlace = clPlace.pclGetRZBufferPartie(0, true)->Read<int32_t>();
+    EXPECT_GT(nPlace, 0);
+    EXPECT_LT(nPlace, 1000);
+
+    CSerialiseClientServeur clMove;
+    PositionBody(clMove, *stFirst.apclPositions[0], false);
+    const uint32_t dwMoved = clClient().dwTableVirtualMove(m_pclSession, m_dwAccess, "Name", 10, 1, &clMove);
+    ASSERT_EQ(dwMoved, reply::Answer) << sErrorOf(dwMoved, clMove, clClient());
+    clMove.bDeserialisation();
+    EXPECT_EQ(clMove.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 4);
+}
+
+TEST_F(ServerBrowse, APositionKeepsTheSearchOfItsPage) {
+    using enum ePARSEDIRECTION;
+    CSerialiseClientServeur clKey;
+    clKey.InitSerialisation();
+    clKey.AddPart([](CRZBuffer& clPart) {
+        clPart << uint32_t{2};
+        clPart.Set("PE", 2);
+    });
+    clKey.bTermineSerialisation();
+    stPage stFound;
+    stFound.dwResult =
+        clClient().dwGetPageRecherche(m_pclSession, m_dwAccess, "Name", opt::Forward, false, 7, 1, 1, 1, &clKey);
+    stReadPage(clKey, stFound);
+    ASSERT_EQ(stFound.dwResult, reply::Answer) << sErrorOf(stFound.dwResult, clKey, clClient());
+    ASSERT_EQ(stFound.asNames, Names{"peach"});
+    EXPECT_TRUE(stFound.abMarked[0]);
+
+    // Another page number: the search travels in the position, not in what the server keeps of the page.
+    const stPage stNext = stGetPageFrom(Next, *stFound.apclPositions[0], 2, 8);
+    EXPECT_EQ(stNext.asNames, (Names{"pear", "plum"}));
+    EXPECT_EQ(stNext.abMarked, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ServerBrowse, ChangesTheItemOfABrowse) {
+    const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 2);
+    CSerialiseClientServeur clBody;
+    clBody.InitSerialisation();
+    clBody.bTermineSerialisation();
+    const CRef<CRecordedPosition> pclOn = pclReadPosition(
+        clClient().dwVChangeCle(m_pclSession, m_dwAccess, 9, stFirst.allRecords[1], "Id", 0, 0, &clBody), clBody);
+    ASSERT_TRUE(pclOn);
+    EXPECT_EQ(pclOn->llGetRecNum(), stFirst.allRecords[1]);
+    CSerialiseClientServeur clUnknown;
+    clUnknown.InitSerialisation();
+    clUnknown.bTermineSerialisation();
+    EXPECT_EQ(
+        clClient().dwVChangeCle(m_pclSession, m_dwAccess, 9, stFirst.allRecords[1], "NoSuchItem", 0, 0, &clUnknown),
+        reply::Error);
 }
 
 TEST_F(ServerBrowse, AnswersAnEmptyFileWithAnEmptyPage) {
