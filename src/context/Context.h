@@ -233,6 +233,9 @@ public:
     /// Runs a write between the triggers of `nFunction` (a vxfunction::), and obeys V.AFaire. A crossing-out runs its
     /// triggers whatever the settings, and is never stopped.
     void xRunWithTriggers(CDataAccess& clAccess, uint32_t nFunction, CFunctionRef<void()> fnWrite);
+    /// The same, with the family and site of the error that a trigger's stop raises.
+    void xRunWithTriggers(CDataAccess& clAccess, uint32_t nFunction, CFunctionRef<void()> fnWrite, uint32_t nStopFamily,
+                          uint32_t nStopSite);
 
     // ---- Accesses. A null or empty name is the access last used, and throws when there is none.
 

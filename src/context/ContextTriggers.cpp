@@ -63,6 +63,11 @@ bool CContext::__bIsTransactionFile(const CDataAccess& clAccess) {
 }
 
 void CContext::xRunWithTriggers(CDataAccess& clAccess, uint32_t nFunction, CFunctionRef<void()> fnWrite) {
+    xRunWithTriggers(clAccess, nFunction, fnWrite, family::Context, 30);
+}
+
+void CContext::xRunWithTriggers(CDataAccess& clAccess, uint32_t nFunction, CFunctionRef<void()> fnWrite,
+                                uint32_t nStopFamily, uint32_t nStopSite) {
     const bool bCross = nFunction == vxfunction::Cross;
     if (!bCross && (!m_bGereTrigger || __bIsTransactionFile(clAccess))) return fnWrite();
 
@@ -74,7 +79,8 @@ void CContext::xRunWithTriggers(CDataAccess& clAccess, uint32_t nFunction, CFunc
     if (!bCross) {
         if (cOfProgram == todo::Abandon || cOfProgram == todo::Error) cOfProgram = 0;
         if (m_cVAFaire == todo::Abandon) return;
-        if (m_cVAFaire == todo::Error) xThrowError(family::Context, 30, err::CancelledByTrigger, clAccess.pszGetName());
+        if (m_cVAFaire == todo::Error)
+            xThrowError(nStopFamily, nStopSite, err::CancelledByTrigger, clAccess.pszGetName());
     }
     fnWrite();
     clAccess.xbExecuteTrigger(this, nFunction, After);

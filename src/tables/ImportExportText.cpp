@@ -32,6 +32,8 @@ constexpr size_t nFirstRead = 1024;
 constexpr size_t nReadSize = 64 * 1024;
 constexpr unsigned nGaugeMax = 30;
 constexpr uint32_t dwRecordCloneAll = 7;
+/// Where the error of a trigger that stops the import is raised.
+constexpr uint32_t TriggerStopSite = 12;
 
 bool bBlank(char c) {
     return c == ' ' || c == '\t';
@@ -395,16 +397,22 @@ void CImportExportText::__xImportTextFile() {
             m_bLineEnded = false;
             if (__xbSetItems()) {
                 if (m_bReindexMode) {
-                    pclContext->xRunWithTriggers(*m_pclAccess, vxfunction::Write, [&] {
-                        m_pclAccess->xVEcrit(llNext, dwWrite);
-                        ++llNext;
-                        bWritten = true;
-                    });
+                    pclContext->xRunWithTriggers(
+                        *m_pclAccess, vxfunction::Write,
+                        [&] {
+                            m_pclAccess->xVEcrit(llNext, dwWrite);
+                            ++llNext;
+                            bWritten = true;
+                        },
+                        family::ImportExport, TriggerStopSite);
                 } else {
-                    pclContext->xRunWithTriggers(*m_pclAccess, vxfunction::Add, [&] {
-                        m_pclAccess->xVAjoute(dwWrite);
-                        bWritten = true;
-                    });
+                    pclContext->xRunWithTriggers(
+                        *m_pclAccess, vxfunction::Add,
+                        [&] {
+                            m_pclAccess->xVAjoute(dwWrite);
+                            bWritten = true;
+                        },
+                        family::ImportExport, TriggerStopSite);
                 }
             }
             if (m_piGauge && dTotal > 0) {

@@ -106,6 +106,8 @@ case("a trigger before each record can pass over it or stop the import", functio
     assert(VDescribeTrigger("T", "VAdd", "Before", vTriggerBefore))
     write("t.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n")
     fails(72606, VImportText("T", "t.txt"))
+    -- The import's own place, not that of a command's trigger.
+    equal(VErrorInfo(vErrDebugInfo):match("IERZVX=(%d+)"), "11012")
     equal(column("T", "N"), {0, 1, 3})
 end)
 
