@@ -8,6 +8,10 @@ void* hLoadLibrary(const char* pszPath) {
     return pszPath && *pszPath ? dlopen(pszPath, RTLD_NOW | RTLD_LOCAL) : nullptr;
 }
 
+void* hLoadLibraryForGood(const char* pszPath) {
+    return pszPath && *pszPath ? dlopen(pszPath, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) : nullptr;
+}
+
 bool bFreeLibrary(void* hLibrary) {
     return hLibrary && dlclose(hLibrary) == 0;
 }

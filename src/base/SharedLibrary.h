@@ -3,6 +3,9 @@
 
 /// Loads with every symbol bound at once; a name without "/" is searched by the loader. Null on failure.
 void* hLoadLibrary(const char* pszPath);
+/// The same, for a library that keeps what it allocates in its own globals and never frees it: it stays loaded until
+/// the process ends, so that each load after the first finds it as it was instead of leaking a fresh copy.
+void* hLoadLibraryForGood(const char* pszPath);
 /// False when the loader refuses, or for null.
 bool bFreeLibrary(void* hLibrary);
 /// Why the last operation of this thread failed; never null, and valid until its next one.
