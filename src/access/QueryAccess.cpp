@@ -439,6 +439,16 @@ void CQueryAccess::xQuery_xFillModifiedItemData(CItemData* pclItem, CTTableau<_s
     if (pclItem->bCalculated() || pclItem->pclGetDataAccess() == this) return;
     CItemData* pclOwn = CDataAccess::pclGetItemData(pclItem->pszGetName());
     if (!pclOwn) return;
+    // An item that the query computes has no underlying item: it stays in a group of the query itself, which the check
+    // refuses. The query's own write passes over such items before this.
+    if (pclOwn->bCalculated()) {
+        auto pstNew = std::make_unique<_stQUERYMODIFIEDITEM>();
+        pstNew->pclAccess = this;
+        pstNew->astItems.push_back({pclOwn, pclOwn});
+        pclGroups->xAjoute(pstNew.get());
+        pstNew.release();
+        return;
+    }
     // The column table holds the underlying item under the column's name and the alias of its access in the query.
     CItemData* pclUnder = _pclFindColumn(pclOwn->pclGetDataAccess()->pszGetAliasNameInQuery(), pclOwn->pszGetName(),
                                          CItemDataQuery::eSEARCHMODE::ItemAndTable);

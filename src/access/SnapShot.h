@@ -167,6 +167,8 @@ protected:
     /// Reads the source's record from which the view's record of that number (0: the current one) comes.
     void __xPositionSourceOn(int64_t llRecord);
     /// The view's current values into the items of the same names of its source query.
+    /// Raises err::CalculatedItemNotWritable when the program changed an item that the query computes.
+    void __xCheckModifiedItems(int64_t llRecord);
     void __xCopyToQuerySource();
     bool __xbKeepBegin(int64_t llKeep);
     bool __xbKeepEnd(int64_t llKeep);

@@ -1,7 +1,9 @@
 // What a result set does on its records once they are there: browses by record number, sort items, the partial
 // selection, writes, and the write-back of a locked view to its source.
+#include <algorithm>
 #include <cinttypes>
 
+#include "access/Query.h"
 #include "access/SnapShot.h"
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
@@ -306,6 +308,7 @@ void CSnapShot::xVModifie(int64_t llRecord, uint32_t dwOptions) {
         __xWaitBeforeWrite();
         const CCriticalScope clSection(*this);
         __xCheckWriteThrough(false);
+        __xCheckModifiedItems(llRecord);
         __xPositionSourceOn(llRecord);
         __xCopyToQuerySource();
         m_pclSource->xVModifie(0, dwOptions);
@@ -381,6 +384,28 @@ void CSnapShot::__xPositionSourceOn(int64_t llRecord) {
     }
     m_pclSource->DeserializeRouting(reinterpret_cast<CRecordGeneric*>(pclStored.get()));
     m_pclSource->xVLit(0, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+}
+
+void CSnapShot::__xCheckModifiedItems(int64_t llRecord) {
+    auto* pclQuery = dynamic_cast<CQueryAccess*>(m_pclSource.get());
+    const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    if (!pclQuery || !pclTable) return;
+    const int64_t llReal = llRecord == 0 ? llVNumEnr() : llRecord;
+    const CRecord* pclStored = pclTable->pclGetRecord(llReal);
+    const CRecord* pclCurrent = pclGetCurrentRecord();
+    if (!pclStored || !pclCurrent) return;
+    // Only the items that the program changed go back; a changed one that the query computes cannot.
+    CTTableau<_stQUERYMODIFIEDITEM*> clGroups;
+    const ScopeExit clFree([&] { pclQuery->_xQuery_DeleteTabQueryModifedItem(&clGroups); });
+    for (CItemData* pclItem : clGetItemDatas()) {
+        if (pclItem->bComposed_()) continue;
+        bool bChanged = pclItem->bMemo_();
+        const uint32_t nDimension = std::max<uint32_t>(1, pclItem->nGetDimension_());
+        for (uint32_t i = 0; i < nDimension && !bChanged; ++i)
+            bChanged = pclItem->bHasChanged(pclCurrent, pclStored, static_cast<int32_t>(i));
+        if (bChanged) pclQuery->xQuery_xFillModifiedItemData(pclItem, &clGroups);
+    }
+    pclQuery->xQuery_xModificationAllowed(&clGroups);
 }
 
 void CSnapShot::__xCopyToQuerySource() {

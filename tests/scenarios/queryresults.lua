@@ -42,4 +42,20 @@ case("without that option a change stays in the result, and a grouped result ref
     fails(71708, VModify("G"))
 end)
 
+case("a change to a column that the query computes is refused, and nothing of the row is written", function()
+    people()
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Id, Age, Age * 2 AS Twice FROM K ORDER BY Id"))
+    local q = File("Q")
+    ok(VReadFirst("Q"))
+    equal(q.Twice, 42)
+    q.Age = 50
+    q.Twice = 7
+    fails(71709, VModify("Q"))
+    equal(age_of(1), 21)
+    ok(VReadFirst("Q"))
+    q.Age = 50
+    ok(VModify("Q"))
+    equal(age_of(1), 50)
+end)
+
 return run()
