@@ -142,6 +142,9 @@ stEntry stReadEntry(CDataAccess* pclView, const std::vector<std::string>& asItem
 void CJournalSaveTable::xSearchHistory(CTString* pclResult, CDataAccess* pclSource, const char* pszItem,
                                        const CAny* pclValue, const char* pszItems, uint32_t nCount,
                                        const char* pszFieldSeparator, const char* pszLineSeparator) {
+    // Without images there is no backup file, and so no history.
+    *pclResult = "";
+    if (!m_bImages || !m_pclAccess) return;
     CTableManager* pclManager = m_pclContext->pclGetTableManager();
     const CTableDesc* pclDataDesc = m_pclSource->pclGetTable()->pclGetTableDesc();
     const char* pszField = pszFieldSeparator ? pszFieldSeparator : "";

@@ -235,6 +235,7 @@ case("without images the journal keeps only operations, and without operations o
     equal(column("Operations", "ID_FonctionKL"), {2, 0})
     equal(column("Operations", "Source_Record_Backup_ID"), {0, 0})
     equal(column("Operations", "Modified_Record_Backup_ID"), {0, 0})
+    equal(ok(VHistoryModification("Customer", 1, "Name")), "")
 end)
 
 case("without operations the journal keeps only images", function()
