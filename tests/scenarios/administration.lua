@@ -78,4 +78,14 @@ case("the size of a local file is that of its files on disk", function()
     equal(ok(VInfoFile("T", 1 + 2 + 4)), size("t.fic") + size("t.ndx") + size("t.mmo"))
 end)
 
+case("the server writes the users-file line of a password read on its input", function()
+    local program = quoted(bin .. "/vardex-test-server")
+    equal(read("printf 'secret\\n' | " .. program .. " --user-entry ann") .. "\n", users)
+    -- A name that would break the line, or no password at all, writes nothing and fails.
+    for _, refused in ipairs {{"printf 'secret\\n' | " .. program .. " --user-entry " .. quoted("a\tb"), 2},
+                              {program .. " --user-entry ann < /dev/null", 1}} do
+        equal(read(refused[1] .. " 2>/dev/null; echo \" $?\""), " " .. refused[2])
+    end
+end)
+
 return run()
