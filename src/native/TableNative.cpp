@@ -8,6 +8,7 @@
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
 #include "base/StringFunctions.h"
+#include "context/Context.h"
 #include "host/NADriver.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
@@ -20,6 +21,7 @@
 #include "storage/Memo.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
 namespace {
@@ -183,6 +185,8 @@ void CTableNative::__xOpen(CTableAccess* pclAccess, eACCESS eAccess, const char*
             break;
         }
     });
+    if (const CContext* pclContext = pclAccess->pclGetContext(); pclContext && pclContext->bIsTransactionInProgress())
+        pclAccess->pclGetTableManager()->xJoinTransactionNA(pclAccess);
 }
 
 void CTableNative::xVOuvre(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, uint32_t) {

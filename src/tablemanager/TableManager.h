@@ -652,10 +652,11 @@ public:
     void xCommitTransactionCS();
     void xRollBackTransactionCS(Text pszName);
     void xRollBackAllInterruptedTransactionCS();
-    /// The context's transaction on every declared connection of a native driver, opened or not, since its tables
-    /// reach the driver without opening it. A refusal at the start ends what was begun; the rollback goes through
-    /// every connection.
+    /// The context's transaction on the connections of native drivers that it uses. A refusal at the start ends what
+    /// was begun; the rollback goes through every connection.
     void xStartTransactionNA();
+    /// A native table opened while the transaction is open takes part in it.
+    void xJoinTransactionNA(CDataAccess* pclAccess);
     void xCommitTransactionNA();
     void xRollBackTransactionNA();
     bool xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR* psStation, CKLDSTR* psApplication,
@@ -732,6 +733,8 @@ public:
     void __xSerializeTaskParameter(CRZBuffer* pclPart, Text pszProcedure, CBaseTableauKL& clParameters);
 
 private:
+    /// The connection of a native table access of this context, registered if need be; null for any other access.
+    CNAVXConnection* __pclNativeConnectionOf(CDataAccess* pclAccess);
     static CHashTableBounce s_clNewLogicalTable() {
         return CHashTableBounce(hashtable::DefaultSize, CHashTableBounce::nStringLogiqueCompare,
                                 CHashTableBounce::dwStringLogiqueHashVal);

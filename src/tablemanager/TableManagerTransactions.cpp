@@ -2,15 +2,18 @@
 #include <set>
 #include <vector>
 
+#include "access/DataAccess.h"
 #include "base/XError.h"
 #include "client/Capabilities.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheManager.h"
 #include "context/Context.h"
 #include "native/NAVXConnection.h"
+#include "native/NAVXConnectionDescription.h"
 #include "storage/VXError.h"
 #include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Table.h"
 
 namespace {
 
@@ -95,12 +98,19 @@ bool CTableManager::xbInterruptedTransactionCS(uint32_t* pdwTransaction, CKLDSTR
 }
 
 void CTableManager::xStartTransactionNA() {
+    // The tables of a native connection reach its driver without opening it: the connections in use are the opened
+    // ones and those of the opened native tables. A table opened later joins on its own (xJoinTransactionNA).
+    std::vector<CRef<CNAVXConnection>> apclInUse;
+    for (CRef<CNAVXConnection>& pclConnection : apclGetConnections())
+        if (bIsNative(*pclConnection) && pclConnection->bUserOpened()) apclInUse.push_back(std::move(pclConnection));
+    for (CDataAccess* pclAccess : apclGetOpenedDataAccesses())
+        if (CNAVXConnection* pclConnection = __pclNativeConnectionOf(pclAccess))
+            apclInUse.push_back(CRef<CNAVXConnection>::Share(pclConnection));
+
     std::vector<CNAVXConnection*> apclStarted;
-    const std::vector<CRef<CNAVXConnection>> apclConnections = apclGetConnections();
     try {
-        for (const CRef<CNAVXConnection>& pclConnection : apclConnections) {
-            // The tables of a native connection reach its driver without opening it: every declared one takes part.
-            if (!bIsNative(*pclConnection) || pclConnection->bInContextTransaction()) continue;
+        for (const CRef<CNAVXConnection>& pclConnection : apclInUse) {
+            if (pclConnection->bInContextTransaction()) continue;
             pclConnection->xJoinContextTransaction();
             apclStarted.push_back(pclConnection.get());
         }
@@ -122,4 +132,17 @@ void CTableManager::xRollBackTransactionNA() {
     for (const CRef<CNAVXConnection>& pclConnection : apclGetConnections())
         if (bIsNative(*pclConnection)) clSteps.Run([&] { pclConnection->xEndContextTransaction(false); });
     clSteps.xThrowFirstFailure();
+}
+
+void CTableManager::xJoinTransactionNA(CDataAccess* pclAccess) {
+    if (CNAVXConnection* pclConnection = __pclNativeConnectionOf(pclAccess)) pclConnection->xJoinContextTransaction();
+}
+
+CNAVXConnection* CTableManager::__pclNativeConnectionOf(CDataAccess* pclAccess) {
+    const CTable* pclTable = pclAccess->vbQuery() ? nullptr : pclAccess->pclGetTable();
+    if (!pclTable || pclTable->eGetType() != eDATATYPE::Native) return nullptr;
+    const auto pclDescription = CRef<ConnectionDesc>::Adopt(xpclGetNAVXConnectionDescription(pclAccess));
+    if (!pclDescription) return nullptr;
+    CNAVXConnection* pclConnection = xpclGetConnection(pclDescription.get(), false, true);
+    return pclConnection && bIsNative(*pclConnection) ? pclConnection : nullptr;
 }

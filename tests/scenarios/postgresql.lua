@@ -208,11 +208,13 @@ case("a transaction of the program reaches the table: psql sees its rows after t
     equal(psql([[SELECT count(*) FROM "Customer" WHERE "Name" = 'Lea']]), {"0"}, "nothing shows before the end")
     assert(VTransactionEnd())
     equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Lea']]), {"33"})
-    -- Every declared connection takes part, each on its own session.
+    -- Each connection takes part, on its own session.
     describe("Other", {{"N", vItemInteger4, KeyType = vUniqueKey}})
     connect("Pg2")
     assert(VChangeConnection("Other", "Pg2"))
     assert(VCreation("Other"))
+    assert(VClose("Other"))
+    -- The file opens again inside the transaction, and takes part in it.
     assert(VTransactionStart())
     assert(add("Customer", {Name = "Max", Age = 60}))
     assert(add("Other", {N = 7}))
@@ -259,6 +261,17 @@ case("a wrong password is refused, and names no password", function()
     assert(VChangeConnection("Customer", "Bad"))
     local message = select(1, fails(70022, VCreationIfNotFound("Customer")))
     equal(tostring(message):find("wrong", 1, true), nil, message)
+end)
+
+case("a provider whose driver is not installed gives an error that names its library", function()
+    assert(VDescribeConnection("Ora", "vx", password, socket(), "shop", vNativeAccessMySQL))
+    describe("Customer", customer)
+    assert(VChangeConnection("Customer", "Ora"))
+    local message = select(1, fails(72701, VCreationIfNotFound("Customer")))
+    equal(tostring(message):find("rz140msql.so", 1, true) ~= nil, true, message)
+    -- A connection that nothing uses keeps no transaction from starting.
+    assert(VTransactionStart())
+    assert(VTransactionCancel())
 end)
 
 -- The parent process starts the cluster for every case, and stops it at the end.
