@@ -109,6 +109,12 @@ void OnBusError(int nSignal, siginfo_t* pstInfo, void* pContext) {
         stFaultGuard* pstGuard = stSlot.pstGuard.load(std::memory_order_relaxed);
         if (pstGuard && pbyAddress >= pstGuard->pbyFirst && pbyAddress < pstGuard->pbyEnd) {
             stSlot.pstGuard.store(nullptr, std::memory_order_relaxed);
+            // A runtime that wraps the handler may have entered it with the signal blocked all the same; the jump
+            // would leave it so, and the next fault would end the process.
+            sigset_t stBus;
+            sigemptyset(&stBus);
+            sigaddset(&stBus, SIGBUS);
+            pthread_sigmask(SIG_UNBLOCK, &stBus, nullptr);
             siglongjmp(pstGuard->stBack, 1);
         }
         break;
