@@ -71,9 +71,19 @@ CTableDesc* CAnalysis::xpclGetTableDesc(CTableManager* pclManager, const CRZGUID
 }
 
 CTableDesc* CAnalysis::__xpclGetCached(CTableManager* pclManager, const CRZDInfoFichier& clFile) {
+    const std::size_t nFile = &clFile - aclGetFichiers().data();
+    bool bMissing;
+    {
+        const CCriticalScope clSection(m_clCacheSection);
+        bMissing = !m_astCache[nFile].pclDescription;
+    }
+    // The build takes the manager's lock for its links, and a manager may hold that lock while it asks for a
+    // description: it is made outside the cache's lock, and the first one made is kept.
+    CRef<CTableDesc> pclBuilt;
+    if (bMissing) pclBuilt = CRef<CTableDesc>::Share(__xpclBuild(pclManager, clFile));
     const CCriticalScope clSection(m_clCacheSection);
-    stCached& stEntry = m_astCache[&clFile - aclGetFichiers().data()];
-    if (!stEntry.pclDescription) stEntry = {CRef<CTableDesc>::Share(__xpclBuild(pclManager, clFile)), pthread_self()};
+    stCached& stEntry = m_astCache[nFile];
+    if (!stEntry.pclDescription) stEntry = {std::move(pclBuilt), pthread_self()};
     stEntry.bTakenByOthers |= stEntry.nTaker != pthread_self();
     return stEntry.pclDescription.get();
 }
