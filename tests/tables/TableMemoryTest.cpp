@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -42,7 +43,8 @@ stAnalysis stWithMemorySource() {
                                         .astComponents = {{"Group"}, {"Code", keyword::Descending}}}}}}};
 }
 
-/// An access whose result set is still being filled by another thread, as a view's is.
+/// An access whose result set is still being filled by another thread, as a view's is. The filling thread leaves its
+/// error while the reader may be looking.
 class CFillingAccess final : public CTableAccess {
 public:
     using CTableAccess::CTableAccess;
@@ -54,7 +56,7 @@ public:
     CXError* vpclGetLastFillingError(bool) override { return m_pclError; }
 
 private:
-    CXError* m_pclError = nullptr;
+    std::atomic<CXError*> m_pclError = nullptr;
 };
 
 struct stRow {
