@@ -346,6 +346,29 @@ uint32_t dwAnnuleDeclaration(stRequest& stCall) {
     return reply::Done;
 }
 
+/// Declares a data file of the database under a logical name, and answers the description that the file holds. The
+/// file's path is the client's, taken inside the database.
+uint32_t dwVDeclareExterne(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sExternal = sOrEmpty(stCall.clFields.xpszText());
+    const std::string sName = sOrEmpty(stCall.clFields.xpszText());
+    const char* pszPassword = stCall.clFields.xpszText();
+    stCall.clFields.xpszText();
+
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    CTableManager& clManager = *pclContext->clGetContext().pclGetTableManager();
+    const std::filesystem::path clDatabase =
+        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stCall.xstSession().sDatabase);
+    std::filesystem::path clFile = xclFileInDatabase(clDatabase, "", sExternal);
+    if (!clFile.has_extension()) clFile.replace_extension(".fic");
+    CDataAccess* pclAccess =
+        clManager.xpclGetDataAccessFromExternalTableDesc(clFile.c_str(), sName.c_str(), pszPassword, true);
+    CTableDesc* pclDesc = pclAccess->pclGetTableDesc();
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { pclDesc->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0); });
+    return reply::Answer;
+}
+
 /// Changes a setting of the table or of one of its items; the word out is the value that the setting had.
 uint32_t dwSetStatus(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
@@ -358,6 +381,7 @@ uint32_t dwSetStatus(stRequest& stCall) {
 
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::AnnuleDeclaration, dwAnnuleDeclaration},
+    {eFUNCTION::VDeclareExterne, dwVDeclareExterne},
     {eFUNCTION::SetStatus, dwSetStatus, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},
     {eFUNCTION::GetNewUserDataAccess, dwGetNewUserDataAccess},

@@ -67,6 +67,8 @@ void CServedContext::CloseDeclaration(const std::string& sName) {
     for (const auto& [dwReference, stAccess] : m_mapAccesses)
         if (strcasecmp(stAccess.sName.c_str(), sName.c_str()) == 0) adwNamed.push_back(dwReference);
     for (const uint32_t dwReference : adwNamed) bCloseAccess(dwReference);
+    if (CDataAccess* pclDeclared = m_pclContext->xpclGetUserDataAccessIfOpened(sName.c_str(), false))
+        m_pclContext->pclGetTableManager()->CloseDataAccess(pclDeclared);
     // A name that the context never described is no fault: the client ends its own declaration all the same.
     m_pclContext->pclGetTableManager()->bCancelDescription(sName.c_str());
 }

@@ -151,3 +151,34 @@ TEST_F(ServerAccess, ChangesASettingAndAnswersItsFormerValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerAccess, DeclaresAFileOfTheDatabaseUnderAnotherName) {
+    ASSERT_EQ(stCreate(*m_pclSession, *m_pclCustomer).dwResult, reply::Answer);
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    const auto Declare = [&](const char* pszPath, CSerialiseClientServeur& clBody) {
+        clBody.InitSerialisation();
+        return clClient.dwVDeclareExterne(m_pclSession, 2, pszPath, "Client", nullptr, "cnx", &clBody);
+    };
+    CSerialiseClientServeur clBody;
+    const uint32_t dwResult = Declare("customer", clBody);
+    ASSERT_EQ(dwResult, reply::Answer) << sErrorOf(dwResult, clBody, clClient);
+    clBody.bDeserialisation();
+    const auto pclDesc = CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
+        clBody.pclGetRZBufferPartie(0, true), &clClient, 0));
+    EXPECT_EQ(pclDesc->nGetNumItems(), m_pclCustomer->nGetNumItems());
+    EXPECT_TRUE(pclDesc->pclGetItem("Name"));
+
+    // Nothing outside the database, even a file that is there, and no file that is not there.
+    std::filesystem::copy_file(m_clServer.sDatabasePath("customer.fic"),
+                               m_clServer.clGetFolder().sPath("data/customer.fic"));
+    for (const char* pszPath : {"../customer.fic", "/tmp/customer.fic", "nowhere.fic"}) {
+        SCOPED_TRACE(pszPath);
+        CSerialiseClientServeur clRefused;
+        EXPECT_EQ(clClient.dwAnnuleDeclaration(m_pclSession, 2, "Client", &clRefused), reply::Done);
+        EXPECT_EQ(Declare(pszPath, clRefused), reply::Error);
+    }
+}
+
+}  // namespace
