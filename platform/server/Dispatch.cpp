@@ -40,6 +40,17 @@ bool bHasNoReply(int16_t nFunction) {
     }
 }
 
+eREPLYFORM eFormOfUnserved(int16_t nFunction) {
+    if (bHasNoReply(nFunction)) return eREPLYFORM::None;
+    switch (static_cast<eFUNCTION>(nFunction)) {
+    // The client reads one byte of these, and takes any other reply for the answer.
+    case eFUNCTION::FichierExistOnDisk:
+    case eFUNCTION::SetVNbEssais:
+    case eFUNCTION::AutoIndexing: return eREPLYFORM::Byte;
+    default: return eREPLYFORM::Standard;
+    }
+}
+
 stRequest::stRequest(CPeer& clFrom, const stFrameHeader& stFrame, std::shared_ptr<stPeerSession> pstFrom,
                      std::vector<uint8_t>&& abyFrom)
     : clPeer(clFrom),

@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "base/XError.h"
 #include "client/BufferCom.h"
 #include "client/Frame.h"
@@ -65,6 +67,11 @@ std::shared_ptr<stPeerSession> CPeer::pstFindSession(uint32_t dwId) const {
     const std::lock_guard clLock(m_clMutex);
     const auto itSession = m_mapSessions.find(dwId);
     return itSession == m_mapSessions.end() ? nullptr : itSession->second;
+}
+
+bool CPeer::bHasValidatedSession() const {
+    const std::lock_guard clLock(m_clMutex);
+    return std::ranges::any_of(m_mapSessions, [](const auto& stEntry) { return stEntry.second->bValidated; });
 }
 
 void CPeer::AddSession(std::shared_ptr<stPeerSession> pstSession) {
@@ -300,7 +307,7 @@ void CPeer::__Work() {
 void CPeer::__Serve(stRequest& stCall) {
     const int16_t nFunction = stCall.stHeader.nFunction;
     const stFunctionRow* pstRow = pstFindFunction(nFunction);
-    const eREPLYFORM eForm = pstRow ? pstRow->eForm : bHasNoReply(nFunction) ? eREPLYFORM::None : eREPLYFORM::Standard;
+    const eREPLYFORM eForm = pstRow ? pstRow->eForm : eFormOfUnserved(nFunction);
     uint32_t dwResult = reply::Error;
     try {
         if (!pstRow) xThrowError(family::ServerLink, nSiteServe, err::ServerLacksFunction, m_clServer.pszGetName());

@@ -72,6 +72,8 @@ public:
 
     std::shared_ptr<stPeerSession> pstFindSession(uint32_t dwId) const;
     void AddSession(std::shared_ptr<stPeerSession> pstSession);
+    /// True once a login of this connection has been checked.
+    bool bHasValidatedSession() const;
     void CloseSession(uint32_t dwId);
 
     // Contexts: one engine context for each context number of the client.

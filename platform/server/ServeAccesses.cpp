@@ -369,6 +369,28 @@ uint32_t dwVDeclareExterne(stRequest& stCall) {
     return reply::Answer;
 }
 
+/// Whether a file lies in a database, for a connection that has logged in: 1 or 0, and 0 for a name that leads out of
+/// the data folder.
+uint32_t dwFichierExistOnDisk(stRequest& stCall) {
+    const std::string sDatabase = sOrEmpty(stCall.clFields.xpszText());
+    const std::string sFile = sOrEmpty(stCall.clFields.xpszText());
+    if (!stCall.clPeer.bHasValidatedSession())
+        xThrowError(family::ServerLink, nSite, err::ServerLinkFailed, stCall.clPeer.pszGetName());
+    try {
+        const std::filesystem::path clDatabase =
+            xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, sDatabase);
+        return std::filesystem::is_regular_file(xclFileInDatabase(clDatabase, "", sFile)) ? 1 : 0;
+    } catch (const CXError&) {
+        return 0;
+    }
+}
+
+/// The automatic reindexing of the local file, with the client's value: 1 when it succeeded.
+uint32_t dwAutoIndexing(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    return clUse.clGet().vbAutoIndexing(stCall.clFields.Read<int64_t>()) ? 1 : 0;
+}
+
 /// Changes a setting of the table or of one of its items; the word out is the value that the setting had.
 uint32_t dwSetStatus(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
@@ -381,6 +403,8 @@ uint32_t dwSetStatus(stRequest& stCall) {
 
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::AnnuleDeclaration, dwAnnuleDeclaration},
+    {eFUNCTION::FichierExistOnDisk, dwFichierExistOnDisk, eREPLYFORM::Byte},
+    {eFUNCTION::AutoIndexing, dwAutoIndexing, eREPLYFORM::Byte},
     {eFUNCTION::VDeclareExterne, dwVDeclareExterne},
     {eFUNCTION::SetStatus, dwSetStatus, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},

@@ -1,4 +1,5 @@
 // The stand-in server, through the client's own calls: sessions, their coding, and what it refuses.
+#include "analysis/Described.h"
 #include "server/ServerFixture.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
@@ -46,6 +47,28 @@ TEST_F(ServerSession, AnswersAnErrorForAFunctionThatItLacks) {
               err::ServerLacksFunction);
     // The connection goes on serving.
     EXPECT_EQ(dwExists(clSession, "Customer"), reply::NotDone);
+}
+
+TEST_F(ServerSession, AnswersOneByteWhereTheClientReadsOne) {
+    m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/customer.fic", "");
+    m_clServer.clGetFolder().sWrite("data/outside.fic", "");
+    CNAVXConnection& clSession = clOpen();
+    CVXClient& clClient = *clSession.pclGetVXClient();
+    const std::tuple<const char*, const char*, bool> astCases[] = {
+        {CTestServer::pszDatabase, "customer.fic", true},
+        {CTestServer::pszDatabase, "supplier.fic", false},
+        {CTestServer::pszDatabase, "../outside.fic", false},
+        {"..", "outside.fic", false},
+    };
+    for (const auto& [pszDatabase, pszFile, bExists] : astCases) {
+        SCOPED_TRACE(std::string(pszDatabase) + "/" + pszFile);
+        EXPECT_EQ(clClient.bFichierExistOnDisk(pszDatabase, pszFile), bExists);
+    }
+
+    const uint32_t dwAccess = stCreate(clSession, *pclDescribeCustomer(), false, "Other").dwAccess;
+    EXPECT_EQ(clClient.dwAutoIndexing(&clSession, dwAccess, 1), 1u);
+    // A function that the server lacks answers the error byte, not whatever a longer reply begins with.
+    EXPECT_EQ(clClient.dwSetVNbEssais(0, 10), reply::Error);
 }
 
 TEST_F(ServerSession, ClosesContextsAndSessions) {
