@@ -40,14 +40,33 @@ bool bHasNoReply(int16_t nFunction) {
     }
 }
 
-eREPLYFORM eFormOfUnserved(int16_t nFunction) {
-    if (bHasNoReply(nFunction)) return eREPLYFORM::None;
-    switch (static_cast<eFUNCTION>(nFunction)) {
-    // The client reads one byte of these, and takes any other reply for the answer.
-    case eFUNCTION::FichierExistOnDisk:
-    case eFUNCTION::SetVNbEssais:
-    case eFUNCTION::AutoIndexing: return eREPLYFORM::Byte;
-    default: return eREPLYFORM::Standard;
+stFunctionRow stRowOfUnserved(int16_t nFunction) {
+    const auto eFunction = static_cast<eFUNCTION>(nFunction);
+    if (bHasNoReply(nFunction)) return {eFunction, nullptr, eREPLYFORM::None};
+    // The client reads these shapes whatever the result, so that an error reply must have them too: one byte alone,
+    // or the fields that come before the message, each number as zeros and each text null.
+    using enum eFUNCTION;
+    switch (eFunction) {
+    case FichierExistOnDisk:
+    case SetVNbEssais:
+    case AutoIndexing: return {eFunction, nullptr, eREPLYFORM::Byte};
+    case GetThumb: return {eFunction, nullptr, eREPLYFORM::StatusFirst, 4};
+    case DataBaseListNoSession:
+    case CheckRZL:
+    case VVersion:
+    case GetGenerationNumber:
+    case VListeLiaison:
+    case DataBaseList:
+    case TableList:
+    case GetStatTime:
+    case GetNewDataAccessFromDataAccess:
+    case GetReindexationInProgress:
+    case VPriority: return {eFunction, nullptr, eREPLYFORM::Standard, 4};
+    case VRecordInfo:
+    case VVerifieIndex: return {eFunction, nullptr, eREPLYFORM::Standard, 8};
+    case VCopieFichierInitServeurSrc: return {eFunction, nullptr, eREPLYFORM::Standard, 20};
+    case VCopieFichierInitServeurSrc2: return {eFunction, nullptr, eREPLYFORM::Standard, 24};
+    default: return {eFunction, nullptr};
     }
 }
 

@@ -307,7 +307,9 @@ void CPeer::__Work() {
 void CPeer::__Serve(stRequest& stCall) {
     const int16_t nFunction = stCall.stHeader.nFunction;
     const stFunctionRow* pstRow = pstFindFunction(nFunction);
-    const eREPLYFORM eForm = pstRow ? pstRow->eForm : eFormOfUnserved(nFunction);
+    const stFunctionRow stUnserved = stRowOfUnserved(nFunction);
+    const stFunctionRow& stShape = pstRow ? *pstRow : stUnserved;
+    const eREPLYFORM eForm = stShape.eForm;
     uint32_t dwResult = reply::Error;
     try {
         if (!pstRow) xThrowError(family::ServerLink, nSiteServe, err::ServerLacksFunction, m_clServer.pszGetName());
@@ -317,7 +319,7 @@ void CPeer::__Serve(stRequest& stCall) {
     } catch (...) {
         CXError clError = clErrorOfCurrentException(family::ServerLink, nSiteServe);
         __nTransformUserErrorCodeForUser(&clError);
-        stCall.abyOut.resize(pstRow ? pstRow->nOutBytes : 0);
+        stCall.abyOut.resize(stShape.nOutBytes);
         stCall.clReply.InitSerialisation();
         stCall.clReply.bSerialiseErreur(&clError, CSerialiseClientServeur::nComToXErrorFlags(m_pclForm.get()));
         dwResult = reply::Error;

@@ -69,5 +69,6 @@ struct stFunctionRow {
 const stFunctionRow* pstFindFunction(int16_t nFunction);
 /// True for the functions whose frames get no reply.
 bool bHasNoReply(int16_t nFunction);
-/// The shape of the error reply to a function that the server does not serve, as its client reads it.
-eREPLYFORM eFormOfUnserved(int16_t nFunction);
+/// The shape of the error reply to a function that the server does not serve, as its client reads it: a row without
+/// handler.
+stFunctionRow stRowOfUnserved(int16_t nFunction);

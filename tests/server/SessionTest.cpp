@@ -45,6 +45,15 @@ TEST_F(ServerSession, AnswersAnErrorForAFunctionThatItLacks) {
     CSerialiseClientServeur clBody;
     EXPECT_EQ(nErrorOf(clClient.dwVPasse(&clSession, 1, "secret", &clBody), clBody, clClient),
               err::ServerLacksFunction);
+    // A reply that begins with fields has them even so, for a word and for a text, so that the client reads the
+    // server's error.
+    uint32_t dwVersion = 0;
+    EXPECT_EQ(nErrorOf(clClient.dwVVersion(&clSession, 1, dwVersion, &clBody), clBody, clClient),
+              err::ServerLacksFunction);
+    char* pszList = nullptr;
+    EXPECT_EQ(nErrorOf(clClient.dwDataBaseList(&clSession, &pszList, &clBody), clBody, clClient),
+              err::ServerLacksFunction);
+    EXPECT_EQ(pszList, nullptr);
     // The connection goes on serving.
     EXPECT_EQ(dwExists(clSession, "Customer"), reply::NotDone);
 }
