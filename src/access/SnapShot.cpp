@@ -17,6 +17,7 @@
 #include "items/LastItem.h"
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
+#include "storage/CopyContext.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -136,14 +137,34 @@ void CSnapShot::vxInitAfterCopy(const CSnapShot* pclOther) {
     }
 }
 
+CSnapShot::CSnapShot() = default;
+
 CDataAccess* CSnapShot::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                          uint32_t dwOptions) {
+    std::unique_ptr<CSnapShot> pclCopy(new CSnapShot());
+    pclCopy->vxCopyContext(pclContext, this, pclMap, piInfo, dwOptions);
+    return pclCopy.release();
+}
+
+void CSnapShot::vxCopyContext(CContext* pclContext, CSnapShot* pclSource, CHashTableBounce* pclMap,
+                              ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    xRegisterCopy(pclMap, pclSource, this);
+    bool bFillFailed = false;
     try {
-        vxWaitUntilFillTerminated();
+        pclSource->vxWaitUntilFillTerminated();
     } catch (const CXError&) {
         // The copy reads what the fill has left; the parent meets the error itself.
+        bFillFailed = true;
     }
-    return CTableAccess::vxpclCopyContext(pclContext, pclMap, piInfo, dwOptions);
+    const CCriticalScope clSection(*pclSource);
+    m_pclSource =
+        CRef<CDataAccess>::Share(xpclCopyOf(pclSource->m_pclSource.get(), pclContext, pclMap, piInfo, dwOptions));
+    CTableAccess::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    CSnapShot::vxInitAfterCopy(pclSource);
+    m_bThreadedFill = pclSource->m_bThreadedFill;
+    const std::scoped_lock clFill(pclSource->m_clFillMutex);
+    if (pclSource->m_pclFillError) m_pclFillError = std::make_unique<CXError>(*pclSource->m_pclFillError);
+    if (bFillFailed) m_eFillError = eFILLERROR::CopyFailed;
 }
 
 // ---- Definition

@@ -69,7 +69,8 @@ public:
     uint32_t vxdwGetCharset() override;
     bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
     CItemData* pclGetSortedItem() const override { return m_pclSortItem.get(); }
-    /// For a thread of the program: once the fill has ended, an access to the same records.
+    /// For a thread of the program: once the fill has ended, a result set on the same records, with its settings and a
+    /// copy of its source.
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
 
@@ -125,6 +126,10 @@ public:
     bool bThreadedFill() const { return m_bThreadedFill; }
 
 protected:
+    /// An empty result set, that a copy of context fills.
+    CSnapShot();
+    void vxCopyContext(CContext* pclContext, CSnapShot* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                       uint32_t dwOptions);
     /// What the fill thread and the program share.
     struct stFillThread;
 

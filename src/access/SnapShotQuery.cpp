@@ -14,6 +14,7 @@
 #include "items/ItemData.h"
 #include "items/ItemDataMemo.h"
 #include "items/Record.h"
+#include "storage/CopyContext.h"
 #include "storage/VXError.h"
 #include "tables/Table.h"
 #include "values/Any.h"
@@ -199,6 +200,47 @@ void CSnapShotQuery::vxInitAfterCopy(const CSnapShot* pclOther) {
         stConnection.panCounts = nullptr;
         if (stConnection.pclResult) m_astConnections.push_back(std::move(stConnection));
     }
+}
+
+CSnapShotQuery::CSnapShotQuery() {
+    m_bThreadedFill = false;
+}
+
+CDataAccess* CSnapShotQuery::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                              uint32_t dwOptions) {
+    std::unique_ptr<CSnapShotQuery> pclCopy(new CSnapShotQuery());
+    pclCopy->vxCopyContext(pclContext, this, pclMap, piInfo, dwOptions);
+    return pclCopy.release();
+}
+
+void CSnapShotQuery::vxCopyContext(CContext* pclContext, CSnapShotQuery* pclSource, CHashTableBounce* pclMap,
+                                   ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    CSnapShot::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    const CCriticalScope clSection(*pclSource);
+    const auto xpclCopy = [&](CItemData* pclItem) {
+        return xpclCopyOf(pclItem, pclContext, pclMap, piInfo, dwOptions);
+    };
+    m_allValues = pclSource->m_allValues;
+    // Each average keeps counts of its own, by group record.
+    std::unordered_map<const std::vector<uint32_t>*, std::vector<uint32_t>*> clCounts;
+    for (const auto& panCounts : pclSource->m_apanAverageCounts) {
+        m_apanAverageCounts.push_back(std::make_unique<std::vector<uint32_t>>(*panCounts));
+        clCounts[panCounts.get()] = m_apanAverageCounts.back().get();
+    }
+    for (const _stITEMCONNECTION& stOther : pclSource->m_astConnections) {
+        _stITEMCONNECTION stConnection = stOther;
+        stConnection.pclResult = CRef<CItemData>::Share(xpclCopy(stOther.pclResult.get()));
+        stConnection.pclSource = xpclCopy(stOther.pclSource);
+        stConnection.panCounts = stOther.panCounts ? clCounts.at(stOther.panCounts) : nullptr;
+        m_astConnections.push_back(std::move(stConnection));
+    }
+    for (const _stITEMGROUP& stOther : pclSource->m_astGroups)
+        m_astGroups.push_back({xpclCopy(stOther.pclResult), xpclCopy(stOther.pclSource)});
+    if (pclSource->m_piHaving)
+        m_piHaving = CRef<IExpEvaluable>::Share(pclSource->m_piHaving->vxpiCopyContext(pclMap, piInfo, dwOptions));
+    m_bHasAggregates = pclSource->m_bHasAggregates;
+    m_nDistinctAggregates = pclSource->m_nDistinctAggregates;
+    m_apclHiddenItems = pclSource->m_apclHiddenItems;
 }
 
 // ---- Fill

@@ -32,8 +32,14 @@ public:
     /// Without an item, on the sort item when there is one.
     void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
     void vxInitAfterCopy(const CSnapShot* pclOther) override;
+    /// The result set's part, then the aggregates, the groups and HAVING, for another thread.
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
 
 protected:
+    CSnapShotQuery();
+    void vxCopyContext(CContext* pclContext, CSnapShotQuery* pclSource, CHashTableBounce* pclMap,
+                       ICopyContextInfo* piInfo, uint32_t dwOptions);
     void _vTerminate() override;
     void vxInitGroup() override;
     void _vxReportCurrentSourceRecordInSnapShot() override;

@@ -19,6 +19,8 @@
 #include "host/InfoRubrique.h"
 #include "items/ItemData.h"
 #include "platform/analysis/AnalysisWriter.h"
+#include "storage/CopyContext.h"
+#include "storage/CopyContextInfo.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
@@ -402,6 +404,26 @@ TEST_F(Query, AGroupingCountsSumsAndAveragesEachGroup) {
                              dValue(pclResult, "Mean"));
     const std::vector<std::tuple<int, double, double, double>> astExpected = {{1, 2, 60, 30.0}, {2, 1, 60, 60.0}};
     EXPECT_EQ(astRows, astExpected);
+    clManager().CloseDataAccess(pclResult);
+}
+
+TEST_F(Query, AGroupedResultSetCopiedForAnotherThreadGroupsAgainOnItsOwn) {
+    CDataAccess* pclResult = pclGrouped(true);
+    CHashTableBounce clMap;
+    CCopyContextInfo clInfo;
+    auto* pclCopy = static_cast<CDataAccess*>(pclResult->vxpclCopyContext(m_pclContext, &clMap, &clInfo, 0));
+    ASSERT_EQ(pclCopy->eGetAccessType(), eDATAACCESSTYPE::SnapShotQuery);
+    // The copy groups again with counts and sums of its own.
+    Add("Sale", {{"Num", 40}, {"Amount", 80}, {"Client", 2}}, nullptr);
+    pclCopy->xVExecuteVue(CAUStringManip(""));
+    std::vector<std::tuple<int, double, double, double>> astRows;
+    for (pclCopy->xVLitxxx("Client", ePARSEDIRECTION::First, 1, opt::ReadRecord); pclCopy->bGetVTrouve();
+         pclCopy->xVLitxxx("Client", ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+        astRows.emplace_back(nValue(pclCopy, "Client"), dValue(pclCopy, "N"), dValue(pclCopy, "Total"),
+                             dValue(pclCopy, "Mean"));
+    const std::vector<std::tuple<int, double, double, double>> astExpected = {{1, 2, 60, 30.0}, {2, 2, 140, 70.0}};
+    EXPECT_EQ(astRows, astExpected);
+    delete pclCopy;
     clManager().CloseDataAccess(pclResult);
 }
 
