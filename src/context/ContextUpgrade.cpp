@@ -9,6 +9,8 @@
 #include "base/RZGUID.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
+#include "base/StringFunctions.h"
+#include "client/ParseFicCS.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheManager.h"
@@ -276,6 +278,81 @@ bool CContext::bGetFICClose(void** ppHandle) {
     if (!pclWalk) return true;
     const std::unique_ptr<CParseDir> pclOwned(pclWalk);
     return __bRunCommand("", shape::Quiet, [&] { pclOwned->xClose(); });
+}
+
+namespace {
+/// Steps a server's list on to the first file that the analysis must look at; false when none is left.
+bool xbNextServerFileToLookAt(CTableManager& clManager, CParseFicCS& clList, char* pszName, uint32_t nNameSize,
+                              char* pszGUID, uint32_t nGUIDSize, char* pszPath, uint32_t nPathSize, uint32_t* pdwFlags,
+                              CXError* pclError) {
+    while (clList.bGetNext()) {
+        const CParseFicCS::CFicCS* pclFile = clList.pclGetCurrent();
+        if (pszPath && nPathSize) STR_nCopy(pszPath, nPathSize, pclFile->sName.pszGet());
+        bool bFailed = false;
+        if (clManager.bCheckFICStructure(pszPath, nullptr, pclFile->pclDesc.get(), pszName, nNameSize, pszGUID,
+                                         nGUIDSize, pdwFlags, &bFailed, pclError) ||
+            bFailed)
+            return true;
+    }
+    if (pszName && nNameSize) *pszName = '\0';
+    return false;
+}
+
+/// Site of the internal error that a failure other than an engine error gives, for the first call and the next.
+constexpr uint32_t ServerWalkFamily = 3;
+constexpr uint32_t ServerWalkFirstSite = 21;
+constexpr uint32_t ServerWalkNextSite = 25;
+}  // namespace
+
+bool CContext::bGetFICFirstCS(void** ppHandle, Text pszServer, Text pszDirectory, Text, Text, Text pszMask,
+                              bool bRecursive, char* pszName, uint32_t nNameSize, char* pszGUID, uint32_t nGUIDSize,
+                              char* pszPath, uint32_t nPathSize, uint32_t* pdwFlags, CXError* pclError) {
+    if (pclError && static_cast<int>(pclError->eGetErrorLevel()) != 1) pclError->RAZ();
+    *ppHandle = nullptr;
+    try {
+        auto pclList = std::make_unique<CParseFicCS>();
+        {
+            const CClientRef pclClient(CCacheManager::xOpenVXClient(pszServer, pszServer));
+            CSerialiseClientServeur clBody;
+            clBody.xdwCheck(pclClient->dwGetFicList(pszDirectory, pszMask, bRecursive ? 1 : 0, &clBody),
+                            pclClient.get(), pszServer);
+            pclList->Deserialize(pclClient.get(), &clBody);
+        }
+        if (!xbNextServerFileToLookAt(m_clTableManager, *pclList, pszName, nNameSize, pszGUID, nGUIDSize, pszPath,
+                                      nPathSize, pdwFlags, pclError))
+            return false;
+        *ppHandle = pclList.release();
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    } catch (...) {
+        return bSetGPFForKL_And_RetFALSE(ServerWalkFamily, ServerWalkFirstSite, pclError);
+    }
+}
+
+bool CContext::bGetFICNextCS(void** ppHandle, char* pszName, uint32_t nNameSize, char* pszGUID, uint32_t nGUIDSize,
+                             char* pszPath, uint32_t nPathSize, uint32_t* pdwFlags, CXError* pclError) {
+    if (pclError && static_cast<int>(pclError->eGetErrorLevel()) != 1) pclError->RAZ();
+    auto* pclList = static_cast<CParseFicCS*>(*ppHandle);
+    if (!pclList) return false;
+    bool bFound = false;
+    try {
+        bFound = xbNextServerFileToLookAt(m_clTableManager, *pclList, pszName, nNameSize, pszGUID, nGUIDSize, pszPath,
+                                          nPathSize, pdwFlags, pclError);
+    } catch (const CXError& clError) {
+        bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    } catch (...) {
+        bSetGPFForKL_And_RetFALSE(ServerWalkFamily, ServerWalkNextSite, pclError);
+    }
+    // Like the walk of a directory, the list ends with its last file.
+    if (!bFound) bGetFICCloseCS(ppHandle);
+    return bFound;
+}
+
+bool CContext::bGetFICCloseCS(void** ppHandle) {
+    delete static_cast<CParseFicCS*>(*ppHandle);
+    *ppHandle = nullptr;
+    return true;
 }
 
 bool CContext::bVCreeStructureExterne(Text pszOutput, Text pszAnalysis, Text pszPassword, _eVEXLANGTYPE eLanguage,
