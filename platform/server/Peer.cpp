@@ -10,6 +10,8 @@
 #include "client/BufferCom.h"
 #include "client/Frame.h"
 #include "client/VXSocket.h"
+#include "platform/server/ClientError.h"
+#include "platform/server/Paths.h"
 #include "platform/server/Request.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
@@ -304,6 +306,15 @@ void CPeer::__Work() {
     --m_nIdleWorkers;
 }
 
+std::filesystem::path CPeer::__clDatabaseOf(const stRequest& stCall) const {
+    if (!stCall.pstSession || stCall.pstSession->sDatabase.empty()) return {};
+    try {
+        return xclDatabaseFolder(m_clServer.stGetSettings().clDataDirectory, stCall.pstSession->sDatabase);
+    } catch (...) {
+        return {};
+    }
+}
+
 void CPeer::__Serve(stRequest& stCall) {
     const int16_t nFunction = stCall.stHeader.nFunction;
     const stFunctionRow* pstRow = pstFindFunction(nFunction);
@@ -317,7 +328,8 @@ void CPeer::__Serve(stRequest& stCall) {
             xThrowError(family::ServerLink, nSiteServe, err::ServerLinkFailed, m_sName.c_str());
         dwResult = pstRow->pfnServe(stCall);
     } catch (...) {
-        CXError clError = clErrorOfCurrentException(family::ServerLink, nSiteServe);
+        CXError clError = clErrorForClient(clErrorOfCurrentException(family::ServerLink, nSiteServe),
+                                           m_clServer.stGetSettings().clDataDirectory, __clDatabaseOf(stCall));
         __nTransformUserErrorCodeForUser(&clError);
         stCall.abyOut.resize(stShape.nOutBytes);
         stCall.clReply.InitSerialisation();

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -106,6 +107,8 @@ private:
     bool __bReadFrame();
     void __Work();
     void __Serve(stRequest& stCall);
+    /// The folder of the request's database, empty before a login names one.
+    std::filesystem::path __clDatabaseOf(const stRequest& stCall) const;
     void __Send(int16_t nFunction, uint8_t byCall, const stPeerSession* pstSession,
                 const std::vector<uint8_t>& abyBody);
     void __End();

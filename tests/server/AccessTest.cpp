@@ -1,5 +1,6 @@
 // Creating, opening and closing the server's accesses to its files.
 #include <filesystem>
+#include <fstream>
 
 #include "access/StatusTable.h"
 #include "analysis/Described.h"
@@ -182,3 +183,13 @@ TEST_F(ServerAccess, DeclaresAFileOfTheDatabaseUnderAnotherName) {
 }
 
 }  // namespace
+
+TEST_F(ServerAccess, NamesNoFolderOfTheServerInAnError) {
+    // A folder of the database that is a plain file: the creation fails on its path.
+    std::ofstream(m_clServer.sDatabasePath("year")) << "not a folder";
+    const stOpened stFailed = stCreate(*m_pclSession, *m_pclCustomer, false, "year/Customer");
+    ASSERT_EQ(stFailed.dwResult, reply::Error);
+    const std::string sData = std::filesystem::canonical(m_clServer.clGetFolder().sPath("data")).string();
+    EXPECT_EQ(stFailed.sError.find(sData), std::string::npos) << stFailed.sError;
+    EXPECT_NE(stFailed.sError.find("year"), std::string::npos) << stFailed.sError;
+}
