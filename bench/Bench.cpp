@@ -33,7 +33,16 @@ struct stOptions {
     std::string sOnly;
 };
 
-constexpr const char* apszPhases[] = {"add", "seek", "browse by the text key", "reindex", "modify a key, and delete"};
+constexpr const char* apszPhases[] = {"add",
+                                      "seek",
+                                      "browse by the text key",
+                                      "reindex",
+                                      "modify a key, and delete",
+                                      "text import",
+                                      "join on a key",
+                                      "GROUP BY",
+                                      "sorted view",
+                                      "10-record view"};
 
 enum eSUBJECT { EngineSingle, EngineMulti, SqliteExclusive, SqliteWal, SqliteRollback, Lmdb };
 
@@ -60,10 +69,15 @@ const stTarget astTargets[] = {
     {"browse, multi-user", EngineMulti, ePHASE::Browse, SqliteWal, ePHASE::Seek, 1.0,
      "a seek of SQLite write-ahead log"},
     {"reindex", EngineSingle, ePHASE::Reindex, SqliteExclusive, ePHASE::Reindex, 1.0, "SQLite REINDEX"},
-    {"text import", {}, {}, {}, {}, 1.0, "SQLite inserting in one transaction"},
+    {"text import", EngineSingle, ePHASE::Import, SqliteExclusive, ePHASE::Import, 1.0,
+     "SQLite inserting in one transaction"},
     {"full-text search for one word", {}, {}, {}, {}, 1.0, "SQLite FTS5"},
-    {"join on a key; GROUP BY; sorted view", {}, {}, {}, {}, 3.0, "SQLite"},
-    {"a 10-record view, created and read", {}, {}, {}, {}, 100.0, "one single-user add"},
+    {"join on a key", EngineSingle, ePHASE::Join, SqliteExclusive, ePHASE::Join, 3.0, "SQLite"},
+    {"GROUP BY", EngineSingle, ePHASE::Group, SqliteExclusive, ePHASE::Group, 3.0, "SQLite"},
+    {"sorted view", EngineSingle, ePHASE::Sort, SqliteExclusive, ePHASE::Sort, 3.0, "SQLite"},
+    // The time of a view is per view of 10 records, and that of an add per record.
+    {"a 10-record view, created and read", EngineSingle, ePHASE::View, EngineSingle, ePHASE::Add, 100.0,
+     "one single-user add"},
     {"browse on the stand-in server", {}, {}, {}, {}, 2.0, "the local multi-user browse"},
 };
 
@@ -93,8 +107,14 @@ double dMedian(std::vector<double> adValues) {
     return n % 2 ? adValues[n / 2] : (adValues[n / 2 - 1] + adValues[n / 2]) / 2;
 }
 
+/// What a phase's time is divided by: its records, or for the views the views made.
 uint32_t nRecordsOf(const stWork& stW, ePHASE ePhase) {
-    return ePhase == ePHASE::ModifyDelete ? static_cast<uint32_t>(stW.anChangeOrder.size()) : stW.nRecords;
+    switch (ePhase) {
+    case ePHASE::ModifyDelete:
+    case ePHASE::Join: return static_cast<uint32_t>(stW.anChangeOrder.size());
+    case ePHASE::View: return nViewRepeats;
+    default: return stW.nRecords;
+    }
 }
 
 void RunPhase(ISubject& iS, const stWork& stW, ePHASE ePhase) {
@@ -104,6 +124,11 @@ void RunPhase(ISubject& iS, const stWork& stW, ePHASE ePhase) {
     case ePHASE::Browse: iS.Browse(stW); break;
     case ePHASE::Reindex: iS.Reindex(stW); break;
     case ePHASE::ModifyDelete: iS.ModifyDelete(stW); break;
+    case ePHASE::Import: iS.Import(stW); break;
+    case ePHASE::Join: iS.Join(stW); break;
+    case ePHASE::Group: iS.Group(stW); break;
+    case ePHASE::Sort: iS.Sort(stW); break;
+    case ePHASE::View: iS.View(stW); break;
     case ePHASE::Count: break;
     }
 }
@@ -122,6 +147,7 @@ void RunRound(std::vector<std::unique_ptr<ISubject>>& apiSubjects, const stWork&
         const std::string sOwn = sFolder + "/" + std::to_string(nSubject) + "-" + std::to_string(nRound);
         std::filesystem::create_directories(sOwn);
         iS.Create(sOwn, nRound);
+        iS.Prepare(stW);
         for (int nPhase = 0; nPhase < static_cast<int>(ePHASE::Count); ++nPhase) {
             const auto ePhase = static_cast<ePHASE>(nPhase);
             if (!iS.bHas(ePhase)) continue;

@@ -12,7 +12,7 @@ public:
     ~CLmdbSubject() override;
 
     const char* pszName() const override { return "LMDB"; }
-    bool bHas(ePHASE ePhase) const override { return ePhase != ePHASE::Reindex && ePhase != ePHASE::Count; }
+    bool bHas(ePHASE ePhase) const override { return ePhase != ePHASE::Reindex && ePhase < ePHASE::Import; }
     void Create(const std::string& sFolder, uint32_t nRound) override;
     void Add(const stWork& stW) override;
     void Seek(const stWork& stW) override;

@@ -76,6 +76,9 @@ void CSqliteSubject::Create(const std::string& sFolder, uint32_t nRound) {
     }
     Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER NOT NULL UNIQUE, name TEXT NOT NULL, data TEXT)");
     Execute("CREATE INDEX t_name ON t (name)");
+    if (m_eJournal != eJOURNAL::ExclusiveNone) return;
+    Execute("CREATE TABLE u (id INTEGER PRIMARY KEY, k INTEGER NOT NULL UNIQUE, name TEXT NOT NULL, data TEXT)");
+    Execute("CREATE INDEX u_name ON u (name)");
 }
 
 void CSqliteSubject::Add(const stWork& stW) {
@@ -143,6 +146,64 @@ void CSqliteSubject::ModifyDelete(const stWork& stW) {
     Step(pCount.get(), SQLITE_ROW);
     Check(sqlite3_column_int64(pCount.get(), 0) == static_cast<int64_t>(stW.nRecords - stW.anChangeOrder.size()),
           "SQLite's count after the deletions");
+}
+
+void CSqliteSubject::Import(const stWork& stW) {
+    Execute("BEGIN");
+    const CStatement pInsert(pPrepare("INSERT INTO u (k, name, data) VALUES (?1, ?2, ?3)"));
+    for (const int32_t nKey : stW.anAddOrder) {
+        sqlite3_bind_int(pInsert.get(), 1, nKey);
+        sqlite3_bind_text(pInsert.get(), 2, stW.sName(nKey).c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(pInsert.get(), 3, stW.sData(nKey).c_str(), -1, SQLITE_STATIC);
+        Step(pInsert.get(), SQLITE_DONE);
+        sqlite3_reset(pInsert.get());
+    }
+    Execute("COMMIT");
+    Check(sqlite3_last_insert_rowid(m_pDatabase) == stW.nRecords, "SQLite's last identifier after the import");
+}
+
+void CSqliteSubject::Join(const stWork& stW) {
+    const CStatement pSelect(pPrepare("SELECT t.k, u.name FROM t INNER JOIN u ON t.k = u.k"));
+    uint32_t nRead = 0;
+    int nResult;
+    while ((nResult = sqlite3_step(pSelect.get())) == SQLITE_ROW) {
+        const auto nKey = static_cast<size_t>(sqlite3_column_int(pSelect.get(), 0));
+        if (!(nKey < stW.nRecords && !stW.abChanged[nKey] && sText(pSelect.get(), 1) == stW.asNames[nKey]))
+            Fail("SQLite's join gave a wrong row of key " + std::to_string(nKey));
+        ++nRead;
+    }
+    if (!(nResult == SQLITE_DONE && nRead == stW.nRecords - stW.anChangeOrder.size()))
+        Fail("SQLite's join gave " + std::to_string(nRead) + " rows");
+}
+
+void CSqliteSubject::Group(const stWork& stW) {
+    const CStatement pSelect(pPrepare("SELECT name, count(*) FROM u GROUP BY name"));
+    uint32_t nGroups = 0;
+    int64_t llSum = 0;
+    int nResult;
+    while ((nResult = sqlite3_step(pSelect.get())) == SQLITE_ROW) {
+        const int64_t llCount = sqlite3_column_int64(pSelect.get(), 1);
+        Check(sText(pSelect.get(), 0).starts_with("name") && llCount > 0, "a wrong group of SQLite");
+        ++nGroups;
+        llSum += llCount;
+    }
+    if (!(nResult == SQLITE_DONE && nGroups == stW.nNames && llSum == stW.nRecords))
+        Fail("SQLite's grouping gave " + std::to_string(nGroups) + " groups");
+}
+
+void CSqliteSubject::Sort(const stWork& stW) {
+    const CStatement pSelect(pPrepare("SELECT k, data FROM u ORDER BY data"));
+    uint32_t nRead = 0;
+    std::string_view sFormer;
+    int nResult;
+    while ((nResult = sqlite3_step(pSelect.get())) == SQLITE_ROW) {
+        const auto nKey = static_cast<size_t>(sqlite3_column_int(pSelect.get(), 0));
+        if (!(nKey < stW.nRecords && sText(pSelect.get(), 1) == stW.asData[nKey] && sFormer <= stW.asData[nKey]))
+            Fail("SQLite's sort gave a wrong row of key " + std::to_string(nKey));
+        sFormer = stW.asData[nKey];
+        ++nRead;
+    }
+    if (!(nResult == SQLITE_DONE && nRead == stW.nRecords)) Fail("SQLite's sort gave " + std::to_string(nRead));
 }
 
 void CSqliteSubject::Close() {

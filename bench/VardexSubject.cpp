@@ -1,8 +1,12 @@
 #include "VardexSubject.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "base/SharedLibrary.h"
 #include "component/Exports.h"
 #include "component/VVXContext.h"
 #include "host/ComponentTables.h"
@@ -10,6 +14,7 @@
 #include "host/PropertyNumbers.h"
 #include "host/VXItemDescription.h"
 #include "values/Any.h"
+#include "values/MachineEntries.h"
 
 namespace {
 
@@ -66,13 +71,39 @@ bool bDescribe(IVXContextExtended& iContext, const char* pszFile) {
     return iContext.bVDecritFichier(piFile.get());
 }
 
+/// The engine takes its value conversions from the machine, which its SQL library needs; a program without the
+/// machine binds them itself, from the machine's library beside it. The engine's entry is asked of the engine's own
+/// library, since this program holds a copy of the values code of its own.
+bool bBindMachine() {
+    std::error_code clError;
+    const std::filesystem::path clProgram = std::filesystem::read_symlink("/proc/self/exe", clError);
+    if (clError) return false;
+    const std::string sMachine = (clProgram.parent_path() / "rz140vm.so").string();
+    void* const hMachine = dlopen(sMachine.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* const hEngine = dlopen("rz140vx.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!hMachine || !hEngine) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        return false;
+    }
+    bool (*pfConversions)(void*, int, int) = nullptr;
+    bool (*pfCalculations)(void*, int, int) = nullptr;
+    const bool bBound = bBindLibraryEntry(hEngine, "bInitKLConvFromVM", pfConversions) &&
+                        bBindLibraryEntry(hEngine, "bInitKLCalcFromVM", pfCalculations) &&
+                        pfConversions(hMachine, gnMachineEntriesVersion, gnMachineEntriesVersion) &&
+                        pfCalculations(hMachine, gnMachineEntriesVersion, gnMachineEntriesVersion);
+    // The engine keeps its own reference for as long as it runs.
+    dlclose(hEngine);
+    if (!bBound) std::fprintf(stderr, "%s lacks an entry that the engine needs\n", sMachine.c_str());
+    return bBound;
+}
+
 }  // namespace
 
 CVardexSubject::CVardexSubject(_eVMODE eMode) : m_eMode(eMode) {}
 CVardexSubject::~CVardexSubject() = default;
 
 bool CVardexSubject::bStart() {
-    if (!bInitLibrary(nullptr)) return false;
+    if (!bInitLibrary(nullptr) || !bBindMachine()) return false;
     g_pstEngine = std::make_unique<stEngine>();
     g_pstEngine->piContext.reset(static_cast<IVXContextExtended*>(pQueryProxy(proxy::ExtendedContext)));
     return g_pstEngine->clBase.bInit(g_pstEngine->piContext.get());
@@ -90,7 +121,7 @@ const char* CVardexSubject::pszName() const {
 void CVardexSubject::CheckCommand(bool bDone, const char* pszCommand) const {
     if (bDone) return;
     CVXContext& clBase = g_pstEngine->clBase;
-    char* pszMessage = clBase.VErreurInfo(_eVERRORINFO::Message);
+    char* pszMessage = clBase.VErreurInfo(_eVERRORINFO::FullMessage);
     const std::string sMessage = std::string(pszCommand) + " on " + m_sFile + ": " + (pszMessage ? pszMessage : "?");
     clBase.DeleteString(&pszMessage);
     throw CCheckFailure(sMessage);
@@ -106,16 +137,57 @@ void CVardexSubject::CheckRecord(const stWork& stW, int32_t nKey, const char* ps
         Fail(std::string(pszCommand) + " read another record than key " + std::to_string(nKey));
 }
 
+bool CVardexSubject::bHas(ePHASE ePhase) const {
+    return ePhase < (m_eMode == _eVMODE::SingleUser ? ePHASE::Count : ePHASE::Import);
+}
+
+void CVardexSubject::MakeFile(const std::string& sFile) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    CheckCommand(bDescribe(*g_pstEngine->piContext, sFile.c_str()), "the description");
+    CheckCommand(clBase.bAssociate(sFile.c_str(), &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+    CheckCommand(clBase.VCreation(sFile.c_str(), ""), "VCreation");
+}
+
 void CVardexSubject::Create(const std::string& sFolder, uint32_t nRound) {
     CVXContext& clBase = g_pstEngine->clBase;
+    m_nRound = nRound;
     m_sFile = (m_eMode == _eVMODE::SingleUser ? "Single" : "Multi") + std::to_string(nRound);
     // The engine makes a described file in the current directory.
     std::filesystem::current_path(sFolder);
     clBase.VMode("*", m_eMode, _eVLOCKMETHOD::Direct);
     CheckCommand(!clBase.piGetVXContext()->bError(), "VMode");
-    CheckCommand(bDescribe(*g_pstEngine->piContext, m_sFile.c_str()), "the description");
-    CheckCommand(clBase.bAssociate(m_sFile.c_str(), &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
-    CheckCommand(clBase.VCreation(m_sFile.c_str(), ""), "VCreation");
+    MakeFile(m_sFile);
+    m_sFolder = sFolder;
+}
+
+void CVardexSubject::Prepare(const stWork& stW) {
+    if (m_eMode != _eVMODE::SingleUser) return;
+    CVXContext& clBase = g_pstEngine->clBase;
+    const uint32_t nRound = m_nRound;
+    const std::string& sFolder = m_sFolder;
+
+    // The text to import, written before the timing: the same records, in the same order, as the adds.
+    m_sImport = "Import" + std::to_string(nRound);
+    m_sText = sFolder + "/import.txt";
+    {
+        std::FILE* const pText = std::fopen(m_sText.c_str(), "wb");
+        if (!pText) Fail("cannot write " + m_sText);
+        for (const int32_t nKey : stW.anAddOrder)
+            std::fprintf(pText, "%d,\"%s\",\"%s\"\r\n", nKey, stW.sName(nKey).c_str(), stW.sData(nKey).c_str());
+        if (std::fclose(pText) != 0) Fail("cannot write " + m_sText);
+    }
+    MakeFile(m_sImport);
+
+    m_sSmall = "Small" + std::to_string(nRound);
+    MakeFile(m_sSmall);
+    stRecord& stR = g_pstEngine->stBuffer;
+    for (int32_t nKey = 0; nKey < static_cast<int32_t>(nViewRecords); ++nKey) {
+        stR = {};
+        stR.nKey = nKey;
+        std::strcpy(stR.szName, stW.sName(nKey).c_str());
+        std::strcpy(stR.szData, stW.sData(nKey).c_str());
+        CheckCommand(clBase.VAjoute(m_sSmall.c_str(), opt::Default), "VAjoute");
+    }
 }
 
 void CVardexSubject::Add(const stWork& stW) {
@@ -194,8 +266,130 @@ void CVardexSubject::ModifyDelete(const stWork& stW) {
           "the count after the deletions");
 }
 
+void CVardexSubject::Import(const stWork& stW) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    const char* const pszFile = m_sImport.c_str();
+    CheckCommand(clBase.VImporteTexte(pszFile, m_sText.c_str(), "Key,Name,Data", "", 0, nullptr), "VImporteTexte");
+    Check(clBase.VNbEnr(pszFile, 0) == stW.nRecords, "the count after the import");
+    for (const int32_t nKey : {stW.anSeekOrder.front(), stW.anSeekOrder.back()}) {
+        CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nKey, sizeof nKey, opt::Default),
+                     "VLitRecherchePremier");
+        if (!clBase.VTrouve(pszFile)) Fail("the import has no key " + std::to_string(nKey));
+        CheckRecord(stW, nKey, "a seek after the import");
+    }
+}
+
+void CVardexSubject::Query(const char* pszQuery, const std::string& sSql, void* pBuffer, unsigned nSize) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    CheckCommand(clBase.VExecuteRequeteSQL(pszQuery, "", 0, sSql.c_str()), "VExecuteRequeteSQL");
+    CheckCommand(clBase.bAssociate(pszQuery, pBuffer, nSize), "the association of a query");
+    clBase.VLitPremier(pszQuery, "", opt::Default);
+    CheckNoError("VLitPremier on a query");
+}
+
+void CVardexSubject::Join(const stWork& stW) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    struct [[gnu::packed]] {
+        int32_t nKey;
+        char szName[nNameLength + 1];
+    } stRow{};
+    const std::string sQuery = "Joined" + std::to_string(m_nRound);
+    Query(sQuery.c_str(),
+          "SELECT " + m_sFile + ".Key, " + m_sImport + ".Name FROM " + m_sFile + " INNER JOIN " + m_sImport + " ON " +
+              m_sFile + ".Key = " + m_sImport + ".Key",
+          &stRow, sizeof stRow);
+    uint32_t nRead = 0;
+    while (!clBase.VEnDehors(sQuery.c_str())) {
+        const auto nKey = static_cast<size_t>(stRow.nKey);
+        if (!(nKey < stW.nRecords && !stW.abChanged[nKey] && stRow.szName == stW.asNames[nKey]))
+            Fail("the join gave a wrong row of key " + std::to_string(stRow.nKey));
+        ++nRead;
+        clBase.VLitSuivant(sQuery.c_str(), "", opt::Default);
+        CheckNoError("VLitSuivant on a query");
+    }
+    if (nRead != stW.nRecords - stW.anChangeOrder.size()) Fail("the join gave " + std::to_string(nRead) + " rows");
+    clBase.bDeleteAssociation(sQuery.c_str());
+}
+
+void CVardexSubject::Group(const stWork& stW) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    struct [[gnu::packed]] {
+        char szName[nNameLength + 1];
+        int64_t llCount;
+    } stRow{};
+    const std::string sQuery = "Grouped" + std::to_string(m_nRound);
+    Query(sQuery.c_str(), "SELECT Name, COUNT(*) AS N FROM " + m_sImport + " GROUP BY Name", &stRow, sizeof stRow);
+    uint32_t nGroups = 0;
+    int64_t llSum = 0;
+    while (!clBase.VEnDehors(sQuery.c_str())) {
+        Check(std::strncmp(stRow.szName, "name", 4) == 0 && stRow.llCount > 0, "a wrong group");
+        ++nGroups;
+        llSum += stRow.llCount;
+        clBase.VLitSuivant(sQuery.c_str(), "", opt::Default);
+        CheckNoError("VLitSuivant on a query");
+    }
+    if (!(nGroups == stW.nNames && llSum == stW.nRecords))
+        Fail("the grouping gave " + std::to_string(nGroups) + " groups of " + std::to_string(llSum) + " records");
+    clBase.bDeleteAssociation(sQuery.c_str());
+}
+
+void CVardexSubject::Sort(const stWork& stW) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    const stRecord& stR = g_pstEngine->stBuffer;
+    const std::string sView = "Sorted" + std::to_string(m_nRound);
+    const char* const pszView = sView.c_str();
+    CheckCommand(clBase.VCreeVue(pszView, m_sImport.c_str(), "*", "Data", "", 0, 0), "VCreeVue");
+    CheckCommand(clBase.bAssociate(pszView, &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+    uint32_t nRead = 0;
+    std::string_view sFormer;
+    clBase.VLitPremier(pszView, "", opt::Default);
+    CheckNoError("VLitPremier on a view");
+    while (!clBase.VEnDehors(pszView)) {
+        CheckRecord(stW, stR.nKey, "the sorted view");
+        const std::string& sData = stW.sData(stR.nKey);
+        if (sData < sFormer) Fail("the sorted view is out of order at key " + std::to_string(stR.nKey));
+        sFormer = sData;
+        ++nRead;
+        clBase.VLitSuivant(pszView, "", opt::Default);
+        CheckNoError("VLitSuivant on a view");
+    }
+    if (nRead != stW.nRecords) Fail("the sorted view read " + std::to_string(nRead) + " records");
+    CheckCommand(clBase.VDetruitVue(pszView), "VDetruitVue");
+    clBase.bDeleteAssociation(pszView);
+}
+
+void CVardexSubject::View(const stWork& stW) {
+    CVXContext& clBase = g_pstEngine->clBase;
+    const stRecord& stR = g_pstEngine->stBuffer;
+    const std::string sView = "View" + std::to_string(m_nRound);
+    const char* const pszView = sView.c_str();
+    for (uint32_t nRepeat = 0; nRepeat < nViewRepeats; ++nRepeat) {
+        CheckCommand(clBase.VCreeVue(pszView, m_sSmall.c_str(), "*", "", "", 0, 0), "VCreeVue");
+        if (nRepeat == 0)
+            CheckCommand(clBase.bAssociate(pszView, &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+        uint32_t nRead = 0;
+        clBase.VLitPremier(pszView, "", opt::Default);
+        CheckNoError("VLitPremier on a view");
+        while (!clBase.VEnDehors(pszView)) {
+            if (stR.nKey != static_cast<int32_t>(nRead)) Fail("the view read key " + std::to_string(stR.nKey));
+            CheckRecord(stW, stR.nKey, "the view");
+            ++nRead;
+            clBase.VLitSuivant(pszView, "", opt::Default);
+            CheckNoError("VLitSuivant on a view");
+        }
+        if (nRead != nViewRecords) Fail("the view read " + std::to_string(nRead) + " records");
+        CheckCommand(clBase.VDetruitVue(pszView), "VDetruitVue");
+    }
+    clBase.bDeleteAssociation(pszView);
+}
+
 void CVardexSubject::Close() {
     CVXContext& clBase = g_pstEngine->clBase;
-    CheckCommand(clBase.VFerme(m_sFile.c_str()), "VFerme");
-    clBase.bDeleteAssociation(m_sFile.c_str());
+    for (const std::string& sFile : {m_sFile, m_sImport, m_sSmall}) {
+        if (sFile.empty()) continue;
+        CheckCommand(clBase.VFerme(sFile.c_str()), "VFerme");
+        clBase.bDeleteAssociation(sFile.c_str());
+    }
+    m_sImport.clear();
+    m_sSmall.clear();
 }

@@ -22,6 +22,13 @@ public:
     void Browse(const stWork& stW) override;
     void Reindex(const stWork& stW) override;
     void ModifyDelete(const stWork& stW) override;
+    bool bHas(ePHASE ePhase) const override;
+    void Prepare(const stWork& stW) override;
+    void Import(const stWork& stW) override;
+    void Join(const stWork& stW) override;
+    void Group(const stWork& stW) override;
+    void Sort(const stWork& stW) override;
+    void View(const stWork& stW) override;
     void Close() override;
 
     /// Loads the library and makes the context; false, with a message on the error output, when it cannot.
@@ -34,6 +41,13 @@ private:
     void CheckNoError(const char* pszCommand) const;
     void CheckRecord(const stWork& stW, int32_t nKey, const char* pszCommand) const;
 
+    void MakeFile(const std::string& sFile);
+    /// Runs the statement as the query `pszQuery`, whose rows are read into the buffer of `nSize` bytes.
+    void Query(const char* pszQuery, const std::string& sSql, void* pBuffer, unsigned nSize);
+
     _eVMODE m_eMode;
     std::string m_sFile;
+    /// In single-user mode only: the file that the import fills, its text, and the small file of the views.
+    std::string m_sFolder, m_sImport, m_sText, m_sSmall;
+    uint32_t m_nRound = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -41,10 +42,13 @@ stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
     stW.anSeekOrder = anShuffled(nRecords, clRandom);
     stW.anChangeOrder = anShuffled(nRecords, clRandom);
     stW.anChangeOrder.resize(nRecords / 2);
+    stW.abChanged.assign(nRecords, false);
+    for (const int32_t nKey : stW.anChangeOrder) stW.abChanged[static_cast<size_t>(nKey)] = true;
     for (int32_t nKey = 0; nKey < static_cast<int32_t>(nRecords); ++nKey) {
         stW.asNames.push_back(sMakeName(nRecords, nKey));
         stW.asData.push_back(sMakeData(nKey));
     }
+    stW.nNames = static_cast<uint32_t>(std::set<std::string>(stW.asNames.begin(), stW.asNames.end()).size());
     return stW;
 }
 

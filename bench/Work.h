@@ -24,6 +24,10 @@ struct stWork {
 
     /// By integer key: made before the timing, so that no subject pays for them.
     std::vector<std::string> asNames, asData;
+    /// By integer key: whether it is in anChangeOrder, so deleted after ModifyDelete.
+    std::vector<bool> abChanged;
+    /// How many text keys differ.
+    uint32_t nNames = 0;
 
     static stWork Make(uint32_t nRecords, uint32_t nSeed);
     /// The 20 characters of the text key of the record whose integer key is `nKey`.
@@ -59,7 +63,13 @@ private:
     size_t m_nLength = 0;
 };
 
-enum class ePHASE { Add, Seek, Browse, Reindex, ModifyDelete, Count };
+/// The phases after ModifyDelete run on the engine's single-user files and on SQLite's exclusive one only. Import
+/// fills a second file with the same records from a text file; Join, Group and Sort read the two; View creates and
+/// reads a view of a file of 10 records, nViewRepeats times.
+enum class ePHASE { Add, Seek, Browse, Reindex, ModifyDelete, Import, Join, Group, Sort, View, Count };
+
+inline constexpr uint32_t nViewRecords = 10;
+inline constexpr uint32_t nViewRepeats = 1000;
 
 /// One database in one setting. Each phase does its whole share of the work and checks what it read; the caller times
 /// it. Create starts from an empty folder that the caller owns; Close leaves the files there.
@@ -67,13 +77,24 @@ class ISubject {
 public:
     virtual ~ISubject() = default;
     virtual const char* pszName() const = 0;
-    virtual bool bHas(ePHASE ePhase) const { return ePhase != ePHASE::Count; }
+    virtual bool bHas(ePHASE ePhase) const { return ePhase < ePHASE::Import; }
     virtual void Create(const std::string& sFolder, uint32_t nRound) = 0;
+    /// After Create and before the timing: whatever the later phases need made from the work.
+    virtual void Prepare(const stWork&) {}
     virtual void Add(const stWork& stW) = 0;
     virtual void Seek(const stWork& stW) = 0;
     virtual void Browse(const stWork& stW) = 0;
     virtual void Reindex(const stWork& stW) = 0;
     /// Changes the integer key of each record of anChangeOrder, then deletes each of them.
     virtual void ModifyDelete(const stWork& stW) = 0;
+    /// The phases that only some subjects have; bHas tells which.
+    virtual void Import(const stWork&) { Fail("no import"); }
+    /// The records left after ModifyDelete, joined on the integer key to those of the import.
+    virtual void Join(const stWork&) { Fail("no join"); }
+    /// The count of the imported records for each text key.
+    virtual void Group(const stWork&) { Fail("no grouping"); }
+    /// The imported records sorted on their filler, which no index orders: a sorted view, or ORDER BY.
+    virtual void Sort(const stWork&) { Fail("no sort"); }
+    virtual void View(const stWork&) { Fail("no view"); }
     virtual void Close() = 0;
 };
