@@ -44,7 +44,7 @@ constexpr const char* apszPhases[] = {"add",
                                       "sorted view",
                                       "10-record view"};
 
-enum eSUBJECT { EngineSingle, EngineMulti, SqliteExclusive, SqliteWal, SqliteRollback, Lmdb };
+enum eSUBJECT { EngineSingle, EngineMulti, SqliteExclusive, SqliteWal, SqliteRollback, Lmdb, EngineServer };
 
 /// A row of the targets: the engine's phase in one mode against a phase of a reference, which must take at least
 /// 1/dFactor times as long. A row whose subject is absent needs what the engine does not do yet.
@@ -78,7 +78,8 @@ const stTarget astTargets[] = {
     // The time of a view is per view of 10 records, and that of an add per record.
     {"a 10-record view, created and read", EngineSingle, ePHASE::View, EngineSingle, ePHASE::Add, 100.0,
      "one single-user add"},
-    {"browse on the stand-in server", {}, {}, {}, {}, 2.0, "the local multi-user browse"},
+    {"browse on the stand-in server", EngineServer, ePHASE::Browse, EngineMulti, ePHASE::Browse, 2.0,
+     "the local multi-user browse"},
 };
 
 bool bParse(int nArgs, char** ppszArgs, stOptions& stO) {
@@ -238,6 +239,7 @@ int main(int nArgs, char** ppszArgs) {
     apiSubjects.push_back(std::make_unique<CSqliteSubject>(CSqliteSubject::eJOURNAL::SharedWal));
     apiSubjects.push_back(std::make_unique<CSqliteSubject>(CSqliteSubject::eJOURNAL::SharedRollback));
     apiSubjects.push_back(std::make_unique<CLmdbSubject>());
+    apiSubjects.push_back(std::make_unique<CVardexSubject>(_eVMODE::MultiUser, true));
 
     const stWork stW = stWork::Make(stO.nRecords, nSeed);
     CSamples clSamples;

@@ -99,7 +99,7 @@ bool bBindMachine() {
 
 }  // namespace
 
-CVardexSubject::CVardexSubject(_eVMODE eMode) : m_eMode(eMode) {}
+CVardexSubject::CVardexSubject(_eVMODE eMode, bool bOnServer) : m_eMode(eMode), m_bOnServer(bOnServer) {}
 CVardexSubject::~CVardexSubject() = default;
 
 bool CVardexSubject::bStart() {
@@ -115,6 +115,7 @@ void CVardexSubject::Stop() {
 }
 
 const char* CVardexSubject::pszName() const {
+    if (m_bOnServer) return "engine, on the server";
     return m_eMode == _eVMODE::SingleUser ? "engine, single-user" : "engine, multi-user";
 }
 
@@ -138,6 +139,7 @@ void CVardexSubject::CheckRecord(const stWork& stW, int32_t nKey, const char* ps
 }
 
 bool CVardexSubject::bHas(ePHASE ePhase) const {
+    if (m_bOnServer) return ePhase == ePHASE::Add || ePhase == ePHASE::Browse;
     return ePhase < (m_eMode == _eVMODE::SingleUser ? ePHASE::Count : ePHASE::Import);
 }
 
@@ -145,17 +147,27 @@ void CVardexSubject::MakeFile(const std::string& sFile) {
     CVXContext& clBase = g_pstEngine->clBase;
     CheckCommand(bDescribe(*g_pstEngine->piContext, sFile.c_str()), "the description");
     CheckCommand(clBase.bAssociate(sFile.c_str(), &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+    if (m_bOnServer)
+        CheckCommand(clBase.piGetVXContext()->bVChangeConnexion(sFile.c_str(), "BenchServer"), "VChangeConnexion");
     CheckCommand(clBase.VCreation(sFile.c_str(), ""), "VCreation");
 }
 
 void CVardexSubject::Create(const std::string& sFolder, uint32_t nRound) {
     CVXContext& clBase = g_pstEngine->clBase;
     m_nRound = nRound;
-    m_sFile = (m_eMode == _eVMODE::SingleUser ? "Single" : "Multi") + std::to_string(nRound);
+    m_sFile = (m_bOnServer ? "Server" : m_eMode == _eVMODE::SingleUser ? "Single" : "Multi") + std::to_string(nRound);
     // The engine makes a described file in the current directory.
     std::filesystem::current_path(sFolder);
     clBase.VMode("*", m_eMode, _eVLOCKMETHOD::Direct);
     CheckCommand(!clBase.piGetVXContext()->bError(), "VMode");
+    if (m_bOnServer) {
+        m_clServer.Start(sFolder + "/server");
+        CheckCommand(
+            clBase.piGetVXContext()->bVDecritConnexion(
+                "BenchServer", CServerProcess::pszUser, CServerProcess::pszPassword, m_clServer.sAddress().c_str(),
+                CServerProcess::pszDatabase, "TavrinClientServeurVX", _eVACCESS::ReadWrite, "", 0),
+            "VDecritConnexion");
+    }
     MakeFile(m_sFile);
     m_sFolder = sFolder;
 }
@@ -392,4 +404,5 @@ void CVardexSubject::Close() {
     }
     m_sImport.clear();
     m_sSmall.clear();
+    m_clServer.Stop();
 }

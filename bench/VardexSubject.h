@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ServerProcess.h"
 #include "Work.h"
 #include "storage/Options.h"
 
@@ -12,7 +13,9 @@ class CVXContext;
 /// The engine's files in one mode. Every subject of this kind shares the process's one context.
 class CVardexSubject : public ISubject {
 public:
-    explicit CVardexSubject(_eVMODE eMode);
+    /// On the server, the file lies on a stand-in server that the subject starts, and the subject only adds and
+    /// browses.
+    explicit CVardexSubject(_eVMODE eMode, bool bOnServer = false);
     ~CVardexSubject() override;
 
     const char* pszName() const override;
@@ -46,6 +49,8 @@ private:
     void Query(const char* pszQuery, const std::string& sSql, void* pBuffer, unsigned nSize);
 
     _eVMODE m_eMode;
+    bool m_bOnServer;
+    CServerProcess m_clServer;
     std::string m_sFile;
     /// In single-user mode only: the file that the import fills, its text, and the small file of the views.
     std::string m_sFolder, m_sImport, m_sText, m_sSmall;
