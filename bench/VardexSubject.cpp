@@ -43,7 +43,18 @@ struct stEngine {
     stRecord stBuffer{};
 };
 
-std::unique_ptr<stEngine> g_pstEngine;
+/// The file on the server has a context of its own, which the queries of the local files leave alone.
+std::unique_ptr<stEngine> g_pstEngine, g_pstServerEngine;
+
+stEngine& stEngineOf(bool bOnServer) {
+    return bOnServer ? *g_pstServerEngine : *g_pstEngine;
+}
+
+bool bMakeEngine(std::unique_ptr<stEngine>& pstEngine) {
+    pstEngine = std::make_unique<stEngine>();
+    pstEngine->piContext.reset(static_cast<IVXContextExtended*>(pQueryProxy(proxy::ExtendedContext)));
+    return pstEngine->clBase.bInit(pstEngine->piContext.get());
+}
 
 bool bDescribe(IVXContextExtended& iContext, const char* pszFile) {
     const auto piFile = piNewDescription<IVXDataSourceDescription>(proxy::FileDescription);
@@ -103,14 +114,12 @@ CVardexSubject::CVardexSubject(_eVMODE eMode, bool bOnServer) : m_eMode(eMode), 
 CVardexSubject::~CVardexSubject() = default;
 
 bool CVardexSubject::bStart() {
-    if (!bInitLibrary(nullptr) || !bBindMachine()) return false;
-    g_pstEngine = std::make_unique<stEngine>();
-    g_pstEngine->piContext.reset(static_cast<IVXContextExtended*>(pQueryProxy(proxy::ExtendedContext)));
-    return g_pstEngine->clBase.bInit(g_pstEngine->piContext.get());
+    return bInitLibrary(nullptr) && bBindMachine() && bMakeEngine(g_pstEngine) && bMakeEngine(g_pstServerEngine);
 }
 
 void CVardexSubject::Stop() {
     g_pstEngine.reset();
+    g_pstServerEngine.reset();
     TermLibrary();
 }
 
@@ -121,7 +130,7 @@ const char* CVardexSubject::pszName() const {
 
 void CVardexSubject::CheckCommand(bool bDone, const char* pszCommand) const {
     if (bDone) return;
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     char* pszMessage = clBase.VErreurInfo(_eVERRORINFO::FullMessage);
     const std::string sMessage = std::string(pszCommand) + " on " + m_sFile + ": " + (pszMessage ? pszMessage : "?");
     clBase.DeleteString(&pszMessage);
@@ -129,11 +138,11 @@ void CVardexSubject::CheckCommand(bool bDone, const char* pszCommand) const {
 }
 
 void CVardexSubject::CheckNoError(const char* pszCommand) const {
-    CheckCommand(!g_pstEngine->clBase.piGetVXContext()->bError(), pszCommand);
+    CheckCommand(!stEngineOf(m_bOnServer).clBase.piGetVXContext()->bError(), pszCommand);
 }
 
 void CVardexSubject::CheckRecord(const stWork& stW, int32_t nKey, const char* pszCommand) const {
-    const stRecord& stR = g_pstEngine->stBuffer;
+    const stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     if (!(stR.nKey == nKey && stR.szName == stW.sName(nKey) && stR.szData == stW.sData(nKey) && stR.llId > 0))
         Fail(std::string(pszCommand) + " read another record than key " + std::to_string(nKey));
 }
@@ -144,16 +153,17 @@ bool CVardexSubject::bHas(ePHASE ePhase) const {
 }
 
 void CVardexSubject::MakeFile(const std::string& sFile) {
-    CVXContext& clBase = g_pstEngine->clBase;
-    CheckCommand(bDescribe(*g_pstEngine->piContext, sFile.c_str()), "the description");
-    CheckCommand(clBase.bAssociate(sFile.c_str(), &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    CheckCommand(bDescribe(*stEngineOf(m_bOnServer).piContext, sFile.c_str()), "the description");
+    CheckCommand(clBase.bAssociate(sFile.c_str(), &stEngineOf(m_bOnServer).stBuffer, sizeof(stRecord)),
+                 "the association");
     if (m_bOnServer)
         CheckCommand(clBase.piGetVXContext()->bVChangeConnexion(sFile.c_str(), "BenchServer"), "VChangeConnexion");
     CheckCommand(clBase.VCreation(sFile.c_str(), ""), "VCreation");
 }
 
 void CVardexSubject::Create(const std::string& sFolder, uint32_t nRound) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     m_nRound = nRound;
     m_sFile = (m_bOnServer ? "Server" : m_eMode == _eVMODE::SingleUser ? "Single" : "Multi") + std::to_string(nRound);
     // The engine makes a described file in the current directory.
@@ -174,7 +184,7 @@ void CVardexSubject::Create(const std::string& sFolder, uint32_t nRound) {
 
 void CVardexSubject::Prepare(const stWork& stW) {
     if (m_eMode != _eVMODE::SingleUser) return;
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     const uint32_t nRound = m_nRound;
     const std::string& sFolder = m_sFolder;
 
@@ -192,7 +202,7 @@ void CVardexSubject::Prepare(const stWork& stW) {
 
     m_sSmall = "Small" + std::to_string(nRound);
     MakeFile(m_sSmall);
-    stRecord& stR = g_pstEngine->stBuffer;
+    stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     for (int32_t nKey = 0; nKey < static_cast<int32_t>(nViewRecords); ++nKey) {
         stR = {};
         stR.nKey = nKey;
@@ -203,8 +213,8 @@ void CVardexSubject::Prepare(const stWork& stW) {
 }
 
 void CVardexSubject::Add(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
-    stRecord& stR = g_pstEngine->stBuffer;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     const char* const pszFile = m_sFile.c_str();
     for (const int32_t nKey : stW.anAddOrder) {
         stR = {};
@@ -217,7 +227,7 @@ void CVardexSubject::Add(const stWork& stW) {
 }
 
 void CVardexSubject::Seek(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     const char* const pszFile = m_sFile.c_str();
     for (const int32_t nKey : stW.anSeekOrder) {
         CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nKey, sizeof nKey, opt::Default),
@@ -228,8 +238,8 @@ void CVardexSubject::Seek(const stWork& stW) {
 }
 
 void CVardexSubject::Browse(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
-    const stRecord& stR = g_pstEngine->stBuffer;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    const stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     const char* const pszFile = m_sFile.c_str();
     uint32_t nRead = 0;
     COrderCheck clOrder;
@@ -246,7 +256,7 @@ void CVardexSubject::Browse(const stWork& stW) {
 }
 
 void CVardexSubject::Reindex(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     const char* const pszFile = m_sFile.c_str();
     CheckCommand(clBase.VReindexe(pszFile, 0, nullptr), "VReindexe");
     Check(clBase.VNbEnr(pszFile, 0) == stW.nRecords, "the count after the reindexation");
@@ -256,8 +266,8 @@ void CVardexSubject::Reindex(const stWork& stW) {
 }
 
 void CVardexSubject::ModifyDelete(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
-    stRecord& stR = g_pstEngine->stBuffer;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     const char* const pszFile = m_sFile.c_str();
     for (const int32_t nKey : stW.anChangeOrder) {
         CheckCommand(clBase.VLitRecherchePremier(pszFile, "Key", &nKey, sizeof nKey, opt::Default),
@@ -279,7 +289,7 @@ void CVardexSubject::ModifyDelete(const stWork& stW) {
 }
 
 void CVardexSubject::Import(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     const char* const pszFile = m_sImport.c_str();
     CheckCommand(clBase.VImporteTexte(pszFile, m_sText.c_str(), "Key,Name,Data", "", 0, nullptr), "VImporteTexte");
     Check(clBase.VNbEnr(pszFile, 0) == stW.nRecords, "the count after the import");
@@ -292,7 +302,7 @@ void CVardexSubject::Import(const stWork& stW) {
 }
 
 void CVardexSubject::Query(const char* pszQuery, const std::string& sSql, void* pBuffer, unsigned nSize) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     CheckCommand(clBase.VExecuteRequeteSQL(pszQuery, "", 0, sSql.c_str()), "VExecuteRequeteSQL");
     CheckCommand(clBase.bAssociate(pszQuery, pBuffer, nSize), "the association of a query");
     clBase.VLitPremier(pszQuery, "", opt::Default);
@@ -300,7 +310,7 @@ void CVardexSubject::Query(const char* pszQuery, const std::string& sSql, void* 
 }
 
 void CVardexSubject::Join(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     struct [[gnu::packed]] {
         int32_t nKey;
         char szName[nNameLength + 1];
@@ -324,7 +334,7 @@ void CVardexSubject::Join(const stWork& stW) {
 }
 
 void CVardexSubject::Group(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     struct [[gnu::packed]] {
         char szName[nNameLength + 1];
         int64_t llCount;
@@ -346,12 +356,12 @@ void CVardexSubject::Group(const stWork& stW) {
 }
 
 void CVardexSubject::Sort(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
-    const stRecord& stR = g_pstEngine->stBuffer;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    const stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     const std::string sView = "Sorted" + std::to_string(m_nRound);
     const char* const pszView = sView.c_str();
     CheckCommand(clBase.VCreeVue(pszView, m_sImport.c_str(), "*", "Data", "", 0, 0), "VCreeVue");
-    CheckCommand(clBase.bAssociate(pszView, &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+    CheckCommand(clBase.bAssociate(pszView, &stEngineOf(m_bOnServer).stBuffer, sizeof(stRecord)), "the association");
     uint32_t nRead = 0;
     std::string_view sFormer;
     clBase.VLitPremier(pszView, "", opt::Default);
@@ -371,14 +381,15 @@ void CVardexSubject::Sort(const stWork& stW) {
 }
 
 void CVardexSubject::View(const stWork& stW) {
-    CVXContext& clBase = g_pstEngine->clBase;
-    const stRecord& stR = g_pstEngine->stBuffer;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    const stRecord& stR = stEngineOf(m_bOnServer).stBuffer;
     const std::string sView = "View" + std::to_string(m_nRound);
     const char* const pszView = sView.c_str();
     for (uint32_t nRepeat = 0; nRepeat < nViewRepeats; ++nRepeat) {
         CheckCommand(clBase.VCreeVue(pszView, m_sSmall.c_str(), "*", "", "", 0, 0), "VCreeVue");
         if (nRepeat == 0)
-            CheckCommand(clBase.bAssociate(pszView, &g_pstEngine->stBuffer, sizeof(stRecord)), "the association");
+            CheckCommand(clBase.bAssociate(pszView, &stEngineOf(m_bOnServer).stBuffer, sizeof(stRecord)),
+                         "the association");
         uint32_t nRead = 0;
         clBase.VLitPremier(pszView, "", opt::Default);
         CheckNoError("VLitPremier on a view");
@@ -396,7 +407,7 @@ void CVardexSubject::View(const stWork& stW) {
 }
 
 void CVardexSubject::Close() {
-    CVXContext& clBase = g_pstEngine->clBase;
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
     for (const std::string& sFile : {m_sFile, m_sImport, m_sSmall}) {
         if (sFile.empty()) continue;
         CheckCommand(clBase.VFerme(sFile.c_str()), "VFerme");
