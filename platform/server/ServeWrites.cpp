@@ -68,8 +68,10 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
         clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
         if (clAccess.bGetVEnDehors())
             xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
-        // The record changed since the client read it: the client keeps the file's for its error assistance.
-        if (!clAccess.pclGetCurrentRecord()->bSameContent(pclRead.get(), true)) {
+        // The record changed since the client read it: the client keeps the file's for its error assistance. A
+        // modify of another record than the one read replaces it without a check, as on a local file.
+        const bool bReadRecord = pclRead->llGetRecNum() == llRecord;
+        if (bReadRecord && !clAccess.pclGetCurrentRecord()->bSameContent(pclRead.get(), true)) {
             CXError clConflict = clMakeError(family::ServerLink, nSite, err::ModificationConflict);
             __nTransformUserErrorCodeForUser(&clConflict);
             stCall.clReply.bSerialiseErreur(&clConflict, CSerialiseClientServeur::nComToXErrorFlags(pclForm));

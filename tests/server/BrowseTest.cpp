@@ -309,6 +309,28 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     EXPECT_EQ(stGetPage(ePARSEDIRECTION::Last, -1, 1).asNames, Names{"plum"});
 }
 
+TEST_F(ServerBrowse, ModifiesAnotherRecordThanTheOneReadWithoutACheck) {
+    const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 2);
+    const int64_t llApple = stFirst.allRecords.at(0);
+    const int64_t llFig = stFirst.allRecords.at(1);
+    CSerialiseClientServeur clBody;
+    ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
+              reply::Answer);
+    clBody.bDeserialisation();
+    const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
+
+    // The values read from one record replace another one, whose content the client never had.
+    const auto pclChanged = CRef<CRecord>::Share(pclRead->vxpclGetClone(recordclone::All));
+    CAny clName;
+    clName.SetText("quince");
+    pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
+    CSerialiseClientServeur clModify;
+    WriteRecordBody(clModify, clClient(), *pclChanged, pclRead.get());
+    ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llFig, 0, &clModify), reply::Answer)
+        << sErrorOf(reply::Error, clModify, clClient());
+    EXPECT_EQ(stGetPage(ePARSEDIRECTION::First, -1, 5).asNames, (Names{"apple", "peach", "pear", "plum", "quince"}));
+}
+
 }  // namespace
 
 namespace {
