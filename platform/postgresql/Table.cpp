@@ -159,7 +159,8 @@ bool CPGTable::__xbExists(CSession& clSession) {
 
     // A table of its own has the hidden record number; any other needs one integer primary key.
     const PGresultPtr pKey = clSession.xExec(
-        "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_index i JOIN pg_attribute a ON "
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.atthasdef OR a.attidentity <> '' "
+        "FROM pg_index i JOIN pg_attribute a ON "
         "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisprimary",
         {sQuoted(__sTable().c_str()).c_str()});
     const bool bOwn = PQntuples(pKey.get()) == 1 && m_clColumns.sRecordNumber() == PQgetvalue(pKey.get(), 0, 0);
@@ -169,6 +170,7 @@ bool CPGTable::__xbExists(CSession& clSession) {
             xFail(pgerror::NoTable, pgerror::CategoryRejected,
                   "The table " + __sTable() + " has no single integer primary key to number its records by");
         m_clColumns.SetRecordNumber(PQgetvalue(pKey.get(), 0, 0));
+        m_bKeyHasDefault = std::strcmp(PQgetvalue(pKey.get(), 0, 2), "t") == 0;
     }
     m_bChecked = true;
     return true;
@@ -515,6 +517,23 @@ bool CPGTable::bAdd(Context* piContext, uint32_t, int32_t nLock) {
         }
         const std::string sTable = sQuoted(__sTable().c_str());
         const std::string sRecord = sQuoted(m_clColumns.sRecordNumber().c_str());
+        if (m_clColumns.sRecordNumber() != CColumns::RecordNumberColumn) {
+            // An existing table's key is the record number: the program's value when it gave one, else the
+            // server's default, else the number after the highest.
+            const stColumn* pstKey = m_clColumns.pstFind(m_clColumns.sRecordNumber().c_str());
+            std::optional<std::string> osKey;
+            if (pstKey && !pstKey->bMemo) osKey = CColumns::osValueOf(*pstKey, *clCursor.pclRecord);
+            if (osKey && *osKey == "0" && pstKey->bAutoId) osKey.reset();
+            std::string sKeyValue;
+            if (osKey)
+                sKeyValue = clStatement.sParameter(osKey);
+            else if (!m_bKeyHasDefault)
+                sKeyValue = "(SELECT COALESCE(MAX(" + sRecord + "), 0) + 1 FROM " + sTable + ")";
+            if (!sKeyValue.empty()) {
+                sColumns = sRecord + (sColumns.empty() ? "" : ", " + sColumns);
+                sValues = sKeyValue + (sValues.empty() ? "" : ", " + sValues);
+            }
+        }
         clStatement.sSQL = "INSERT INTO " + sTable +
                            (sColumns.empty() ? " DEFAULT VALUES" : " (" + sColumns + ") VALUES (" + sValues + ")") +
                            " RETURNING " + sRecord;

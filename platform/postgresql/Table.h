@@ -151,5 +151,6 @@ private:
     CColumns m_clColumns;
     std::recursive_mutex m_clLock;  ///< a step may run another
     bool m_bChecked = false;
+    bool m_bKeyHasDefault = true;  ///< whether the server numbers a row that is added without its key
     std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<stCursor>> m_mapCursors;
 };

@@ -2,33 +2,14 @@
 -- What the program writes, psql reads back.
 require "support.cases"
 require "support.files"
+local cluster = require "support.cluster"
 
 -- Quotes, semicolons and braces must reach the server as the password they are, and nothing else.
 local password = "pa'ss;w}o{rd=1"
-local shared = "../cluster"  -- the parent writes the socket folder there; each case runs one folder below
 
-local function quoted(word) return "'" .. tostring(word):gsub("'", "'\\''") .. "'" end
+local socket = cluster.socket
 
-local function sh(command)
-    local ok = os.execute(command)
-    assert(ok, "failed: " .. command)
-end
-
-local function read(command)
-    local pipe <close> = assert(io.popen(command))
-    return pipe:read("a")
-end
-
-local function socket() return assert(io.open(shared)):read("l") end
-
--- The lines that psql prints for a query, each row's columns joined by "|".
-local function psql(query)
-    local output = read(("PGPASSWORD=%s psql -X -q -At -h %s -U vx -d shop -c %s 2>&1"):format(
-        quoted(password), quoted(socket()), quoted(query)))
-    local rows = {}
-    for line in output:gmatch("[^\n]+") do rows[#rows + 1] = line end
-    return rows
-end
+local function psql(query) return cluster.psql(password, "shop", query) end
 
 local customer = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 60, KeyType = vDuplicatesKey},
                   {"Age", vItemInteger4, KeyType = vDuplicatesKey}, {"Notes", vItemTextMemo}}
@@ -248,6 +229,15 @@ case("an existing table numbers its records by its integer key, or is refused", 
     equal(column("Old", "Label", "Code"), {"ten", "twenty"})
     assert(VReadSeekFirst("Old", "Code", 20))
     equal(VRecNum("Old"), 20)
+    -- A row added through the program takes its key as it was given, and numbers the record by it.
+    assert(add("Old", {Code = 30, Label = "thirty"}))
+    equal(VRecNum("Old"), 30)
+    equal(psql([[SELECT "Code", "Label" FROM "Old" ORDER BY "Code"]]), {"10|ten", "20|twenty", "30|thirty"})
+    psql([[CREATE TABLE "Numbered" ("N" integer PRIMARY KEY, "Label" text)]])
+    describe("Numbered", {{"N", vItemIdAuto, KeyType = vUniqueKey}, {"Label", vItemText, Size = 10}})
+    assert(VChangeConnection("Numbered", "Pg"))
+    assert(add("Numbered", {Label = "one"}) and add("Numbered", {Label = "two"}))
+    equal(psql([[SELECT "N", "Label" FROM "Numbered" ORDER BY "N"]]), {"1|one", "2|two"})
     describe("Loose", {{"Label", vItemText, Size = 10}})
     assert(VChangeConnection("Loose", "Pg"))
     local message = select(1, fails(72815, VReadFirst("Loose")))
@@ -275,40 +265,6 @@ case("a provider whose driver is not installed gives an error that names its lib
 end)
 
 -- The parent process starts the cluster for every case, and stops it at the end.
-if arg[1] ~= "--case" and arg[1] ~= "--role" then
-    local folder = read("mktemp -d /tmp/vxpg.XXXXXX"):gsub("%s+$", "")
-    local bin = read("pg_config --bindir"):gsub("%s+$", "")
-    local as = read("id -u"):match("^0") and "cd / && runuser -u postgres -- " or ""
-    if as ~= "" then sh("chown postgres " .. quoted(folder)) end
-    local function stop()
-        os.execute(("%s%s/pg_ctl -D %s/data -m immediate stop >/dev/null 2>&1"):format(as, bin, quoted(folder)))
-        os.execute("rm -rf " .. quoted(folder))
-    end
-    local started = pcall(function()
-        local pwfile = folder .. "/pw"
-        local file <close> = assert(io.open(pwfile, "w"))
-        file:write(password, "\n")
-        file:close()
-        if as ~= "" then sh("chown postgres " .. quoted(pwfile)) end
-        sh(("%s%s/initdb -D %s/data -U vx --pwfile=%s --auth=scram-sha-256 --no-sync --locale=C -E UTF8 >%s/init.log 2>&1")
-               :format(as, bin, quoted(folder), quoted(pwfile), quoted(folder)))
-        sh(("%s%s/pg_ctl -D %s/data -o %s -l %s/log -w start >/dev/null"):format(
-            as, bin, quoted(folder), quoted("-k " .. folder .. " -c listen_addresses= -F"), quoted(folder)))
-        sh(("PGPASSWORD=%s psql -X -q -h %s -U vx -d postgres -c 'CREATE DATABASE shop' >/dev/null"):format(
-            quoted(password), quoted(folder)))
-        local out <close> = assert(io.open("cluster", "w"))
-        out:write(folder, "\n")
-    end)
-    if not started then
-        stop()
-        error("the cluster could not start")
-    end
-    local cases_run = run
-    run = function()
-        local status = cases_run()
-        stop()
-        return status
-    end
-end
+cluster.start(password, "shop")
 
 return run()
