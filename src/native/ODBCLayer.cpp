@@ -55,8 +55,6 @@ struct stODBCENTRIES {
 namespace {
 
 constexpr const char* apszLibraries[] = {"libodbc.so.1", "libodbc.so.2"};
-/// The configuration library that drivers load for their settings, and unload with themselves.
-constexpr const char* apszConfigurationLibraries[] = {"libodbcinst.so.1", "libodbcinst.so.2"};
 constexpr int32_t nConnectString = 2048;
 constexpr int32_t nMessage = 512;
 constexpr int32_t nCatalogueText = 128;
@@ -293,10 +291,8 @@ void vAnalyseRequete(const char* pszSQL, _stPARAMMEMO* pstParameters) {
 // ---- Loading and connecting
 
 void* hLoadDLL(int* pnError) {
-    // The driver manager and the configuration library cache what they read in globals that nothing frees: both
-    // stay loaded, or each connection would leave such a cache behind. The latter may be missing.
-    for (const char* pszName : apszConfigurationLibraries)
-        if (hLoadLibraryForGood(pszName)) break;
+    // The driver manager caches what it reads in globals that nothing frees: it stays loaded, or each load after an
+    // unload would leave such a cache behind.
     for (const char* pszName : apszLibraries)
         if (void* hLibrary = hLoadLibraryForGood(pszName)) return hLibrary;
     if (pnError) *pnError = errno ? errno : ENOENT;

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -165,6 +166,25 @@ TEST(OdbcConnect, RefusesValuesThatWouldAddAttributes) {
     OD_Disconnect(pstRecord, &stPlain);
     OD_bDechargeODBC(&pstRecord);
     EXPECT_EQ(pstRecord, nullptr);
+}
+
+// Its caches live in its globals: an unload would lose them, and each load would build them again.
+TEST(OdbcConnect, TheDriverManagerStaysLoadedOnceUnloaded) {
+    COdbcSources clSources;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        _stINFSQL* pstRecord = nullptr;
+        int nError = 0;
+        ASSERT_TRUE(OD_bChargeODBC(&pstRecord, &nError));
+        stODBCLINK stLink;
+        EXPECT_EQ(OD_ConnecteODBC(pstRecord, {"vxlite", "", "", "", 0, 3}, &stLink), odbcrc::Success);
+        OD_Disconnect(pstRecord, &stLink);
+        OD_bDechargeODBC(&pstRecord);
+    }
+    void* hKept = nullptr;
+    for (const char* pszName : {"libodbc.so.1", "libodbc.so.2"})
+        if (!hKept) hKept = dlopen(pszName, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(hKept, nullptr);
+    if (hKept) dlclose(hKept);
 }
 
 }  // namespace
