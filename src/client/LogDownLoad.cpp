@@ -27,6 +27,9 @@ constexpr int32_t nZipInterface = 1;
 constexpr uint32_t nLengthDigits = 8;
 /// Where a record's date must begin for it to count.
 constexpr uint32_t nDateSearch = 40;
+/// The longest date-time text of the language: its date, a space and its time to the millisecond. A date that
+/// begins near the end of the search still ends within the bytes read.
+constexpr uint32_t nLongestDate = 8 + 1 + 9;
 constexpr uint32_t nDateField = 3;
 constexpr size_t nMaxZipText = 1024;
 constexpr uint32_t nCopyChunk = 64 * 1024;
@@ -137,7 +140,9 @@ void CLogDownLoad::__xParseFile(bool bFirst, bool bEndFilter) {
         const auto [pEnd, eError] = std::from_chars(achLength.data(), achLength.data() + nLengthDigits, dwLength, 16);
         if (eError != std::errc() || pEnd != achLength.data() + nLengthDigits || dwLength == 0) break;
         const int64_t oBody = oRecord + nLengthDigits;
-        const uint32_t nRead = static_cast<uint32_t>(std::min<int64_t>(nDateSearch, oSize - oBody));
+        // The fields are the record's own: none is looked for in the next record.
+        const auto nRead = static_cast<uint32_t>(
+            std::min<int64_t>({nDateSearch + nLongestDate, int64_t{dwLength} + 1, oSize - oBody}));
         std::string sHead(nRead, '\0');
         if (nRead) m_clLog.xRead(oBody, sHead.data(), nRead);
         const CXTime clDate = clDateOf(sHead);

@@ -116,6 +116,10 @@ const std::string sJan3 = sRecord("2024010312000000", "modify");
 const std::string sJan4 = sRecord("2024010400000000", "delete");  // on the end bound
 const std::string sJan5 = sRecord("2024010512000000", "close");
 const std::string sUndated = "00000004ann\tx";
+// Its date begins within the first 40 bytes and ends beyond them.
+const std::string sLongJan3 = sRecord("2024010312000000", "modify-the-customer-file");
+// Too short to hold a date, before a record whose third field would end just where a date begins.
+const std::string sShort = "00000001xx";
 
 TEST_F(LogDownload, TheFirstFileIsCutAtTheStartAndFilesSoFlaggedAtTheEnd) {
     const std::string sFirst = sJan1 + sJan2 + sJan3;
@@ -137,6 +141,9 @@ TEST_F(LogDownload, TheFirstFileIsCutAtTheStartAndFilesSoFlaggedAtTheEnd) {
         // A length of zero ends the records.
         {{{false, true, false, sJan3 + "00000000" + sJan4}}, sJan3 + "00000000" + sJan4},
         {{{false, true, true, sJan5 + sJan3}, {false, true, false, sJan1}}, sJan1},
+        // The date is read whole, and only from the record's own bytes.
+        {{{false, true, true, sJan1 + sLongJan3 + sJan5}}, sLongJan3},
+        {{{false, true, true, sJan3 + sShort + sJan5 + sJan4}}, sJan3 + sShort},
     };
     for (const auto& stCase : astCases) {
         EXPECT_EQ(anDownload(stCase.astBlocks), std::vector<uint32_t>(stCase.astBlocks.size(), 1));
