@@ -67,7 +67,7 @@ void CNotif::Process() {
         xThrowInvalidMessage(m_pclClient->pzGetServerAddrPort());
     for (uint32_t i = 0; i < nPages; ++i) pclCache->InvalidatePage(m_clContent.Read<uint32_t>());
 
-    const bool bExtended = m_pclClient->bIsFoncSupported(eFONC_CS{21});
+    const bool bExtended = m_pclClient->bIsFoncSupported(eFONC_CS::LockFlags);
     for (uint32_t i = 0; i < nLocks; ++i) {
         const CTString sFile = m_clContent.xpszGetString();
         const auto dwAccess = m_clContent.Read<uint32_t>();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "access/DataAccess.h"
+#include "base/CriticalSection.h"
 #include "base/RZBuffer.h"
 #include "base/Scope.h"
 #include "base/XError.h"
@@ -316,6 +317,24 @@ TEST_F(Cache, NotificationsEmptyPagesAndRecordTheLocksOfOthers) {
     Notify(4, w(0) + w(1) + abyText("srv/Customer") + w(77) + q(2) + b(1) + b(0) + abyText(""));
     EXPECT_TRUE(WaitFor([&] { return pclRecords->eGetRecordLockType(2) == eLOCKTYPE::NotAsked; }));
     EXPECT_EQ(pclRecords->pclGetFileLockDesc(), nullptr);
+
+    // A server that announces them adds flags to each event, and an extra value after the flags that ask for it.
+    CScriptedPeer clExtended({eFONC_CS::Compression, eFONC_CS::LockFlags});
+    const CRef<CNAVXConnection> pclExtended = pclOpen(clExtended);
+    clExtended.Call(eCLIENTFUNCTION::NotificationFromServer, 6, pclExtended->dwGetSessionId(),
+                    abyBlock(abyMessage({w(1) + w(0) + w(2) + abyText("srv/Customer") + w(77) + q(2) + b(2) + b(0) +
+                                         abyText("a") + b(0x2) + w(0xC0FFEE) + abyText("srv/Customer") + w(78) + q(0) +
+                                         b(3) + b(1) + abyText("b") + b(0x1)})));
+    EXPECT_TRUE(WaitFor([&] {
+        const CCriticalScope clSection(pclRecords->pstGetLockCritical());
+        return pclRecords->pclGetFileLockDesc() != nullptr;
+    }));
+    const CLockDescVXClient* pclLock = pclRecords->pclGetLockDesc(2, false);
+    ASSERT_NE(pclLock, nullptr);
+    EXPECT_EQ(pclLock->m_eType, eLOCKTYPE::Write);
+    EXPECT_EQ(pclLock->m_byOptions, 0x2 | 0x4);
+    EXPECT_EQ(pclLock->m_nContext, 0xC0FFEEu);
+    EXPECT_TRUE(pclRecords->pclGetFileLockDesc()->bSameServerDataAccess(78));
 }
 
 TEST_F(Cache, ARollbackEmptiesThePagesOfTheFilesItNames) {
