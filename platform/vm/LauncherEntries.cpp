@@ -1,6 +1,8 @@
 #include "host/LauncherEntries.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -39,6 +41,21 @@ CLauncher g_clLauncher;
 std::optional<CScript> g_clScript;
 // The process may exit from the service's own thread, so no destructor may wait for it.
 std::thread* g_pclService = nullptr;
+// Set once the service has done all but telling the launcher that it ended by itself.
+std::atomic<bool> g_bServiceEnded = false;
+
+/// A service that ended by itself is never stopped, so its thread is joined as the process exits; one that is still
+/// running is left to the exit.
+struct stServiceReaper {
+    ~stServiceReaper() {
+        const std::unique_ptr<std::thread> pclService{std::exchange(g_pclService, nullptr)};
+        if (!pclService) return;
+        if (g_bServiceEnded && pclService->get_id() != std::this_thread::get_id())
+            pclService->join();
+        else
+            pclService->detach();
+    }
+} g_stServiceReaper;
 
 /// Pushes the arguments, and defines `arg` with the program at index 0.
 int nPushArguments(lua_State* L, std::string_view svCommandLine) {
@@ -130,6 +147,7 @@ bool KL_Run_Service(const char*, const char* pszCommandLine, PFNStopService pfSt
     vm::g_pclService = new std::thread([sCommandLine = std::string(pszCommandLine), pfStop] {
         vm::RunScript(sCommandLine);
         vm::EndEngine();
+        vm::g_bServiceEnded = true;
         if (!vm::CMachine::s_bStopRequested()) pfStop();
     });
     return true;
