@@ -6,12 +6,16 @@
 
 void CPageRegister::AddUser(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess) {
     const std::lock_guard clLock(m_clMutex);
-    m_setPages.insert({sFile, pclPeer, dwAccess, std::nullopt});
+    m_setPages.insert({sFile, pclPeer, dwAccess, std::nullopt, {}});
 }
 
-void CPageRegister::Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage) {
+void CPageRegister::Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage,
+                        const std::string& sItem) {
     const std::lock_guard clLock(m_clMutex);
-    m_setPages.insert({sFile, pclPeer, dwAccess, dwPage});
+    // A page that moves to another item keeps its identifier.
+    stEntry stNew{sFile, pclPeer, dwAccess, dwPage, sItem};
+    m_setPages.erase(stNew);
+    m_setPages.insert(std::move(stNew));
 }
 
 void CPageRegister::ForgetAccess(CPeer* pclPeer, uint32_t dwAccess) {
@@ -30,6 +34,17 @@ std::vector<uint32_t> CPageRegister::adwPagesOf(const std::string& sFile, const 
     for (const stEntry& st : m_setPages)
         if (st.sFile == sFile && st.pclPeer == pclPeer && st.oPage) setPages.insert(*st.oPage);
     return {setPages.begin(), setPages.end()};
+}
+
+std::vector<CPageRegister::stPage> CPageRegister::astPagesOf(const std::string& sFile, const CPeer* pclPeer) const {
+    const std::lock_guard clLock(m_clMutex);
+    std::map<uint32_t, stPage> mapPages;
+    for (const stEntry& st : m_setPages)
+        if (st.sFile == sFile && st.pclPeer == pclPeer && st.oPage)
+            mapPages.try_emplace(*st.oPage, stPage{*st.oPage, st.dwAccess, st.sItem});
+    std::vector<stPage> astPages;
+    for (auto& [dwPage, stFound] : mapPages) astPages.push_back(std::move(stFound));
+    return astPages;
 }
 
 void CPageRegister::NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess) {

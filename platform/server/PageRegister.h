@@ -17,13 +17,20 @@ class CPageRegister {
 public:
     /// An access that uses a file, whether or not it browses it.
     void AddUser(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess);
-    /// A page of an access, on the file of that identification.
-    void Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage);
+    /// A page of an access along an item, on the file of that identification.
+    void Add(const std::string& sFile, CPeer* pclPeer, uint32_t dwAccess, uint32_t dwPage, const std::string& sItem);
     void ForgetAccess(CPeer* pclPeer, uint32_t dwAccess);
     void ForgetPeer(CPeer* pclPeer);
 
     /// The pages of one connection on a file.
     std::vector<uint32_t> adwPagesOf(const std::string& sFile, const CPeer* pclPeer) const;
+    struct stPage {
+        uint32_t dwPage = 0;
+        uint32_t dwAccess = 0;
+        std::string sItem;
+    };
+    /// The same, each page once with its access and its item, in the order of their identifiers.
+    std::vector<stPage> astPagesOf(const std::string& sFile, const CPeer* pclPeer) const;
     /// Tells every page of the file to drop its records, but those of a connection, or of one access of it, that the
     /// caller has named in its reply. A null connection excepts nothing.
     void NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess = 0);
@@ -39,7 +46,12 @@ private:
         uint32_t dwAccess;
         /// Pages are numbered from 0: an access that has no page yet has none here.
         std::optional<uint32_t> oPage;
-        auto operator<=>(const stEntry&) const = default;
+        /// The item that the page runs along, which takes no part in the order.
+        std::string sItem;
+        auto operator<=>(const stEntry& st) const {
+            return std::tie(sFile, pclPeer, dwAccess, oPage) <=> std::tie(st.sFile, st.pclPeer, st.dwAccess, st.oPage);
+        }
+        bool operator==(const stEntry& st) const { return (*this <=> st) == 0; }
     };
 
     mutable std::mutex m_clMutex;  ///< guards m_setPages, and is held while notifying

@@ -112,8 +112,10 @@ std::vector<uint8_t> abyKeyOf(CDataAccess& clAccess, const std::string& sItem) {
     return pbyKey ? std::vector<uint8_t>(pbyKey, pbyKey + pclItem->nGetKeySize()) : std::vector<uint8_t>{};
 }
 
-/// Writes a position on a record, or on none (-1) for a browse that has not started.
-void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, const stPositionData& stData) {
+/// Writes a position on a record, or on none (-1) for a browse that has not started. `dwForm` is the form of a position
+/// that travels outside a page's lines.
+void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, const stPositionData& stData,
+                   uint32_t dwForm = 0) {
     std::vector<uint8_t> abyData;
     PutBytes(abyData, stData.abyKey);
     abyData.push_back(stData.bSearch ? 1 : 0);
@@ -126,15 +128,15 @@ void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, cons
         pclPosition->vSetVEndehors();
     }
     pclPosition->xSetGenericDatas(abyData.data(), static_cast<uint32_t>(abyData.size()));
-    if (!pclPosition->bSerializeCS(&clPart, pclForm, 0)) xThrowInvalidMessage();
+    if (!pclPosition->bSerializeCS(&clPart, pclForm, dwForm)) xThrowInvalidMessage();
 }
 
 /// Writes the position of the access's current record, in the search of a page when it stands in one.
 void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess, const std::string& sItem,
-                   const stPageSearch* pstSearch) {
+                   const stPageSearch* pstSearch, uint32_t dwForm = 0) {
     stPositionData stData{abyKeyOf(clAccess, sItem), pstSearch != nullptr,
                           pstSearch ? pstSearch->abyKey : std::vector<uint8_t>{}};
-    WritePosition(clPart, pclForm, clAccess.pclGetCurrentRecord()->llGetRecNum(), stData);
+    WritePosition(clPart, pclForm, clAccess.pclGetCurrentRecord()->llGetRecNum(), stData, dwForm);
 }
 
 /// A position that the client sends back: its record number and what it holds. A part may begin with the value marker.
@@ -179,7 +181,7 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     CDataAccess& clAccess = stPage.clUse.clGet();
     stServedAccess& stAccess = stPage.clUse.stGet();
     stCall.clPeer.clGetServer().clGetPages().Add(stAccess.sIdentification, &stCall.clPeer, stAccess.dwReference,
-                                                 stPage.dwPage);
+                                                 stPage.dwPage, stPage.sItem);
     const auto itSearch = stAccess.mapSearches.find(stPage.dwPage);
     const stPageSearch* pstSearch = itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second;
     // A lock is asked of one record only.
@@ -568,6 +570,14 @@ constexpr stFunctionRow gastRows[] = {
 };
 
 }  // namespace
+
+void WritePagePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess, const std::string& sItem,
+                       const stPageSearch* pstSearch) {
+    // The form in which positions come back from the client.
+    const uint32_t dwForm =
+        positionopt::ServerOwned | (pclForm->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+    WritePosition(clPart, pclForm, clAccess, sItem, pstSearch, dwForm);
+}
 
 std::span<const stFunctionRow> astBrowseFunctions() {
     return gastRows;

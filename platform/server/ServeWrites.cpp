@@ -27,18 +27,28 @@ CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXCli
     return CRef<CRecord>::Share(pclRecord);
 }
 
-/// The reply holds the stored record, then this client's pages on the file; every other client's pages are told.
-void AnswerWritten(stRequest& stCall, CAccessInUse& clUse) {
+/// The reply holds the stored record, then this client's pages on the file, each with the position that it takes on
+/// the stored record when the write moves the browses; every other client's pages are told.
+void AnswerWritten(stRequest& stCall, CAccessInUse& clUse, uint32_t dwOptions) {
     CDataAccess& clAccess = clUse.clGet();
-    const std::string& sFile = clUse.stGet().sIdentification;
+    const stServedAccess& stAccess = clUse.stGet();
+    const std::string& sFile = stAccess.sIdentification;
     CPageRegister& clPages = stCall.clPeer.clGetServer().clGetPages();
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    stCall.clReply.AddPart(
+        [&](CRZBuffer& clPart) { clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, pclForm, 0); });
+    const std::vector<CPageRegister::stPage> astPages = clPages.astPagesOf(sFile, &stCall.clPeer);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-        clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
-    });
-    const std::vector<uint32_t> adwPages = clPages.adwPagesOf(sFile, &stCall.clPeer);
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-        clPart << static_cast<uint32_t>(adwPages.size());
-        for (const uint32_t dwPage : adwPages) clPart << dwPage;
+        clPart << static_cast<uint32_t>(astPages.size());
+        for (const CPageRegister::stPage& stPage : astPages) {
+            clPart << stPage.dwPage;
+            if (!(dwOptions & opt::AffectBrowse)) continue;
+            // Only this access knows the searches of its own pages.
+            const auto itSearch = stPage.dwAccess == stAccess.dwReference ? stAccess.mapSearches.find(stPage.dwPage)
+                                                                          : stAccess.mapSearches.end();
+            WritePagePosition(clPart, pclForm, clAccess, stPage.sItem,
+                              itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second);
+        }
     });
     clPages.NotifyOthers(sFile, &stCall.clPeer);
 }
@@ -90,7 +100,7 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
         clAccess.xVEcrit(llRecord, dwLocal);
         break;
     }
-    AnswerWritten(stCall, clUse);
+    AnswerWritten(stCall, clUse, dwOptions);
     return reply::Answer;
 }
 

@@ -8,7 +8,10 @@
 #include "platform/server/Request.h"
 #include "platform/server/ServedContext.h"
 
+class CDataAccess;
+class CRZBuffer;
 class CTableDesc;
+class CVXClient;
 enum class eACCESS : int32_t;
 
 enum class eOPENING { Open, Create, CreateIfNeeded };
@@ -18,6 +21,11 @@ enum class eOPENING { Open, Create, CreateIfNeeded };
 stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
                               const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
                               eACCESS eAccess, uint32_t dwOptions);
+
+/// Writes the position that a page along an item takes on the access's current record, in the page's search when it
+/// stands in one, as the lines of a page carry it.
+void WritePagePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess, const std::string& sItem,
+                       const stPageSearch* pstSearch);
 
 /// The access of a reference with its context, whose lock is held as long as the object lives. Throws a CXError for a
 /// reference that the connection does not know.

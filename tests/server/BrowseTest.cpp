@@ -331,6 +331,37 @@ TEST_F(ServerBrowse, ModifiesAnotherRecordThanTheOneReadWithoutACheck) {
     EXPECT_EQ(stGetPage(ePARSEDIRECTION::First, -1, 5).asNames, (Names{"apple", "peach", "pear", "plum", "quince"}));
 }
 
+TEST_F(ServerBrowse, GivesEachPageItsPositionOnTheWrittenRecordWhenAWriteMovesTheBrowses) {
+    const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 1);
+    const int64_t llApple = stFirst.allRecords.at(0);
+    CSerialiseClientServeur clBody;
+    ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
+              reply::Answer);
+    clBody.bDeserialisation();
+    const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
+    const auto pclChanged = CRef<CRecord>::Share(pclRead->vxpclGetClone(recordclone::All));
+    CAny clName;
+    clName.SetText("pineapple");
+    pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
+
+    CSerialiseClientServeur clModify;
+    WriteRecordBody(clModify, clClient(), *pclChanged, pclRead.get());
+    ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, opt::AffectBrowse, &clModify),
+              reply::Answer);
+    clModify.bDeserialisation();
+    CRZBuffer& clPages = *clModify.pclGetRZBufferPartie(1, true);
+    ASSERT_EQ(clPages.Read<uint32_t>(), 1u);
+    EXPECT_EQ(clPages.Read<uint32_t>(), 7u);
+    const uint32_t dwForm =
+        positionopt::ServerOwned | (clClient().bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+    const auto pclPosition = CRef<CRecordedPosition>::Share(
+        CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(&clPages, &clClient(), dwForm));
+    ASSERT_TRUE(pclPosition);
+    EXPECT_EQ(pclPosition->llGetRecNum(), llApple);
+    // The page goes on from the written record, at its new place along the item.
+    EXPECT_EQ(stGetPageFrom(ePARSEDIRECTION::Next, *pclPosition).asNames, (Names{"plum"}));
+}
+
 }  // namespace
 
 namespace {
