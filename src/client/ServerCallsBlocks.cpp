@@ -110,11 +110,13 @@ uint32_t Wrapper_dwGetBlock(stServerCall& stCall) {
     xCheckLent(stCall, clStream);
     if (oOffset < 0) xThrowInvalidMessage(stCall.clClient.pzGetServerAddrPort());
 
-    std::vector<uint8_t> abyRead(dwSize);
+    // The size comes from the server: room is made for no more than the stream holds from the offset on.
+    const auto dwWanted = static_cast<uint32_t>(std::clamp<int64_t>(clStream->xoGetSize() - oOffset, 0, dwSize));
+    std::vector<uint8_t> abyRead(dwWanted);
     uint32_t dwRead = 0;
     for (int32_t nAttempt = 1;; ++nAttempt) {
         try {
-            clStream->xRead(oOffset, abyRead.data(), dwSize, &dwRead);
+            clStream->xRead(oOffset, abyRead.data(), dwWanted, &dwRead);
             break;
         } catch (CXError& clError) {
             if (!bIsLockError(clError, *clStream.get(), oOffset, dwSize) || nAttempt >= gpclVXManager->nGetVNbEssais())

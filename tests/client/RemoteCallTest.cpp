@@ -1292,6 +1292,11 @@ TEST_F(Calls, FileBlocksMoveOnlyThroughTheStreamsOfACopy) {
 
     const stServed stRead = stServe(clPeer, *pclSession, C::GetBlock, w(clUpload.dwGet()) + q(2) + w(4));
     EXPECT_EQ(std::tuple(abyUnpacked(stRead.abyData), stRead.dwResult), std::tuple(abyOf("2345"), 2u));
+    // A size beyond the file gives what the file holds, and nothing from its end on.
+    for (const auto& [llOffset, sExpected] : {std::pair<int64_t, const char*>{8, "89"}, {10, ""}, {40, ""}}) {
+        const stServed stRest = stServe(clPeer, *pclSession, C::GetBlock, w(clUpload.dwGet()) + q(llOffset) + w(~0u));
+        EXPECT_EQ(std::tuple(abyUnpacked(stRest.abyData), stRest.dwResult), std::tuple(abyOf(sExpected), 2u));
+    }
 
     // The path that the client lent is written, whatever path the server names.
     const std::string sElsewhere = clFolder.sPath("elsewhere.fic");
