@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "SQLFunctions.h"
 #include "Session.h"
 #include "Table.h"
 #include "host/NAConnectionDescription.h"
@@ -131,7 +132,7 @@ public:
     int32_t nGetVersion() override { return nDriverVersion; }
     int32_t nGetCompatSince() override { return 1; }
 
-    void* piGetSQLFunctions(int32_t) override { return nullptr; }
+    void* piGetSQLFunctions(int32_t nKind) override { return nKind == 1 ? piTheSQLFunctions() : nullptr; }
 
     bool bConnect(Connection* piConnection) override {
         return __bRun(piConnection, [&] { __xSession(piConnection); });

@@ -4,9 +4,6 @@
 
 #include "host/NAConnectionDescription.h"
 
-namespace {
-
-/// The category that the engine tells apart, from the server's SQLSTATE.
 int32_t nCategoryOf(const char* pszState) {
     const std::string sState = pszState ? pszState : "";
     if (sState == "23505") return nativecategory::Duplicates;
@@ -21,8 +18,6 @@ std::string sTrimmed(const char* pszText) {
     while (!sText.empty() && (sText.back() == '\n' || sText.back() == ' ')) sText.pop_back();
     return sText;
 }
-
-}  // namespace
 
 void xFail(int32_t nCode, int32_t nCategory, std::string sMessage) {
     throw stFailure{nCode, nCategory, std::move(sMessage)};
@@ -115,9 +110,7 @@ CSession* CSessions::pclFind(const Key& stKey) {
     return itSession == m_mapSessions.end() ? nullptr : itSession->second.get();
 }
 
-CSession& CSessions::xGet(const Key& stKey, const INAConnectionDescription* piConnection) {
-    if (CSession* pclSession = pclFind(stKey)) return *pclSession;
-
+PGconn* xpConnect(const CSessions::Key& stKey, const INAConnectionDescription* piConnection) {
     // Each value goes as a value of its own keyword: what it holds cannot add another.
     const auto& [nContext, sSource, sUser, sDatabase] = stKey;
     std::vector<const char*> apszKeywords;
@@ -156,6 +149,12 @@ CSession& CSessions::xGet(const Key& stKey, const INAConnectionDescription* piCo
               bRefused ? "The server refused the user name or the password" : sMessage);
     }
     PQclear(PQexec(pConnection, "SET client_min_messages = error"));
+    return pConnection;
+}
+
+CSession& CSessions::xGet(const Key& stKey, const INAConnectionDescription* piConnection) {
+    if (CSession* pclSession = pclFind(stKey)) return *pclSession;
+    PGconn* pConnection = xpConnect(stKey, piConnection);
     const std::lock_guard clGuard(m_clLock);
     return *m_mapSessions.emplace(stKey, std::make_unique<CSession>(pConnection)).first->second;
 }

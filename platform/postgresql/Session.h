@@ -125,5 +125,12 @@ private:
 
 CSessions& gclSessions();
 
+/// Opens a connection of its own to the source of the key. Throws when the server refuses.
+PGconn* xpConnect(const CSessions::Key& stKey, const INAConnectionDescription* piConnection);
+/// The category that the engine tells apart, from the server's SQLSTATE.
+int32_t nCategoryOf(const char* pszState);
+/// A server's message without its line end.
+std::string sTrimmed(const char* pszText);
+
 /// An identifier in double quotes, its own quotes doubled.
 std::string sQuoted(const char* pszName);

@@ -26,10 +26,15 @@ local function rows(query)
     return found
 end
 
-role("pg_browse", function()
-    local id = SQLConnecte("vxpg", cluster.user, password)
+-- The ODBC source, or the native driver on the same database.
+local function odbc_connect() return SQLConnecte("vxpg", cluster.user, password) end
+local function native_connect() return SQLConnecte(cluster.socket(), cluster.user, password, "shop", "PostgreSQL") end
+
+local function browse(connect, date)
+    local id = connect()
     SQLInfoGene()
     assert(id > 0, SQL.MesErreur)
+    exec([[DROP TABLE IF EXISTS "Pet"]])
     exec([[CREATE TABLE "Pet" (id integer PRIMARY KEY, name text, photo bytea, born date)]])
     exec([[INSERT INTO "Pet" VALUES (1, 'it''s; {x}', NULL, '2021-05-04'), (2, E'tab\there', NULL, NULL)]])
     local file <close> = assert(io.open("photo.bin", "wb"))
@@ -40,7 +45,7 @@ role("pg_browse", function()
     exec([[INSERT INTO "Pet" VALUES (3, 'img', {RZMemoBinaire('photo.bin')}, NULL)]])
 
     exec([[SELECT id, name, born FROM "Pet" WHERE id < 3 ORDER BY id]], "Q")
-    equal(rows("Q"), {"1|it's; {x}|20210504", "2|tab\there|"})
+    equal(rows("Q"), {"1|it's; {x}|" .. date, "2|tab\there|"})
     equal(SQL.NbLig, 2)
     exec([[SELECT photo FROM "Pet" WHERE id = 3]], "M")
     equal(SQLAvance("M"), 0)
@@ -52,10 +57,11 @@ role("pg_browse", function()
     for line in (SQLColonne(id, "Pet", false) .. "\r\n"):gmatch("(.-)\r\n") do columns[#columns + 1] = line end
     equal(columns, {"id", "name", "photo", "born"})
     equal(cluster.psql(password, "shop", [[SELECT count(*) FROM "Pet"]]), {"3"})
-end)
+end
 
-role("pg_transactions", function()
-    assert(SQLConnecte("vxpg", cluster.user, password) > 0)
+local function transactions(connect)
+    assert(connect() > 0)
+    exec([[DROP TABLE IF EXISTS "Ledger", "Child", "Parent"]])
     exec([[CREATE TABLE "Ledger" (v integer)]])
     equal(SQLTransaction(sqlStart), 1)
     exec([[INSERT INTO "Ledger" VALUES (1)]])
@@ -74,7 +80,10 @@ role("pg_transactions", function()
     SQLInfoGene()
     assert(SQL.Erreur ~= "00000", "the refused commit left no error")
     equal(cluster.psql(password, "shop", [[SELECT count(*) FROM "Child"]]), {"0"})
-end)
+end
+
+role("pg_browse", function() browse(odbc_connect, "20210504") end)
+role("pg_transactions", function() transactions(odbc_connect) end)
 
 role("pg_gone", function()
     -- With a database name the values go into a connect string, where a ';' is refused before the server sees it.
@@ -109,14 +118,27 @@ case("PostgreSQL: a refused password, a connect string that would change, and a 
     with_postgresql("pg_gone")
 end)
 
-case("PostgreSQL: a native driver that offers no SQL functions gives a failed connection", function()
-    equal(SQLConnecte(cluster.socket(), cluster.user, password, "shop", "PostgreSQL"), 0)
+case("PostgreSQL's native driver: connect, run, browse, read long columns and list tables and columns", function()
+    browse(native_connect, "2021-05-04")
+end)
+
+case("PostgreSQL's native driver: commit and roll back, and a commit that the database refuses fails", function()
+    transactions(native_connect)
+end)
+
+case("PostgreSQL's native driver: a wrong password and a database that goes away give errors", function()
+    equal(SQLConnecte(cluster.socket(), cluster.user, "wrong';x", "shop", "PostgreSQL"), 0)
     SQLInfoGene()
-    equal(SQL.Base, "PostgreSQL")
-    -- The failed connection stays current, and runs nothing.
-    equal(SQLExec("SELECT 1", "Q"), 0)
+    assert(SQL.Erreur ~= "00000" and not SQL.MesErreur:find("wrong", 1, true), SQL.MesErreur)
     equal(SQLDisconnect(), 0)
-    fails(72001, SQLExec("SELECT 1", "Q"))
+    assert(native_connect() > 0)
+    exec("SELECT 1", "Q")
+    equal(rows("Q"), {"1"})
+    cluster.psql(password, "shop",
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'shop' AND pid <> pg_backend_pid()")
+    equal(SQLExec("SELECT 2", "Q"), 0)
+    SQLInfoGene("Q")
+    assert(SQL.Erreur ~= "00000" and SQL.Erreur ~= "", "a lost database left no error")
 end)
 
 cluster.start(password, "shop")
