@@ -124,6 +124,16 @@ end)
 
 case("PostgreSQL's native driver: commit and roll back, and a commit that the database refuses fails", function()
     transactions(native_connect)
+    -- The driver quotes the table's name; the locks last until the end of the transaction.
+    exec([[CREATE TABLE "Odd"";name" (v integer)]])
+    equal(SQLTransaction(sqlStart), 1)
+    equal(SQLBloque('Odd";name', "TABLE"), 1)
+    equal(SQLBloque([[SELECT v FROM "Ledger"]]), 1)
+    equal(cluster.psql(password, "shop", [[SELECT l.mode FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE ]] ..
+                                             [[c.relname IN ('Odd";name', 'Ledger') ORDER BY c.relname]]),
+          {"RowShareLock", "ExclusiveLock"})
+    equal(SQLBloque("Missing", "TABLE"), 0)
+    equal(SQLTransaction(sqlRollBack), 1)
 end)
 
 case("PostgreSQL's native driver: a wrong password and a database that goes away give errors", function()
