@@ -120,8 +120,10 @@ public:
         return __bRun(nullptr, [&] {
             // 1 tables, 2 views, 4 the server's own tables; the detail adds the schema and the kind.
             std::string sKinds;
-            if (dwKinds & 1) sKinds = "c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')";
-            if (dwKinds & 2) sKinds = "c.relkind IN ('v', 'm') AND n.nspname NOT IN ('pg_catalog', 'information_schema')";
+            if (dwKinds & 1)
+                sKinds = "c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')";
+            if (dwKinds & 2)
+                sKinds = "c.relkind IN ('v', 'm') AND n.nspname NOT IN ('pg_catalog', 'information_schema')";
             if (dwKinds & 4) sKinds = "c.relkind IN ('r', 'v') AND n.nspname IN ('pg_catalog', 'information_schema')";
             if (sKinds.empty()) xFail(pgerror::Unsupported, pgerror::CategoryUnsupported, "No kind of table was asked");
             const bool bDetail = dwKinds & 32;
@@ -153,7 +155,8 @@ public:
             if (PQntuples(pResult) == 0)
                 xFail(pgerror::NoTable, pgerror::CategoryOther, "The table " + sTable + " does not exist");
             std::string sText;
-            for (int n = 0; n < PQntuples(pResult); ++n) sText += (n ? "\r\n" : "") + std::string(PQgetvalue(pResult, n, 0));
+            for (int n = 0; n < PQntuples(pResult); ++n)
+                sText += (n ? "\r\n" : "") + std::string(PQgetvalue(pResult, n, 0));
             pclResult->SetText(sText.c_str());
         });
     }
@@ -230,9 +233,8 @@ public:
     }
 
     bool bGetColumnNbr(int32_t* pnCount, int32_t nConnection, int32_t nStatement, int32_t) override {
-        return __bOnRows(nConnection, nStatement, [&](stStatementRows& stRows) {
-            *pnCount = PQnfields(stRows.pResult);
-        });
+        return __bOnRows(nConnection, nStatement,
+                         [&](stStatementRows& stRows) { *pnCount = PQnfields(stRows.pResult); });
     }
 
     bool bGetColumnName(CAny* pclResult, int32_t nConnection, int32_t nStatement, int32_t nColumn, int32_t) override {
@@ -369,7 +371,8 @@ private:
     bool __bOnRows(int32_t nConnection, int32_t nStatement, Step fnStep) {
         const std::lock_guard clGuard(m_clLock);
         stStatementRows* pstRows = __pstRows(nConnection, nStatement);
-        if (!pstRows) return __bFail(nullptr, {pgerror::Statement, pgerror::CategoryOther, "The statement does not exist"});
+        if (!pstRows)
+            return __bFail(nullptr, {pgerror::Statement, pgerror::CategoryOther, "The statement does not exist"});
         return __bRun(&pstRows->clError, [&] { fnStep(*pstRows); });
     }
 
@@ -388,7 +391,8 @@ private:
 
     static int __xnColumn(const stStatementRows& stRows, int32_t nColumn) {
         if (nColumn < 1 || nColumn > PQnfields(stRows.pResult))
-            xFail(pgerror::Statement, pgerror::CategoryOther, "The column " + std::to_string(nColumn) + " does not exist");
+            xFail(pgerror::Statement, pgerror::CategoryOther,
+                  "The column " + std::to_string(nColumn) + " does not exist");
         return nColumn - 1;
     }
 
@@ -398,8 +402,8 @@ private:
     }
 
     /// Runs one statement with bound parameters; the result holds rows or nothing. Throws the server's refusal.
-    PGresult* __xRun(int32_t nConnection, const std::string& sSQL, const std::vector<std::optional<std::string>>& aosValues,
-                     const std::vector<bool>& abBinary = {}) {
+    PGresult* __xRun(int32_t nConnection, const std::string& sSQL,
+                     const std::vector<std::optional<std::string>>& aosValues, const std::vector<bool>& abBinary = {}) {
         PGconn* pConnection = nullptr;
         {
             const std::lock_guard clGuard(m_clLock);
