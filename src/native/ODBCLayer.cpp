@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "base/DiskFile.h"
 #include "base/SharedLibrary.h"
 #include "base/StringFunctions.h"
@@ -95,6 +99,25 @@ bool bInitTabAddr(void* hLibrary, stODBCENTRIES* p) {
 const stODBCENTRIES* pstOf(const _stINFSQL* pstRecord) {
     return pstRecord && pstRecord->hLibrary ? pstRecord->pstEntries : nullptr;
 }
+
+/// Held around the calls that load or unload a driver. The driver and the configuration library that it loads keep
+/// what they allocate there in their globals, never free it, and lose it when they are unloaded: the leak check of a
+/// sanitized build leaves those allocations alone, and only those.
+class CDriverLoading {
+public:
+    CDriverLoading() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~CDriverLoading() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    CDriverLoading(const CDriverLoading&) = delete;
+    CDriverLoading& operator=(const CDriverLoading&) = delete;
+};
 
 /// Repeats a call for as long as the driver is still executing it.
 template <class TCall>
@@ -368,6 +391,7 @@ int16_t OD_ConnecteODBC(_stINFSQL* pstRecord, const _stCONNECTIONODBC& stConnect
         std::vector<SQLCHAR> vCompleted(nConnectString);
         SQLSMALLINT nCompleted = 0;
         nCode = nRun([&] {
+            const CDriverLoading clLoading;
             return p->pfDriverConnect(pstLink->hConnection, nullptr, pszOf(sConnect), SQL_NTS, vCompleted.data(),
                                       nConnectString, &nCompleted, SQL_DRIVER_COMPLETE);
         });
@@ -381,6 +405,7 @@ int16_t OD_ConnecteODBC(_stINFSQL* pstRecord, const _stCONNECTIONODBC& stConnect
     if (bPlain) {
         pstLink->stDiag.Clear();
         nCode = nRun([&] {
+            const CDriverLoading clLoading;
             return p->pfConnect(pstLink->hConnection, pszOf(stConnect.sDataSource), SQL_NTS, pszOf(stConnect.sUser),
                                 SQL_NTS, pszOf(stConnect.sPassword), SQL_NTS);
         });
@@ -407,8 +432,11 @@ int16_t OD_ConnecteODBC(_stINFSQL* pstRecord, const _stCONNECTIONODBC& stConnect
 void OD_Disconnect(_stINFSQL* pstRecord, stODBCLINK* pstLink) {
     const stODBCENTRIES* p = pstOf(pstRecord);
     if (!p || !pstLink->hConnection) return;
-    if (pstLink->bConnected) p->pfDisconnect(pstLink->hConnection);
-    p->pfFreeConnect(pstLink->hConnection);
+    {
+        const CDriverLoading clLoading;
+        if (pstLink->bConnected) p->pfDisconnect(pstLink->hConnection);
+        p->pfFreeConnect(pstLink->hConnection);
+    }
     pstLink->hConnection = nullptr;
     pstLink->bConnected = false;
 }

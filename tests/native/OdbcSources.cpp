@@ -2,26 +2,6 @@
 
 #include <glob.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-namespace {
-
-void PauseLeakCheck() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-}
-
-void ResumeLeakCheck() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-}
-
-}  // namespace
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -41,12 +21,9 @@ COdbcSources::COdbcSources() {
     __Write();
     setenv("ODBCSYSINI", m_clFolder.sPath().c_str(), 1);
     setenv("ODBCINI", m_clFolder.sPath("odbc.ini").c_str(), 1);
-    PauseLeakCheck();
-    m_bLeakCheckPaused = true;
 }
 
 COdbcSources::~COdbcSources() {
-    if (m_bLeakCheckPaused) ResumeLeakCheck();
     unsetenv("ODBCSYSINI");
     unsetenv("ODBCINI");
 }

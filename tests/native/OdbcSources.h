@@ -6,8 +6,6 @@
 
 #include "support/TempFolder.h"
 
-/// The driver manager and the SQLite driver keep, and lose at their unloading, memory that they never free: the leak
-/// check of a sanitized build leaves alone what is allocated while such an object lives.
 class COdbcSources {
 public:
     /// Declares the SQLite driver and the source "vxlite" on a new database file of the folder. Throws when the
@@ -27,7 +25,6 @@ private:
     void __Write();
 
     CTempFolder m_clFolder;
-    bool m_bLeakCheckPaused = false;
     std::string m_sDrivers;
     std::string m_sSources;
 };

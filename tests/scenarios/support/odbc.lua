@@ -33,10 +33,8 @@ function odbc.run(role_name, sources)
     end
     write("odbcinst.ini", table.concat(installed, "\n"))
     write("odbc.ini", table.concat(declared, "\n"))
-    -- The driver manager and its drivers lose memory when they are unloaded, in libraries that a sanitized build can no
-    -- longer name: the leak check is left out of the processes that load them.
-    assert(os.execute(("LSAN_OPTIONS=detect_leaks=0 ODBCSYSINI='%s' ODBCINI='%s/odbc.ini' exec '%s' --role '%s'"):format(
-        folder, folder, arg[0], role_name)))
+    assert(os.execute(("ODBCSYSINI='%s' ODBCINI='%s/odbc.ini' exec '%s' --role '%s'"):format(folder, folder, arg[0],
+                                                                                           role_name)))
 end
 
 return odbc
