@@ -7,6 +7,7 @@
 #include "access/StatusTable.h"
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
+#include "base/GaugeControl.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "client/VXSocket.h"
@@ -391,6 +392,16 @@ uint32_t dwAutoIndexing(stRequest& stCall) {
     return clUse.clGet().vbAutoIndexing(stCall.clFields.Read<int64_t>()) ? 1 : 0;
 }
 
+/// The progress of a reindexation that another program runs on the file, 0 when there is none. A client that shows a
+/// gauge waits for its end: the wait happens here, on a gauge that the server keeps to itself.
+uint32_t dwGetReindexationInProgress(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto qwGauge = stCall.clFields.Read<uint64_t>();
+    CGaugeControl clWaiting;
+    stCall.Out(static_cast<uint32_t>(clUse.clGet().vxnGetReindexationInProgress(qwGauge != 0 ? &clWaiting : nullptr)));
+    return reply::Done;
+}
+
 /// Changes a setting of the table or of one of its items; the word out is the value that the setting had.
 uint32_t dwSetStatus(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
@@ -405,6 +416,7 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::AnnuleDeclaration, dwAnnuleDeclaration},
     {eFUNCTION::FichierExistOnDisk, dwFichierExistOnDisk, eREPLYFORM::Byte},
     {eFUNCTION::AutoIndexing, dwAutoIndexing, eREPLYFORM::Byte},
+    {eFUNCTION::GetReindexationInProgress, dwGetReindexationInProgress, eREPLYFORM::Standard, 4},
     {eFUNCTION::VDeclareExterne, dwVDeclareExterne},
     {eFUNCTION::SetStatus, dwSetStatus, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},

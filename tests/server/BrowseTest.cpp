@@ -362,6 +362,19 @@ TEST_F(ServerBrowse, GivesEachPageItsPositionOnTheWrittenRecordWhenAWriteMovesTh
     EXPECT_EQ(stGetPageFrom(ePARSEDIRECTION::Next, *pclPosition).asNames, (Names{"plum"}));
 }
 
+TEST_F(ServerBrowse, AnswersThatNoReindexationRunsOnAnIdleFile) {
+    ASSERT_TRUE(clClient().bIsFoncSupported(eFONC_CS::AutoIndexing));
+    for (const uint64_t qwGauge : {uint64_t{0}, uint64_t{5}}) {
+        SCOPED_TRACE(qwGauge);
+        uint32_t dwProgress = 1234;
+        CSerialiseClientServeur clBody;
+        ASSERT_EQ(clClient().dwGetReindexationInProgress(m_pclSession, m_dwAccess, qwGauge, &dwProgress, &clBody),
+                  reply::Done)
+            << sErrorOf(reply::Error, clBody, clClient());
+        EXPECT_EQ(dwProgress, 0u);
+    }
+}
+
 }  // namespace
 
 namespace {
