@@ -9,9 +9,12 @@
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheEnreg.h"
+#include "clientcache/DataAccessVXClient.h"
+#include "clientcache/RecordedPositionVXClient.h"
 #include "context/Context.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
+#include "items/LastItem.h"
 #include "items/Record.h"
 #include "items/RecordedPosition.h"
 #include "native/NAVXConnection.h"
@@ -293,14 +296,7 @@ uint32_t CCachePage::__dwGetPage(ePARSEDIRECTION eDirection, int64_t llCount, ui
                 pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
                                      m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, llFrom, nRestart, &clMessage);
         } else {
-            const uint32_t dwForm = positionopt::ServerOwned |
-                                    (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
-            clMessage.InitSerialisation();
-            clMessage.AddPart([&](CRZBuffer& clPart) {
-                clPart << uint8_t{serial::Value};
-                if (!pclPosition->bSerializeCS(&clPart, pclClient, dwForm)) xThrowInvalidMessage(__pszPeer());
-            });
-            clMessage.bTermineSerialisation();
+            __SerializePositionPart(clMessage, pclPosition.get());
             dwResult =
                 pclClient->dwGetPageKey(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
                                         m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, nRestart, &clMessage);
@@ -637,6 +633,139 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
         m_bOut = false;
     }
     _xUpdateRecordVTrouveLastItem(dwOptions);
+}
+
+// ---- Saved positions
+
+void CCachePage::__SerializePositionPart(CSerialiseClientServeur& clMessage, CRecordedPosition* pclPosition) const {
+    CVXClient* pclClient = m_pclSession->pclGetVXClient();
+    const uint32_t dwForm =
+        positionopt::ServerOwned | (pclClient->bIsFoncSupported(eFONC_CS{2}) ? positionopt::KeepFilterFlags : 0);
+    clMessage.InitSerialisation();
+    clMessage.AddPart([&](CRZBuffer& clPart) {
+        clPart << uint8_t{serial::Value};
+        if (!pclPosition->bSerializeCS(&clPart, pclClient, dwForm)) xThrowInvalidMessage(__pszPeer());
+    });
+    clMessage.bTermineSerialisation();
+}
+
+CRef<CRecordedPosition> CCachePage::__xpclStandingPosition() {
+    CVXClient* pclClient = m_pclSession->pclGetVXClient();
+    if (!pclClient) xThrowInvalidMessage(__pszPeer());
+    CRef<CRecordedPosition> pclStanding;
+    {
+        const std::lock_guard clRing(m_clRingLock);
+        if (m_bValid && !m_bOut && m_nUsed != 0) {
+            if (CRecordedPosition* pclCurrent = m_astRing[m_nCurrent].pclPosition.get())
+                return CRef<CRecordedPosition>::Share(pclCurrent);
+        } else if (m_bOut) {
+            // Out of the file, the browse goes on from an end, as one that has not started.
+        } else {
+            // An emptied page still stands where its kept position is.
+            pclStanding = m_stKept.pclPosition;
+        }
+    }
+    const uint32_t dwAccess = __pclAccess()->dwGetDataAccessServer();
+    const char* pszItem = m_pclItemData->pszGetName();
+    CSerialiseClientServeur clMessage(0, 10000);
+    uint32_t dwResult;
+    if (pclStanding) {
+        __SerializePositionPart(clMessage, pclStanding.get());
+        dwResult = pclClient->dwGetUpdatePosition(m_pclSession.get(), dwAccess, pszItem, m_dwId, &clMessage);
+    } else {
+        dwResult =
+            pclClient->dwGetPositionWhenParsingNotStarted(m_pclSession.get(), dwAccess, pszItem, m_dwId, &clMessage);
+    }
+    __xCheckReply(clMessage, dwResult);
+    clMessage.bDeserialisation();
+    if (clMessage.nGetNbPartieTotal() < 1) xThrowInvalidMessage(__pszPeer());
+    return CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+        clMessage.pclGetRZBufferPartie(0, true), pclClient, 0));
+}
+
+CRecordedPositionVXClient* CCachePage::xpclVSauvePosition(CDataAccessVXClient* pclAccess, uint32_t dwOptions) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    const CRef<CRecordedPosition> pclServer = __xpclStandingPosition();
+    const CLastItem* pclBrowse = m_pclItemData->pclGetLastItem();
+    auto pclPosition = std::make_unique<CRecordedPositionVXClient>(pclBrowse ? pclBrowse->nGetValueSize() : 0);
+    if (pclBrowse) {
+        pclPosition->xInit(pclBrowse, true);
+        if (pclBrowse->bActiveFilter()) pclPosition->ActivateFilter();
+        pclPosition->SetParsingKeepFilter(pclBrowse->vbParsingKeepFilter(false), pclBrowse->vbParsingKeepFilter(true));
+    }
+    pclPosition->SetParsingStarted(m_pclItemData->bParsingStarted());
+    pclPosition->SetItemAndDataAccess(m_pclItemData, dwOptions);
+    pclPosition->SetRecordedPositionServer(pclServer.get());
+    pclPosition->SetDataAccessPosition(pclAccess->bGetVTrouve(), pclAccess->bGetVEnDehors());
+    return pclPosition.release();
+}
+
+void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOptions, bool bSetRecords) {
+    if (pclPosition->veGetType() != ePOSITIONTYPE::Server) return;
+    auto* pclSaved = static_cast<CRecordedPositionVXClient*>(pclPosition);
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    CDataAccess* pclAccess = __pclAccess();
+    CRecordedPosition* pclServer = pclSaved->pclGetRecordedPositionServer();
+    const int64_t llRecord = pclServer ? pclServer->llGetRecNum() : recnum::None;
+
+    // The item's browse takes the saved state, whatever the window can answer.
+    if (CLastItem* pclBrowse = m_pclItemData->pclGetLastItem()) pclBrowse->xInit(pclSaved, true);
+    if (pclSaved->bParsingStarted())
+        m_pclItemData->StartParsing(pclSaved->vbParsingKeepFilter(false), pclSaved->vbParsingKeepFilter(true));
+
+    const auto Finish = [&](bool bStands) {
+        if (!bSetRecords) return;
+        if (bStands)
+            _xUpdateRecordVTrouveLastItem(opt::ReadRecord);
+        else
+            __SetOut();
+        pclAccess->SetVTrouve(bStands && pclSaved->bGetVTrouve());
+        pclAccess->SetVEnDehors(!bStands || pclSaved->bGetVEnDehors());
+    };
+
+    if (!pclServer || llRecord < 0 || pclSaved->bGetVEnDehors()) {
+        // Nothing to stand on: the next read goes on from the saved position, as the server understands it.
+        __EmptyLocked(true, false);
+        {
+            const std::lock_guard clRing(m_clRingLock);
+            m_stKept.pclPosition = CRef<CRecordedPosition>::Share(pclServer);
+            m_stKept.llRecord = llRecord;
+            m_stKept.byFlags = PositionKept;
+        }
+        m_bOut = true;
+        return Finish(false);
+    }
+
+    if (m_bValid) {
+        const std::lock_guard clRing(m_clRingLock);
+        for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) {
+            if (m_astRing[n].llRecord != llRecord || !m_astRing[n].pclRecord) continue;
+            m_nCurrent = n;
+            m_bOut = false;
+            break;
+        }
+    }
+    const bool bInWindow = m_bValid && !m_bOut && m_nUsed != 0 && m_astRing[m_nCurrent].llRecord == llRecord;
+    if (!bInWindow) {
+        __EmptyLocked(true, false);
+        m_dwFlags &= ~(Unstable | SearchAnswered);
+        CSerialiseClientServeur clMessage(0, 10000);
+        __SerializePositionPart(clMessage, pclServer);
+        const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwVRetourPosition(
+            m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), m_dwId,
+            static_cast<int32_t>(dwOptions), &clMessage);
+        __xCheckReply(clMessage, dwResult);
+        if (__Deserialise(clMessage, dwResult) == 0) {
+            m_bOut = true;
+            return Finish(false);
+        }
+        const std::lock_guard clRing(m_clRingLock);
+        m_nCurrent = m_nFirst;
+    }
+    m_bOut = false;
+    Finish(true);
 }
 
 // ---- Copies of a context are not made yet; they fail in Pending.cpp.

@@ -14,6 +14,7 @@
 class CCacheEnreg;
 class CContext;
 class CDataAccess;
+class CDataAccessVXClient;
 class CHashInfoCpyCtx;
 class CHashTableBounce;
 class CItemData;
@@ -21,6 +22,7 @@ class CNAVXConnection;
 class CRZBuffer;
 class CRecord;
 class CRecordedPosition;
+class CRecordedPositionVXClient;
 class CSerialiseClientServeur;
 class ICopyContextInfo;
 
@@ -54,6 +56,12 @@ public:
     void VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions);
     /// Searches a key value (or, for an item that is not a key, a value), in the window when it can answer.
     void VRecherche(const void* pKey, uint32_t nKeySize, const void* pFullKey, uint32_t nFullSize, uint32_t dwOptions);
+
+    /// A saved position of where the page stands, which nobody holds yet.
+    CRecordedPositionVXClient* xpclVSauvePosition(CDataAccessVXClient* pclAccess, uint32_t dwOptions);
+    /// Puts the page and the item's browse back on a saved position of the server kind. With `bSetRecords` the
+    /// access also takes the record and its found and out states; a member of a list leaves those to the list.
+    void xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOptions, bool bSetRecords);
 
     /// The server position of the current entry, or null.
     CRecordedPosition* pclGetCurrentServerPosition();
@@ -139,6 +147,10 @@ private:
     void __xCheckReply(CSerialiseClientServeur& clReply, uint32_t dwResult) const;
     void _xUpdateRecordVTrouveLastItem(uint32_t dwOptions);
     void __SetOut();
+    /// The server position that the page stands on, brought up to date or asked for when it has none.
+    CRef<CRecordedPosition> __xpclStandingPosition();
+    /// Sends a saved position as the request part of a call.
+    void __SerializePositionPart(CSerialiseClientServeur& clMessage, CRecordedPosition* pclPosition) const;
 
     CCacheClient* const m_pclOwner;
     CCriticalSection m_clLock;

@@ -9,6 +9,7 @@ class CCacheEnreg;
 class CCachePage;
 class CHashTerminateDataAccess;
 class CNAVXConnection;
+class CRecordedPositionVXClient;
 
 /// The access to a table of a database server. There is no table object: every operation is a request to an access
 /// that the server keeps for this one, and reads go through the pages of its browse items and the process's record
@@ -293,6 +294,10 @@ private:
     bool __bFilterIsActive() const;
     void __xActivationFilter(bool bActivate);
     void __xVDesactiveFiltreLocal();
+    /// The filtered items come back from a saved position, and their pages are marked.
+    void __SetFilterFromPosition(const CRecordedPosition* pclPosition);
+    /// The item's page saves where it stands; the position takes the access's filtered items.
+    CRecordedPositionVXClient* __xpclSaveItemPosition(CItemData* pclItem, uint32_t dwOptions);
 
     mutable CRef<CRecord> m_pclCurrentRecord;
     mutable CRef<CRecord> m_pclOriginalRecord;

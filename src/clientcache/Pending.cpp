@@ -5,6 +5,7 @@
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "clientcache/LockDescVXClient.h"
+#include "clientcache/RecordedPositionVXClient.h"
 #include "clientcache/SnapShotVXClient.h"
 #include "clientcache/TableMemoryVXClient.h"
 
@@ -24,16 +25,26 @@ void CDataAccessVXClient::xVChangeCle(const char*, int, uint32_t) {
     xThrowPending("CDataAccessVXClient::xVChangeCle");
 }
 
-CRecordedPosition* CDataAccessVXClient::xpclVSauvePosition(const char*, uint32_t) {
-    xThrowPending("CDataAccessVXClient::xpclVSauvePosition");
+CRecordedPositionVXClient* CRecordedPositionVXClient::vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*,
+                                                                       uint32_t) {
+    xThrowPending("CRecordedPositionVXClient::vxpclCopyContext");
 }
 
-void CDataAccessVXClient::xVRetourPosition(CRecordedPosition*, uint32_t) {
-    xThrowPending("CDataAccessVXClient::xVRetourPosition");
+void CRecordedPositionVXClient::vxCopyContext(CContext*, CRecordedPositionVXClient*, CHashTableBounce*,
+                                              ICopyContextInfo*, uint32_t) {
+    xThrowPending("CRecordedPositionVXClient::vxCopyContext");
 }
 
-void CDataAccessVXClient::xVLiberePosition(CRecordedPosition*) {
-    xThrowPending("CDataAccessVXClient::xVLiberePosition");
+void CRecordedPositionVXClient::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) {
+    xThrowPending("CRecordedPositionVXClient::vxPatchCopyContext");
+}
+
+void CRecordedPositionVXClient::vxReconnect(CReconnectInfo*) {
+    xThrowPending("CRecordedPositionVXClient::vxReconnect");
+}
+
+void CRecordedPositionVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer*) {
+    xThrowPending("CRecordedPositionVXClient::vxReconnectPatch");
 }
 
 void CDataAccessVXClient::vxReconnect(CReconnectInfo*) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "access/RecordedPositionList.h"
 #include "base/Scope.h"
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/CachePage.h"
@@ -215,4 +216,98 @@ TEST_F(ServerFiles, AServerThatDiesFailsTheCommandsThatNeedIt) {
     SetValues(clWriter, 4, "y");
     EXPECT_FALSE(pclContext->bVAjoute("Customer", 0));
     EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Disconnected) << sError();
+}
+
+namespace {
+
+struct SavedPositions : ServerFiles {
+    SavedPositions() {
+        EXPECT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+        const char* apszNames[] = {"Ann", "Bob", "Cid", "Dan", "Eve"};
+        for (int64_t i = 0; i < 5; ++i) {
+            SetValues(*pclAccessOf("Customer"), i + 1, apszNames[i]);
+            EXPECT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+        }
+    }
+    CDataAccessVXClient& clAccess() const { return *pclAccessOf("Customer"); }
+    /// Reads the first record by Id and moves on, to stand on the n-th.
+    void StandOn(int nRecord) {
+        ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
+        for (int i = 1; i < nRecord; ++i) ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();
+    }
+};
+
+}  // namespace
+
+TEST_F(SavedPositions, AReturnPutsTheBrowseBackWhereItWasAndItGoesOnFromThere) {
+    // Once within the window, once after a write has emptied the page, which must then ask the server.
+    for (const bool bEmptied : {false, true}) {
+        SCOPED_TRACE(bEmptied ? "emptied" : "in the window");
+        StandOn(3);
+        int32_t nPosition = 0;
+        ASSERT_TRUE(pclContext->bVSauvePositionEx(&nPosition, "Customer", "Id", 0)) << sError();
+        ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0));
+        EXPECT_EQ(sNameOf(clAccess()), "Dan");
+        if (bEmptied) {
+            SetValues(clAccess(), 4, "Dot");
+            ASSERT_TRUE(pclContext->bVModifie("Customer", 0, 0)) << sError();
+            pclPageOf(clAccess(), "Id")->Empty(true, true);
+        }
+        ASSERT_TRUE(pclContext->bVRetourPosition(nPosition, 0)) << sError();
+        EXPECT_EQ(sNameOf(clAccess()), "Cid");
+        EXPECT_EQ(clAccess().llVNumEnr(), 3);
+        EXPECT_FALSE(clAccess().bGetVEnDehors());
+        ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();
+        EXPECT_EQ(sNameOf(clAccess()), bEmptied ? "Dot" : "Dan");
+        // The return has let the position go.
+        EXPECT_FALSE(pclContext->bVLiberePosition(nPosition));
+    }
+}
+
+TEST_F(SavedPositions, APositionOfTheWholeAccessListsEveryPageAndKeepsItsRecordsWhenAsked) {
+    StandOn(2);
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Name", 0)) << sError();
+    ASSERT_TRUE(pclContext->bVLit("Customer", 2, 0)) << sError();
+    const auto pclList = CRef<CRecordedPosition>::Share(clAccess().xpclVSauvePosition("*", posopt::SaveItems));
+    ASSERT_EQ(pclList->veGetType(), ePOSITIONTYPE::List);
+    EXPECT_EQ(pclList->nGetNumPosition(), 2);
+    EXPECT_TRUE(pclList->bItemValuesSaved());
+
+    // The record changes under the saved copy: a return with kept records gives the copy and reads nothing.
+    SetValues(clAccess(), 2, "Bee");
+    ASSERT_TRUE(pclContext->bVModifie("Customer", 0, 0)) << sError();
+    ASSERT_TRUE(pclContext->bVLitDernier("Customer", "Id", 0));
+    clAccess().xVRetourPosition(pclList.get(), 0);
+    EXPECT_EQ(sNameOf(clAccess()), "Bob");
+    EXPECT_EQ(clAccess().llVNumEnr(), 2);
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();
+    EXPECT_EQ(sNameOf(clAccess()), "Cid");
+
+    // Without kept records the list reads its record again.
+    const auto pclPlain = CRef<CRecordedPosition>::Share(clAccess().xpclVSauvePosition(nullptr, 0));
+    ASSERT_TRUE(pclContext->bVLit("Customer", 5, 0)) << sError();
+    clAccess().xVRetourPosition(pclPlain.get(), 0);
+    EXPECT_EQ(clAccess().llVNumEnr(), 3);
+    EXPECT_EQ(sNameOf(clAccess()), "Cid");
+}
+
+TEST_F(SavedPositions, APositionOutOfTheFileOrOfNoBrowseReturnsOutAndReadsNothing) {
+    // No page yet: the server gives the position of a browse that has not started.
+    const auto pclNotStarted = CRef<CRecordedPosition>::Share(clAccess().xpclVSauvePosition("Id", 0));
+    StandOn(5);
+    pclContext->bVLitSuivant("Customer", "Id", 0);
+    ASSERT_TRUE(clAccess().bGetVEnDehors());
+    const auto pclOut = CRef<CRecordedPosition>::Share(clAccess().xpclVSauvePosition("Id", 0));
+    const auto pclEmptyList = CRef<CRecordedPosition>::Share(new CRecordedPositionList);
+    pclEmptyList->SetDataAccess(&clAccess(), 0);
+
+    for (CRecordedPosition* pclPosition : {pclNotStarted.get(), pclOut.get(), pclEmptyList.get()}) {
+        StandOn(2);
+        clAccess().xVRetourPosition(pclPosition, 0);
+        EXPECT_TRUE(clAccess().bGetVEnDehors());
+    }
+    // From a browse that had not started, the next read goes from the start.
+    clAccess().xVRetourPosition(pclNotStarted.get(), 0);
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();
+    EXPECT_EQ(sNameOf(clAccess()), "Ann");
 }
