@@ -29,7 +29,7 @@ CCachePage* xpclPageOf(CItemData* pclItem) {
 /// The positions that this kind of access makes; the context only hands an access its own.
 CRecordedPositionVXClient* pclServerPosition(CRecordedPosition* pclPosition) {
     return pclPosition->veGetType() == ePOSITIONTYPE::Server ? static_cast<CRecordedPositionVXClient*>(pclPosition)
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 }  // namespace

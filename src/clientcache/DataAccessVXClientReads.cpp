@@ -15,6 +15,7 @@
 #include "clientcache/CacheManager.h"
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
+#include "clientcache/RecordedPositionVXClient.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItem.h"
@@ -312,4 +313,43 @@ void CDataAccessVXClient::vxTableVirtualMove(const char* pszItem, int64_t* pllCo
     if (dwResult != reply::Answer) return;
     clMessage.bDeserialisation();
     *pllCount = clMessage.pclGetRZBufferPartie(0, true)->Read<int64_t>();
+}
+
+void CDataAccessVXClient::xVChangeCle(const char* pszItem, int nKeepSearch, uint32_t dwOptions) {
+    __xNeedRecords();
+    CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
+    CLastItem* pclBrowse = pclItem->pclGetLastItem();
+    CCachePage* pclPage = pclBrowse->xpclGetCachePage(true);
+    CVXClient* pclClient = __pclClient();
+
+    CSerialiseClientServeur clMessage(0, 10000);
+    clMessage.InitSerialisation();
+    clMessage.AddPart([&](CRZBuffer& clPart) { m_pclCurrentRecord->bSerialize(&clPart, m_dwRecordFormat); });
+    clMessage.bTermineSerialisation();
+    m_pclSession->xdwCheck(
+        pclClient->dwVChangeCle(m_pclSession.get(), m_dwDataAccessServer, pclPage->dwGetId(), llVNumEnr(),
+                                pclItem->pszGetName(), nKeepSearch, static_cast<int32_t>(dwOptions), &clMessage),
+        &clMessage);
+    clMessage.bDeserialisation();
+    if (clMessage.nGetNbPartieTotal() < 1) xThrowInvalidMessage(__pszDatabase());
+    const auto pclServer =
+        CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+            clMessage.pclGetRZBufferPartie(0, true), pclClient, 0));
+    const auto pclPosition =
+        CRef<CRecordedPositionVXClient>::Share(new CRecordedPositionVXClient(pclBrowse->nGetValueSize()));
+    pclPosition->SetRecordedPositionServer(pclServer.get());
+    pclPosition->SetItemAndDataAccess(pclItem, 0);
+    // The page keeps the server's own position, which its next request sends back as it came.
+    pclPage->SetPositionAndEmpty(pclPosition->pclGetRecordedPositionServer());
+
+    if (nKeepSearch == 0) {
+        pclBrowse->vForgetSearch();
+        pclPage->InvalidateVTrouveFlags();
+        pclPage->ForgetSearchOnAllPosition();
+    }
+    const bool bKeep = dwOptions & opt::KeepFilter;
+    pclItem->StartParsing(bKeep && !(dwOptions & BackwardKeepFilter) && !(dwOptions & QueryBrowse),
+                          bKeep && (dwOptions & BackwardKeepFilter) && !(dwOptions & QueryBrowse));
+    m_pclLastParsedItem = pclItem;
+    pclBrowse->SetRecNum(llVNumEnr());
 }

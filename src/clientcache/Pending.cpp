@@ -21,10 +21,6 @@ void CCachePage::vxPatchCopyContext(CHashTableBounce*, CHashInfoCpyCtx*, bool) {
     xThrowPending("CCachePage::vxPatchCopyContext");
 }
 
-void CDataAccessVXClient::xVChangeCle(const char*, int, uint32_t) {
-    xThrowPending("CDataAccessVXClient::xVChangeCle");
-}
-
 CRecordedPositionVXClient* CRecordedPositionVXClient::vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*,
                                                                        uint32_t) {
     xThrowPending("CRecordedPositionVXClient::vxpclCopyContext");

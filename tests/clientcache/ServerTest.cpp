@@ -311,3 +311,27 @@ TEST_F(SavedPositions, APositionOutOfTheFileOrOfNoBrowseReturnsOutAndReadsNothin
     ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();
     EXPECT_EQ(sNameOf(clAccess()), "Ann");
 }
+
+TEST_F(SavedPositions, AChangeOfKeyGoesOnAlongTheNewItemFromTheCurrentRecord) {
+    SetValues(clAccess(), 6, "Abe");
+    ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    StandOn(3);
+    // Name has not been browsed: without the change a move along it fails.
+    EXPECT_FALSE(pclContext->bVLitSuivant("Customer", "Name", 0));
+    // Name is not a key, so its browse goes by record number: Abe is the sixth record.
+    for (const auto& [bForward, apszNames] :
+         {std::pair<bool, std::vector<std::string>>{false, {"Bob", "Ann"}}, {true, {"Dan", "Eve", "Abe"}}}) {
+        StandOn(3);
+        ASSERT_TRUE(pclContext->bVChangeCle("Customer", "Name", 0)) << sError();
+        EXPECT_EQ(sNameOf(clAccess()), "Cid");
+        for (const std::string& sName : apszNames) {
+            ASSERT_TRUE(bForward ? pclContext->bVLitSuivant("Customer", "Name", 0)
+                                 : pclContext->bVLitPrecedent("Customer", "Name", 0))
+                << sError();
+            EXPECT_EQ(sNameOf(clAccess()), sName);
+        }
+        (bForward ? pclContext->bVLitSuivant("Customer", "Name", 0)
+                  : pclContext->bVLitPrecedent("Customer", "Name", 0));
+        EXPECT_TRUE(clAccess().bGetVEnDehors()) << sNameOf(clAccess());
+    }
+}
