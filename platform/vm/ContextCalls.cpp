@@ -7,7 +7,9 @@
 
 #include "Machine.h"
 #include "ScriptValues.h"
+#include "host/DataSourceDescription.h"
 #include "host/VXContext.h"
+#include "host/VXItemData.h"
 #include "values/Any.h"
 
 namespace vm {
@@ -148,6 +150,10 @@ void PushResult(lua_State* L, const R& result) {
         } else {
             lua_pushnil(L);
         }
+    } else if constexpr (std::is_pointer_v<R>) {
+        // A description lent with an outside reference: the script learns whether there was one, and it goes back.
+        lua_pushboolean(L, result != nullptr);
+        if (result) result->nExternalRelease();
     } else {
         static_assert(std::is_integral_v<R>, "an operation with that result cannot be called");
         lua_pushinteger(L, static_cast<lua_Integer>(result));
@@ -247,6 +253,8 @@ const luaL_Reg astOperations[] = {
     VX_CALL(bNewFilterOnTable),
     VX_CALL(pszGetNameOfLastParsedItem),
     VX_CALL(bInitSQLTable),
+    VX_CALL(piExternalGetSQLDataSourceDescription),
+    VX_CALL(piExternalGetSQLItemData),
     VX_CALL(bSQLLitColForSQLTableODBC),
     VX_CALL(bSQLEnDehors),
     VX_CALL(pszGetTriggerFileName),

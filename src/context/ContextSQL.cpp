@@ -161,7 +161,12 @@ bool CContext::bInitSQLTable(Text pszQuery) {
     return __bRunCommand(pszQuery, shape::Quiet, [&] {
         CSQLManager* pclManager = pclGetSQLManager();
         CSQLRequete* pclQuery = pclManager->pclGetValideRequeteByName(pszQuery);
-        if (!pclQuery) xThrowError(family::SQLManager, 2, err::SQLQueryUnknown, pszQuery ? pszQuery : "");
+        if (!pclQuery) {
+            // A table control over a query that was never run is refused with a non-fatal error.
+            CXError clError = clMakeError(family::SQLManager, 2, err::SQLQueryUnknown, pszQuery ? pszQuery : "");
+            clError.SetErrorLevel(eERRORLEVEL::NonFatal);
+            throw clError;
+        }
         if (!pclManager->bAutoriseTable(pszQuery))
             xThrowError(family::SQLManager, 4, err::SQLQueryAlreadyBrowsed, pszQuery ? pszQuery : "");
         pclQuery->SetUsedAsTable();

@@ -76,7 +76,7 @@ CContext::Text CContext::pszGetNameOfLastParsedItem(Text pszFile) {
 IVXDataSourceDescription* CContext::piExternalGetSQLDataSourceDescription(Text pszQuery) {
     IVXDataSourceDescription* piResult = nullptr;
     __bRunCommand(pszQuery, shape::Quiet, [&] {
-        if (CDataAccess* pclAccess = pclGetSQLManager()->pclGetDataAccessFromRequete(pszQuery))
+        if (CDataAccess* pclAccess = pclGetSQLManager()->pclGetDataAccessFromRequete(pszQuery, true))
             piResult = piLend(pclAccess->pclGetTableDesc());
     });
     return piResult;
@@ -85,7 +85,7 @@ IVXDataSourceDescription* CContext::piExternalGetSQLDataSourceDescription(Text p
 IVXItemData* CContext::piExternalGetSQLItemData(Text pszQuery, Text pszItem) {
     IVXItemData* piResult = nullptr;
     __bRunCommand(pszQuery, shape::Quiet, [&] {
-        if (CDataAccess* pclAccess = pclGetSQLManager()->pclGetDataAccessFromRequete(pszQuery))
+        if (CDataAccess* pclAccess = pclGetSQLManager()->pclGetDataAccessFromRequete(pszQuery, true))
             piResult = piLend(pclAccess->xpiExternalGetItemData(pszItem));
     });
     return piResult;

@@ -72,6 +72,27 @@ case("own files: a transaction is committed or rolled back", function()
     fails(72302, SQLTransaction(7))
 end)
 
+case("own files: a query reaches a table control only once marked for it, and not after a browse", function()
+    shop()
+    equal(SQLConnecte("shop.rzd", "", ""), -1)
+    assert(VCreation("Customer"))
+    assert(add("Customer", {Id = 1, Name = "ann"}))
+    local done, _, code, level = Context.bInitSQLTable("Q")
+    equal({done, code, level}, {false, 72002, 2})
+
+    equal(SQLExec("SELECT Id, Name FROM Customer", "Q"), 1)
+    equal({Context.piExternalGetSQLDataSourceDescription("Q"), Context.piExternalGetSQLItemData("Q", "Name")},
+          {false, false})
+    equal(Context.bInitSQLTable("Q"), true)
+    equal({Context.piExternalGetSQLDataSourceDescription("Q"), Context.piExternalGetSQLItemData("Q", "Name")},
+          {true, true})
+
+    equal(SQLExec("SELECT Id FROM Customer", "R"), 1)
+    SQLPremier("R")
+    done, _, code = Context.bInitSQLTable("R")
+    equal({done, code}, {false, 72004})
+end)
+
 role("failed_connection", function()
     local file <close> = assert(io.open("plain.txt", "w"))
     file:write("not an analysis")
