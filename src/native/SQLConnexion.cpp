@@ -213,7 +213,7 @@ bool CSQLConnexion::bSQLColonneFromTableDesc(char** ppszOut, const CTableDesc* p
             CTString sLine(pclItem->pszGetName());
             if (bDetailed) {
                 const int32_t nCode =
-                    nGetODBCTypeFromVXTYPES(static_cast<int32_t>(pclItem->eGetAnalysisType()), nullptr);
+                    nGetODBCTypeFromVXTYPES(static_cast<int32_t>(pclItem->eGetAnalysisType()), pclItem->pszGetDBType());
                 sLine.AddPrintf("\t%s\t%d\t%d", pszGetLettersFromODBCType(nCode), nCode,
                                 static_cast<int32_t>(pclItem->nGetUsefulSize()));
             }

@@ -284,7 +284,7 @@ void CSQLRequete::_xRefreshVariables() {
         CAny clValue;
         xGetRubrique(&clValue, static_cast<int32_t>(i + 1));
         if (bIsText(clValue.wGetType()) && clValue.nCastTo(type::AnsiString) == result::Ok)
-            clValue.clGetDSTR().Trim(' ');
+            clValue.clGetDSTR().SansEspace();
         CXError clError;
         if (!piVariable->bSetValue(&clValue, &clError)) xThrowError(&clError);
     }
@@ -304,7 +304,9 @@ bool CSQLRequete::bSQLCol(char** ppszOut, int32_t nColumn) {
 bool CSQLRequete::bSQLLitMemo(CKLMemoImage** ppclOut, int32_t nColumn) {
     CRef<CKLMemoImage> pclImage = MakeRef<CKLMemoImage>();
     CKLBIN clContent;
-    if (m_pclDataAccess && nColumn >= 1 && static_cast<uint32_t>(nColumn) <= m_pclDataAccess->nGetNumItemData()) {
+    // Only a binary memo gives its bytes: any other column gives an empty image.
+    if (m_pclDataAccess && nColumn >= 1 && static_cast<uint32_t>(nColumn) <= m_pclDataAccess->nGetNumItemData() &&
+        m_pclDataAccess->pclGetNItemData(static_cast<uint32_t>(nColumn - 1))->bMemoBinary_()) {
         CAny clValue;
         m_pclDataAccess->xVRecupereRubrique(&clValue, static_cast<uint32_t>(nColumn), -1, nullptr);
         if (clValue.wGetType() == type::Binary) clContent = clValue.clGetBIN();
@@ -421,6 +423,18 @@ void CSQLRequete::xCopyArrayCSQLRequete(CContext* pclContext, std::vector<CRef<C
         else
             pvTarget->push_back(
                 CRef<CSQLRequete>::Adopt(pclSource->vxpclCopyContext(pclContext, pclMap, piInfo, dwOptions)));
+    }
+}
+
+void TimerProcFetch(void*, uint32_t, uintptr_t nTimer, uint32_t) {
+    if (!gpclVXManager) return;
+    try {
+        CSQLRequete* pclQuery = gpclVXManager->pclGetRequeteFromIdTimer(nTimer);
+        if (!pclQuery) return;
+        pclQuery->ResetTimer();
+        pclQuery->bRecupereByFetch(pclQuery->llGetCallBackNbLigMax(), false, true);
+    } catch (...) {
+        // A timer has nobody to tell; the program's next move on the query meets the same failure.
     }
 }
 

@@ -71,6 +71,7 @@ public:
     bool bIsUsedAsTable() const { return m_bUsedAsTable; }
     void DeleteConnexion() { m_pclConnection = nullptr; }
     int32_t nGetTimer() const { return m_nTimer; }
+    void ResetTimer() { m_nTimer = 0; }
     int32_t nGetIdRequete() const { return m_nQueryId; }
     /// Copies the queries whose copy is allowed, in order, each with one reference in the target.
     static void xCopyArrayCSQLRequete(CContext* pclContext, std::vector<CRef<CSQLRequete>>* pvTarget,
@@ -122,6 +123,14 @@ protected:
     int32_t m_bUsedAsTable = 0;
     int32_t m_bCounted = 0;
 };
+
+#pragma GCC visibility push(default)
+extern "C" {
+/// The timer procedure of the incremental fetch: the query of any context whose timer number it is forgets the
+/// number and reads its next rows. A number that no query holds does nothing. Never throws.
+void TimerProcFetch(void* hWindow, uint32_t nMessage, uintptr_t nTimer, uint32_t dwTime);
+}
+#pragma GCC visibility pop
 
 /// On the engine's own files, through the SQL library.
 class CSQLRequeteVX : public CSQLRequete {

@@ -72,6 +72,21 @@ case("own files: a transaction is committed or rolled back", function()
     fails(72302, SQLTransaction(7))
 end)
 
+case("own files: bound variables take the columns of each row, a text losing only its trailing spaces", function()
+    shop()
+    equal(SQLConnecte("shop.rzd", "", ""), -1)
+    assert(VCreation("Customer"))
+    assert(add("Customer", {Id = 1, Name = "  ann"}))
+    assert(add("Customer", {Id = 2, Name = "bob"}))
+    equal(SQLExec("SELECT Id, Name FROM Customer ORDER BY Id", "Q"), 1)
+    local id, name = Ref(), Ref()
+    SQLAssocie("Q", id, name)
+    SQLPremier("Q")
+    equal({id.value, name.value}, {"1", "  ann"})
+    SQLSuivant("Q")
+    equal({id.value, name.value}, {"2", "bob"})
+end)
+
 case("own files: a query reaches a table control only once marked for it, and not after a browse", function()
     shop()
     equal(SQLConnecte("shop.rzd", "", ""), -1)
@@ -91,6 +106,24 @@ case("own files: a query reaches a table control only once marked for it, and no
     SQLPremier("R")
     done, _, code = Context.bInitSQLTable("R")
     equal({done, code}, {false, 72004})
+end)
+
+case("own files: SQLLitMemo gives the bytes of a binary memo and an empty image for any other column", function()
+    WriteAnalysis("pics.rzd", {Name = "Pics", Files = {{Name = "Pic", Items = {
+        {Name = "Id", Type = vItemInteger4, KeyType = vUniqueKey}, {Name = "Bytes", Type = vItemBinary, Size = 4},
+        {Name = "Photo", Type = vItemBinaryMemo}}}}})
+    equal(SQLConnecte("pics.rzd", "", ""), -1)
+    assert(VCreation("Pic"))
+    assert(add("Pic", {Id = 1, Bytes = Binary("ab\0c"), Photo = 7}))
+    equal(SQLExec("SELECT Id, Bytes, Photo FROM Pic", "Q"), 1)
+    SQLPremier("Q")
+    local function extracted(column)
+        os.remove("out.bin")
+        assert(VExtractMemo(SQLGetMemo("Q", column), "out.bin"))
+        local file <close> = io.open("out.bin", "rb")
+        return file and file:read("a") or ""
+    end
+    equal({extracted(2), extracted(3)}, {"", ("<i4"):pack(7)})
 end)
 
 role("failed_connection", function()
