@@ -7,9 +7,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "base/BinaryMemoHeader.h"
 #include "base/DiskFile.h"
 #include "base/SharedLibrary.h"
 #include "base/StringFunctions.h"
+#include "base/WinMemory.h"
 #include "base/WinProfile.h"
 #include "native/LockStatement.h"
 #include "native/MemoReferences.h"
@@ -66,6 +68,8 @@ constexpr int32_t nPiece = 4096;
 constexpr int32_t nNameWidth = 30;
 constexpr int32_t nNumberWidth = 15;
 constexpr SQLULEN nQueryTimeout = 60;
+/// The object type of a binary memo in its header.
+constexpr uint16_t nMemoBinary = 1;
 /// The state of a connect that the layer refuses before the driver manager sees it.
 constexpr const char* pszRefusedState = "HY090";
 constexpr const char* pszRefusedMessage = "The connection values do not fit in a connect string.";
@@ -300,15 +304,25 @@ void vAnalyseRequete(const char* pszSQL, _stPARAMMEMO* pstParameters) {
     _stFINDMEMOBINAIRE* pstFound = RZMS_Alloc();
     if (!pstFound) return;
     const int32_t nFound = RZMS_Scan(pstFound, pszSQL);
-    for (int32_t i = 0; i < nFound && pstParameters->nCount < _stPARAMMEMO::nMax; ++i) {
+    for (int32_t i = 0; i < nFound; ++i) {
         int32_t nKind = 0;
         const char* pszName = RZMS_pszGetMemoName(pstFound, i, &nKind);
         if (nKind != memoref::BinaryFile && nKind != memoref::TextFile) continue;
-        const int16_t n = pstParameters->nCount++;
         // A file that cannot be read goes as NULL.
-        pstParameters->abPresent[n] = lpszChargeFic(pszName, &pstParameters->avBlock[n]);
+        std::vector<char> vContent;
+        const bool bRead = lpszChargeFic(pszName, &vContent);
+        if (!vAddParam(pstParameters, bRead ? &vContent : nullptr)) break;
     }
     RZMS_Free(pstFound);
+}
+
+bool vAddParam(_stPARAMMEMO* pstParameters, std::vector<char>* pvContent) {
+    if (pstParameters->nCount >= _stPARAMMEMO::nMax) return false;
+    const int16_t n = pstParameters->nCount++;
+    pstParameters->abPresent[n] = pvContent != nullptr;
+    pstParameters->avBlock[n].clear();
+    if (pvContent) pstParameters->avBlock[n].swap(*pvContent);
+    return true;
 }
 
 // ---- Loading and connecting
@@ -397,9 +411,9 @@ int16_t OD_ConnecteODBC(_stINFSQL* pstRecord, const _stCONNECTIONODBC& stConnect
         });
         std::fill(vCompleted.begin(), vCompleted.end(), SQLCHAR{0});
         std::fill(sConnect.begin(), sConnect.end(), '\0');
-        if (nCode == SQL_ERROR) {
+        if (!odbcrc::bOk(nCode)) {
             ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, &pstLink->stDiag);
-            if (pstLink->stDiag.sState == "IM001") bPlain = true;
+            if (nCode == SQL_ERROR && pstLink->stDiag.sState == "IM001") bPlain = true;
         }
     }
     if (bPlain) {
@@ -534,11 +548,15 @@ int16_t OD_ExecDirect(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pst
 int16_t OD_ExecDirectLock(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pstStatement, const char* pszText,
                           bool bLockTable) {
     const stODBCENTRIES* p = pstOf(pstRecord);
-    if (!p || !pstLink->hConnection) return odbcrc::Error;
+    if (!p || !pstLink->hConnection) return pstLink->nLastCode = odbcrc::Error;
     SQLHSTMT hStatement = nullptr;
     int16_t nCode = p->pfAllocStmt(pstLink->hConnection, &hStatement);
-    if (!odbcrc::bOk(nCode)) return pstLink->nLastCode = nCode;
+    if (!odbcrc::bOk(nCode)) {
+        ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, &pstStatement->stDiag);
+        return pstLink->nLastCode = nCode;
+    }
     pstStatement->hStatement = hStatement;
+    pstStatement->vColumnTypes.clear();
     std::string sStatement = LOCK_GetRequeteLock(pszText, bLockTable, pstLink->nDBMS, nullptr);
     p->pfSetStmtOption(hStatement, SQL_QUERY_TIMEOUT, nQueryTimeout);
     nCode = nRun([&] {
@@ -735,6 +753,26 @@ int16_t OD_GetMemoBinaire(_stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_
 
 int16_t OD_GetMemoTexte(_stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_t nColumn, std::vector<char>* pvData) {
     return nGetMemo(pstRecord, pstStatement, nColumn, true, pvData);
+}
+
+int16_t OD_GetLongData(_stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_t nColumn, void** ppBlock) {
+    *ppBlock = nullptr;
+    std::vector<char> vData;
+    const int16_t nCode = nGetMemo(pstRecord, pstStatement, nColumn, false, &vData);
+    if (!odbcrc::bOk(nCode)) return nCode;
+    if (vData.size() > UINT32_MAX - memoheader::MaxSize) return odbcrc::Error;
+    uint8_t abyHeader[memoheader::MaxSize] = {};
+    HB_ResetHeader(abyHeader);
+    HB_SetObjectType(abyHeader, nMemoBinary);
+    HB_SetFileSize(abyHeader, static_cast<uint32_t>(vData.size()));
+    HB_SetObjectLoaded(abyHeader, 1);
+    const uint16_t wHeader = HB_CalculeHeaderSize(abyHeader);
+    auto* pbyBlock = static_cast<uint8_t*>(GlobalAlloc(0, static_cast<unsigned>(wHeader + vData.size())));
+    if (!pbyBlock) return odbcrc::Error;
+    memcpy(pbyBlock, abyHeader, wHeader);
+    if (!vData.empty()) memcpy(pbyBlock + wHeader, vData.data(), vData.size());
+    *ppBlock = pbyBlock;
+    return nCode;
 }
 
 // ---- The catalogue
@@ -950,4 +988,28 @@ void DetermineSeparateurDecimalOracle(char* pszTwo, _stINFSQL* pstRecord, stODBC
         pszTwo[1] = szValue[1];
     }
     DropStatement(pstRecord, hStatement);
+}
+
+// ---- Memo references
+
+_stFINDMEMOBINAIRE* OD_RZMS_Alloc() {
+    return RZMS_Alloc();
+}
+
+void OD_RZMS_Free(_stFINDMEMOBINAIRE* pstRecord) {
+    RZMS_Free(pstRecord);
+}
+
+int32_t OD_RZMS_Scan(_stFINDMEMOBINAIRE* pstRecord, const char* pszSQL) {
+    return RZMS_Scan(pstRecord, pszSQL);
+}
+
+bool OD_RZMS_GetMemoInfo(const _stFINDMEMOBINAIRE* pstRecord, int32_t nIndex, char* pszBuffer, int32_t nSize,
+                         int32_t* pnKind) {
+    return RZMS_GetMemoInfo(pstRecord, nIndex, pszBuffer, nSize, pnKind);
+}
+
+bool OD_RZMS_ReplaceMemo(_stFINDMEMOBINAIRE* pstRecord, char* pszSQL, int32_t nIndex, const char* pszReplacement,
+                         int32_t nSize) {
+    return RZMS_ReplaceMemo(pstRecord, pszSQL, nIndex, pszReplacement, nSize);
 }

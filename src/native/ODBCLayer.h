@@ -39,6 +39,7 @@ struct stODBCDIAG {
 };
 
 struct stODBCENTRIES;
+struct _stFINDMEMOBINAIRE;
 
 /// One loaded driver manager, shared by the SQL managers that hold it.
 struct _stINFSQL {
@@ -127,6 +128,9 @@ int16_t OD_ValLineComplete(_stINFSQL* pstRecord, const stODBCLINK* pstLink, stOD
 /// A long column whole. A failed piece answers its code with no data; NULL gives no data and success.
 int16_t OD_GetMemoBinaire(_stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_t nColumn, std::vector<char>* pvData);
 int16_t OD_GetMemoTexte(_stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_t nColumn, std::vector<char>* pvData);
+/// A long column whole, in a new block (GlobalFree) that begins with the header of a loaded binary memo and goes on
+/// with the data. Null when the code is a failure.
+int16_t OD_GetLongData(_stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_t nColumn, void** ppBlock);
 
 // The catalogue. Each gives a new text that the caller frees with STR_Delete, or null.
 
@@ -154,6 +158,18 @@ bool bOldDateFormat(const char* pszDataSource);
 void TraiteDate(const stODBCLINK* pstLink, char* pszText);
 /// Loads the content of each file that a memo reference of the text names.
 void vAnalyseRequete(const char* pszSQL, _stPARAMMEMO* pstParameters);
+/// Appends a block, or a NULL one when `pvContent` is null. False when the list is full.
+bool vAddParam(_stPARAMMEMO* pstParameters, std::vector<char>* pvContent);
 void vFreeParam(_stPARAMMEMO* pstParameters);
 /// A whole file, or false when it cannot be read.
 bool lpszChargeFic(const char* pszFile, std::vector<char>* pvContent);
+
+// The memo references of a statement's text, as the layer's callers reach them.
+
+_stFINDMEMOBINAIRE* OD_RZMS_Alloc();
+void OD_RZMS_Free(_stFINDMEMOBINAIRE* pstRecord);
+int32_t OD_RZMS_Scan(_stFINDMEMOBINAIRE* pstRecord, const char* pszSQL);
+bool OD_RZMS_GetMemoInfo(const _stFINDMEMOBINAIRE* pstRecord, int32_t nIndex, char* pszBuffer, int32_t nSize,
+                         int32_t* pnKind);
+bool OD_RZMS_ReplaceMemo(_stFINDMEMOBINAIRE* pstRecord, char* pszSQL, int32_t nIndex, const char* pszReplacement,
+                         int32_t nSize);

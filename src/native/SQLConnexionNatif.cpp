@@ -306,11 +306,13 @@ CTableDesc* CSQLConnexionNatif::_pclDescriptionOf(INADataSourceDescription* piDe
 
 CTableDesc* CSQLConnexionNatif::pclGetTableDescRequete(int32_t nStatement) {
     if (!_bReady() || !nStatement) return nullptr;
+    _BeginDriverCall();
     return _pclDescriptionOf(m_piSQL->piGetResultDescription(m_nConnection, nStatement, 0));
 }
 
 CTableDesc* CSQLConnexionNatif::pclGetTableDescTable(const char* pszTable) {
     if (!_bReady() || !pszTable || !*pszTable) return nullptr;
+    _BeginDriverCall();
     return _pclDescriptionOf(m_piSQL->piGetTableDescription(m_nConnection, pszTable, 0));
 }
 

@@ -73,18 +73,22 @@ void CSQLConnexionODBC::_ClearConnectError() {
     m_stConnectDiag.Clear();
 }
 
-void CSQLConnexionODBC::AddStatementHolder(CRefHSTMT* pclStatement) {
-    const std::lock_guard clLock(m_mutexStatements);
+std::mutex& CSQLConnexionODBC::mutexStatements() {
+    // The last holder of a statement may be a copy in another thread, while the connection closes or goes.
+    static std::mutex s_mutexStatements;
+    return s_mutexStatements;
+}
+
+void CSQLConnexionODBC::_AddStatementHolder(CRefHSTMT* pclStatement) {
     m_vStatements.push_back(pclStatement);
 }
 
-void CSQLConnexionODBC::RemoveStatementHolder(CRefHSTMT* pclStatement) {
-    const std::lock_guard clLock(m_mutexStatements);
+void CSQLConnexionODBC::_RemoveStatementHolder(CRefHSTMT* pclStatement) {
     std::erase(m_vStatements, pclStatement);
 }
 
 void CSQLConnexionODBC::__MarkStatementsDead() {
-    const std::lock_guard clLock(m_mutexStatements);
+    const std::lock_guard clLock(mutexStatements());
     for (CRefHSTMT* pclStatement : m_vStatements) pclStatement->MarkDead();
     m_vStatements.clear();
 }

@@ -35,11 +35,15 @@ public:
     _stINFSQL* pstGetShare() const { return m_pstShare; }
     stODBCLINK* pstGetLink() { return &m_stLink; }
     bool bHasHandle() const { return m_stLink.hConnection != nullptr; }
-    /// Counts the queries whose statements are on this connection, so that a close can mark them dead.
-    void AddStatementHolder(class CRefHSTMT* pclStatement);
+    /// Guards the statements that queries share with their copies, from their making to their freeing, and the
+    /// lists of the connections that they belong to.
+    static std::mutex& mutexStatements();
+    /// Counts the queries whose statements are on this connection, so that a close can mark them dead. The caller
+    /// holds mutexStatements().
+    void _AddStatementHolder(class CRefHSTMT* pclStatement);
+    void _RemoveStatementHolder(class CRefHSTMT* pclStatement);
     /// Marks every statement of the connection dead.
     void __MarkStatementsDead();
-    void RemoveStatementHolder(class CRefHSTMT* pclStatement);
 
 private:
     CSQLConnexionODBC() = default;
@@ -50,6 +54,5 @@ private:
     CTString m_sDatabase;
     int16_t m_nConnectCode = 0;
     stODBCDIAG m_stConnectDiag;
-    std::mutex m_mutexStatements;  ///< the last holder of a statement may be a copy in another thread
-    std::vector<class CRefHSTMT*> m_vStatements;
+    std::vector<class CRefHSTMT*> m_vStatements;  ///< under mutexStatements()
 };

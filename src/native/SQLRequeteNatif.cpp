@@ -108,13 +108,14 @@ bool CSQLRequeteNatif::bRecupereByFetch(int64_t llRows, bool bRememberLimit, boo
             bStopped = true;
             break;
         }
-        ++llRead;
         CAny clRow;
         if (!_pclNatif()->bGetRow(&clRow, m_nStatement, pszRowSeparator, -1, 0)) {
+            // A row that could not be read is not one of the query's rows.
             _CopyError();
             bStopped = true;
             break;
         }
+        ++llRead;
         xModifyRecordAtPosition(m_llRows + llRead, sTextOf(clRow).c_str());
     }
     if (bStopped) m_bComplete = 1;

@@ -21,16 +21,21 @@ constexpr int16_t nNameSize = 256;
 // ---- The shared statement
 
 CRefHSTMT::CRefHSTMT(CSQLConnexionODBC* pclConnection) : m_pclConnection(pclConnection) {
-    if (m_pclConnection) m_pclConnection->AddStatementHolder(this);
+    const std::lock_guard clLock(CSQLConnexionODBC::mutexStatements());
+    if (m_pclConnection) m_pclConnection->_AddStatementHolder(this);
 }
 
-CRefHSTMT::~CRefHSTMT() {
-    if (m_pclConnection) m_pclConnection->RemoveStatementHolder(this);
-}
+CRefHSTMT::~CRefHSTMT() = default;
 
 void CRefHSTMT::Release() {
     if (--m_nRefCount > 0) return;
-    if (bAlive()) OD_LibRequete(m_pclConnection->pstGetShare(), &m_stStatement);
+    {
+        // The connection may be closing in the thread of another copy: it marks its statements dead under this lock.
+        const std::lock_guard clLock(CSQLConnexionODBC::mutexStatements());
+        if (bAlive()) OD_LibRequete(m_pclConnection->pstGetShare(), &m_stStatement);
+        if (m_pclConnection) m_pclConnection->_RemoveStatementHolder(this);
+        m_pclConnection = nullptr;
+    }
     delete this;
 }
 
@@ -87,8 +92,7 @@ bool CSQLRequeteODBC::bRecupereByFetch(int64_t llRows, bool, bool bFromTimer) {
     if (!_bReady()) return false;
     _stINFSQL* pstShare = _pclODBC()->pstGetShare();
     stODBCSTMT& stStatement = m_pclStatement->stGet();
-    char* pszLine = bFromTimer && !m_pszLine ? nullptr : _pszLine();
-    if (!pszLine) pszLine = _pszLine();
+    char* pszLine = _pszLine();
     int16_t nColumns = 0;
     OD_NumResultCols(pstShare, &stStatement, &nColumns);
     m_nColumns = nColumns;
@@ -106,12 +110,18 @@ bool CSQLRequeteODBC::bRecupereByFetch(int64_t llRows, bool, bool bFromTimer) {
         bool bRowError = false;
         OD_ValLineComplete(pstShare, _pclODBC()->pstGetLink(), &stStatement, pszRowSeparator, pszLine, &bRowError,
                            nColumns);
+        if (!bRowError) {
+            try {
+                xModifyRecordAtPosition(m_llRows + llRead + 1, pszLine);
+            } catch (...) {
+                bRowError = true;
+            }
+        }
         if (bRowError) {
             bFailed = true;
             break;
         }
         ++llRead;
-        xModifyRecordAtPosition(m_llRows + llRead, pszLine);
         nCode = OD_Fetch(pstShare, &stStatement, &bFailed);
         if (llRows > 0 && llRead >= llRows) break;
     }

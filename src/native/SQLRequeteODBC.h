@@ -19,10 +19,11 @@ public:
     void AddRef() { ++m_nRefCount; }
     /// Frees the statement and the object with the last reference.
     void Release();
-    /// Its connection is closing.
+    /// Its connection is closing. The caller holds CSQLConnexionODBC::mutexStatements().
     void MarkDead();
     bool bAlive() const { return m_stStatement.hStatement && m_pclConnection; }
     stODBCSTMT& stGet() { return m_stStatement; }
+    const stODBCSTMT& stGet() const { return m_stStatement; }
 
 private:
     stODBCSTMT m_stStatement;
@@ -53,6 +54,8 @@ public:
     /// The statement's diagnostic and the code of its last call, for SQLInfoGene.
     const stODBCDIAG* pstGetDiag() const { return m_pclStatement ? &m_pclStatement->stGet().stDiag : nullptr; }
     int16_t nGetLastCode() const { return m_nLastCode; }
+    /// The statement handle, null when there is none or its connection has closed.
+    void* hGetStatment() const { return _bReady() ? m_pclStatement->stGet().hStatement : nullptr; }
 
 private:
     CSQLRequeteODBC() = default;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "OdbcSources.h"
+#include "base/BinaryMemoHeader.h"
 #include "base/StringFunctions.h"
+#include "base/WinMemory.h"
 #include "native/ODBCLayer.h"
 
 namespace {
@@ -80,6 +82,23 @@ TEST_F(OdbcLayer, SendsFilesAsParametersAndReadsThemBackWhole) {
     char szId[16];
     EXPECT_EQ(OD_GetData(m_pstRecord, &m_stLink, &stStatement, 4, szId, sizeof szId), odbcrc::Success);
     EXPECT_STREQ(szId, "1");
+    OD_LibRequete(m_pstRecord, &stStatement);
+
+    // The same column as a loaded binary memo: its header, then its bytes.
+    ASSERT_EQ(OD_ExecDirect(m_pstRecord, &m_stLink, &stStatement, "SELECT b FROM m", nullptr), 0);
+    ASSERT_EQ(OD_Fetch(m_pstRecord, &stStatement, &bError), odbcrc::Success);
+    void* pBlock = nullptr;
+    ASSERT_EQ(OD_GetLongData(m_pstRecord, &stStatement, 1, &pBlock), odbcrc::Success);
+    ASSERT_NE(pBlock, nullptr);
+    EXPECT_TRUE(HB_bIsValidHeader(pBlock));
+    EXPECT_EQ(HB_eGetObjectType(pBlock), 1);
+    EXPECT_TRUE(HB_bIsObjectLoaded(pBlock));
+    ASSERT_EQ(HB_dwGetFileSize(pBlock), sBinary.size());
+    EXPECT_EQ(std::string(static_cast<const char*>(pBlock) + HB_wGetHeaderSize(pBlock), sBinary.size()), sBinary);
+    GlobalFree(pBlock);
+    // A column already read gives no block.
+    EXPECT_NE(OD_GetLongData(m_pstRecord, &stStatement, 1, &pBlock), odbcrc::Success);
+    EXPECT_EQ(pBlock, nullptr);
     OD_LibRequete(m_pstRecord, &stStatement);
 }
 
