@@ -326,6 +326,9 @@ void CSQLConnexionVX::bSQLListeSourceVX(CTString* psOut, const char* pszFirst, c
 }
 
 // ---- Through a connection description of the table manager
+//
+// The description exists only once the connection has opened. A connection that failed stays listed and current, and
+// every operation on it answers false: with no description the table manager would take the engine's own files.
 
 CSQLConnexionNA::CSQLConnexionNA(const char* pszSource, const char* pszUser, const char* pszPassword,
                                  const char* pszProvider, eTypeBase eType, const char* pszDatabase,
@@ -398,6 +401,7 @@ bool CSQLConnexionNA::bSQLListeTables(CContext* pclContext, char** ppszOut, bool
 }
 
 bool CSQLConnexionNA::bSQLColonne(CContext* pclContext, char** ppszOut, const char* pszTable, bool bDetailed) {
+    if (!m_pclDescription) return false;
     CRef<CTableDesc> pclDesc = CRef<CTableDesc>::Share(
         pclContext->pclGetTableManager()->xpclGetNewTableDescFromNativeAccess(pszTable, m_pclDescription));
     return bSQLColonneFromTableDesc(ppszOut, pclDesc.get(), bDetailed);
@@ -416,17 +420,22 @@ bool CSQLConnexionNA::bSQLTransaction(int32_t* pnOut, CContext* pclContext, int3
 
 bool CSQLConnexionNA::bSQLFormatColonne(char** ppszOut, CContext* pclContext) {
     *ppszOut = nullptr;
+    if (!m_pclDescription) return false;
     pclContext->pclGetTableManager()->xSQLFormatColonne(ppszOut, m_pclDescription, 0);
     return true;
 }
 
 bool CSQLConnexionNA::bSQLBloqueTable(int32_t* pnOut, CContext* pclContext, const char* pszTable) {
+    *pnOut = 0;
+    if (!m_pclDescription) return false;
     pclContext->pclGetTableManager()->xSQLBloqueTable(m_pclDescription, pszTable);
     *pnOut = 1;
     return true;
 }
 
 bool CSQLConnexionNA::bSQLBloqueRequete(int32_t* pnOut, CContext* pclContext, const char* pszText) {
+    *pnOut = 0;
+    if (!m_pclDescription) return false;
     pclContext->pclGetTableManager()->xSQLBloqueRequete(m_pclDescription, 4, CAUStringManip(pszText), "");
     *pnOut = 1;
     return true;

@@ -469,6 +469,8 @@ CSQLRequeteNA::CSQLRequeteNA(const char* pszName, CSQLConnexion* pclConnection) 
 bool CSQLRequeteNA::xbSQLExec(const char* pszSQL, CContext* pclContext) {
     m_pclContext = pclContext;
     auto* pclConnection = static_cast<CSQLConnexionNA*>(m_pclConnection.get());
+    // A connection that never opened has no description, which would send the text to the engine's own files.
+    if (!pclConnection->pclGetDescription()) return false;
     _SetDataAccess(pclContext->pclGetTableManager()->xpclInitNewQuery(
         m_sName.pszGet(), pclConnection->pclGetDescription(), 4, CAUStringManip(pszSQL)));
     m_nColumns = m_pclDataAccess ? static_cast<int32_t>(m_pclDataAccess->nGetNumItemData()) : 0;
