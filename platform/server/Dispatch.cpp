@@ -40,34 +40,73 @@ bool bHasNoReply(int16_t nFunction) {
     }
 }
 
+/// The shapes of the replies that the client reads whatever the result, so that an error reply must have them too: one
+/// byte alone, or the fields that come before the message, each number as zeros and each text or block as a zero
+/// length. A function of the client that is not here reads nothing before the message.
+constexpr stFunctionRow astUnservedShapes[] = {
+    {eFUNCTION::FichierExistOnDisk, nullptr, eREPLYFORM::Byte},
+    {eFUNCTION::SetVNbEssais, nullptr, eREPLYFORM::Byte},
+    {eFUNCTION::AutoIndexing, nullptr, eREPLYFORM::Byte},
+    {eFUNCTION::GetThumb, nullptr, eREPLYFORM::StatusFirst, 4},
+    // A text, a block or a 32-bit number.
+    {eFUNCTION::ActivateTask, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::BackupInfo, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::CheckRZL, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::DataBaseList, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::DataBaseListEx, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::DataBaseListNoSession, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::GetAuditInfo, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::GetGenerationNumber, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::GetInfoPerf, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::GetNewDataAccessFromDataAccess, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::GetReindexationInProgress, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::GetStatTime, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeGroupe, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeParam, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeTransaction, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeUtilisateur, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeUtilisateurConnecte, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeUtilisateurConnecte2, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::ListeUtilisateurConnecteLogical, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::SearchHistory, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::SearchHistoryEx, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::StoredElementList, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::TableList, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::TableListGUID, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::TaskList, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::TriggerList, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VCopieFichierServeurSrcGetBlock, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VInfoDroit, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VInfoPropriete, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VInfoServeur, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VListeLiaison, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VModifieDroit, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VModifiePropriete, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VPriority, nullptr, eREPLYFORM::Standard, 4},
+    {eFUNCTION::VVersion, nullptr, eREPLYFORM::Standard, 4},
+    // Two texts; a block and the server's time; a 64-bit number.
+    {eFUNCTION::InfoGroupe, nullptr, eREPLYFORM::Standard, 8},
+    {eFUNCTION::PingPong, nullptr, eREPLYFORM::Standard, 8},
+    {eFUNCTION::VRecordInfo, nullptr, eREPLYFORM::Standard, 8},
+    {eFUNCTION::VStatNbDoublon, nullptr, eREPLYFORM::Standard, 8},
+    {eFUNCTION::VStatNbEnr, nullptr, eREPLYFORM::Standard, 8},
+    {eFUNCTION::VStatNbEnrIntervalle, nullptr, eREPLYFORM::Standard, 8},
+    {eFUNCTION::VVerifieIndex, nullptr, eREPLYFORM::Standard, 8},
+    // Two 64-bit bounds; the fields of a user, plain and extended; the fields that start a copy.
+    {eFUNCTION::GetIdAutoBounds, nullptr, eREPLYFORM::Standard, 16},
+    {eFUNCTION::GetNextIdAutoBounds, nullptr, eREPLYFORM::Standard, 16},
+    {eFUNCTION::InfoUtilisateur, nullptr, eREPLYFORM::Standard, 24},
+    {eFUNCTION::InfoUtilisateurEx, nullptr, eREPLYFORM::Standard, 40},
+    {eFUNCTION::VCopieFichierInitServeurSrc, nullptr, eREPLYFORM::Standard, 20},
+    {eFUNCTION::VCopieFichierInitServeurSrc2, nullptr, eREPLYFORM::Standard, 24},
+};
+
 stFunctionRow stRowOfUnserved(int16_t nFunction) {
     const auto eFunction = static_cast<eFUNCTION>(nFunction);
     if (bHasNoReply(nFunction)) return {eFunction, nullptr, eREPLYFORM::None};
-    // The client reads these shapes whatever the result, so that an error reply must have them too: one byte alone,
-    // or the fields that come before the message, each number as zeros and each text null.
-    using enum eFUNCTION;
-    switch (eFunction) {
-    case FichierExistOnDisk:
-    case SetVNbEssais:
-    case AutoIndexing: return {eFunction, nullptr, eREPLYFORM::Byte};
-    case GetThumb: return {eFunction, nullptr, eREPLYFORM::StatusFirst, 4};
-    case DataBaseListNoSession:
-    case CheckRZL:
-    case VVersion:
-    case GetGenerationNumber:
-    case VListeLiaison:
-    case DataBaseList:
-    case TableList:
-    case GetStatTime:
-    case GetNewDataAccessFromDataAccess:
-    case GetReindexationInProgress:
-    case VPriority: return {eFunction, nullptr, eREPLYFORM::Standard, 4};
-    case VRecordInfo:
-    case VVerifieIndex: return {eFunction, nullptr, eREPLYFORM::Standard, 8};
-    case VCopieFichierInitServeurSrc: return {eFunction, nullptr, eREPLYFORM::Standard, 20};
-    case VCopieFichierInitServeurSrc2: return {eFunction, nullptr, eREPLYFORM::Standard, 24};
-    default: return {eFunction, nullptr};
-    }
+    for (const stFunctionRow& stShape : astUnservedShapes)
+        if (stShape.eFunction == eFunction) return stShape;
+    return {eFunction, nullptr};
 }
 
 stRequest::stRequest(CPeer& clFrom, const stFrameHeader& stFrame, std::shared_ptr<stPeerSession> pstFrom,

@@ -56,6 +56,26 @@ case("a request that reaches the server comes back with the server's refusal", f
     assert(not message:find("hunter2"), message)
 end)
 
+case("a function that the server does not serve comes back as its refusal, whatever the shape of its reply", function()
+    local stop <close> = setmetatable({}, {__close = server("5,39,57,59,69,77")})
+    -- Each reply carries its own fields before the error: a text, a block and a time, or a user's ten fields.
+    for name, attempt in pairs {
+        users = {VListUser("Srv")},
+        groups = {VListGroup("Srv")},
+        user = {VInfoUser("Srv", "bob")},
+        group = {VInfoGroup("Srv", "staff")},
+        server = {VInfoServer("Srv", 0x7F)},
+        connected = {VListConnectedUser("Srv", "shop", "")},
+        backup = {VInfoBackup("Srv", 0)},
+        tasks = {VListTask("Srv")},
+        parameters = {VListParameter("Srv")},
+        throughput = {VConnectionQuality("Srv")},
+    } do
+        local message = fails(73234, table.unpack(attempt, 1, 3))
+        assert(message:find("reported an error", 1, true), name .. ": " .. message)
+    end
+end)
+
 case("checks of the text come before the connection", function()
     fails(72302, VListDatabase("Nowhere", 0x300))
     fails(73247, (function() VUser.Login = ("u"):rep(51); return VAddUser("Nowhere") end)())
