@@ -51,6 +51,11 @@ std::string_view svTimePart(std::string_view svText) {
     return svText;
 }
 
+/// A date-time text holds digits alone, save one space between its date and its time.
+bool bIsDateTimeText(std::string_view svText) {
+    return bAllDigits(svText.substr(0, DateLength)) && bAllDigits(svTimePart(svText));
+}
+
 /// Both change nothing unless the part that they read is made of digits.
 bool bReadDate(CXTime& clTime, std::string_view svText) {
     if (!bAllDigits(svText.substr(0, DateLength))) return false;
@@ -131,11 +136,12 @@ bool CXTime::bSetKLDateTimeMin(const char* pszText, int nDst) {
     m_stTime.tm_isdst = nDst;
     SetTo0();
     const std::string_view svText = svOrEmpty(pszText);
-    return bReadDateTime(*this, svText, svTimePart(svText));
+    return bIsDateTimeText(svText) && bReadDateTime(*this, svText, svTimePart(svText));
 }
 
 bool CXTime::bSetKLDateTimeMax(const char* pszText, int nDst) {
     SetTo0();
+    if (!bIsDateTimeText(svOrEmpty(pszText))) return false;
     const std::string_view svText = svOrEmpty(pszText).substr(0, LongestDateTime);
     std::string strDate(svText.substr(0, DateLength));
     std::string strTime(svTimePart(svText));

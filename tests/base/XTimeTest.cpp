@@ -51,7 +51,9 @@ TEST(XTime, APartialTextBeginsAtItsFirstInstant) {
                     {"20241", "01/10/2024 00:00:00,000"},
                     {"2024120", "00/12/2024 00:00:00,000"},
                     {"20241201 053", "01/12/2024 05:30:00,000"},
-                    {"yesterday", nullptr}});
+                    {"yesterday", nullptr},
+                    {"20241201 053012345x", nullptr},
+                    {"20241201  0530", nullptr}});
     ExpectReadings([](CXTime& clTime, const char* psz) { return clTime.bSetKLTimeMin(psz); },
                    {{"1", "09/09/1999 10:00:00,000"}, {"0530123", "09/09/1999 05:30:12,300"}});
 }
@@ -74,7 +76,8 @@ TEST(XTime, APartialTextEndsWhereTheNextPeriodBegins) {
                     {"2024120105", "01/12/2024 06:00:00,000"},
                     {"20241201 0959", "01/12/2024 10:00:00,000"},
                     {"20241201053012345", "01/12/2024 05:30:12,346"},
-                    {"20241231 235959999", "01/01/2025 00:00:00,000"}});
+                    {"20241231 235959999", "01/01/2025 00:00:00,000"},
+                    {"20241231 235959999x", nullptr}});
     ExpectReadings([](CXTime& clTime, const char* psz) { return clTime.bSetKLTimeMax(psz); },
                    {{"", nullptr},
                     {"23", nullptr},
