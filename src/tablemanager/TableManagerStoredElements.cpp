@@ -123,7 +123,7 @@ uint32_t CTableManager::xdwCheckElement(Text pszServer, Text pszDatabase, Text p
         clAnalysis.xGetQueryInfoByName(pszElement, &clLibrary);
     else
         clAnalysis.xGetCollectionInfoByName(pszElement, &clLibrary);
-    return xdwCheckElement(pszServer, pszDatabase, dwKind, clLibrary.qwGetIdent(0), pszElement,
+    return xdwCheckElement(pszServer, pszDatabase, clLibrary.dwGetKind(), clLibrary.qwGetIdent(0), pszElement,
                            clLibrary.dwGetVersion(0), clAnalysis.pszGetGUIDAnalyse());
 }
 

@@ -147,6 +147,17 @@ TEST_F(ServerElementsOfAnalysis, EveryElementOfAKindIsSentInTheAnalysisOrder) {
     EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(7) + q(0x20) + t("C1")));
 }
 
+TEST_F(ServerElementsOfAnalysis, AnElementIsCheckedByTheIdentifiersThatTheAnalysisGivesIt) {
+    CScriptedPeer& clPeer = m_aclPeers.emplace_back(stEvery);
+    clPeer.Answer(F::CheckRZL, w(6) + abyStandardReply(2));
+    uint32_t dwStatus = 0;
+    // The collection is found by its name whatever kind of collection the program says.
+    ASSERT_TRUE(m_pclContext->bVCheckElement(clPeer.pszAddress(), "base", "C1", 9, &dwStatus)) << sError();
+    EXPECT_EQ(dwStatus, 6u);
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody),
+              strHex(t("base") + w(7) + q(0x20) + t("C1") + t("3") + t(pszGUID)));
+}
+
 TEST_F(ServerElementsOfAnalysis, ATriggerOfTheAnalysisIsDescribedAndChecked) {
     CScriptedPeer& clPeer = clServer("Cnx", stEvery);
     clPeer.Answer(F::AddTrigger, abyStandardReply(2));
