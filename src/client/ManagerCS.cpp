@@ -39,8 +39,9 @@ bool bSameName(std::string_view svFirst, const char* pszSecond) {
 }  // namespace
 
 void CManagerCS::xConnect(const char* pszAddress) {
-    std::string strHost(pszAddress ? pszAddress : "", 0, 250);
+    std::string strHost(pszAddress ? pszAddress : "");
     if (const size_t nColon = strHost.rfind(':'); nColon != std::string::npos) strHost.resize(nColon);
+    if (strHost.size() > MachineLength) strHost.resize(MachineLength);
     m_sHost = strHost.c_str();
 
     char szResolved[CVXClient::AddressSize];

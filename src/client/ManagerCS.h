@@ -13,6 +13,8 @@ public:
     static constexpr uint16_t Port = 5002;
     /// Tried once when nothing answers on Port.
     static constexpr uint16_t SecondPort = 4999;
+    /// The longest machine name kept from an address.
+    static constexpr uint32_t MachineLength = 250;
 
     CManagerCS() = default;
     CManagerCS(const CManagerCS&) = delete;

@@ -428,7 +428,7 @@ void CTableManager::_xVModifieConnexion(Text pszTable, const CTableDesc* pclDesc
 
 CNAVXConnection* CTableManager::xpclGetConnectionCS(Text pszName) {
     CNAVXConnection* pclConnection = xpclGetConnection(pszName, false, true);
-    xRequireServer(*pclConnection->pclGetConnectionDescription(), 34);
+    xRequireServer(*pclConnection->pclGetConnectionDescription(), 104);
     if (!pclConnection->bUserOpened()) pclConnection->xOpen(this);
     return pclConnection;
 }
