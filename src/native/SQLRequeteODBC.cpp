@@ -64,6 +64,14 @@ bool CSQLRequeteODBC::_bReady() const {
     return m_pclStatement && m_pclStatement->bAlive() && m_pclConnection;
 }
 
+void CSQLRequeteODBC::_Track() {
+    // SQLInfoGene without a query reports the connection's last call, which may be this one.
+    if (!m_pclConnection || !m_pclStatement) return;
+    stODBCLINK* pstLink = _pclODBC()->pstGetLink();
+    pstLink->nLastCode = m_nLastCode;
+    pstLink->stDiag = m_pclStatement->stGet().stDiag;
+}
+
 char* CSQLRequeteODBC::_pszLine() {
     if (!m_pszLine) m_pszLine = std::make_unique<char[]>(nLineBuffer + 1);
     m_pszLine[0] = '\0';
@@ -79,6 +87,7 @@ bool CSQLRequeteODBC::xbSQLExec(const char* pszSQL, CContext* pclContext) {
     m_nLastCode = OD_ExecDirect(pclConnection->pstGetShare(), pclConnection->pstGetLink(), &m_pclStatement->stGet(),
                                 pszSQL, &stParameters);
     vFreeParam(&stParameters);
+    _Track();
     if (m_nLastCode == odbcrc::Error || !m_pclStatement->stGet().hStatement) return false;
     int16_t nColumns = 0;
     if (OD_NumResultCols(pclConnection->pstGetShare(), &m_pclStatement->stGet(), &nColumns) != odbcrc::Success)
@@ -130,7 +139,7 @@ bool CSQLRequeteODBC::bRecupereByFetch(int64_t llRows, bool, bool bFromTimer) {
     m_bFetching = odbcrc::bOk(nCode) && !bFailed;
     m_llRows += llRead;
     m_nLastCode = bFailed ? (nCode == odbcrc::NoData || odbcrc::bOk(nCode) ? odbcrc::Error : nCode) : nCode;
-    _pclODBC()->pstGetLink()->nLastCode = m_nLastCode;
+    _Track();
     return !bFailed;
 }
 
@@ -139,6 +148,7 @@ bool CSQLRequeteODBC::bSQLAvance(int32_t* pnOut) {
     if (!_bReady()) return false;
     bool bError = false;
     m_nLastCode = OD_Fetch(_pclODBC()->pstGetShare(), &m_pclStatement->stGet(), &bError);
+    _Track();
     if (!odbcrc::bOk(m_nLastCode)) return true;
     ++m_nFetchCount;
     *pnOut = 0;
@@ -150,6 +160,7 @@ bool CSQLRequeteODBC::bSQLLitCol(char** ppszOut, int32_t nColumn) {
     char* pszLine = _pszLine();
     m_nLastCode = OD_GetData(_pclODBC()->pstGetShare(), _pclODBC()->pstGetLink(), &m_pclStatement->stGet(),
                              static_cast<int16_t>(nColumn), pszLine, nLineBuffer);
+    _Track();
     *ppszOut = STR_xpszCreate(odbcrc::bOk(m_nLastCode) ? pszLine : "");
     return true;
 }
@@ -161,6 +172,7 @@ bool CSQLRequeteODBC::bSQLLitColForSQLTable(CAny* pclValue) {
     for (int16_t nColumn = 1; nColumn <= m_nColumns; ++nColumn) {
         m_nLastCode = OD_GetData(_pclODBC()->pstGetShare(), _pclODBC()->pstGetLink(), &m_pclStatement->stGet(), nColumn,
                                  pszLine, nLineBuffer);
+        _Track();
         if (!odbcrc::bOk(m_nLastCode)) continue;
         if (nColumn > 1) sRow += '\t';
         sRow += pszLine;
@@ -178,6 +190,7 @@ bool CSQLRequeteODBC::bSQLLitMemo(CKLMemoImage** ppclOut, int32_t nColumn) {
         std::vector<char> vData;
         m_nLastCode = OD_GetMemoBinaire(_pclODBC()->pstGetShare(), &m_pclStatement->stGet(),
                                         static_cast<int16_t>(nColumn), &vData);
+        _Track();
         bRead = odbcrc::bOk(m_nLastCode);
         if (bRead) clContent = CKLBIN(vData.data(), static_cast<uint32_t>(vData.size()));
     }
@@ -191,6 +204,7 @@ bool CSQLRequeteODBC::bSQLLitMemoText(char** ppszOut, int32_t nColumn) {
     std::vector<char> vData;
     m_nLastCode =
         OD_GetMemoTexte(_pclODBC()->pstGetShare(), &m_pclStatement->stGet(), static_cast<int16_t>(nColumn), &vData);
+    _Track();
     if (!odbcrc::bOk(m_nLastCode)) return false;
     vData.push_back('\0');
     *ppszOut = STR_xpszCreate(vData.data());
@@ -202,7 +216,9 @@ bool CSQLRequeteODBC::bSQLColonne(char** ppszOut, bool bDetailed) {
     _stINFSQL* pstShare = _pclODBC()->pstGetShare();
     stODBCSTMT& stStatement = m_pclStatement->stGet();
     int16_t nColumns = 0;
-    if (!odbcrc::bOk(m_nLastCode = OD_NumResultCols(pstShare, &stStatement, &nColumns))) return false;
+    m_nLastCode = OD_NumResultCols(pstShare, &stStatement, &nColumns);
+    _Track();
+    if (!odbcrc::bOk(m_nLastCode)) return false;
     CTString sText;
     for (int16_t nColumn = 1; nColumn <= nColumns; ++nColumn) {
         char szName[nNameSize] = {};

@@ -64,6 +64,8 @@ private:
     /// A statement that is still alive.
     bool _bReady() const;
     char* _pszLine();
+    /// Gives the code and diagnostic of the query's last call to its connection too.
+    void _Track();
 
     CRefHSTMT* m_pclStatement = nullptr;
     int16_t m_nFetchCode = 0;  ///< the look-ahead of the last fetch

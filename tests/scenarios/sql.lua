@@ -236,8 +236,11 @@ role("odbc_browse", function()
 
     fails(72002, SQLCol("nowhere", 1))
     equal(SQLExec("SELECT * FROM nowhere", "E"), 0)
-    SQLInfoGene("E")
-    assert(SQL.Erreur ~= "00000" and SQL.MesErreur:find("nowhere", 1, true), SQL.MesErreur)
+    -- The failure is kept by the query and by its connection.
+    for _, name in ipairs {"E", ""} do
+        SQLInfoGene(name)
+        assert(SQL.Erreur ~= "00000" and SQL.MesErreur:find("nowhere", 1, true), name .. ": " .. SQL.MesErreur)
+    end
     equal(SQLDisconnect(), 0)
 end)
 
