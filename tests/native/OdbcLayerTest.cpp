@@ -108,6 +108,10 @@ TEST_F(OdbcLayer, JoinsRowsWithTheirSeparatorAndGivesDatesAsDigits) {
     Exec("INSERT INTO r VALUES (NULL, '2024-3-9', 7)");
     EXPECT_EQ(vRows("SELECT a, d, n FROM r", "\033RZ\033"),
               (std::vector<std::string>{"x\ty\033RZ\03320240309\033RZ\033", "\033RZ\0332024-3-9\033RZ\0337"}));
+
+    // A source that keeps the old format has its dates as they come.
+    m_stLink.bOldDateFormat = true;
+    EXPECT_EQ(vRows("SELECT d FROM r WHERE n IS NULL"), std::vector<std::string>{"2024-03-09"});
 }
 
 TEST_F(OdbcLayer, ListsSourcesTablesColumnsAndTypes) {
