@@ -187,6 +187,8 @@ role("odbc_browse", function()
     SQLInfoGene()
     equal({SQL.Connexion, SQL.Base, SQL.Erreur}, {id, "ODBC", "00000"})
     assert(SQLListeSource():find("vxlite", 1, true))
+    -- With one argument: the kinds of connection that can be made here.
+    equal(SQLListeSource("kinds"), "ODBC\r\nPostgreSQL\r\nVardex")
     exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, memo BLOB)")
     exec("INSERT INTO t VALUES (1, 'it''s; {x}', NULL)")
     exec("INSERT INTO t VALUES (2, 'tab\there', NULL)")
