@@ -6,6 +6,7 @@
 #include "base/AUString.h"
 #include "base/Scope.h"
 #include "client/SerializeRPC.h"
+#include "items/RecordedPosition.h"
 #include "platform/server/Families.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
@@ -19,6 +20,7 @@ namespace {
 /// The kinds of object of a reconnection.
 namespace reconnectkind {
 constexpr uint32_t Access = 1;
+constexpr uint32_t Position = 2;
 constexpr uint32_t RecordLock = 4;
 }  // namespace reconnectkind
 
@@ -69,6 +71,31 @@ uint32_t dwCopyOfContext(stRequest& stCall) {
     return reply::Answer;
 }
 
+/// A filter as a reconnection part carries it.
+struct stSentFilter {
+    CAUStringManip clCondition;
+    CKLDSTR clWide;
+    CTString sCondition;
+    uint32_t dwKind = 0;
+    CTString sItem;
+    CAny clMin, clMax;
+
+    void Read(stRequest& stCall, CRZBuffer& clPart) {
+        if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::UnicodeConditions)) {
+            CSerialiseClientServeur::DeserialiseAUStringManip(&clPart, clCondition, &clWide);
+        } else {
+            sCondition = clPart.xpszGetString();
+            clCondition = CAUStringManip(sCondition.pszGet());
+        }
+        dwKind = clPart.Read<uint32_t>();
+        if (dwKind == 0) return;
+        sItem = clPart.xpszGetString();
+        if (!CSerializeRPC::bDeserializeCAny(&clPart, &clMin, 0) ||
+            !CSerializeRPC::bDeserializeCAny(&clPart, &clMax, 0))
+            xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    }
+};
+
 /// Brings an access of the lost connection back, opened and filtered as it was.
 void ReconnectAccess(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity,
                      std::map<uint32_t, uint32_t>& mapReferences) {
@@ -83,24 +110,8 @@ void ReconnectAccess(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity,
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
 
-    CAUStringManip clCondition;
-    CKLDSTR clWide;
-    CTString sCondition;
-    if (pclForm->bIsFoncSupported(eFONC_CS::UnicodeConditions)) {
-        CSerialiseClientServeur::DeserialiseAUStringManip(&clPart, clCondition, &clWide);
-    } else {
-        sCondition = clPart.xpszGetString();
-        clCondition = CAUStringManip(sCondition.pszGet());
-    }
-    const auto dwFilterKind = clPart.Read<uint32_t>();
-    CTString sFilterItem;
-    CAny clMin, clMax;
-    if (dwFilterKind != 0) {
-        sFilterItem = clPart.xpszGetString();
-        if (!CSerializeRPC::bDeserializeCAny(&clPart, &clMin, 0) ||
-            !CSerializeRPC::bDeserializeCAny(&clPart, &clMax, 0))
-            xThrowInvalidMessage(stCall.clPeer.pszGetName());
-    }
+    stSentFilter stFilter;
+    stFilter.Read(stCall, clPart);
 
     const std::shared_ptr<CServedContext> pclContext = stCall.clPeer.xpclGetContext(nContext);
     const std::lock_guard clLock(pclContext->clGetLock());
@@ -108,12 +119,12 @@ void ReconnectAccess(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity,
                                              pclDesc, nullptr, eOPENING::Open, eACCESS::ReadWrite, 0);
     CDataAccess& clAccess = *stAccess.pclAccess;
     if (bOpen) clAccess.xVOuvre(eAccessOf(dwMode), 0, nullptr);
-    if (dwFilterKind != 0) {
-        const CHeapPtr<char> pszItem(
-            clAccess.xpzVFiltre(sFilterItem.pszGet(), &clMin, true, &clMax, true, clCondition, true));
+    if (stFilter.dwKind != 0) {
+        const CHeapPtr<char> pszItem(clAccess.xpzVFiltre(stFilter.sItem.pszGet(), &stFilter.clMin, true,
+                                                         &stFilter.clMax, true, stFilter.clCondition, true));
         stAccess.bFilterActive = true;
-    } else if (!clCondition.bNullOrEmptyOrSpace()) {
-        const CHeapPtr<char> pszItem(clAccess.xpzVFiltre(clCondition));
+    } else if (!stFilter.clCondition.bNullOrEmptyOrSpace()) {
+        const CHeapPtr<char> pszItem(clAccess.xpzVFiltre(stFilter.clCondition));
         stAccess.bFilterActive = true;
     }
     mapReferences[dwFormer] = stAccess.dwReference;
@@ -137,9 +148,26 @@ void ReconnectRecordLock(stRequest& stCall, CRZBuffer& clPart, const std::map<ui
     clUse.stGet().setRecordLocksAnnounced.insert(llRecord);
 }
 
+/// A saved position of an access brought back before it. Positions of this server hold nothing but what the client
+/// sends back, so the same position is answered.
+void ReconnectPosition(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity) {
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    clPart.Read<uint32_t>();
+    for (int i = 0; i < 3; ++i) clPart.xpszGetString();
+    stSentFilter stFilter;
+    stFilter.Read(stCall, clPart);
+    const auto pclPosition =
+        CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+            &clPart, pclForm, positionopt::ServerOwned));
+    stCall.clReply.AddPart([&](CRZBuffer& clAnswer) {
+        clAnswer << qwIdentity;
+        if (!pclPosition->bSerializeCS(&clAnswer, pclForm, positionopt::ServerOwned)) xThrowInvalidMessage();
+    });
+}
+
 /// The parts come in order: a context, then its accesses, each followed by what belongs to it, which still names the
-/// access by its reference on the lost connection. Accesses and their record locks are brought back, and accesses
-/// answered; nothing of a context needs an answer, and neither do locks.
+/// access by its reference on the lost connection. Accesses, their positions and their record locks are brought back,
+/// and accesses and positions answered; nothing of a context needs an answer, and neither do locks.
 uint32_t dwReconnect(stRequest& stCall) {
     stCall.xstSession();
     CSerialiseClientServeur clParts;
@@ -151,6 +179,7 @@ uint32_t dwReconnect(stRequest& stCall) {
         const auto dwKind = clPart.Read<uint32_t>();
         const auto qwIdentity = clPart.Read<uint64_t>();
         if (dwKind == reconnectkind::Access) ReconnectAccess(stCall, clPart, qwIdentity, mapReferences);
+        if (dwKind == reconnectkind::Position) ReconnectPosition(stCall, clPart, qwIdentity);
         if (dwKind == reconnectkind::RecordLock) ReconnectRecordLock(stCall, clPart, mapReferences);
     }
     return reply::Answer;

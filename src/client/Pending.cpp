@@ -3,25 +3,8 @@
 #include "storage/Pending.h"
 
 #include "client/Notifier.h"
-#include "client/ReconnectInfo.h"
 #include "client/ServerCall.h"
 #include "client/VXClient.h"
-
-void CReconnectInfo::AddSession(CNAVXConnection*) {
-    xThrowPending("CReconnectInfo::AddSession");
-}
-
-void CReconnectInfo::xReconnectSession() {
-    xThrowPending("CReconnectInfo::xReconnectSession");
-}
-
-void CReconnectInfo::xExecute() {
-    xThrowPending("CReconnectInfo::xExecute");
-}
-
-void CReconnectInfo::Disconnect() {
-    xThrowPending("CReconnectInfo::Disconnect");
-}
 
 uint32_t Wrapper_AddPageToSnapShot(stServerCall&) {
     xThrowPending("Wrapper_AddPageToSnapShot");

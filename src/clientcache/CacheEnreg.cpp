@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/RZBuffer.h"
+#include "client/ReconnectInfo.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheClient.h"
@@ -401,4 +402,13 @@ void CCacheEnreg::xReconnectLock(CReconnectInfo* pclInfo, CDataAccess* pclAccess
     for (const auto& [llRecord, pclLock] : m_mapLocks)
         if (pclLock->bSameLocalDataAccess(pclAccess) && pclLock->m_eType == eLOCKTYPE::Write)
             pclLock->vxReconnect(pclInfo);
+}
+
+void CLockDescVXClient::vxReconnect(CReconnectInfo* pclInfo) {
+    auto* pclAccess = dynamic_cast<CDataAccessVXClient*>(m_pclAccess);
+    if (m_bOnServer || !pclAccess) return;
+    CRZBuffer* pclPart = pclInfo->pclGetPartie(pclAccess->pclGetNAVXConnection(), this);
+    if (!pclPart) return;
+    *pclPart << pclAccess->dwGetDataAccessServer() << m_llRecord << static_cast<uint8_t>(m_eType) << m_wCounter;
+    pclInfo->FinPartie();
 }

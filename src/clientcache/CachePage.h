@@ -20,6 +20,7 @@ class CHashTableBounce;
 class CItemData;
 class CNAVXConnection;
 class CRZBuffer;
+class CReconnectInfo;
 class CRecord;
 class CRecordedPosition;
 class CRecordedPositionVXClient;
@@ -103,8 +104,16 @@ public:
     /// The record numbers of the window, first to last.
     std::vector<int64_t> allGetRecordNumbers();
 
+    /// After a lost link: empties the page, keeping where it stood, and invalidates its positions; a kept position
+    /// that the server restores writes its own part.
+    void xReconnect(CReconnectInfo* pclInfo);
+
+    /// A copy for the item of another context: empty, standing where this one stands, with no reference yet.
     CCachePage* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                  uint32_t dwOptions);
+    void vxCopyContext(CContext* pclContext, CCachePage* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                       uint32_t dwOptions);
+    /// The position that the copy stands on becomes the server's copy of it.
     void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered);
 
 private:
@@ -126,6 +135,9 @@ private:
         CRecord* pclRecord;  ///< a holder, or null
         CRef<CRecordedPosition> pclPosition;
     };
+
+    /// A copy's, for an item value whose settings may not be readable yet: the source's settings are taken.
+    CCachePage(const CCachePage& clSource, CNAVXConnection* pclSession, CItemData* pclItemData);
 
     void __SetFlag(uint32_t dwFlag, bool bSet) { m_dwFlags = bSet ? m_dwFlags | dwFlag : m_dwFlags & ~dwFlag; }
     CDataAccess* __pclAccess() const;

@@ -7,9 +7,14 @@
 
 class CCacheEnreg;
 class CCachePage;
+class CFilterProperty;
 class CHashTerminateDataAccess;
 class CNAVXConnection;
 class CRecordedPositionVXClient;
+
+/// Writes a filter as the reconnection of an access or of a saved position carries it: its condition, then its kind,
+/// then for bounds the item and the two values. Without a filter, an empty condition and the kind 0.
+void WriteReconnectFilter(CRZBuffer& clPart, CVXClient* pclClient, const CFilterProperty* pclFilter);
 
 /// The access to a table of a database server. There is no table object: every operation is a request to an access
 /// that the server keeps for this one, and reads go through the pages of its browse items and the process's record
@@ -21,6 +26,8 @@ public:
                                           CContext* pclContext, bool bUser);
     CDataAccessVXClient(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext,
                         uint32_t dwOpenOption);
+    /// For vxCopyContext to fill.
+    CDataAccessVXClient() = default;
     ~CDataAccessVXClient() override;
 
     /// Binds the session of the table's connection.
@@ -239,8 +246,18 @@ public:
     bool vbGetPropGenerationNumber(int nProperty, CAny* pclValue, CXError* pclError) override;
     uint32_t dwGetDataAccessServer() override { return m_dwDataAccessServer; }
 
+    // ---- Copy for another context: the server copies its own access, whose reference the patch takes
+
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
+    using CDataAccess::vxCopyContext;
+    virtual void vxCopyContext(CContext* pclContext, CDataAccessVXClient* pclSource, CHashTableBounce* pclMap,
+                               ICopyContextInfo* piInfo, uint32_t dwOptions);
+    void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) override;
+
     // ---- Reconnection
 
+    /// Writes the access's part, then those of its pages and of its locks.
     void vxReconnect(CReconnectInfo* pclInfo) override;
     void vxReconnectPatch(CReconnectInfo* pclInfo, CRZBuffer* pclAnswer) override;
     uint32_t veGetReconnectID() override { return reconnect::DataAccess; }

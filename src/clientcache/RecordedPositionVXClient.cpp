@@ -2,7 +2,13 @@
 
 #include <memory>
 
+#include "client/ReconnectInfo.h"
+#include "client/SerialiseClientServeur.h"
+#include "client/SerializeRPC.h"
 #include "clientcache/DataAccessVXClient.h"
+#include "items/ItemData.h"
+#include "native/NAVXConnection.h"
+#include "storage/CopyContext.h"
 
 CRecordedPositionVXClient::CRecordedPositionVXClient(uint32_t nKeySize) : CLastItem(nKeySize) {}
 
@@ -73,4 +79,71 @@ CRecordedPositionVXClient* CRecordedPositionVXClient::vxpclGetCopy() {
     auto pclCopy = std::make_unique<CRecordedPositionVXClient>(nGetValueSize());
     pclCopy->_vxCopy(this);
     return pclCopy.release();
+}
+
+// ---- After a lost link
+
+void CRecordedPositionVXClient::vxReconnect(CReconnectInfo* pclInfo) {
+    auto* pclAccess = dynamic_cast<CDataAccessVXClient*>(pclGetDataAccess());
+    CNAVXConnection* pclSession = pclAccess ? pclAccess->pclGetNAVXConnection() : nullptr;
+    if (!pclSession || !m_pclServerPosition || pclAccess->dwGetDataAccessServer() == 0) return;
+    CRZBuffer* pclPart = pclInfo->pclGetPartie(pclSession, this);
+    if (!pclPart) return;
+    CVXClient* pclClient = pclSession->pclGetVXClient();
+    CItemData* pclOriginal = nullptr;
+    CItemData* pclFiltered = nullptr;
+    GetFilterItemData(&pclOriginal, &pclFiltered);
+    *pclPart << pclAccess->dwGetDataAccessServer();
+    for (const CItemData* pclItem : {pclGetItemData(), pclOriginal, pclFiltered})
+        pclPart->SetString(pclItem ? pclItem->pszGetName() : nullptr);
+    WriteReconnectFilter(*pclPart, pclClient, m_pclFilterProperty.get());
+    if (!m_pclServerPosition->bSerializeCS(pclPart, pclClient, positionopt::ServerOwned))
+        xThrowInvalidMessage(pclSession->pszGetSourceName());
+    pclInfo->FinPartie();
+}
+
+void CRecordedPositionVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer* pclAnswer) {
+    auto* pclAccess = dynamic_cast<CDataAccessVXClient*>(pclGetDataAccess());
+    CNAVXConnection* pclSession = pclAccess ? pclAccess->pclGetNAVXConnection() : nullptr;
+    if (!pclSession) xThrowInvalidMessage();
+    const auto pclPosition =
+        CRef<CRecordedPosition>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(
+            pclAnswer, pclSession->pclGetVXClient(), positionopt::ServerOwned));
+    // The former object died with the server: nothing of it is to be freed there.
+    __ReleaseServerPosition(false);
+    SetRecordedPositionServer(pclPosition.get());
+}
+
+// ---- In the context of another thread
+
+CRecordedPositionVXClient* CRecordedPositionVXClient::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
+                                                                       ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    return xpclNewPositionCopy(this, pclContext, pclMap, piInfo, dwOptions);
+}
+
+void CRecordedPositionVXClient::vxCopyContext(CContext* pclContext, CRecordedPositionVXClient* pclSource,
+                                              CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    xRegisterCopy(pclMap, pclSource, this);
+    CLastItem::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    m_dwVTrouve = pclSource->m_dwVTrouve;
+    m_dwVEnDehors = pclSource->m_dwVEnDehors;
+    m_pclServerPosition.Reset();
+    m_pclPendingServerPosition = pclSource->m_pclServerPosition;
+    if (!m_pclPendingServerPosition) return;
+    auto* pclAccess = dynamic_cast<CDataAccessVXClient*>(pclSource->pclGetDataAccess());
+    CNAVXConnection* pclSession = pclAccess ? pclAccess->pclGetNAVXConnection() : nullptr;
+    m_pclPendingServerPosition->vGetInfoForServer(pclSession ? pclSession->pclGetVXClient() : nullptr, piInfo);
+}
+
+void CRecordedPositionVXClient::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences,
+                                                   bool bRegistered) {
+    if (!xbBeginPatch(pclMap, this, bRegistered)) return;
+    CLastItem::vxPatchCopyContext(pclMap, pclNewReferences, true);
+    const CRef<CRecordedPosition> pclPending = std::move(m_pclPendingServerPosition);
+    if (!pclPending) return;
+    auto* pclAccess = dynamic_cast<CDataAccessVXClient*>(pclGetDataAccess());
+    CNAVXConnection* pclSession = pclAccess ? pclAccess->pclGetNAVXConnection() : nullptr;
+    const CVXClient* pclClient = pclSession ? pclSession->pclGetVXClient() : nullptr;
+    CRecordedPosition* pclCopy = pclPending->vxpclGetCopyServer(pclClient, pclNewReferences);
+    m_pclServerPosition = CRef<CRecordedPosition>::Share(pclCopy);
 }

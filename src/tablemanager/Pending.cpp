@@ -8,10 +8,6 @@ CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot*) {
     xThrowPending("CTableManager::xpclSwapSnapShotLocalization");
 }
 
-void CTableManager::xReconnect(CReconnectInfo*) {
-    xThrowPending("CTableManager::xReconnect");
-}
-
 CDataAccess* CTableManager::__xpclInitNewQueryNative(CTableManager::Text, ConnectionDesc*, uint32_t,
                                                      ISQLParserInformation*, const IQueryExecution*) {
     xThrowPending("CTableManager::__xpclInitNewQueryNative");
