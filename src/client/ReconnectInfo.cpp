@@ -86,8 +86,8 @@ void CReconnectInfo::xExecute() {
         pclRequest->bTermineSerialisation();
 
         CSerialiseClientServeur clReply;
-        const uint32_t dwResult = clReply.xdwCheck(pclClient->dwReconnect(pclSession, pclRequest, &clReply), pclClient,
-                                                   pszServer);
+        const uint32_t dwResult =
+            clReply.xdwCheck(pclClient->dwReconnect(pclSession, pclRequest, &clReply), pclClient, pszServer);
         if (dwResult == reply::Done) continue;
         if (!clReply.bDeserialisation()) xThrowInvalidMessage(pszServer);
 

@@ -264,6 +264,11 @@ void CCacheEnreg::xSetRecordLockedServer(uint32_t dwAccess, int64_t llRecord, eL
         return;
     }
     CLockDescVXClient& clLock = *itLock->second;
+    // The announcement of a lock that an access of this process took: it stays that access's, to be taken again
+    // after a lost link.
+    if (CDataAccess* pclOwner = clLock.pclGetDataAccess();
+        !clLock.bOnServer() && pclOwner && pclOwner->dwGetDataAccessServer() == dwAccess)
+        return;
     clLock.m_eType = eType;
     clLock.m_byOptions = byOptions;
     clLock.m_nContext = nContext;

@@ -1,0 +1,193 @@
+// A lost server, and threads that work on copies of a context, through a context's commands as a program reaches them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Scope.h"
+#include "clientcache/CacheEnreg.h"
+#include "clientcache/DataAccessVXClient.h"
+#include "context/Context.h"
+#include "items/ItemData.h"
+#include "native/NAVXConnection.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "support/TestServer.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+namespace {
+
+struct ServerLinks : testing::Test {
+    ServerLinks() {
+        BindMachine();
+        gpclVXManager = &clEngine;
+        clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(sAnalysis.c_str(),
+                       {.sName = "Shop",
+                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+                        .astFiles = {{.sName = "Customer",
+                                      .sConnection = "Office",
+                                      .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
+                        .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(),
+                                            CTestServer::pszDatabase, CTestServer::pszUser,
+                                            CTestServer::pszPassword}}});
+        pclContext = clEngine.xpclGetContext();
+        EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError(pclContext);
+        EXPECT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError(pclContext);
+        const char* apszNames[] = {"Ann", "Bob", "Cid", "Dan", "Eve"};
+        for (int64_t i = 0; i < 5; ++i) Add(pclContext, i + 1, apszNames[i]);
+    }
+    ~ServerLinks() override {
+        clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    static std::string sError(CContext* pclOn) { return pclOn->pclGetError()->pszGetUserMessage(); }
+    static CDataAccessVXClient& clAccessOf(CContext* pclOn) {
+        return *static_cast<CDataAccessVXClient*>(pclOn->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
+    }
+    static void Add(CContext* pclOn, int64_t llId, const char* pszName) {
+        CDataAccess& clAccess = clAccessOf(pclOn);
+        CAny clValue;
+        clValue.SetI8(llId);
+        clAccess.xpclGetItemData("Id")->xSetValue(&clValue, -1);
+        clValue.SetText(pszName);
+        clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
+        ASSERT_TRUE(pclOn->bVAjoute("Customer", 0)) << sError(pclOn);
+    }
+    static std::string sNameOf(CContext* pclOn) {
+        CAny clValue;
+        clAccessOf(pclOn).xpclGetItemData("Name")->xGetValue(&clValue, -1);
+        clValue.nCastTo(type::AnsiString);
+        return clValue.clGetDSTR().pszGetString();
+    }
+    /// A context of its own, on the same files, which another client could be.
+    CContext* pclOther() {
+        CContext* pclNew = clEngine.xpclGetContext();
+        EXPECT_TRUE(pclNew->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError(pclNew);
+        return pclNew;
+    }
+
+    CTestServer clServer;
+    CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("shop.rzd");
+    CVXManager clEngine;
+    CContext* pclContext = nullptr;
+};
+
+TEST_F(ServerLinks, AfterARestartVReconnecteBringsBackTheFileItsPositionsAndItsLocks) {
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError(pclContext);
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError(pclContext);
+    int32_t nPosition = 0;
+    ASSERT_TRUE(pclContext->bVSauvePositionEx(&nPosition, "Customer", "Id", 0)) << sError(pclContext);
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError(pclContext);
+    ASSERT_EQ(sNameOf(pclContext), "Cid");
+    ASSERT_TRUE(pclContext->bVBloqueNumEnr("Customer", 4, opt::LockWrite)) << sError(pclContext);
+    EXPECT_EQ(clAccessOf(pclContext).pclGetCacheEnreg()->eGetRecordLockType(4), eLOCKTYPE::Write);
+
+    clServer.Restart();
+    // A lock is always asked of the server, which the lost link cannot reach.
+    EXPECT_FALSE(pclContext->bVLit("Customer", 5, opt::LockWrite));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Disconnected) << sError(pclContext);
+
+    ASSERT_TRUE(pclContext->bVReconnecte()) << sError(pclContext);
+    EXPECT_EQ(clAccessOf(pclContext).pclGetCacheEnreg()->eGetRecordLockType(4), eLOCKTYPE::Write);
+    // The browse goes on from where it was, though the page was emptied.
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError(pclContext);
+    EXPECT_EQ(sNameOf(pclContext), "Dan");
+    ASSERT_TRUE(pclContext->bVRetourPosition(nPosition, 0)) << sError(pclContext);
+    EXPECT_EQ(sNameOf(pclContext), "Bob");
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError(pclContext);
+    EXPECT_EQ(sNameOf(pclContext), "Cid");
+
+    // The lock is held again on the new server: another client is refused it, not the record beside it.
+    CContext* pclRival = pclOther();
+    const ScopeExit clRelease([&] { pclRival->nExternalRelease(); });
+    clEngine.SetVNbEssais(0);
+    EXPECT_FALSE(pclRival->bVBloqueNumEnr("Customer", 4, opt::LockReadWrite));
+    EXPECT_EQ(pclRival->pclGetError()->nGetUserErrorCode(), usererr::Lock) << sError(pclRival);
+    int32_t bLocked = 0;
+    ASSERT_TRUE(pclRival->bVErreurBlocage(&bLocked));
+    EXPECT_TRUE(bLocked);
+    EXPECT_TRUE(pclRival->bVBloqueNumEnr("Customer", 3, opt::LockReadWrite)) << sError(pclRival);
+    // And a write goes through the new link.
+    Add(pclContext, 6, "Fay");
+    EXPECT_TRUE(pclRival->bVLit("Customer", 6, 0)) << sError(pclRival);
+    EXPECT_EQ(sNameOf(pclRival), "Fay");
+}
+
+TEST_F(ServerLinks, VReconnecteOnALiveLinkChangesNothing) {
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError(pclContext);
+    const uint32_t dwAccess = clAccessOf(pclContext).dwGetDataAccessServer();
+    const CVXClient* pclClient = clAccessOf(pclContext).pclGetNAVXConnection()->pclGetVXClient();
+    ASSERT_TRUE(pclContext->bVReconnecte()) << sError(pclContext);
+    EXPECT_EQ(clAccessOf(pclContext).dwGetDataAccessServer(), dwAccess);
+    EXPECT_EQ(clAccessOf(pclContext).pclGetNAVXConnection()->pclGetVXClient(), pclClient);
+    ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError(pclContext);
+    EXPECT_EQ(sNameOf(pclContext), "Bob");
+}
+
+TEST_F(ServerLinks, ThreadsWithCopiedContextsBrowseWriteAndLockOnOneConnection) {
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError(pclContext);
+    constexpr int nThreads = 4;
+    std::vector<CContext*> apclCopies;
+    for (int i = 0; i < nThreads; ++i) {
+        CXError clError;
+        auto* pclCopy = static_cast<CContext*>(clEngine.xpclGetCopyOfContext(pclContext, &clError));
+        ASSERT_NE(pclCopy, nullptr) << clError.pszGetUserMessage();
+        apclCopies.push_back(pclCopy);
+    }
+    const ScopeExit clRelease([&] {
+        for (CContext* pclCopy : apclCopies) pclCopy->nExternalRelease();
+    });
+    CDataAccessVXClient& clSource = clAccessOf(pclContext);
+    for (CContext* pclCopy : apclCopies) {
+        CDataAccessVXClient& clCopy = clAccessOf(pclCopy);
+        // The server copied the access, on the connection that every copy shares.
+        EXPECT_TRUE(clCopy.bIsOpen());
+        EXPECT_NE(clCopy.dwGetDataAccessServer(), clSource.dwGetDataAccessServer());
+        EXPECT_EQ(clCopy.pclGetNAVXConnection()->pclGetVXClient(), clSource.pclGetNAVXConnection()->pclGetVXClient());
+        EXPECT_EQ(clCopy.pclGetCacheEnreg(), clSource.pclGetCacheEnreg());
+    }
+
+    std::atomic<int> nFailures = 0;
+    std::vector<std::thread> aclThreads;
+    for (int i = 0; i < nThreads; ++i)
+        aclThreads.emplace_back([&, i] {
+            CContext* pclOn = apclCopies[i];
+            const auto Check = [&](bool bOk) {
+                if (!bOk) {
+                    ++nFailures;
+                    ADD_FAILURE() << "thread " << i << ": " << sError(pclOn);
+                }
+            };
+            for (int nRound = 0; nRound < 5; ++nRound) {
+                int nRead = 0;
+                for (bool bOk = pclOn->bVLitPremier("Customer", "Id", 0); bOk && !clAccessOf(pclOn).bGetVEnDehors();
+                     bOk = pclOn->bVLitSuivant("Customer", "Id", 0))
+                    ++nRead;
+                Check(nRead >= 5);
+                Add(pclOn, 100 + i * 10 + nRound, "New");
+                const int64_t llRecord = clAccessOf(pclOn).llVNumEnr();
+                Check(pclOn->bVBloqueNumEnr("Customer", llRecord, opt::LockWrite));
+                Check(pclOn->bVDebloqueNumEnr("Customer", llRecord));
+            }
+        });
+    for (std::thread& clThread : aclThreads) clThread.join();
+    EXPECT_EQ(nFailures, 0);
+
+    int nRecords = 0;
+    for (bool bOk = pclContext->bVLitPremier("Customer", "Id", 0); bOk && !clSource.bGetVEnDehors();
+         bOk = pclContext->bVLitSuivant("Customer", "Id", 0))
+        ++nRecords;
+    EXPECT_EQ(nRecords, 5 + nThreads * 5);
+}
+
+}  // namespace
