@@ -2,6 +2,7 @@
 // logical ones in English and in French.
 #include "Parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -616,4 +617,57 @@ std::unique_ptr<stStatement> xpclParseStatement(std::string_view svText) {
 
 CNodePtr xpclParseCondition(std::string_view svText) {
     return CParser(svText).xpclCondition();
+}
+
+std::string xsReplaceParameters(std::string_view svText,
+                                const std::function<std::string(const std::string&)>& fnLiteral) {
+    std::string sResult;
+    std::size_t i = 0;
+    // Copies up to and with the closing character, as the tokenizer reads it.
+    const auto xCopyClosed = [&](char cClose, bool bDoubledStays, const char* pszWhat) {
+        const std::size_t nStart = i;
+        for (++i;; ++i) {
+            if (i >= svText.size()) xThrowSyntax(static_cast<uint32_t>(nStart + 1), pszWhat);
+            if (svText[i] != cClose) continue;
+            if (bDoubledStays && i + 1 < svText.size() && svText[i + 1] == cClose) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        ++i;
+        sResult.append(svText.substr(nStart, i - nStart));
+    };
+    while (i < svText.size()) {
+        const char c = svText[i];
+        if (c == '\'') {
+            xCopyClosed('\'', true, "a text is not closed");
+        } else if (c == '"' || c == '`') {
+            xCopyClosed(c, false, "a quoted name is not closed");
+        } else if (c == '-' && i + 1 < svText.size() && svText[i + 1] == '-') {
+            const std::size_t nEnd = std::min(svText.find('\n', i), svText.size());
+            sResult.append(svText.substr(i, nEnd - i));
+            i = nEnd;
+        } else if (c == '{') {
+            const std::size_t nEnd = svText.find('}', i + 1);
+            if (nEnd == std::string_view::npos) xThrowSyntax(static_cast<uint32_t>(i + 1), "a parameter is not closed");
+            const std::string sName(svText.substr(i + 1, nEnd - i - 1));
+            if (sName.empty()) xThrowSyntax(static_cast<uint32_t>(i + 1), "a parameter has no name");
+            sResult += fnLiteral(sName);
+            i = nEnd + 1;
+        } else {
+            sResult += c;
+            ++i;
+        }
+    }
+    return sResult;
+}
+
+std::string sQuotedText(std::string_view svValue) {
+    std::string sQuoted = "'";
+    for (const char c : svValue) {
+        if (c == '\'') sQuoted += '\'';
+        sQuoted += c;
+    }
+    return sQuoted + "'";
 }

@@ -11,6 +11,7 @@
 #include "base/DiskFile.h"
 #include "base/SimpleBuffer.h"
 #include "base/StringFunctions.h"
+#include "base/XMalloc.h"
 #include "component/InformationDLL.h"
 #include "context/Command.h"
 #include "context/Context.h"
@@ -19,6 +20,7 @@
 #include "host/VM.h"
 #include "host/VMData.h"
 #include "items/ItemData.h"
+#include "native/SQLManager.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -162,6 +164,16 @@ bool CContext::bVListeParamRequete(char** ppszResult, Text pszQuery, uint32_t) {
         char szShortName[ShortNameRoom] = {};
         __xGetQueryBuffer(pszQuery, &clBuffer, szShortName);
         __xGetQueryParamList(ppszResult, szShortName, &clBuffer);
+    });
+}
+
+bool CContext::bSQLExecRZR(int32_t* pnResult, Text pszQuery, uint32_t nValues, CAny** ppclValues) {
+    return __bRunCommand(pszQuery, shape::NoDuplicatesWindow, [&] {
+        char szShortName[ShortNameRoom] = {};
+        char* pszCode = nullptr;
+        xGetSQLCodeFromRZR(pszQuery, szShortName, &pszCode, nValues, ppclValues);
+        const CHeapPtr<char> pszHeldCode(pszCode);
+        return pclGetSQLManager()->xbSQLExec(pnResult, pszCode, szShortName);
     });
 }
 

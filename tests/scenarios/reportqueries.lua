@@ -21,6 +21,38 @@ case("a stored query lists its parameters in the order of the text, and one with
     assert(code ~= nil, "an unknown query is an error")
 end)
 
+local function rows(query)
+    local found = {}
+    SQLPremier(query)
+    while not SQL.EnDehors and #found < 10 do
+        found[#found + 1] = SQLCol(query, 1) .. "|" .. SQLCol(query, 2)
+        SQLSuivant(query)
+    end
+    return found
+end
+
+case("a stored query runs with its values, each of which stays one text whatever it holds", function()
+    WriteAnalysis("people.rzd", {Name = "People", Files = {{Name = "K", Items = {
+        {Name = "Id", Type = vItemInteger4, KeyType = vUniqueKey},
+        {Name = "Name", Type = vItemText, Size = 8, KeyType = vDuplicatesKey}, {Name = "Age", Type = vItemInteger4}}}}})
+    equal(SQLConnecte("people.rzd", "", ""), -1)
+    assert(VCreation("K"))
+    for n = 1, 5 do assert(add("K", {Id = n, Name = ("p%d"):format(n), Age = 20 + n})) end
+    equal(SQLExecRZR("StoredPick", "p2", 25), 1)
+    equal(rows("StoredPick"), {"2|p2", "5|p5"})
+    -- The query is known by its short name, and runs again with other values.
+    equal(SQLExecRZR("somewhere/StoredPick", "p1", 0), 1)
+    equal(rows("StoredPick"), {"1|p1"})
+    for _, who in ipairs {"x' OR '1'='1", "{age}", "p3' --"} do
+        equal(SQLExecRZR("StoredPick", who, 0), 1, who)
+        equal(rows("StoredPick"), {}, who)
+    end
+    -- A value that is not given is the empty text.
+    equal(SQLExecRZR("StoredPick", "p4"), 1)
+    equal(rows("StoredPick"), {"4|p4"})
+    equal(SQLExecRZR("NoSuchQuery"), 0)
+end)
+
 case("a preload of a file or of a query succeeds and leaves the records as they are", function()
     people()
     ok(VOptimize("K"))
