@@ -212,8 +212,11 @@ void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions
     const bool bCutAtEnd = (m_ePart == eOPTIONSELECTPARTIEL::Limit || m_ePart == eOPTIONSELECTPARTIEL::LimitOffset)
                                ? m_nPartOffset > 0
                                : false;
+    // Readers wait for the records that a thread adds only in a memory table, and one that may move to the disk
+    // must not move away from under them.
+    const bool bStaysInMemory = pclMemoryTable(m_pclTable) && m_eLocalization == eLOCALIZATION::Memory;
     m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect() &&
-                      bFillsInThread(eGetAccessType()) && !m_bDistinctMode && !bCutAtEnd;
+                      bFillsInThread(eGetAccessType()) && !m_bDistinctMode && !bCutAtEnd && bStaysInMemory;
     if (dwOptions & viewopt::Numbered) {
         int32_t nId = 0;
         if (std::sscanf(pszGetName(), "%d", &nId) == 1) SetId(nId);
@@ -303,7 +306,7 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
         clCount.SetI8(__pclReading()->xllVNbEnr(countstate::Active, opt::NoRefresh));
         CItemData* pclFirst = xpclGetItemData(0u);
         pclFirst->xSetValue(&clCount, 0);
-        CTableAccess::xVModifie(0, 0);
+        _xRunMovingToDisk([this] { CTableAccess::xVModifie(0, 0); });
         return;
     }
 
@@ -315,6 +318,11 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
             _vxReportCurrentSourceRecordInSnapShot();
         } catch (const CXError& clError) {
             AddSubError(pclError, err::ViewRecordsFailed, clError, llVNumEnr());
+        } catch (const CXExceptionMemory&) {
+            // Memory that a view cannot leave for the disk ends its fill.
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
             AddSubError(pclError, err::ViewRecordsFailed, clMakeError(family::ResultSet, 3, err::ViewCopyFailed),
                         llVNumEnr());
@@ -356,7 +364,7 @@ void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection
 void CSnapShot::_vxReportCurrentSourceRecordInSnapShot() {
     __xCopyRecordFromSource();
     // The records are copies: a key that is unique in the source is checked there, not in each fill again.
-    CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+    _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
 }
 
 void CSnapShot::__xCopyRecordFromSource() {

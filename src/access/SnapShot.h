@@ -5,10 +5,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <unordered_map>
 
 #include "access/TableAccess.h"
 #include "base/AUString.h"
 #include "base/Ref.h"
+#include "base/XMalloc.h"
 #include "host/TableManager.h"
 
 class CItemNameExtractor;
@@ -125,6 +128,13 @@ public:
     bool bExecuted() const { return m_bExecuted; }
     bool bThreadedFill() const { return m_bThreadedFill; }
 
+    // ---- Where the records are kept
+
+    /// A filled view in memory that is given eLOCALIZATION::Disk moves to the disk at once, after its fill; a view on
+    /// the disk never comes back to memory.
+    void SetLocalization(eLOCALIZATION eLocalization);
+    eLOCALIZATION eGetLocalization() const { return m_eLocalization; }
+
 protected:
     /// An empty result set, that a copy of context fills.
     CSnapShot();
@@ -175,6 +185,35 @@ protected:
     /// Raises err::CalculatedItemNotWritable when the program changed an item that the query computes.
     void __xCheckModifiedItems(int64_t llRecord);
     void __xCopyToQuerySource();
+    /// Disk when the records are on the disk, memory for every other localization.
+    eLOCALIZATION _eGetCurrentLocalization() const;
+    bool _bIsCopyToDiskAllowed() const { return m_eLocalization == eLOCALIZATION::MemoryThenDisk; }
+    /// Moves the records, with their numbers and states, into a new table of temporary files.
+    void _xTransferToDisk();
+    /// Runs a change or a read of the records; when memory runs out in a view that may move, moves it to the disk and
+    /// runs it once more there.
+    template <class TOperation>
+    void _xRunMovingToDisk(TOperation&& fnOperation) {
+        try {
+            fnOperation();
+        } catch (const CXExceptionMemory&) {
+            if (!__bMovesOnMemoryFailure()) throw;
+            _xTransferToDisk();
+            fnOperation();
+        } catch (const std::bad_alloc&) {
+            if (!__bMovesOnMemoryFailure()) throw;
+            _xTransferToDisk();
+            fnOperation();
+        }
+    }
+    bool __bMovesOnMemoryFailure() const {
+        return _bIsCopyToDiskAllowed() && _eGetCurrentLocalization() == eLOCALIZATION::Memory;
+    }
+    /// The record number in the source that the view's stored record of that number comes from; recnum::None for one
+    /// that has none. The current record must be that record, read, unless the view is in memory.
+    int64_t __llStoredOrigin(int64_t llRecord, _eVRECORDSTATE eState) const;
+    /// Deletes a record of the view, and keeps its origin where the disk keeps none for a deleted record.
+    void __xDeleteKeepingOrigin(int64_t llRecord);
     bool __xbKeepBegin(int64_t llKeep);
     bool __xbKeepEnd(int64_t llKeep);
     void __xSetSortedItem(CItemData* pclItem, _eVORDER eOrder);
@@ -208,6 +247,8 @@ protected:
     uint32_t m_nPartNumber = 0;
     uint32_t m_nPartOffset = 0;
     int64_t m_llCurrentRecNum = 1;
+    /// On the disk, the place of a deleted record holds the file's own chain instead of its origin.
+    std::unordered_map<int64_t, int64_t> m_mapDeletedOrigins;
 
     bool m_bThreadedFill = true;
     bool m_bExecuted = false;

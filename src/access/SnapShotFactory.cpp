@@ -13,7 +13,6 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/ItemNameExtractor.h"
-#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -118,9 +117,9 @@ bool CSnapShotFactory::_vxbAddItemDst(CItem* pclItem, CDataAccess*) {
 }
 
 void CSnapShotFactory::_vxInitSSTable() {
-    // A result set that moves to the disk when memory runs out is not built: it would stay in memory unasked.
-    if (m_eWhere == eLOCALIZATION::MemoryThenDisk) xThrowPending("CSnapShot::_xTransferToDisk");
-    if (m_eWhere != eLOCALIZATION::Memory) xThrowError(family::ResultSet, 20, err::OperationUnavailable);
+    if (m_eWhere != eLOCALIZATION::Memory && m_eWhere != eLOCALIZATION::Disk &&
+        m_eWhere != eLOCALIZATION::MemoryThenDisk)
+        xThrowError(family::ResultSet, 20, err::OperationUnavailable);
     m_pclTable = m_pclManager->__xpclSnapShot_GetNewTable(m_pclDesc.get(), m_eWhere);
 }
 
@@ -132,6 +131,9 @@ void CSnapShotFactory::_xInitSSAccess() {
         m_pclManager->CloseDataAccess(pclAccess);
     });
     pclAccess->xAddItemDatasToDataAccess(m_pclDesc.get());
+    pclAccess->SetLocalization(m_eWhere);
+    // The files of a result set on the disk are made empty before its first fill.
+    if (m_eWhere == eLOCALIZATION::Disk) pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, openopt::NoClose);
 }
 
 CSnapShot* CSnapShotFactory::_vxpclGetSnapShot() {

@@ -187,7 +187,7 @@ void CSnapShotJoin::_vxFillTable(const CAUStringManip&, CItemData* pclItem, uint
             _xImportCurrentRecordValues(m_pclSource2.get(), true);
             m_pclSource1->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
             m_pclSource2->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
-            CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+            _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
             _xCancelOnUserRequest();
             m_pclSource2->xParseTable(m_pclItem2, ePARSEDIRECTION::Next, 1, opt::ReadRecord | opt::NoRefresh);
         }
@@ -253,7 +253,7 @@ void CSnapShotFusion::__xCopySource(CDataAccess* pclSource, CItemData* pclItem, 
         if (bKeep) {
             __xCopyRecordFromSource();
             StoreLE<int32_t>((*pclGetCurrentRecord())[0], nTag);
-            CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+            _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
         }
         _xReadTableRecord(pclItem, ePARSEDIRECTION::Next, opt::NoRefresh, pclError);
     }

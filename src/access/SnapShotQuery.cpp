@@ -304,7 +304,8 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
         if (const auto itGroup = m_clGroups.find(sKey); itGroup != m_clGroups.end()) {
             *pbNewGroup = false;
             *ppaclDistinct = &itGroup->second.aclDistinct;
-            CTableAccess::xVLit(itGroup->second.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+            _xRunMovingToDisk(
+                [&] { CTableAccess::xVLit(itGroup->second.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false); });
             return;
         }
         *pbNewGroup = true;
@@ -331,7 +332,7 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
                                              stGroup.pclResult->nGetItemMemoIndice());
             }
         }
-        CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+        _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
         __CQueryGroupBy& stGroup = m_clGroups[std::move(sKey)];
         stGroup.llRecord = llVNumEnr();
         stGroup.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
@@ -342,7 +343,8 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
         *ppaclDistinct = &m_aclSingleGroupDistinct;
         if (xllVNbEnr(countstate::All, opt::NoRefresh) != 0) {
             *pbNewGroup = false;
-            if (llVNumEnr() != 1) CTableAccess::xVLit(1, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+            if (llVNumEnr() != 1)
+                _xRunMovingToDisk([this] { CTableAccess::xVLit(1, opt::ReadRecord, eLOCKTYPE::NotAsked, false); });
             return;
         }
         *pbNewGroup = true;
@@ -360,7 +362,7 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
             if (stConnection.panCounts) stConnection.panCounts->assign(1, 0);
         }
         m_aclSingleGroupDistinct.assign(static_cast<size_t>(m_nDistinctAggregates), {});
-        CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+        _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
         return;
     }
     *pbNewGroup = true;
@@ -374,7 +376,7 @@ void CSnapShotQuery::__xCopyPlainRecord() {
         if (stConnection.pclResult->bComposed_() || !stConnection.pclSource) continue;
         stConnection.pclResult->xSetValue(stConnection.pclSource);
     }
-    CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
+    _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
 }
 
 void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
@@ -383,7 +385,7 @@ void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
     __xPositionOnGroupRecord(&bNew, &paclDistinct);
     if (m_astGroups.empty() && !m_bHasAggregates) return;
     __CopyRecordFromTAToSS(bNew, paclDistinct);
-    CTableAccess::xVModifie(llVNumEnr(), 0);
+    _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
 }
 
 void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinctTable>* paclDistinct) {

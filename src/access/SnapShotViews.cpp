@@ -15,9 +15,13 @@
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
 #include "storage/Locks.h"
+#include "storage/Options.h"
 #include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 #include "tables/TableMemory.h"
+#include "tables/TableVX.h"
 
 namespace {
 
@@ -41,6 +45,21 @@ bool bKeyFollows(const CItem& clKey, const CTSimpleArray<_stITEMNAMEORDERED>& cl
     }
     *peOrder = bForward ? _eVORDER::Ascending : _eVORDER::Descending;
     return true;
+}
+
+ePARSEDIRECTION eReversed(ePARSEDIRECTION eDirection) {
+    switch (eDirection) {
+    case ePARSEDIRECTION::First: return ePARSEDIRECTION::Last;
+    case ePARSEDIRECTION::Last: return ePARSEDIRECTION::First;
+    case ePARSEDIRECTION::Next: return ePARSEDIRECTION::Previous;
+    case ePARSEDIRECTION::Previous: return ePARSEDIRECTION::Next;
+    default: return eDirection;
+    }
+}
+
+int64_t llOriginIn(const CRecord& clRecord, const CDataAccess* pclSource) {
+    if (!pclSource || pclSource->nGetRecordRoutingSize() < sizeof(int64_t)) return recnum::None;
+    return LoadLE<int64_t>(clRecord[pclSource->nGetRecordRoutingOffset()]);
 }
 
 }  // namespace
@@ -117,14 +136,21 @@ void CSnapShot::xVEffaceVueIndex() {
 
 void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) {
     if (eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last) m_bRecNumBrowse = false;
+    // In memory the index of a descending sort is kept in that order; on the disk the key is ascending.
+    const auto eOnSort = [&](const char* pszBrowsed) {
+        const bool bBackwards = m_pclSortItem && m_eSortOrder == _eVORDER::Descending &&
+                                _eGetCurrentLocalization() == eLOCALIZATION::Disk &&
+                                STR_nCmpLogiqueAnsiFast(pszBrowsed, m_pclSortItem->pszGetNAME()) == 0;
+        return bBackwards ? eReversed(eDirection) : eDirection;
+    };
     if (!m_bRecNumBrowse && pszItem && *pszItem)
-        return CTableAccess::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+        return CTableAccess::xVLitxxx(pszItem, eOnSort(pszItem), llCount, ullOptions);
     const bool bOnward = eDirection == ePARSEDIRECTION::Next || eDirection == ePARSEDIRECTION::Previous;
     if (!m_bRecNumBrowse && (m_pclSortItem || (bOnward && pclGetLastUsedItem()))) {
         CItemData* pclItem = m_pclSortItem && !bOnward ? m_pclSortItem.get()
                              : pclGetLastUsedItem()    ? pclGetLastUsedItem()
                                                        : m_pclSortItem.get();
-        return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eDirection, llCount, ullOptions);
+        return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eOnSort(pclItem->pszGetNAME()), llCount, ullOptions);
     }
 
     // In the order of the record numbers.
@@ -168,7 +194,7 @@ void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_
 }
 
 void CSnapShot::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {
-    CTableAccess::xVRecherche(pszItem, pValue, nSize, dwOptions | opt::ReadRecord);
+    _xRunMovingToDisk([&] { CTableAccess::xVRecherche(pszItem, pValue, nSize, dwOptions | opt::ReadRecord); });
 }
 
 int64_t CSnapShot::vllGetOriginalRecNum() {
@@ -216,7 +242,7 @@ bool CSnapShot::__xbKeepBegin(int64_t llKeep) {
         if (llKeep > 0 && !bGetVEnDehors())
             _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Next, llKeep, 0x2005, nullptr);
         while (!bGetVEnDehors()) {
-            CTableAccess::xVSupprime(0, 0);
+            __xDeleteKeepingOrigin(0);
             bDeleted = true;
             _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Next, 1, 0x2005, nullptr);
         }
@@ -227,7 +253,7 @@ bool CSnapShot::__xbKeepBegin(int64_t llKeep) {
     for (int64_t llRecord = 1; llRecord <= llAll; ++llRecord) {
         if (xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
         if (++llActive <= llKeep) continue;
-        CTableAccess::xVSupprime(llRecord, 0);
+        __xDeleteKeepingOrigin(llRecord);
         bDeleted = true;
     }
     return bDeleted;
@@ -242,7 +268,7 @@ bool CSnapShot::__xbKeepEnd(int64_t llKeep) {
         if (llKeep > 0 && !bGetVEnDehors())
             _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Previous, llKeep, 0x2005, nullptr);
         while (!bGetVEnDehors()) {
-            CTableAccess::xVSupprime(0, 0);
+            __xDeleteKeepingOrigin(0);
             bDeleted = true;
             _xParseTable(&pclItem, nullptr, ePARSEDIRECTION::Previous, 1, 0x2005, nullptr);
         }
@@ -252,7 +278,7 @@ bool CSnapShot::__xbKeepEnd(int64_t llKeep) {
     for (int64_t llRecord = xllVNbEnr(countstate::All, 0); llRecord > 0; --llRecord) {
         if (xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
         if (++llActive <= llKeep) continue;
-        CTableAccess::xVSupprime(llRecord, 0);
+        __xDeleteKeepingOrigin(llRecord);
         bDeleted = true;
     }
     return bDeleted;
@@ -270,10 +296,13 @@ void CSnapShot::xVEffaceVue() {
     m_bExecuted = false;
     m_bRecNumBrowse = false;
     m_llCurrentRecNum = 1;
+    m_mapDeletedOrigins.clear();
 }
 
 void CSnapShot::xVDetruitVue() {
     xVEffaceVue();
+    const CCriticalScope clSection(*this);
+    if (auto* pclDisk = dynamic_cast<CTableVX*>(m_pclTable)) pclDisk->xDeleteFiles(this);
 }
 
 void CSnapShot::xVFerme(bool bReset) {
@@ -324,6 +353,9 @@ void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
         __xPositionSourceOn(llRecord);
         m_pclSource->xVSupprime(0, dwOptions);
     }
+    const CCriticalScope clSection(*this);
+    if (_eGetCurrentLocalization() == eLOCALIZATION::Disk && (llRecord == 0 || llRecord == llVNumEnr()))
+        m_mapDeletedOrigins[llVNumEnr()] = llOriginIn(*pclGetCurrentRecord(), m_pclSource.get());
     CTableAccess::xVSupprime(llRecord, dwOptions);
 }
 
@@ -388,10 +420,13 @@ void CSnapShot::__xPositionSourceOn(int64_t llRecord) {
 
 void CSnapShot::__xCheckModifiedItems(int64_t llRecord) {
     auto* pclQuery = dynamic_cast<CQueryAccess*>(m_pclSource.get());
-    const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
-    if (!pclQuery || !pclTable) return;
+    if (!pclQuery) return;
     const int64_t llReal = llRecord == 0 ? llVNumEnr() : llRecord;
-    const CRecord* pclStored = pclTable->pclGetRecord(llReal);
+    // On the disk, the record as it was read is the one that the file holds.
+    const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    const CRecord* pclStored = pclTable                                          ? pclTable->pclGetRecord(llReal)
+                               : pclGetOriginalRecord()->llGetRecNum() == llReal ? pclGetOriginalRecord()
+                                                                                 : nullptr;
     const CRecord* pclCurrent = pclGetCurrentRecord();
     if (!pclStored || !pclCurrent) return;
     // Only the items that the program changed go back; a changed one that the query computes cannot.
@@ -444,13 +479,10 @@ void CSnapShot::xVVueVersFichier() {
     for (int64_t llRecord = 1; llRecord <= llAll; ++llRecord) {
         try {
             const _eVRECORDSTATE eState = xeVEtat(llRecord);
-            // A deleted record is read without its values: only its origin counts.
-            CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, eState != _eVRECORDSTATE::Deleted);
-            const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
-            const CRecord* pclStored = pclTable ? pclTable->pclGetRecord(llRecord) : nullptr;
-            const int64_t llOrigin = pclStored && m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t)
-                                         ? LoadLE<int64_t>((*pclStored)[m_pclSource->nGetRecordRoutingOffset()])
-                                         : recnum::None;
+            // A deleted record is read without its values: only its origin counts, which the disk keeps apart.
+            if (eState != _eVRECORDSTATE::Deleted || _eGetCurrentLocalization() == eLOCALIZATION::Memory)
+                CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, eState != _eVRECORDSTATE::Deleted);
+            const int64_t llOrigin = __llStoredOrigin(llRecord, eState);
             if (eState == _eVRECORDSTATE::Deleted) {
                 if (llOrigin > 0) {
                     m_pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
@@ -487,4 +519,79 @@ void CSnapShot::xVVueVersFichier() {
         }
     }
     if (clError.nGetUserErrorCode() != 0) xThrowError(&clError);
+}
+
+// ---- Where the records are kept
+
+eLOCALIZATION CSnapShot::_eGetCurrentLocalization() const {
+    return m_eLocalization == eLOCALIZATION::Disk ? eLOCALIZATION::Disk : eLOCALIZATION::Memory;
+}
+
+void CSnapShot::SetLocalization(eLOCALIZATION eLocalization) {
+    vxWaitUntilFillTerminated();
+    const CCriticalScope clSection(*this);
+    if (_eGetCurrentLocalization() == eLOCALIZATION::Memory) {
+        if (m_bExecuted && eLocalization == eLOCALIZATION::Disk) return _xTransferToDisk();
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->SetLocalization(eLocalization);
+    } else if (m_bExecuted &&
+               (eLocalization == eLOCALIZATION::Memory || eLocalization == eLOCALIZATION::ServerMemory)) {
+        return;
+    }
+    m_eLocalization = eLocalization;
+}
+
+void CSnapShot::_xTransferToDisk() {
+    const CCriticalScope clSection(*this);
+    CTableMemory* pclMemory = pclMemoryTable(m_pclTable);
+    if (!pclMemory) return;
+    // The memory table stays until its last record has been copied.
+    gpclVXManager->AddRefVXManager(pclMemory);
+    const ScopeExit clReleaseMemory([&] { gpclVXManager->bReleaseTable(pclMemory); });
+
+    auto* pclDisk = static_cast<CTableVX*>(pclGetTableManager()->xpclSwapSnapShotLocalization(this));
+    _xAdoptTable(pclDisk);
+    xSetTableDesc(pclDisk->pclGetTableDesc());
+    m_eLocalization = eLOCALIZATION::Disk;
+    for (CRecord* pclRecord : {pclGetCurrentRecord(), pclGetOriginalRecord()}) {
+        if (auto* pclGeneric = dynamic_cast<CRecordGeneric*>(pclRecord)) pclGeneric->SetFileFic(pclDisk);
+    }
+    CTableAccess::xVCreation(eACCESS::ReadWrite, nullptr, openopt::NoClose);
+    // The positions of the items are those of keys in an index file from now on, at the same places.
+    for (CItemData* pclItem : clGetItemDatas()) pclItem->xInitLastItem(true);
+    if (m_pclSortItem && !pclGetItemData(m_pclSortItem->pszGetNAME())) m_pclSortItem->xInitLastItem(true);
+
+    // Each record at its own number and in its own state, deleted and crossed ones too.
+    const CRef<CRecord> pclFormer = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All));
+    for (int64_t llRecord = 1; llRecord <= pclMemory->llNbEnrWhileFilling(); ++llRecord) {
+        const CRecord* pclStored = pclMemory->pclGetRecord(llRecord);
+        const _eVRECORDSTATE eState = pclStored->eGetState();
+        if (eState == _eVRECORDSTATE::Deleted)
+            m_mapDeletedOrigins[llRecord] = llOriginIn(*pclStored, m_pclSource.get());
+        vxClone(pclStored, pclGetCurrentRecord(), recordclone::All);
+        pclGetCurrentRecord()->SetAsActive();
+        CTableAccess::xVEcrit(llRecord, opt::SetAutoId | opt::ForceAutoId);
+        if (eState == _eVRECORDSTATE::Deleted) CTableAccess::xVSupprime(llRecord, opt::IgnoreIntegrity);
+        if (eState == _eVRECORDSTATE::Crossed) CTableAccess::xVRaye(llRecord, opt::IgnoreIntegrity, nullptr);
+    }
+    vxClone(pclFormer.get(), pclGetCurrentRecord(), recordclone::All);
+    CTableAccess::xVReindexe(reindex::Normal, nullptr, 80);
+}
+
+int64_t CSnapShot::__llStoredOrigin(int64_t llRecord, _eVRECORDSTATE eState) const {
+    if (const CTableMemory* pclTable = pclMemoryTable(m_pclTable)) {
+        const CRecord* pclStored = pclTable->pclGetRecord(llRecord);
+        return pclStored ? llOriginIn(*pclStored, m_pclSource.get()) : recnum::None;
+    }
+    if (eState != _eVRECORDSTATE::Deleted) return llOriginIn(*pclGetCurrentRecord(), m_pclSource.get());
+    const auto it = m_mapDeletedOrigins.find(llRecord);
+    return it != m_mapDeletedOrigins.end() ? it->second : recnum::None;
+}
+
+void CSnapShot::__xDeleteKeepingOrigin(int64_t llRecord) {
+    if (_eGetCurrentLocalization() == eLOCALIZATION::Disk) {
+        if (llRecord != 0 && llRecord != llVNumEnr())
+            CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        m_mapDeletedOrigins[llVNumEnr()] = llOriginIn(*pclGetCurrentRecord(), m_pclSource.get());
+    }
+    CTableAccess::xVSupprime(llRecord, 0);
 }

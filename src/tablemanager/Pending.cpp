@@ -4,10 +4,6 @@
 
 #include "tablemanager/TableManager.h"
 
-CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot*) {
-    xThrowPending("CTableManager::xpclSwapSnapShotLocalization");
-}
-
 CDataAccess* CTableManager::__xpclInitNewQueryNative(CTableManager::Text, ConnectionDesc*, uint32_t,
                                                      ISQLParserInformation*, const IQueryExecution*) {
     xThrowPending("CTableManager::__xpclInitNewQueryNative");

@@ -487,12 +487,18 @@ public:
                                                       Text pszName, CSerialiseClientServeur* pclReply);
     CDataAccess* xpclCreateSnapShotQuery(Text pszName, CDataAccess* pclSource, IEnumInfoRubrique* piItems,
                                          eLOCALIZATION eWhere);
+    /// Gives the result set's description a temporary name of its own and returns a new disk table for it, with a
+    /// reference for the caller. The files of that table go with it.
     CTable* xpclSwapSnapShotLocalization(CSnapShot* pclResultSet);
     /// The description of a grouped result set: its select list after the source's routing, and bytes of their own
     /// for the items that only HAVING reads.
     CRef<CTableDesc> __xpclSnapShotQuery_MakeTableDesc(uint32_t nRoutingSize, Text pszName, IEnumInfoRubrique* piItems,
                                                        CDataAccess* pclSource);
     CTable* __xpclSnapShot_GetNewTable(CTableDesc* pclDesc, eLOCALIZATION eWhere);
+    CTable* __xpclSnapShot_GetNewTableDisk(CTableDesc* pclDesc);
+    void __xSnapShot_SetPhysicalName(CSnapShot* pclResultSet);
+    /// Claims, for this process's user alone, the files of a free name in the temporary directory.
+    void __xSnapShot_SetPhysicalName(CTableDesc* pclDesc);
 
     // ---- Queries. A statement that has no result gives null.
 

@@ -326,6 +326,8 @@ CDataAccess* CTableManager::xpclCreateSnapShotQuery(Text pszName, CDataAccess* p
     pclResult->vSetSourceDataAccess(pclSource);
     pclResult->xInit(piItems);
     pclResult->xInitRouting();
+    pclResult->SetLocalization(eWhere);
+    if (eWhere == eLOCALIZATION::Disk) pclResult->xVCreation(eACCESS::ReadWrite, nullptr, openopt::NoClose);
     return pclResult;
 }
 

@@ -1,13 +1,50 @@
 // The result sets and views of a context: made through a factory, with a table of their own.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+
 #include "access/SnapShot.h"
 #include "access/SnapShotFactory.h"
 #include "analysis/TableDesc.h"
+#include "base/DiskFile.h"
 #include "base/Scope.h"
 #include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
+#include "tables/TableVX.h"
+
+namespace {
+
+/// The files that a disk result set may make, each created here empty and for the owner alone, so that nothing put
+/// there beforehand is ever written through. False, with nothing left behind, when one of them exists already.
+bool bClaimFiles(const char* pszDirectory, const char* pszName) {
+    static constexpr const char* apszExtensions[] = {".fic", ".ndx", ".mmo"};
+    char aszPaths[std::size(apszExtensions)][PathBufferSize];
+    size_t nClaimed = 0;
+    for (; nClaimed < std::size(apszExtensions); ++nClaimed) {
+        CDiskFile::MakePath(aszPaths[nClaimed], pszDirectory, pszName, apszExtensions[nClaimed]);
+        const int nFile = open(aszPaths[nClaimed], O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (nFile < 0) break;
+        close(nFile);
+    }
+    if (nClaimed == std::size(apszExtensions)) return true;
+    const int nCause = errno;
+    while (nClaimed > 0) CDiskFile::bDelete(aszPaths[--nClaimed]);
+    if (nCause != EEXIST) {
+        CXError clError = clMakeError(family::TableManager, 43, err::NoTemporaryName);
+        clError.SetSystemError(static_cast<uint32_t>(nCause));
+        xThrowError(&clError);
+    }
+    return false;
+}
+
+}  // namespace
 
 CDataAccess* CTableManager::xpclGetNewSnapShotAndKeepIt(Text pszName, CDataAccess* pclFirst, CDataAccess* pclSecond,
                                                         int nKind, Text pszItems, eLOCALIZATION eWhere,
@@ -84,6 +121,10 @@ CTable* CTableManager::__xpclSnapShot_GetNewTable(CTableDesc* pclDesc, eLOCALIZA
     case eLOCALIZATION::Memory:
     case eLOCALIZATION::MemoryThenDisk: eType = eDATATYPE::Memory; break;
     case eLOCALIZATION::ServerMemory: eType = eDATATYPE::ServerMemory; break;
+    case eLOCALIZATION::Disk:
+        // A result set made on the disk has no name of its own yet.
+        __xSnapShot_SetPhysicalName(pclDesc);
+        return __xpclSnapShot_GetNewTableDisk(pclDesc);
     default: return nullptr;
     }
     CTable* pclTable = xpclCreateNewTable(pclDesc->pszGetLogicalName(), eType);
@@ -93,4 +134,56 @@ CTable* CTableManager::__xpclSnapShot_GetNewTable(CTableDesc* pclDesc, eLOCALIZA
     pclTable->xInit(this, pclDesc, nullptr,
                     xpclGetDataAccessParameters(pclDesc->pszGetLogicalName(), nullptr, true, true), nullptr);
     return pclTable;
+}
+
+CTable* CTableManager::__xpclSnapShot_GetNewTableDisk(CTableDesc* pclDesc) {
+    pclDesc->SetType(eDATATYPE::Local);
+    pclDesc->SetSubType(-1);
+    char szPath[PathBufferSize];
+    CDiskFile::MakePath(szPath, pclDesc->pszGetDefaultDirectory(), pclDesc->pszGetPhysicalName(), nullptr);
+    auto* pclTable = static_cast<CTableVX*>(xpclCreateNewTable(szPath, eDATATYPE::Local));
+    // The files were claimed for this table alone: nobody opens them again once it is gone.
+    pclTable->SetDeleteFilesAtEnd();
+    gpclVXManager->AddRefVXManager(pclTable);
+    const ScopeFail clDestroy([&] { gpclVXManager->bReleaseTable(pclTable); });
+    pclTable->xInit(this, pclDesc, nullptr,
+                    xpclGetDataAccessParameters(pclDesc->pszGetLogicalName(), nullptr, true, true), nullptr);
+    return pclTable;
+}
+
+CTable* CTableManager::xpclSwapSnapShotLocalization(CSnapShot* pclResultSet) {
+    const CCriticalScope clSection(*this);
+    __xSnapShot_SetPhysicalName(pclResultSet);
+    return __xpclSnapShot_GetNewTableDisk(pclResultSet->pclGetTable()->pclGetTableDesc());
+}
+
+void CTableManager::__xSnapShot_SetPhysicalName(CSnapShot* pclResultSet) {
+    __xSnapShot_SetPhysicalName(pclResultSet->pclGetTable()->pclGetTableDesc());
+}
+
+void CTableManager::__xSnapShot_SetPhysicalName(CTableDesc* pclDesc) {
+    char szDirectory[PathBufferSize];
+    CXError clError;
+    if (!CDiskFile::bGetTempDirectory(szDirectory, &clError)) {
+        CXError clMissing = clMakeError(family::TableManager, 41, err::NoTemporaryDirectory);
+        clMissing.SetSystemError(clError.dwGetSystemErrorCode());
+        xThrowError(&clMissing);
+    }
+    // The process number keeps two processes apart, the counter two result sets of one process.
+    static std::atomic<uint32_t> s_nCounter = 0;
+    const uint64_t ullProcess = static_cast<uint64_t>(getpid()) << 32;
+    const uint32_t nFirst = s_nCounter.fetch_add(1);
+    for (uint32_t nCounter = nFirst;;) {
+        char szName[32];
+        std::snprintf(szName, sizeof szName, "%" PRIX64, ullProcess | nCounter);
+        if (!bTableNameExists(szName) && bClaimFiles(szDirectory, szName)) {
+            pclDesc->xSetPhysicalName(szName);
+            pclDesc->xSetExtension(".fic");
+            pclDesc->xSetDefaultDirectory(szDirectory);
+            return;
+        }
+        nCounter = s_nCounter.fetch_add(1);
+        if (nCounter == nFirst - 1 || nCounter == UINT32_MAX)
+            xThrowError(family::TableManager, 42, err::NoTemporaryName);
+    }
 }

@@ -71,6 +71,8 @@ public:
     void xVFerme(CTableAccess* pclAccess) override;
     /// Removes the files from the disk, as far as it can.
     void xDeleteFiles(CTableAccess* pclAccess);
+    /// The files are removed when the table is destroyed: those of a result set on the disk.
+    void SetDeleteFilesAtEnd() { m_bDeleteFilesAtEnd = true; }
     void xDeleteAllLocks(CDataAccess* pclAccess, eDELETE_LOCKS_MODE eMode) override;
     void xDeleteAllLocks(uint32_t nContext) override;
     void vxChangeLogOperationPath(CTableAccess* pclAccess, const char* pszSavePath, const char* pszOperationPath,
@@ -442,6 +444,7 @@ private:
 
     // The other files refer to the data file, and the trees to their files: each ends before what it refers to.
     std::unique_ptr<CFileFic> m_pclFic;
+    bool m_bDeleteFilesAtEnd = false;
     std::unique_ptr<CFileNdx> m_pclNdx;
     std::unique_ptr<CFileMmo> m_pclMmo;
     std::unique_ptr<CFileFTX> m_pclFtx;

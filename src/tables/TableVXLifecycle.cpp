@@ -32,6 +32,10 @@ CTableVX::CTableVX(const char* pszName, eDATATYPE eType, _eVMODE eMode, _eVLOCKM
 
 CTableVX::~CTableVX() {
     __CloseFiles();
+    if (!m_bDeleteFilesAtEnd || !m_pclDesc) return;
+    // Every file that its name may have, whether or not it was made.
+    for (const CTString& sPath : {__BuildFICName(), __BuildNDXName(), __BuildMMOName(), __BuildFTXName()})
+        CDiskFile::bDelete(sPath.pszGet());
 }
 
 void CTableVX::xVCreation(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, uint32_t dwOptions) {

@@ -1,5 +1,12 @@
-// Result sets of a local file: the requests that this engine does not serve are refused, never passed over.
+// Result sets of a local file: where they keep their records, and the requests that this engine does not serve,
+// which are refused, never passed over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "access/SnapShot.h"
 #include "access/TableAccess.h"
@@ -12,6 +19,28 @@
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
 #include "tablemanager/TableManager.h"
+#include "tables/TableVX.h"
+
+// The test program is linked with the engine's checked allocation wrapped, so that one allocation of a chosen size
+// can fail as it would when memory runs out.
+extern "C" void* __real__Z14XXMALLOC_pNew_m(size_t nSize);
+
+namespace {
+
+size_t gnFailingSize = 0;  ///< 0: nothing fails
+int gnFailAfter = 0;       ///< allocations of that size that still succeed
+int gnFailures = 0;
+
+}  // namespace
+
+extern "C" void* __wrap__Z14XXMALLOC_pNew_m(size_t nSize) {
+    if (gnFailingSize != 0 && nSize == gnFailingSize && gnFailAfter-- == 0) {
+        gnFailingSize = 0;
+        ++gnFailures;
+        throw CXExceptionMemory();
+    }
+    return __real__Z14XXMALLOC_pNew_m(nSize);
+}
 
 namespace {
 
@@ -24,12 +53,13 @@ protected:
         gpclVXManager = &m_clEngine;
         m_clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(m_sAnalysis.c_str(),
-                       {.sName = "Notes",
-                        .sGUID = "00112233445566778899AABBCCDDEEFF",
-                        .astFiles = {{.sName = Doc,
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}}}}});
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "Notes",
+             .sGUID = "00112233445566778899AABBCCDDEEFF",
+             .astFiles = {{.sName = Doc,
+                           .sDirectory = m_clFolder.sPath(),
+                           .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}, {"Pad", Text, 2000}}}}});
         m_pclContext = m_clEngine.xpclGetContext();
         clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         EXPECT_TRUE(m_pclContext->bVCreation(Doc, nullptr));
@@ -41,6 +71,54 @@ protected:
 
     CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
     CDataAccess* pclSource() { return clManager().xpclGetUserDataAccess(Doc); }
+
+    /// Records whose Ids come in that order, each with the note "nId".
+    void Add(std::vector<int> anIds) {
+        CDataAccess* pclAccess = pclSource();
+        for (const int nId : anIds) {
+            pclAccess->xVRAZ("*", 0, nullptr);
+            CAny clValue;
+            clValue.SetI4(nId);
+            pclAccess->xpclGetItemData("Id")->xSetValue(&clValue, 0);
+            pclAccess->xpclGetItemData("Note")->xSetValueFromString(("n" + std::to_string(nId)).c_str(), 0);
+            pclAccess->xVAjoute(0);
+        }
+    }
+
+    static int nId(CDataAccess* pclAccess) {
+        CAny clValue;
+        pclAccess->xpclGetItemData("Id")->xGetValue(&clValue, 0);
+        int nResult = 0;
+        clValue.nGetINT(&nResult);
+        return nResult;
+    }
+
+    /// The Ids of the active records, in the order of the item, or of the record numbers without one.
+    static std::vector<int> anBrowse(CDataAccess* pclView, const char* pszItem, bool bBackwards = false) {
+        std::vector<int> anIds;
+        pclView->xVLitxxx(pszItem, bBackwards ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, 1, opt::ReadRecord);
+        while (pclView->bGetVTrouve() && !pclView->bGetVEnDehors()) {
+            anIds.push_back(nId(pclView));
+            pclView->xVLitxxx(pszItem, bBackwards ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next, 1,
+                              opt::ReadRecord);
+        }
+        return anIds;
+    }
+
+    /// The Ids of the source's records, in the order of its key.
+    std::vector<int> anSource() { return anBrowse(pclSource(), "Id"); }
+
+    CSnapShot* pclView(const char* pszName, eLOCALIZATION eWhere, const char* pszSort, uint32_t dwOptions) {
+        auto* pclView = static_cast<CSnapShot*>(clManager().xpclGetNewSnapShotAndKeepIt(
+            pszName, pclSource(), nullptr, viewkind::Single, "*", eWhere, nullptr, nullptr));
+        pclView->xVCreeVue(pszSort, CAUStringManip(""), dwOptions, 64);
+        return pclView;
+    }
+
+    static std::string sDataFile(CSnapShot* pclView) {
+        auto* pclTable = dynamic_cast<CTableVX*>(pclView->pclGetTable());
+        return pclTable ? pclTable->__BuildFICName().pszGet() : "";
+    }
 
     /// The user error code that the call raises, 0 when it raises nothing.
     template <class Call>
@@ -59,9 +137,118 @@ protected:
     CContext* m_pclContext = nullptr;
 };
 
-TEST_F(SnapShot, AResultSetThatWouldMoveToTheDiskIsRefused) {
-    EXPECT_EQ(nRaised([&] { clManager().xpclGetNewSnapShot("M", pclSource(), "*", eLOCALIZATION::MemoryThenDisk); }),
-              err::OperationUnavailable);
+TEST_F(SnapShot, AViewOnTheDiskKeepsItsRecordsInFilesOfItsOwnUntilItGoes) {
+    Add({4, 2, 5, 1, 3});
+    CSnapShot* pclDisk = pclView("D", eLOCALIZATION::Disk, nullptr, 0);
+    EXPECT_EQ(anBrowse(pclDisk, nullptr), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(anBrowse(pclDisk, "Id", true), (std::vector<int>{5, 4, 3, 2, 1}));
+    // The data file lies in the temporary directory, and only its owner may read it.
+    const std::string sFile = sDataFile(pclDisk);
+    ASSERT_FALSE(sFile.empty());
+    struct stat stFile {};
+    ASSERT_EQ(stat(sFile.c_str(), &stFile), 0) << sFile;
+    EXPECT_EQ(stFile.st_mode & 0777, 0600u);
+    EXPECT_EQ(nRaised([&] { pclDisk->xVTrieVue("Note"); }), err::DiskViewNotSortable);
+
+    CSnapShot* pclOther = pclView("E", eLOCALIZATION::Disk, nullptr, 0);
+    EXPECT_NE(sDataFile(pclOther), sFile);
+    clManager().CloseDataAccess(pclDisk);
+    EXPECT_FALSE(std::filesystem::exists(sFile));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(sFile).replace_extension(".ndx")));
+    EXPECT_TRUE(std::filesystem::exists(sDataFile(pclOther)));
+}
+
+TEST_F(SnapShot, AFilledViewMovedToTheDiskKeepsNumbersStatesOrderAndOrigins) {
+    Add({4, 2, 5, 1, 3, 6});
+    CSnapShot* pclMoved = pclView("V", eLOCALIZATION::Memory, "-Id", viewopt::Locking | viewopt::Synchronous);
+    const auto nIdOf = [&](int64_t llRecord) {
+        pclMoved->xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, true);
+        return nId(pclMoved);
+    };
+    const int nDeletedBefore = nIdOf(2);
+    const int nCrossed = nIdOf(3);
+    const int nDeletedAfter = nIdOf(5);
+    const int nChanged = nIdOf(6);
+    pclMoved->xVSupprime(2, 0);
+    pclMoved->xVRaye(3, 0, nullptr);
+    const auto astStates = [&] {
+        std::vector<std::pair<int, _eVRECORDSTATE>> astFound;
+        for (int64_t llRecord = 1; llRecord <= pclMoved->xllVNbEnr(countstate::All, 0); ++llRecord) {
+            const _eVRECORDSTATE eState = pclMoved->xeVEtat(llRecord);
+            astFound.emplace_back(eState == _eVRECORDSTATE::Deleted ? 0 : nIdOf(llRecord), eState);
+        }
+        return astFound;
+    };
+    const auto astBefore = astStates();
+    const std::vector<int> anBefore = anBrowse(pclMoved, nullptr);
+    const std::vector<int> anSorted = anBrowse(pclMoved, "Id");
+    ASSERT_EQ(anSorted.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(anSorted.rbegin(), anSorted.rend()));
+
+    pclMoved->SetLocalization(eLOCALIZATION::Disk);
+    EXPECT_EQ(pclMoved->eGetLocalization(), eLOCALIZATION::Disk);
+    EXPECT_FALSE(sDataFile(pclMoved).empty());
+    EXPECT_EQ(astStates(), astBefore);
+    EXPECT_EQ(anBrowse(pclMoved, nullptr), anBefore);
+    EXPECT_EQ(anBrowse(pclMoved, "Id"), anSorted);
+    // Back to memory it never goes.
+    pclMoved->SetLocalization(eLOCALIZATION::Memory);
+    EXPECT_EQ(pclMoved->eGetLocalization(), eLOCALIZATION::Disk);
+
+    // The write-back deletes the sources of the records deleted before and after the move, and changes the others.
+    pclMoved->xVLit(5, opt::ReadRecord, eLOCKTYPE::NotAsked, true);
+    pclMoved->xVSupprime(0, 0);
+    pclMoved->xVLit(6, opt::ReadRecord, eLOCKTYPE::NotAsked, true);
+    pclMoved->xpclGetItemData("Note")->xSetValueFromString("changed", 0);
+    pclMoved->xVModifie(0, 0);
+    pclMoved->xVVueVersFichier();
+    std::vector<int> anLeft;
+    for (const int n : {1, 2, 3, 4, 5, 6})
+        if (n != nDeletedBefore && n != nDeletedAfter && n != nCrossed) anLeft.push_back(n);
+    EXPECT_EQ(anSource(), anLeft);
+    CDataAccess* pclFile = pclSource();
+    pclFile->xVRecherche("Id", &nChanged, sizeof nChanged, opt::ReadRecord);
+    ASSERT_TRUE(pclFile->bGetVTrouve());
+    CAny clNote;
+    pclFile->xpclGetItemData("Note")->xGetValue(&clNote, 0);
+    CTString sNote;
+    nGetString(&sNote, clNote);
+    EXPECT_STREQ(sNote.pszGet(), "changed");
+}
+
+TEST_F(SnapShot, AViewThatMayMoveGoesOnOnTheDiskWhenMemoryRunsOutAndAnyOtherEndsItsFill) {
+    Add({4, 2, 5, 1, 3});
+    for (const eLOCALIZATION eWhere : {eLOCALIZATION::MemoryThenDisk, eLOCALIZATION::Memory}) {
+        SCOPED_TRACE(static_cast<int>(eWhere));
+        auto* pclLater = static_cast<CSnapShot*>(
+            clManager().xpclGetNewSnapShotAndKeepIt(eWhere == eLOCALIZATION::Memory ? "M" : "T", pclSource(), nullptr,
+                                                    viewkind::Single, "*", eWhere, nullptr, nullptr));
+        // The third record that the view adds cannot be had.
+        gnFailures = 0;
+        gnFailAfter = 2;
+        gnFailingSize = pclLater->pclGetCurrentRecord()->nGetSizeOnDisk();
+        bool bOutOfMemory = false;
+        try {
+            pclLater->xVCreeVue("Id", CAUStringManip(""), viewopt::Synchronous, 64);
+        } catch (const CXExceptionMemory&) {
+            bOutOfMemory = true;
+        }
+        gnFailingSize = 0;
+        EXPECT_EQ(gnFailures, 1);
+        if (eWhere == eLOCALIZATION::Memory) {
+            EXPECT_TRUE(bOutOfMemory);
+            continue;
+        }
+        EXPECT_FALSE(bOutOfMemory);
+        EXPECT_EQ(pclLater->eGetLocalization(), eLOCALIZATION::Disk);
+        EXPECT_EQ(anBrowse(pclLater, nullptr), (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(anBrowse(pclLater, "Id", true), (std::vector<int>{5, 4, 3, 2, 1}));
+        for (int64_t llRecord = 1; llRecord <= 5; ++llRecord) {
+            pclLater->xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, true);
+            EXPECT_EQ(nId(pclLater), llRecord);
+            EXPECT_EQ(pclLater->vllGetOriginalRecNum(), std::vector<int64_t>({4, 2, 5, 1, 3})[llRecord - 1]);
+        }
+    }
 }
 
 TEST_F(SnapShot, ABrowseOnNoItemIsAnErrorAndNoCrash) {
