@@ -1,16 +1,23 @@
 // Backups, scheduled tasks and saved parameters of a server, as a program asks for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/GaugeControl.h"
 #include "client/BackupDesc.h"
 #include "client/KLTask.h"
 #include "clientcache/CacheManager.h"
 #include "context/ServerRequests.h"
+#include "host/KLTableau.h"
+#include "host/ObjetComposante.h"
 #include "storage/VXError.h"
+#include "support/InertMachine.h"
 #include "support/ServerContext.h"
+#include "values/AnyTypes.h"
 
 namespace {
 
@@ -226,6 +233,135 @@ TEST_F(ServerJobs, ATaskTravelsInItsOwnFieldOrder) {
     EXPECT_FALSE(m_pclContext->bVModifieTache("Old", 12, &clTask));
     EXPECT_EQ(nError(), err::ServerLacksFunction);
     EXPECT_FALSE(bAnythingAsked(clOlder));
+}
+
+/// The machine's arrays, as plain vectors of values.
+class CArrayMachine final : public CInertMachine {
+public:
+    IKLTableau* piNewArray() override { return &m_aclArrays.emplace_back(); }
+    size_t nLargestArray() const {
+        size_t nLargest = 0;
+        for (const CArray& clArray : m_aclArrays) nLargest = std::max(nLargest, clArray.aclValues.size());
+        return nLargest;
+    }
+
+private:
+    struct CArray final : IKLTableau {
+        void AddRef() override {}
+        void Release(IVM*) override {}
+        bool bDimensionne(uint16_t, int32_t nCount, IVM*, CXError*) override {
+            aclValues.assign(static_cast<size_t>(nCount), CAny());
+            return true;
+        }
+        bool bCopie(IKLTableau*, IVM*, CXError*) override { return false; }
+        int32_t nGetCount() override { return static_cast<int32_t>(aclValues.size()); }
+        bool bGetElement(int32_t nIndex, CAny* pclValue, CXError*) override {
+            *pclValue = aclValues.at(static_cast<size_t>(nIndex));
+            return true;
+        }
+        bool bSetElement(int32_t nIndex, const CAny* pclValue, CXError*) override {
+            aclValues.at(static_cast<size_t>(nIndex)) = *pclValue;
+            return true;
+        }
+        std::vector<CAny> aclValues;
+    };
+    std::deque<CArray> m_aclArrays;
+};
+
+/// A backup description as the language holds it in a value.
+struct CBackupObject final : IKLObjetReference, IKLObjetComposante {
+    void AddRef() override {}
+    void Release() override {}
+    void vAddRef() override {}
+    void vRelease() override {}
+    bool vbGetObjetC(void*& pObject, ITypeDescription* piType, int32_t, CXError*) override {
+        pObject = piType == CBackupDesc::ms_piType ? &clDesc : nullptr;
+        return pObject != nullptr;
+    }
+    CBackupDesc clDesc = clBackup(0, "Before", 3);
+};
+
+class ServerTasks : public CServerContextTest {
+protected:
+    ServerTasks() { m_pclContext->AssistanceInit(&m_clMachine, nullptr); }
+    ~ServerTasks() override { m_pclContext->AssistanceTerm(); }
+
+    void SetParameters(CKLTask& clTask, const std::vector<CAny>& aclValues) {
+        CXError clError;
+        ASSERT_TRUE(clTask.m_clParametre.bAlloue(static_cast<int32_t>(aclValues.size()), &m_clMachine, &clError));
+        for (size_t i = 0; i < aclValues.size(); ++i)
+            clTask.m_clParametre.piGetTableau()->bSetElement(static_cast<int32_t>(i), &aclValues[i], &clError);
+    }
+    CArrayMachine m_clMachine;
+};
+
+TEST_F(ServerTasks, ABackupTaskSendsSevenFieldsOfItsDescriptionUnderTheCountSix) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    clPeer.Answer(F::AddTask, abyStandardReply(2, {w(4)}));
+    CBackupObject clObject;
+    CAny clObjectValue;
+    clObjectValue.__SetType(type::ComponentObject);
+    clObjectValue.SetValue(static_cast<IKLObjetReference*>(&clObject));
+    CAny clWithIndex;
+    clWithIndex.SetBool(true);
+    CAny clLimit;
+    clLimit.SetUI4(3);
+    const auto abyMarked = [](const std::vector<CAny>& aclValues) {
+        Bytes abyResult;
+        for (const CAny& clValue : aclValues) abyResult = abyResult + b(15) + abyValue(clValue);
+        return abyResult;
+    };
+    // The parameters follow the schedule, whose texts are all empty here.
+    const auto Sends = [&](const char* pszProcedure, const std::vector<CAny>& aclParameters,
+                           const Bytes& abyParameters) {
+        CKLTask clTask;
+        clTask.m_sProcedure = pszProcedure;
+        SetParameters(clTask, aclParameters);
+        uint32_t dwTask = 0;
+        EXPECT_TRUE(m_pclContext->bVAjouteTache(&dwTask, "Cnx", &clTask)) << sError();
+        const Bytes abySchedule = Bytes(6) + w(1) + w(0) + abyText(pszProcedure);
+        EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody),
+                  strHex(abyBlock(abyMessage({abySchedule + abyParameters}))));
+    };
+    Sends("VBackup", {clObjectValue},
+          b(15) + w(6) +
+              abyMarked({clText("*"), clText("/save"), clWithIndex, clText("nightly"), clText("Before"), clText(""),
+                         clLimit}));
+    Sends("vsauvegarde", {clText("a"), clText("b")}, b(15) + w(2) + abyMarked({clText("a"), clText("b")}));
+}
+
+TEST_F(ServerTasks, ATaskIsReadInItsOwnFieldOrderAndOnlyWhatTheReplyHolds) {
+    CScriptedPeer& clPeer = clServer("Cnx", stEvery);
+    const Bytes abySchedule = abyText("1") + abyText("*") + abyText("6") + abyText("3") + abyText("30") + w(2) + b(0) +
+                              abyText("purge") + abyText("Purge");
+    clPeer.Answer(F::VInfoTask, abyStandardReply(2, {abySchedule + w(1) + abyValue(clText("x"))}));
+    CKLTask* pclRead = nullptr;
+    ASSERT_TRUE(m_pclContext->bVInfoTache("Cnx", 12, &pclRead)) << sError();
+    const auto pclTask = CRef<CKLTask>::Adopt(pclRead);
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(12)));
+    EXPECT_EQ(std::string(pclTask->m_sJourDuMois.pszGetString()) + pclTask->m_sJourDeLaSemaine.pszGetString() +
+                  pclTask->m_sMois.pszGetString() + pclTask->m_sHeure.pszGetString() +
+                  pclTask->m_sMinute.pszGetString() + pclTask->m_sDescription.pszGetString() +
+                  pclTask->m_sProcedure.pszGetString(),
+              "1*6330purgePurge");
+    EXPECT_EQ(std::pair(pclTask->m_nNombreExecution, pclTask->m_bJourDuMoisOuDeLaSemaine), std::pair(2, 0));
+    ASSERT_EQ(pclTask->m_clParametre.piGetTableau()->nGetCount(), 1);
+    CAny clParameter;
+    CXError clError;
+    pclTask->m_clParametre.piGetTableau()->bGetElement(0, &clParameter, &clError);
+    EXPECT_STREQ(clParameter.clGetDSTR().pszGetString(), "x");
+
+    // A count of values that the reply cannot hold, or a text without its end, fails the command, and no room is made
+    // for what the count announces.
+    for (const Bytes& abyPart : {abySchedule + w(1000000), abyText("1") + abyOf("*")}) {
+        SCOPED_TRACE(strHex(abyPart));
+        clPeer.Answer(F::VInfoTask, abyStandardReply(2, {abyPart}));
+        pclRead = nullptr;
+        EXPECT_FALSE(m_pclContext->bVInfoTache("Cnx", 12, &pclRead));
+        EXPECT_EQ(nError(), err::InternalError) << sError();
+        EXPECT_LT(m_clMachine.nLargestArray(), 1000000u);
+        CRef<CKLTask>::Adopt(pclRead);
+    }
 }
 
 TEST_F(ServerJobs, ASavedParameterTravelsAsAValue) {
