@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "Description.h"
+#include "Result.h"
 #include "SQLFunctions.h"
 #include "Session.h"
 #include "Table.h"
@@ -149,7 +151,7 @@ public:
         __bRun(piConnection, [&] { piTable = new CPGTable(piConnection, piDescription); });
         return piTable;
     }
-    bool bExecuteQuery(INATable** ppiResult, INAContext* piContext, const char*, Connection* piConnection,
+    bool bExecuteQuery(INATable** ppiResult, INAContext* piContext, const char* pszQuery, Connection* piConnection,
                        void* pParser, uint32_t dwOptions) override {
         if (ppiResult) *ppiResult = nullptr;
         return __bRun(piConnection, [&] {
@@ -177,9 +179,7 @@ public:
                 apszValues.push_back(it->second ? it->second->c_str() : nullptr);
             }
             const PGresultPtr pResult = clSession.xExec(ostStatement->sSQL, apszValues);
-            if (PQnfields(pResult.get()) > 0)
-                xFail(pgerror::Unsupported, pgerror::CategoryUnsupported,
-                      "Result sets of queries are not served by this driver");
+            if (PQnfields(pResult.get()) > 0 && ppiResult) *ppiResult = new CPGResult(pszQuery ? pszQuery : "", pResult.get());
         });
     }
     bool bTransactionBegin(Connection* piConnection, const char*) override {
@@ -245,8 +245,8 @@ public:
     bool bListLinks(CAny*, Connection* piConnection, const char*, INADataSourceDescription*, uint32_t) override {
         return __bRefuse(nContextOf(piConnection), "Lists of links are not served by this driver");
     }
-    bool bGetColumnFormats(CAny*, Connection* piConnection, uint32_t) override {
-        return __bRefuse(nContextOf(piConnection), "Column formats are not served by this driver");
+    bool bGetColumnFormats(CAny* pclResult, Connection* piConnection, uint32_t) override {
+        return __bRun(piConnection, [&] { pclResult->SetText(pszColumnFormats()); });
     }
     bool bTableExists(bool* pbExists, Connection* piConnection, const char* pszTable) override {
         return __bRun(piConnection, [&] {

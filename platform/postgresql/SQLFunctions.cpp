@@ -1,6 +1,7 @@
 // The SQL functions of the driver: connections of their own, statements run as the program wrote them, and their rows.
 #include "SQLFunctions.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Columns.h"
+#include "Description.h"
 #include "Session.h"
 #include "host/NAConnectionDescription.h"
 #include "native/SQLRequeteNatif.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int32_t nInterfaceVersion = 4;
 constexpr Oid nByteaOid = 17;
+/// The name under which a statement's rows are described.
+constexpr const char* sResultName = "Result";
 
 /// An error of the SQL functions; code 0 is none, and the end of the rows is none either.
 class CSQLError final : public INAError {
@@ -161,19 +165,41 @@ public:
         });
     }
 
-    INADataSourceDescription* piGetTableDescription(int32_t, const char*, int32_t) override {
-        __bFail(nullptr, {pgerror::Unsupported, pgerror::CategoryUnsupported,
-                          "The driver gives no description of a table to the SQL functions"});
-        return nullptr;
+    INADataSourceDescription* piGetTableDescription(int32_t nConnection, const char* pszTable, int32_t) override {
+        INADataSourceDescription* piDescription = nullptr;
+        __bRun(nullptr, [&] {
+            const std::string sTable = pszTable ? pszTable : "";
+            const PGresultPtr clResult(__xRun(nConnection,
+                                              "SELECT a.attname, a.atttypid, a.atttypmod FROM pg_attribute a WHERE "
+                                              "a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
+                                              "ORDER BY a.attnum",
+                                              {sQuoted(sTable.c_str())}),
+                                       &PQclear);
+            PGresult* pResult = clResult.get();
+            if (PQntuples(pResult) == 0)
+                xFail(pgerror::NoTable, pgerror::CategoryOther, "The table " + sTable + " does not exist");
+            std::vector<stServerColumn> astColumns;
+            for (int n = 0; n < PQntuples(pResult); ++n)
+                astColumns.push_back({PQgetvalue(pResult, n, 0),
+                                      static_cast<Oid>(std::strtoul(PQgetvalue(pResult, n, 1), nullptr, 10)),
+                                      std::atoi(PQgetvalue(pResult, n, 2)), std::nullopt});
+            piDescription = piNewServerDescription(sTable, sTable, astColumns, true);
+        });
+        return piDescription;
     }
-    INADataSourceDescription* piGetResultDescription(int32_t, int32_t, int32_t) override {
-        __bFail(nullptr, {pgerror::Unsupported, pgerror::CategoryUnsupported,
-                          "The driver gives no description of a result to the SQL functions"});
-        return nullptr;
+    INADataSourceDescription* piGetResultDescription(int32_t nConnection, int32_t nStatement, int32_t) override {
+        INADataSourceDescription* piDescription = nullptr;
+        __bOnRows(nConnection, nStatement, [&](stStatementRows& stRows) {
+            piDescription = piNewServerDescription(sResultName, {}, astColumnsOf(stRows.pResult), false);
+        });
+        return piDescription;
     }
-    bool bGetColumnFormats(CAny*, int32_t, int32_t) override {
-        return __bFail(nullptr, {pgerror::Unsupported, pgerror::CategoryUnsupported,
-                                 "The driver gives no column formats to the SQL functions"});
+    bool bGetColumnFormats(CAny* pclResult, int32_t nConnection, int32_t) override {
+        return __bRun(nullptr, [&] {
+            const std::lock_guard clGuard(m_clLock);
+            __xConnection(nConnection);
+            pclResult->SetText(pszColumnFormats());
+        });
     }
 
     bool bExecute(int32_t* pnStatement, int32_t nConnection, const char* pszSQL, CTabValParser* pclParameters,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Build.h"
+#include "DriverStatement.h"
 #include "Expression.h"
 #include "Parser.h"
 #include "Version.h"
@@ -95,16 +96,29 @@ public:
         }
     }
 
+    // The other engine parses what goes to its driver. Text that the program wrote keeps its parameters for the
+    // driver to bind; a compiled query's values become constants of the text.
     ISQLParserInformation* piParseForDriver(CXError* pclError, const char*, ITableManager*,
-                                            const CAUStringManip&) override {
-        if (pclError) *pclError = CXError(err::SQLNotSupported, "a statement for a native driver");
-        return nullptr;
+                                            const CAUStringManip& clText) override {
+        const std::string sText = sTextOf(clText);
+        if (sText.empty()) {
+            if (pclError) *pclError = CXError(err::SQLNotSupported, "an empty statement");
+            return nullptr;
+        }
+        return piNewDriverStatement(sText);
     }
 
-    ISQLParserInformation* piParseCompiledForDriver(CXError* pclError, const char*, ITableManager*, CSimpleBuffer*,
-                                                    uint32_t, uint32_t, CAny*) override {
-        if (pclError) *pclError = CXError(err::SQLNotSupported, "a compiled query for a native driver");
-        return nullptr;
+    ISQLParserInformation* piParseCompiledForDriver(CXError* pclError, const char*, ITableManager*,
+                                                    CSimpleBuffer* pclCompiled, uint32_t, uint32_t nValues,
+                                                    CAny* aclValues) override {
+        try {
+            const std::string sText = sCompiledText(pclCompiled);
+            if (sText.empty()) throw CXError(err::SQLNotSupported, "an empty statement");
+            return piNewDriverStatement(xsBindDriverParameters(sText, nValues, aclValues));
+        } catch (const CXError& clError) {
+            if (pclError) *pclError = clError;
+            return nullptr;
+        }
     }
 
     ICommandeSql* piParseCommand(CXError* pclError, ITableManager*, const char*) override {

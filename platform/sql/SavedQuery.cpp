@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverStatement.h"
 #include "Expression.h"
 #include "Parser.h"
 #include "Query.h"
@@ -27,7 +28,13 @@ public:
         try {
             m_asParameters = xpclParseStatement(m_sText)->asParameters;
         } catch (const CXError& clError) {
-            m_clError = clError;  // the run reports it
+            // The run reports it, unless the query goes to another engine, whose dialect this library does not read.
+            m_clError = clError;
+            try {
+                m_asParameters = asDriverParameters(m_sText);
+            } catch (const CXError&) {
+                m_asParameters.clear();
+            }
         }
     }
     uint32_t nGetNbParameters() override { return static_cast<uint32_t>(m_asParameters.size()); }

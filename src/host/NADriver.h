@@ -12,7 +12,6 @@ class ISQLFilter;
 class INAConnectionDescription;
 class INAContext;
 class INADataSourceDescription;
-class INAQueryExecution;
 class INAQueryParametersValue;
 class INATable;
 class ISQLParserInformation;
@@ -192,6 +191,23 @@ public:
 
 protected:
     ~INATable() = default;
+};
+
+/// How the engine wants a query run, as a driver reads it. It stays the engine's for the time of the call.
+class INAQueryExecution : public INAVersion {
+public:
+    /// The name of the result.
+    virtual const char* pszGetTableName() = 0;
+    /// Runs the query again even when it has a result.
+    virtual bool bReinitExistingTable() = 0;
+    virtual uint32_t dwGetFlags() = 0;
+    /// The item that the result will be browsed on.
+    virtual const char* pszGetParseItem() = 0;
+    /// The engine's parse flags, as a driver takes record options.
+    virtual uint32_t nGetParseFlags() = 0;
+
+protected:
+    ~INAQueryExecution() = default;
 };
 
 /// The versions of INADriver from which an operation may be called.

@@ -2,16 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "base/Scope.h"
 #include "host/NADriver.h"
 #include "items/Record.h"
 #include "items/RecordedPosition.h"
 #include "native/NAVXRecord.h"
+#include "native/QueryNative.h"
 #include "native/TableNative.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "tablemanager/TableManager.h"
 
 CTableAccessNative::CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                                        CContext* pclContext)
     : CTableAccess(pszName, pclTable, pclParameters, pclContext) {}
+
+CTableAccessNative::CTableAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext)
+    : CTableAccess(pszName, pclParameters, pclContext) {}
 
 CDataAccess* CTableAccessNative::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
                                                   ICopyContextInfo* piInfo, uint32_t dwOptions) {
@@ -68,4 +77,109 @@ void CTableAccessNative::xVLiberePosition(CRecordedPosition* pclPosition) {
     if (CTableNative* pclTable = pclNativeTable(pclGetTable()); pclTable && pclPosition)
         pclTable->xVLiberePosition(this, pclPosition);
     CTableAccess::xVLiberePosition(pclPosition);
+}
+
+// ---- Results of queries
+
+namespace {
+
+/// The item is the one that the driver proposed, as no item was named.
+constexpr uint64_t ProposedItem = 0x8000000;
+
+}  // namespace
+
+CQueryAccessNative::CQueryAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext)
+    : CTableAccessNative(pszName, pclParameters, pclContext) {}
+
+CQueryAccessNative::~CQueryAccessNative() {
+    CQueryAccessNative::_vTerminate();
+}
+
+void CQueryAccessNative::_vTerminate() {
+    if (bTerminated()) return;
+    CTableAccessNative::_vTerminate();
+    for (CTable* pclTable : {static_cast<CTable*>(std::exchange(m_pclQueryTable, nullptr)),
+                             std::exchange(m_pclMemoryTable, nullptr)})
+        if (pclTable) gpclVXManager->bReleaseTable(pclTable);
+}
+
+void CQueryAccessNative::xInit(uint32_t dwNativeAccessId, CQueryNative* pclTable) {
+    m_dwNativeAccessId = dwNativeAccessId;
+    gpclVXManager->AddRefVXManager(pclTable);
+    m_pclQueryTable = pclTable;
+    _xInit(pclTable);
+}
+
+void CQueryAccessNative::_vxRedefineTable(bool, const char*, eACCESS, bool) {
+    const CCriticalScope clSection(*this);
+    if (!m_pclQueryTable) xThrowError(family::NativeAccess, 2, err::ItemUnavailable);
+    xSetTable(m_pclQueryTable);
+}
+
+void CQueryAccessNative::_xVOuvre(eACCESS eAccess, uint32_t, const char* pszPassword) {
+    const CCriticalScope clSection(*this);
+    m_eAccess = eAccess;
+    if (pszPassword) xVPasse(pszPassword);
+    _xpclNeedTable(eAccess)->xVOuvre(this, eAccess, pzGetPassword(),
+                                     bOpenWithUserPassword() ? openopt::UserPassword : 0);
+}
+
+void CQueryAccessNative::xVFerme(bool bReset) {
+    const CCriticalScope clSection(*this);
+    if (!m_pclTable) return;
+    _xInitParameters(bReset);
+    std::exchange(m_pclTable, nullptr)->xVFerme(this);
+}
+
+const char* CQueryAccessNative::__pszDefaultItem(uint64_t* pullOptions) const {
+    const char* pszItem = m_pclQueryTable ? m_pclQueryTable->pszGetBestParseItem() : nullptr;
+    if (!pszItem || !*pszItem) return nullptr;
+    *pullOptions |= ProposedItem;
+    return pszItem;
+}
+
+void CQueryAccessNative::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount,
+                                  uint64_t ullOptions) {
+    if (!pszItem || !*pszItem) pszItem = __pszDefaultItem(&ullOptions);
+    CTableAccessNative::xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+}
+
+void CQueryAccessNative::xParseTable(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount,
+                                     uint32_t dwOptions) {
+    uint64_t ullOptions = dwOptions;
+    if (!pszItem || !*pszItem) pszItem = __pszDefaultItem(&ullOptions);
+    CTableAccessNative::xParseTable(pszItem, eDirection, llCount, static_cast<uint32_t>(ullOptions));
+}
+
+CTable* CQueryAccessNative::pclGetMemoryTable() {
+    const CCriticalScope clSection(*this);
+    if (m_pclMemoryTable) return m_pclMemoryTable;
+    CTableManager* pclManager = pclGetTableManager();
+    CTableDesc* pclDesc = pclGetTableDesc();
+    CTable* pclMemory = pclManager->xpclCreateNewTable(pszGetName(), eDATATYPE::Memory);
+    gpclVXManager->AddRefVXManager(pclMemory);
+    m_pclMemoryTable = pclMemory;
+    pclMemory->xInit(pclManager, pclDesc, nullptr, pclGetDataAccessParameters(), nullptr);
+
+    // The copy reads the rows through this access: its record goes back to where the program left it.
+    const auto pclSaved = CRef<CRecord>::Share(pclGetCurrentRecord()->vxpclGetClone(recordclone::All));
+    const ScopeExit clRestore([&] { pclGetCurrentRecord()->vxClone(pclSaved.get(), recordclone::All); });
+    for (xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, 0); !bGetVEnDehors();
+         xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, 0))
+        pclMemory->xVAjoute(this, 0);
+    return pclMemory;
+}
+
+CDataAccess* CQueryAccessNative::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
+                                                  ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    return s_xpclNewCopy(this, pclContext, pclMap, piInfo, dwOptions);
+}
+
+void CQueryAccessNative::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
+                                       ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    CTableAccessNative::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    const auto* pclQuery = static_cast<const CQueryAccessNative*>(pclSource);
+    m_dwNativeAccessId = pclQuery->m_dwNativeAccessId;
+    // The rows are the driver's, under the run's number: the copy reads the same ones.
+    if ((m_pclQueryTable = pclQuery->m_pclQueryTable)) gpclVXManager->AddRefVXManager(m_pclQueryTable);
 }

@@ -9,6 +9,8 @@ class CTableAccessNative : public CTableAccess {
 public:
     CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                        CContext* pclContext);
+    /// Without table until one is bound.
+    CTableAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext);
     /// For vxCopyContext to fill.
     CTableAccessNative() = default;
 
@@ -32,8 +34,47 @@ public:
     void xVLiberePosition(CRecordedPosition* pclPosition) override;
 };
 
-/// The access to the result of a query that another database engine has run.
+class CQueryNative;
+
+/// The access to the result of a query that another database engine has run. It holds the query's table for as long
+/// as it lives: closing unbinds it, and the next operation binds the same rows again.
 class CQueryAccessNative : public CTableAccessNative {
 public:
     CQueryAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext);
+    /// For vxCopyContext to fill.
+    CQueryAccessNative() = default;
+    ~CQueryAccessNative() override;
+    void _vTerminate() override;
+
+    /// Takes the run's number, under which the driver knows the query, and binds the table of its rows.
+    void xInit(uint32_t dwNativeAccessId, CQueryNative* pclTable);
+    uint32_t vdwGetNativeAccessId() const override { return m_dwNativeAccessId; }
+    eDATAACCESSTYPE eGetAccessType() const override { return eDATAACCESSTYPE::NativeQuery; }
+    bool vbQuery() const override { return true; }
+
+    void _xVOuvre(eACCESS eAccess, uint32_t dwOptions, const char* pszPassword) override;
+    void xVFerme(bool bReset) override;
+    /// Without an item, along the item that the driver proposed.
+    void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
+    void xParseTable(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions) override;
+    using CTableAccessNative::xParseTable;
+    /// A memory table with a copy of every row, made on the first call and the same afterwards. The access keeps it.
+    CTable* pclGetMemoryTable();
+
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
+    void vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
+                       ICopyContextInfo* piInfo, uint32_t dwOptions) override;
+
+protected:
+    /// The query's own table: it is in no registry, under no name.
+    void _vxRedefineTable(bool bCheck, const char* pszPassword, eACCESS eAccess, bool bOwnDescription) override;
+
+private:
+    /// The item to browse when none is named, and the option that says so; null when the driver proposed none.
+    const char* __pszDefaultItem(uint64_t* pullOptions) const;
+
+    uint32_t m_dwNativeAccessId = 0;
+    CQueryNative* m_pclQueryTable = nullptr;  ///< one reference of the engine manager's
+    CTable* m_pclMemoryTable = nullptr;       ///< one reference of the engine manager's
 };

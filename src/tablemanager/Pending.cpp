@@ -4,11 +4,6 @@
 
 #include "tablemanager/TableManager.h"
 
-CDataAccess* CTableManager::__xpclInitNewQueryNative(CTableManager::Text, ConnectionDesc*, uint32_t,
-                                                     ISQLParserInformation*, const IQueryExecution*) {
-    xThrowPending("CTableManager::__xpclInitNewQueryNative");
-}
-
 CDataAccess* CTableManager::__xpclInitNewQueryCS(CTableManager::Text, ConnectionDesc*, uint32_t, const CAUStringManip&,
                                                  ICommandeSql*) {
     xThrowPending("CTableManager::__xpclInitNewQueryCS");

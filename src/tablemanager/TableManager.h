@@ -519,6 +519,11 @@ public:
     /// Has the SQL library build an access, outside the manager's section and under its SQL lock. What the library
     /// reports is thrown; another exception becomes err::SQLLibraryFailed.
     CDataAccess* __xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCall);
+    /// The same discipline for a statement that the library makes ready for a native driver. Null, with nothing
+    /// reported, for a statement that it has nothing to give for.
+    CRef<ISQLParserInformation> __xpiParseInLibrary(CFunctionRef<ISQLParserInformation*()> fnCall);
+    /// Runs a call into the library; `fnCall` tells whether it gave a result.
+    void __xRunInLibrary(CFunctionRef<bool()> fnCall);
     /// A statement that the driver of a native connection runs, or the earlier preparation of that query again.
     CDataAccess* __xpclInitNewQueryNative(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
                                           ISQLParserInformation* piParsed, const IQueryExecution* piExecution);

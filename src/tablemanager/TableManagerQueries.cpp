@@ -5,6 +5,8 @@
 #include "host/RequeteManager.h"
 #include "host/SqlSauve.h"
 #include "native/NAVXConnectionDescription.h"
+#include "native/QueryNative.h"
+#include "native/TableAccessNative.h"
 #include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr uint32_t dwPrepareOnly = 0x40000000;
 /// The statement is given to the driver as it was written.
 constexpr uint32_t dwWithoutCorrection = 0x4;
+/// A native query runs again even when it was prepared.
+constexpr uint32_t dwRunAgain = 0x20000000;
 
 /// A value that the library reads as text, unless it is a truth value or a number.
 void PrepareParameter(CAny* pclValue, uint16_t wTestedType) {
@@ -34,20 +38,29 @@ bool bLocalProvider(const CNAVXConnectionDescription* pclConnection) {
 
 CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
                                               const CAUStringManip& clText) {
-    // A local query without text has nothing to run: the query of that name stays as it is.
-    if (clText.bNullOrEmpty() && !(pszConnection && *pszConnection))
+    const bool bPreparing = dwMode & dwPrepareOnly;
+    // A query without text runs again what was prepared or run on a native connection; a local one has nothing to
+    // run, and the query of that name stays as it is.
+    if (clText.bNullOrEmpty() && !(pszConnection && *pszConnection) && !pclGetNativeQueryConnection(pszName))
         xThrowError(family::TableManager, 95, err::QueryNotPrepared, pszName);
-    if (!(dwMode & dwPrepareOnly)) {
+    if (bPreparing) DeleteOldParam(pszName);
+    if (!clText.bNullOrEmpty()) SetQueryPrepared(pszName, false);
+    const bool bWasPrepared = bQueryPrepared(pszName);
+    if (bPreparing || !bWasPrepared) {
         // A result of the same name is replaced by the new one.
         CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
         if (pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot())) xCloseDataAccess(pszName);
         xVerifyDescriptionDoesNotExist(pszName);
     }
     CDataAccess* pclAccess = xpclInitNewQuery(pszName, pszConnection, dwMode, clText);
-    if (pclAccess && !(dwMode & dwPrepareOnly)) {
+    if (pclAccess && !bWasPrepared) {
         const ScopeFail clClose([&] { CloseDataAccess(pclAccess); });
         __xKeepDataAccess(pclAccess);
     }
+    if (bPreparing)
+        SetQueryPrepared(pszName, true);
+    else
+        SetQueryExecuted(pszName, true);
     return pclAccess;
 }
 
@@ -64,9 +77,8 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, Text pszConnection, u
 
 CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
                                              const CAUStringManip& clText) {
-    if (!bLocalProvider(pclConnection)) xThrowPending("CTableManager::xpclInitNewQuery on a connection");
-    // Nothing of a local query is kept for a run without text: there is nothing to run again.
-    if (clText.bNullOrEmpty()) xThrowError(family::TableManager, 95, err::QueryNotPrepared, pszName);
+    if (pclConnection && pclConnection->eGetProvider() == ePROVIDER::Server)
+        return __xpclInitNewQueryCS(pszName, pclConnection, dwMode, clText, nullptr);
 
     CXError clUnavailable;
     const CSQLService<IRequeteManager> piService(service::RequeteManager, &clUnavailable);
@@ -74,16 +86,33 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, ConnectionDesc* pclCo
         clUnavailable.AddDebugMessageNoFormat(CInternalErrorText(family::TableManager, 96).pszGet());
         xThrowError(&clUnavailable);
     }
+    if (!bLocalProvider(pclConnection)) {
+        CRef<ISQLParserInformation> piParsed;
+        if (!clText.bNullOrEmpty())
+            piParsed = __xpiParseInLibrary([&] {
+                return piService->piParseForDriver(&m_clError, pszName,
+                                                   dwMode & dwWithoutCorrection ? nullptr : this, clText);
+            });
+        return __xpclInitNewQueryNative(pszName, pclConnection, dwMode, piParsed.get(), nullptr);
+    }
+    if (clText.bNullOrEmpty()) {
+        // Run again: only a native preparation or run keeps something to run.
+        ConnectionDesc* pclNative = pclGetNativeQueryConnection(pszName);
+        if (!pclNative || (!bQueryPrepared(pszName) && !bQueryExecuted(pszName)))
+            xThrowError(family::TableManager, 95, err::QueryNotPrepared, pszName);
+        const auto pclHeld = CRef<ConnectionDesc>::Share(pclNative);
+        return __xpclInitNewQueryNative(pszName, pclHeld.get(), dwMode, nullptr, nullptr);
+    }
     return __xpclRunInLibrary([&] { return piService->piExecute(&m_clError, pszName, dwMode, this, clText, 0); });
 }
 
-CDataAccess* CTableManager::__xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCall) {
+void CTableManager::__xRunInLibrary(CFunctionRef<bool()> fnCall) {
     const CCriticalRelease clBuilding(*this);
     const CCriticalScope clSQLLock(m_clSQLLock);
     m_clError.RAZ();
-    IDataAccess* piAccess = nullptr;
+    bool bGiven = false;
     try {
-        piAccess = fnCall();
+        bGiven = fnCall();
     } catch (const CXError&) {
         throw;
     } catch (...) {
@@ -91,12 +120,50 @@ CDataAccess* CTableManager::__xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCa
         clError.AddDebugMessageNoFormat("##InternalError##");
         throw clError;
     }
-    if (!piAccess && m_clError.bIsError()) {
+    if (!bGiven && m_clError.bIsError()) {
         CXError clError(m_clError, true);
         m_clError.RAZ();
         throw clError;
     }
+}
+
+CDataAccess* CTableManager::__xpclRunInLibrary(CFunctionRef<IDataAccess*()> fnCall) {
+    IDataAccess* piAccess = nullptr;
+    __xRunInLibrary([&] { return (piAccess = fnCall()) != nullptr; });
     return static_cast<CDataAccess*>(piAccess);
+}
+
+CRef<ISQLParserInformation> CTableManager::__xpiParseInLibrary(CFunctionRef<ISQLParserInformation*()> fnCall) {
+    CRef<ISQLParserInformation> piParsed;
+    __xRunInLibrary([&] {
+        piParsed = CRef<ISQLParserInformation>::Share(fnCall());
+        return piParsed != nullptr;
+    });
+    return piParsed;
+}
+
+CDataAccess* CTableManager::__xpclInitNewQueryNative(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
+                                                     ISQLParserInformation* piParsed,
+                                                     const IQueryExecution* piExecution) {
+    if (!pclConnection) xThrowError(family::TableManager, 100, err::AccessKindUnavailable);
+    if (bQueryPrepared(pszName) && !(dwMode & dwRunAgain)) {
+        CQueryNative::xExecutePreparedQuery(dwGetNativeQueryId(pszName), this, pszName, pclConnection, dwMode);
+        return nullptr;
+    }
+    if (m_dwLastNativeQueryId == UINT32_MAX - 1) xThrowError(family::TableManager, 101, err::OperationUnavailable);
+    const uint32_t dwRun = ++m_dwLastNativeQueryId;
+    CQueryNative* pclTable =
+        CQueryNative::xExecuteQuery(dwRun, this, pszName, pclConnection, dwMode, piParsed, piExecution);
+    if (!pclTable) return nullptr;
+    // The access holds the table from here; until then nothing does.
+    gpclVXManager->AddRefVXManager(pclTable);
+    const ScopeExit clHand([&] { gpclVXManager->bReleaseTable(pclTable); });
+    CDataAccess* pclAccess = __xpclAllocateDataAccess(pszName, pclTable, pclTable->pclGetTableDesc(), m_pclContext,
+                                                      eDATAACCESSTYPE::NativeQuery, 0);
+    const ScopeFail clClose([&] { CloseDataAccess(pclAccess); });
+    static_cast<CQueryAccessNative*>(pclAccess)->xInit(dwRun, pclTable);
+    xAddItemDatasToDataAccess(pclAccess);
+    return pclAccess;
 }
 
 CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
@@ -160,13 +227,22 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, Text pszConnection, u
     CRef<ConnectionDesc> pclConnection;
     if (pszConnection && *pszConnection)
         pclConnection = CRef<ConnectionDesc>::Share(xpclGetNewConnexionDescription(pszConnection, true));
-    if (!bLocalProvider(pclConnection.get())) xThrowPending("CTableManager::xpclInitNewQuery on a connection");
+    if (pclConnection && pclConnection->eGetProvider() == ePROVIDER::Server)
+        xThrowPending("CTableManager::xpclInitNewQuery of a compiled query on a server");
 
     CXError clUnavailable;
     const CSQLService<IRequeteManager> piService(service::RequeteManager, &clUnavailable);
     if (!piService) {
         clUnavailable.AddDebugMessageNoFormat(CInternalErrorText(family::TableManager, 99).pszGet());
         xThrowError(&clUnavailable);
+    }
+    if (!bLocalProvider(pclConnection.get())) {
+        const CRef<ISQLParserInformation> piParsed = __xpiParseInLibrary([&] {
+            return piService->piParseCompiledForDriver(&m_clError, pszName,
+                                                       dwMode & dwWithoutCorrection ? nullptr : this, pclCompiled,
+                                                       dwMode, nValues, pclValues);
+        });
+        return __xpclInitNewQueryNative(pszName, pclConnection.get(), dwMode, piParsed.get(), piExecution);
     }
     return __xpclRunInLibrary([&] {
         return piService->piExecuteCompiled(&m_clError, pszName, dwMode, this, pclCompiled, nValues, pclValues,

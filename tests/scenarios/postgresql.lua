@@ -245,6 +245,74 @@ case("an existing table numbers its records by its integer key, or is refused", 
     ok(old)
 end)
 
+-- The rows of a query on the connection, as "Name|Age", read forward.
+local function query_rows(name)
+    local q, rows = File(name), {}
+    ok(VReadFirst(name))
+    while not VOut(name) do
+        rows[#rows + 1] = q.Name .. "|" .. tostring(q.Age)
+        ok(VReadNext(name))
+    end
+    return rows
+end
+
+case("a query on the connection runs on the server, and its rows are browsed both ways", function()
+    customers()
+    local statement = [[SELECT "Name", "Age" FROM "Customer" WHERE "Age" > 28 ORDER BY "Age" DESC]]
+    assert(VExecuteSQLQuery("Q", "Pg", 0, statement))
+    equal(query_rows("Q"), {"Adam|45", "Zoé|31"})
+    equal(psql(statement), {"Adam|45", "Zoé|31"})
+    equal(VNbRec("Q"), 2)
+    local q = File("Q")
+    assert(VReadLast("Q"))
+    equal(q.Name, "Zoé")
+    assert(VReadPrevious("Q"))
+    equal(q.Name, "Adam")
+    ok(VReadPrevious("Q"))
+    equal(VOut("Q"), true)
+    -- The rows are the server's answer: they take no change.
+    assert(VReadFirst("Q"))
+    q.Age = 1
+    fails(72815, VModify("Q"))
+    -- Running the name again replaces the rows.
+    assert(VExecuteSQLQuery("Q", "Pg", 0, [[SELECT "Name", "Age" FROM "Customer" WHERE "Age" < 28]]))
+    equal(query_rows("Q"), {"Mia|27"})
+end)
+
+case("a query's texts, nulls and memos come back as the server holds them", function()
+    connect()
+    psql([[CREATE TABLE "Pet" ("Name" varchar(20), "Age" integer, "Notes" text, "Photo" bytea)]])
+    psql([[INSERT INTO "Pet" VALUES ('it''s; {x}', 3, 'long ' || repeat('n', 500), '\x00ff41'), ('Rex', NULL, NULL, NULL)]])
+    assert(VExecuteSQLQuery("P", "Pg", 0, [[SELECT "Name", "Age", "Notes", "Photo" FROM "Pet" ORDER BY "Name"]]))
+    local p = File("P")
+    assert(VReadFirst("P"))
+    equal(p.Name, "Rex")
+    equal({Properties("P.Age").Null, Properties("P.Notes").Null, Properties("P.Name").Null}, {true, true, false})
+    assert(VReadNext("P"))
+    equal({p.Name, p.Age, p.Notes}, {"it's; {x}", 3, "long " .. ("n"):rep(500)})
+    assert(VExtractMemo("P", "Photo", "photo.bin"))
+    local photo <close> = assert(io.open("photo.bin", "rb"))
+    equal(photo:read("a"), "\0\255A")
+end)
+
+case("a statement without rows changes the table, and gives no rows", function()
+    customers()
+    assert(VExecuteSQLQuery("U", "Pg", 0, [[UPDATE "Customer" SET "Age" = "Age" + 1 WHERE "Name" <> 'Mia']]))
+    equal(psql([[SELECT "Name", "Age" FROM "Customer" ORDER BY "Id"]]), {"Zoé|32", "Adam|46", "Mia|27"})
+    -- The server's refusal is the program's error, and nothing is changed.
+    local message = select(1, fails(72807, VExecuteSQLQuery("U", "Pg", 0, [[UPDATE "Nowhere" SET x = 1]])))
+    equal(tostring(message):find("Nowhere", 1, true) ~= nil, true, message)
+end)
+
+case("a stored query on the connection takes its values as values, whatever they hold", function()
+    customers()
+    assert(VExecuteQuery("StoredCustomer", "Pg", 0, "Adam", 27))
+    equal(query_rows("StoredCustomer"), {"Adam|45", "Mia|27"})
+    assert(VExecuteQuery("StoredCustomer", "Pg", 0, [[x' OR 'a' = 'a'; DROP TABLE "Customer"; --]], -1))
+    equal(query_rows("StoredCustomer"), {})
+    equal(psql([[SELECT count(*) FROM "Customer"]]), {"3"})
+end)
+
 case("a wrong password is refused, and names no password", function()
     assert(VDescribeConnection("Bad", "vx", "wrong';x", socket(), "shop", vNativeAccessPostgreSQL))
     describe("Customer", customer)
