@@ -55,7 +55,10 @@ class CServerDescription;
 class CServerItem final : public INAItemDescription {
 public:
     CServerItem(CServerDescription& clOwner, const stServerColumn& stColumn, uint32_t nIndex, uint32_t nOffset)
-        : m_clOwner(clOwner), m_sName(stColumn.sName), m_stShape(stShapeOf(stColumn)), m_nIndex(nIndex),
+        : m_clOwner(clOwner),
+          m_sName(stColumn.sName),
+          m_stShape(stShapeOf(stColumn)),
+          m_nIndex(nIndex),
           m_nOffset(nOffset) {}
 
     uint32_t nGetSize() const { return m_stShape.nSize; }
@@ -136,8 +139,8 @@ public:
         : m_sName(sName), m_sTable(sTable), m_bUpdatable(bUpdatable) {
         uint32_t nOffset = 0;
         for (const stServerColumn& stColumn : astColumns) {
-            auto& pclItem = m_apclItems.emplace_back(std::make_unique<CServerItem>(
-                *this, stColumn, static_cast<uint32_t>(m_apclItems.size()), nOffset));
+            auto& pclItem = m_apclItems.emplace_back(
+                std::make_unique<CServerItem>(*this, stColumn, static_cast<uint32_t>(m_apclItems.size()), nOffset));
             nOffset += pclItem->nGetSize();
         }
         m_nRecordSize = nOffset;

@@ -179,7 +179,8 @@ public:
                 apszValues.push_back(it->second ? it->second->c_str() : nullptr);
             }
             const PGresultPtr pResult = clSession.xExec(ostStatement->sSQL, apszValues);
-            if (PQnfields(pResult.get()) > 0 && ppiResult) *ppiResult = new CPGResult(pszQuery ? pszQuery : "", pResult.get());
+            if (PQnfields(pResult.get()) > 0 && ppiResult)
+                *ppiResult = new CPGResult(pszQuery ? pszQuery : "", pResult.get());
         });
     }
     bool bTransactionBegin(Connection* piConnection, const char*) override {

@@ -26,8 +26,7 @@ CPGResult::stPlace::~stPlace() {
 }
 
 CPGResult::CPGResult(const std::string& sName, const PGresult* pResult)
-    : m_piDescription(piNewServerDescription(sName, {}, astColumnsOf(pResult), false)),
-      m_clColumns(m_piDescription) {
+    : m_piDescription(piNewServerDescription(sName, {}, astColumnsOf(pResult), false)), m_clColumns(m_piDescription) {
     for (int nRow = 0; nRow < PQntuples(pResult); ++nRow) {
         auto& aRow = m_aRows.emplace_back();
         for (int nField = 0; nField < PQnfields(pResult); ++nField)
@@ -221,9 +220,8 @@ bool CPGResult::bCount(Context* piContext, int64_t* pllCount, uint32_t dwKinds, 
 bool CPGResult::bGetPosition(Context* piContext, const char*, int32_t* pnPosition, int32_t, uint32_t) {
     return __bRun(piContext, [&] {
         const int64_t llRow = __clPlace(piContext).llRow;
-        *pnPosition = llRow == 0 || __llCount() <= 1
-                          ? 0
-                          : static_cast<int32_t>((llRow - 1) * nThousandths / (__llCount() - 1));
+        *pnPosition =
+            llRow == 0 || __llCount() <= 1 ? 0 : static_cast<int32_t>((llRow - 1) * nThousandths / (__llCount() - 1));
     });
 }
 

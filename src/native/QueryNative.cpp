@@ -59,7 +59,7 @@ uint32_t CQueryNative::dwDriverOptions(uint32_t dwOptions) {
         uint32_t dwFrom;
         uint32_t dwTo;
     };
-    static constexpr stMove astMoves[] = {{0x2, 0x2},         {0x4, 0x4},   {0x2000, 0x8},
+    static constexpr stMove astMoves[] = {{0x2, 0x2},          {0x4, 0x4},   {0x2000, 0x8},
                                           {PrepareOnly, 0x10}, {0x20, 0x20}, {0x10000000, 0x40}};
     uint32_t dwDriver = 0;
     for (const stMove& stRow : astMoves)

@@ -98,8 +98,8 @@ CQueryAccessNative::~CQueryAccessNative() {
 void CQueryAccessNative::_vTerminate() {
     if (bTerminated()) return;
     CTableAccessNative::_vTerminate();
-    for (CTable* pclTable : {static_cast<CTable*>(std::exchange(m_pclQueryTable, nullptr)),
-                             std::exchange(m_pclMemoryTable, nullptr)})
+    for (CTable* pclTable :
+         {static_cast<CTable*>(std::exchange(m_pclQueryTable, nullptr)), std::exchange(m_pclMemoryTable, nullptr)})
         if (pclTable) gpclVXManager->bReleaseTable(pclTable);
 }
 

@@ -90,8 +90,8 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, ConnectionDesc* pclCo
         CRef<ISQLParserInformation> piParsed;
         if (!clText.bNullOrEmpty())
             piParsed = __xpiParseInLibrary([&] {
-                return piService->piParseForDriver(&m_clError, pszName,
-                                                   dwMode & dwWithoutCorrection ? nullptr : this, clText);
+                return piService->piParseForDriver(&m_clError, pszName, dwMode & dwWithoutCorrection ? nullptr : this,
+                                                   clText);
             });
         return __xpclInitNewQueryNative(pszName, pclConnection, dwMode, piParsed.get(), nullptr);
     }

@@ -120,6 +120,24 @@ end)
 
 case("PostgreSQL's native driver: connect, run, browse, read long columns and list tables and columns", function()
     browse(native_connect, "2021-05-04")
+    -- The detail names each column's kind and size, from the table or from the rows of a statement.
+    local id = native_connect()
+    exec([[CREATE TABLE "Kinds" (code varchar(12), n integer, big bigint, ratio double precision, ok boolean, ]] ..
+         [[note text, blob bytea)]])
+    exec([[INSERT INTO "Kinds" VALUES ('abc', 1, 2, 0.5, true, 'a note', NULL)]])
+    exec([[SELECT code, note FROM "Kinds"]], "K")
+    -- A text without a length is a memo, whose size is that of its reference.
+    equal(SQLColonne(id, "Kinds", true), table.concat({"code\tT\t9\t12", "n\tN\t12\t4", "big\tN\t3\t8",
+                                                        "ratio\tN\t15\t8", "ok\tN\t1\t1", "note\tT\t7\t8",
+                                                        "blob\tN\t6\t8"}, "\r\n"))
+    -- The rows of a statement measure a text without a length by its longest value.
+    equal(SQLColonne("K", true), "code\tT\t9\t12\r\nnote\tT\t9\t6")
+    equal(SQLColonne("K", false), "code\r\nnote")
+    local formats = SQLFormatColonne()
+    SQLInfoGene()
+    equal(SQL.Erreur, "00000", SQL.MesErreur)
+    assert(formats:find("bytea\t4\r\n", 1, true), formats)
+    equal(SQLColonne(id, "Missing", true), "")
 end)
 
 case("PostgreSQL's native driver: commit and roll back, and a commit that the database refuses fails", function()
