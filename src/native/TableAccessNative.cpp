@@ -177,9 +177,9 @@ CDataAccess* CQueryAccessNative::vxpclCopyContext(CContext* pclContext, CHashTab
 
 void CQueryAccessNative::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, CHashTableBounce* pclMap,
                                        ICopyContextInfo* piInfo, uint32_t dwOptions) {
-    CTableAccessNative::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    // The rows are the driver's, under the run's number: the copy reads the same ones, from the source's row on.
     const auto* pclQuery = static_cast<const CQueryAccessNative*>(pclSource);
     m_dwNativeAccessId = pclQuery->m_dwNativeAccessId;
-    // The rows are the driver's, under the run's number: the copy reads the same ones.
     if ((m_pclQueryTable = pclQuery->m_pclQueryTable)) gpclVXManager->AddRefVXManager(m_pclQueryTable);
+    CTableAccessNative::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
 }

@@ -265,12 +265,69 @@ TEST_F(PostgreSQLDriver, AQueryBindsItsParametersAndRunsItsKeptStatementAgain) {
     const auto pclOther = MakeRef<CNAVXContext>(7, 2);
     EXPECT_FALSE(pi->bExecuteQuery(&piResult, pclOther.get(), "Q", m_pclConnection.get(), nullptr, 0));
 
-    // A parameter with no value is refused, and so is a result set, which this driver does not serve.
+    // A parameter with no value is refused.
     CStatement clMissing(R"(DELETE FROM "T" WHERE "Name" = {nobody})");
     EXPECT_FALSE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clMissing, 0));
-    CStatement clSelect(R"(SELECT "Name" FROM "T")");
-    EXPECT_FALSE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clSelect, 0));
-    EXPECT_NE(sLastError().find("Result sets"), std::string::npos) << sLastError();
+}
+
+TEST_F(PostgreSQLDriver, AStatementWithRowsGivesATableOfThemThatTakesNoChange) {
+    INADriver* pi = piDriver();
+    for (const char* pszName : {"abc", "a longer one"}) {
+        CStatement clInsert(std::string(R"(INSERT INTO "T" ("Name") VALUES (')") + pszName + "')");
+        INATable* piNone = nullptr;
+        ASSERT_TRUE(pi->bExecuteQuery(&piNone, m_pclContext.get(), "I", m_pclConnection.get(), &clInsert, 0))
+            << sLastError();
+    }
+    CQueryParametersValue clValues("Q");
+    CAny clLeftOut;
+    clLeftOut.SetText("none of them");
+    clValues.xSetParameterValue("out", &clLeftOut);
+    ASSERT_TRUE(pi->bSetQueryParameters(m_pclContext.get(), m_pclConnection.get(), &clValues));
+    CStatement clSelect(R"(SELECT "Name", length("Name") AS "Size" FROM "T" WHERE "Name" <> {out} ORDER BY 2 DESC)");
+    INATable* piResult = nullptr;
+    ASSERT_TRUE(pi->bExecuteQuery(&piResult, m_pclContext.get(), "Q", m_pclConnection.get(), &clSelect, 0))
+        << sLastError();
+    ASSERT_NE(piResult, nullptr);
+    const std::unique_ptr<INATable, void (*)(INATable*)> clHeld(piResult, [](INATable* pi) { pi->Release(); });
+
+    // Each column is an item, laid out one after the other; a text is as long as its longest value.
+    INADataSourceDescription* piSource = piResult->piGetDataSourceDescription();
+    ASSERT_EQ(piSource->nGetNumItems(), 2u);
+    INAItemDescription* piName = piSource->piNAGetItem(0);
+    INAItemDescription* piSize = piSource->piNAGetItem(1);
+    EXPECT_EQ(piName->eNAGetItemType(), _eVITEMTYPE::Text);
+    EXPECT_EQ(piName->nGetItemSize(), std::strlen("a longer one") + 1);
+    EXPECT_EQ(piSize->eNAGetItemType(), _eVITEMTYPE::I4);
+    EXPECT_EQ(piSize->nGetOffset(0), piName->nGetItemSize());
+    EXPECT_EQ(piSource->nGetDiskRecordSize(), piName->nGetItemSize() + 4);
+
+    int64_t llCount = 0;
+    ASSERT_TRUE(piResult->bCount(m_pclContext.get(), &llCount, nativestate::CountActive, 0));
+    EXPECT_EQ(llCount, 2);
+    const auto sRow = [&] {
+        CNAVXRecord* pclRecord = nullptr;
+        EXPECT_TRUE(piResult->bGetRecord(m_pclContext.get(), &pclRecord));
+        const CRef<CNAVXRecord> pclHeld = CRef<CNAVXRecord>::Adopt(pclRecord);
+        int32_t nSize = 0;
+        std::memcpy(&nSize, pclRecord->pbyGetItemValue(piSize, -1), sizeof nSize);
+        return std::string(reinterpret_cast<const char*>(pclRecord->pbyGetItemValue(piName, -1))) + "|" +
+               std::to_string(nSize);
+    };
+    bool bOut = true;
+    int32_t nPrevious = 0;
+    ASSERT_TRUE(piResult->bReadIndexed(m_pclContext.get(), "", 0, true, 0, &nPrevious, 0));
+    ASSERT_TRUE(piResult->bIsOut(m_pclContext.get(), "", &bOut) && !bOut);
+    EXPECT_EQ(sRow(), "a longer one|12");
+    EXPECT_EQ(piResult->llGetCurrentRecNum(m_pclContext.get()), 1);
+    ASSERT_TRUE(piResult->bReadIndexed(m_pclContext.get(), "", 2, true, 0, &nPrevious, 0));
+    EXPECT_EQ(sRow(), "abc|3");
+    ASSERT_TRUE(piResult->bReadIndexed(m_pclContext.get(), "", 2, true, 0, &nPrevious, 0));
+    ASSERT_TRUE(piResult->bIsOut(m_pclContext.get(), "", &bOut));
+    EXPECT_TRUE(bOut);
+    EXPECT_FALSE(piResult->bModify(m_pclContext.get(), 1, 0, 0));
+    EXPECT_NE(sLastError().find("cannot be changed"), std::string::npos) << sLastError();
+    piName->nExternalRelease();
+    piSize->nExternalRelease();
 }
 
 }  // namespace

@@ -274,6 +274,13 @@ case("a query on the connection runs on the server, and its rows are browsed bot
     assert(VReadFirst("Q"))
     q.Age = 1
     fails(72815, VModify("Q"))
+    -- A thread's copy of the context reads on from its parent's row.
+    assert(VReadFirst("Q"))
+    equal(Thread(function()
+        local seen = {}
+        while ok(VReadNext("Q")) do seen[#seen + 1] = q.Name end
+        return seen
+    end):join(), {"Zoé"})
     -- Running the name again replaces the rows.
     assert(VExecuteSQLQuery("Q", "Pg", 0, [[SELECT "Name", "Age" FROM "Customer" WHERE "Age" < 28]]))
     equal(query_rows("Q"), {"Mia|27"})
@@ -302,6 +309,17 @@ case("a statement without rows changes the table, and gives no rows", function()
     -- The server's refusal is the program's error, and nothing is changed.
     local message = select(1, fails(72807, VExecuteSQLQuery("U", "Pg", 0, [[UPDATE "Nowhere" SET x = 1]])))
     equal(tostring(message):find("Nowhere", 1, true) ~= nil, true, message)
+end)
+
+case("a prepared statement runs each time that its name is run without text", function()
+    customers()
+    assert(VPrepareSQLQuery("Older", "Pg", [[UPDATE "Customer" SET "Age" = "Age" + 1 WHERE "Name" = 'Mia']]))
+    equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Mia']]), {"27"}, "preparing runs nothing")
+    assert(VExecuteSQLQuery("Older"))
+    assert(VExecuteSQLQuery("Older"))
+    equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Mia']]), {"29"})
+    -- A name that was never prepared nor run has nothing to run.
+    fails(71711, VExecuteSQLQuery("Never"))
 end)
 
 case("a stored query on the connection takes its values as values, whatever they hold", function()
