@@ -29,15 +29,15 @@ struct ServerLinks : testing::Test {
         gpclVXManager = &clEngine;
         clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                        .astFiles = {{.sName = "Customer",
-                                      .sConnection = "Office",
-                                      .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
-                        .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(),
-                                            CTestServer::pszDatabase, CTestServer::pszUser,
-                                            CTestServer::pszPassword}}});
+        xWriteAnalysis(
+            sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+             .astFiles = {{.sName = "Customer",
+                           .sConnection = "Office",
+                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
+             .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
+                                 CTestServer::pszUser, CTestServer::pszPassword}}});
         pclContext = clEngine.xpclGetContext();
         EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError(pclContext);
         EXPECT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError(pclContext);

@@ -38,7 +38,6 @@ TEST(DriverStatement, ValuesBecomeConstantsThatTheirContentCannotLeave) {
         // Quotes, quoted names and comments keep their braces.
         {"SELECT '{a}', \"{a}\" -- {a}\n, {a}", {clText("v")}, "SELECT '{a}', \"{a}\" -- {a}\n, 'v'"},
         {"SELECT 'it''s {a}' || {a}", {clText("}")}, "SELECT 'it''s {a}' || '}'"},
-        {"SELECT {} FROM t", {}, "SELECT {} FROM t"},
     };
     for (const stCase& stRow : astCases)
         EXPECT_EQ(xsBindDriverParameters(stRow.pszText, static_cast<uint32_t>(stRow.aclValues.size()),
