@@ -17,7 +17,9 @@
 
 CTableAccessNative::CTableAccessNative(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
                                        CContext* pclContext)
-    : CTableAccess(pszName, pclTable, pclParameters, pclContext) {}
+    : CTableAccess(pszName, pclTable, pclParameters, pclContext) {
+    _InitDesc();
+}
 
 CTableAccessNative::CTableAccessNative(const char* pszName, CDataAccessParameters* pclParameters, CContext* pclContext)
     : CTableAccess(pszName, pclParameters, pclContext) {}
@@ -73,6 +75,20 @@ bool CTableAccessNative::bNbEnrNeedParse(const char* pszFilter) {
     return !pclTable || pclTable->xbNbEnrNeedParse(this, pszFilter);
 }
 
+bool CTableAccessNative::xbCompareTablePosition(CRecordedPosition* pclFirst, CRecordedPosition* pclSecond) {
+    CTableNative* pclTable = pclNativeTable(pclGetTable());
+    return !pclTable || pclTable->xbCompareTablePosition(this, pclFirst, pclSecond);
+}
+
+void CTableAccessNative::vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
+                                            CRecordedPosition* pclStart) {
+    const CCriticalScope clSection(*this);
+    CTableNative* pclTable = pclNativeTable(_xpclNeedTable());
+    if (!pclTable || !pclTable->bTableVirtualMoveSupported())
+        return CTableAccess::vxTableVirtualMove(pszItem, pllCount, dwMode, pclStart);
+    pclTable->xTableVirtualMove(this, xpclGetItemData(pszItem), pllCount, dwMode, pclStart);
+}
+
 void CTableAccessNative::xVLiberePosition(CRecordedPosition* pclPosition) {
     if (CTableNative* pclTable = pclNativeTable(pclGetTable()); pclTable && pclPosition)
         pclTable->xVLiberePosition(this, pclPosition);
@@ -108,6 +124,7 @@ void CQueryAccessNative::xInit(uint32_t dwNativeAccessId, CQueryNative* pclTable
     gpclVXManager->AddRefVXManager(pclTable);
     m_pclQueryTable = pclTable;
     _xInit(pclTable);
+    _InitDesc();
 }
 
 void CQueryAccessNative::_vxRedefineTable(bool, const char*, eACCESS, bool) {
@@ -136,6 +153,12 @@ const char* CQueryAccessNative::__pszDefaultItem(uint64_t* pullOptions) const {
     if (!pszItem || !*pszItem) return nullptr;
     *pullOptions |= ProposedItem;
     return pszItem;
+}
+
+CItemData* CQueryAccessNative::vpclGetBestParseItem() {
+    const char* pszItem = m_pclQueryTable ? m_pclQueryTable->pszGetBestParseItem() : nullptr;
+    CItemData* pclItem = pszItem && *pszItem ? pclGetItemData(pszItem) : nullptr;
+    return pclItem ? pclItem : CTableAccessNative::vpclGetBestParseItem();
 }
 
 void CQueryAccessNative::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount,

@@ -24,6 +24,7 @@ public:
     /// original record follows the main one.
     void xUpdateRecordFromNative(const CNAVXRecord& clNative, CRecord* pclRecord, int64_t llRecord, uint32_t dwState);
     eDATATYPE eGetSourceType() override { return eDATATYPE::Native; }
+    eDATAACCESSTYPE eGetAccessType() const override { return eDATAACCESSTYPE::NativeTable; }
     bool bNullSupported() override { return true; }
     bool vxbLockJournal(uint32_t, int64_t) override { return false; }
     void vxUnLockJournal(uint32_t, int64_t) override {}
@@ -32,6 +33,11 @@ public:
     void vxFreeNativeCache() override;
     bool bNbEnrNeedParse(const char* pszFilter) override;
     void xVLiberePosition(CRecordedPosition* pclPosition) override;
+    /// The record numbers of another engine do not tell its records apart: its driver compares the places.
+    bool xbCompareTablePosition(CRecordedPosition* pclFirst, CRecordedPosition* pclSecond) override;
+    /// By the driver when it moves by itself, else as any table access does.
+    void vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
+                            CRecordedPosition* pclStart) override;
 };
 
 class CQueryNative;
@@ -58,6 +64,8 @@ public:
     void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
     void xParseTable(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions) override;
     using CTableAccessNative::xParseTable;
+    /// The item that the driver proposed, or the access's own choice.
+    CItemData* vpclGetBestParseItem() override;
     /// A memory table with a copy of every row, made on the first call and the same afterwards. The access keeps it.
     CTable* pclGetMemoryTable();
 
