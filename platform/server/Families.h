@@ -15,9 +15,11 @@ std::span<const stFunctionRow> astMemoFunctions();
 std::span<const stFunctionRow> astTransactionFunctions();
 std::span<const stFunctionRow> astFilterFunctions();
 std::span<const stFunctionRow> astContextFunctions();
+std::span<const stFunctionRow> astCopyFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
     return {astSessionFunctions(),     astAccessFunctions(), astBrowseFunctions(),
             astWriteFunctions(),       astLockFunctions(),   astMemoFunctions(),
-            astTransactionFunctions(), astFilterFunctions(), astContextFunctions()};
+            astTransactionFunctions(), astFilterFunctions(), astContextFunctions(),
+            astCopyFunctions()};
 }

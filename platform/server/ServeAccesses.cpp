@@ -185,9 +185,22 @@ uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
     CTableDesc* pclDesc = pclFetched.get();
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    // The client counts the access as open, and the file is opened on first use.
-    AnswerOpened(stCall, xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
-                                       pclDesc, pszPassword, eOPENING::Open, eACCESS::ReadWrite, 0));
+    stServedAccess& stAccess = xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
+                                             pclDesc, pszPassword, eOPENING::Open, eACCESS::ReadWrite, 0);
+    // The client counts the access as open and sends no opening: a file that is there is opened now, as the first
+    // command that uses it would open it. One that is not is created through the access later.
+    CDataAccess& clAccess = *stAccess.pclAccess;
+    const uint32_t dwReference = stAccess.dwReference;
+    const ScopeFail clForget([&] { pclContext->bCloseAccess(dwReference); });
+    if (std::filesystem::is_regular_file(stAccess.sDataPath) && clAccess.vbNeedOpen(eACCESS::ReadWrite, true)) {
+        try {
+            clAccess.xVOuvre(eACCESS::ReadWrite, openopt::Automatic | openopt::NoClose, pszPassword);
+        } catch (const CXError& clError) {
+            if (!clError.bErreurDroit()) throw;
+            clAccess.xVOuvre(eACCESS::Read, openopt::Automatic | openopt::NoClose, pszPassword);
+        }
+    }
+    AnswerOpened(stCall, stAccess);
     return reply::Answer;
 }
 

@@ -35,6 +35,23 @@ end
 
 local function lines(...) return table.concat({...}, "\r\n") end
 
+case("a copy to the database takes, leaves or rebuilds the index, with the memos", function()
+    local server = require "support.server"
+    local to = server.wanted() and "Srv" or ""
+    local items = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}}
+    -- The source stays on the disk, wherever the other files are.
+    assert(VChangeConnection("*", ""))
+    create("Src", items)
+    for code = 3, 1, -1 do assert(add("Src", {Code = code, Note = "note " .. code})) end
+    assert(VClose("Src") and VChangeConnection("*", to))
+    for name, mode in pairs {whole = vCopyIndex, bare = vNoIndex, rebuilt = vCreateIndex} do
+        assert(VCopyFile(to, name .. ".fic", "", "src.fic", mode))
+        describe(name, items)
+        equal(column(name, "Note", "Code"), {"note 1", "note 2", "note 3"}, name)
+    end
+    fails(72345, VCopyFile(to, "whole.fic", "", "src.fic", vCopyIfNotFound))
+end)
+
 case("a file opened for reading refuses writes until it is opened for them", function()
     fill_shop()
     assert(VClose("*") and VOpen("City", vORead))
