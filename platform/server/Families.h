@@ -16,10 +16,12 @@ std::span<const stFunctionRow> astTransactionFunctions();
 std::span<const stFunctionRow> astFilterFunctions();
 std::span<const stFunctionRow> astContextFunctions();
 std::span<const stFunctionRow> astCopyFunctions();
+std::span<const stFunctionRow> astLinkFunctions();
+std::span<const stFunctionRow> astIndexFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
     return {astSessionFunctions(),     astAccessFunctions(), astBrowseFunctions(),
             astWriteFunctions(),       astLockFunctions(),   astMemoFunctions(),
             astTransactionFunctions(), astFilterFunctions(), astContextFunctions(),
-            astCopyFunctions()};
+            astCopyFunctions(),        astLinkFunctions(),   astIndexFunctions()};
 }

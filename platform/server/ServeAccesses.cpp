@@ -145,31 +145,6 @@ void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0); });
 }
 
-/// Asks the client for the description of a table while the request is pending.
-CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName) {
-    CSerialiseClientServeur clMeasure;
-    CFieldWriter clSize;
-    clSize.Put(nContext);
-    clSize.Put(pszName);
-    std::vector<uint8_t> abyRequest(clSize.llGetSize());
-    CFieldWriter clWriter(abyRequest.data());
-    clWriter.Put(nContext);
-    clWriter.Put(pszName);
-    const std::vector<uint8_t> abyReply =
-        stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::GetTableDesc, stCall.pstSession.get(), abyRequest);
-
-    CFieldReader clReader(abyReply, stCall.clPeer.pszGetName());
-    CSerialiseClientServeur clBody;
-    clReader.xReadBody(&clBody);
-    const auto dwResult = clReader.Read<uint32_t>();
-    clBody.xdwCheck(dwResult, stCall.clPeer.pclGetForm(), stCall.clPeer.pszGetName());
-    clBody.bDeserialisation();
-    if (dwResult != reply::Answer || clBody.nGetNbPartieTotal() < 1)
-        xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
-    return CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
-        clBody.pclGetRZBufferPartie(0, true), stCall.clPeer.pclGetForm(), 0));
-}
-
 uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
     const auto nContext = stCall.clFields.Read<uint32_t>();
     stCall.clFields.Read<int32_t>();
@@ -462,4 +437,40 @@ CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) {
     // Closed by another request meanwhile.
     m_pstAccess = m_pclContext->pstFindAccess(dwReference);
     if (!m_pstAccess) xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+}
+
+CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName) {
+    CSerialiseClientServeur clMeasure;
+    CFieldWriter clSize;
+    clSize.Put(nContext);
+    clSize.Put(pszName);
+    std::vector<uint8_t> abyRequest(clSize.llGetSize());
+    CFieldWriter clWriter(abyRequest.data());
+    clWriter.Put(nContext);
+    clWriter.Put(pszName);
+    const std::vector<uint8_t> abyReply =
+        stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::GetTableDesc, stCall.pstSession.get(), abyRequest);
+
+    CFieldReader clReader(abyReply, stCall.clPeer.pszGetName());
+    CSerialiseClientServeur clBody;
+    clReader.xReadBody(&clBody);
+    const auto dwResult = clReader.Read<uint32_t>();
+    clBody.xdwCheck(dwResult, stCall.clPeer.pclGetForm(), stCall.clPeer.pszGetName());
+    clBody.bDeserialisation();
+    if (dwResult != reply::Answer || clBody.nGetNbPartieTotal() < 1)
+        xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    return CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
+        clBody.pclGetRZBufferPartie(0, true), stCall.clPeer.pclGetForm(), 0));
+}
+
+void xKnowTable(stRequest& stCall, const std::string& sDatabase, CServedContext& clContext, const char* pszName) {
+    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+    if (clManager.__pclGetTableDesc(pszName)) return;
+    CRef<CTableDesc> pclFetched = xpclFetchDescription(stCall, clContext.nGetNumber(), pszName);
+    CTableDesc* pclDesc = pclFetched.get();
+    pclDesc->AddRef();
+    const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
+    const stServedAccess& stAccess =
+        xstOpenAccess(stCall.clPeer, sDatabase, clContext, pszName, pclDesc, nullptr, eOPENING::Open, eACCESS::ReadWrite, 0);
+    clContext.bCloseAccess(stAccess.dwReference);
 }

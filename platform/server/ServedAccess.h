@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/Ref.h"
 #include "platform/server/Request.h"
 #include "platform/server/ServedContext.h"
 
@@ -21,6 +22,13 @@ enum class eOPENING { Open, Create, CreateIfNeeded };
 stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
                               const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
                               eACCESS eAccess, uint32_t dwOptions);
+
+/// Asks the client for the description of a table while the request is pending. Throws a CXError.
+CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName);
+
+/// Makes the context know a table of the client by the description that the client gives, placed in the database as
+/// its first access would place it. The caller holds the context's lock. Throws a CXError.
+void xKnowTable(stRequest& stCall, const std::string& sDatabase, CServedContext& clContext, const char* pszName);
 
 /// Writes the position that a page along an item takes on the access's current record, in the page's search when it
 /// stands in one, as the lines of a page carry it.

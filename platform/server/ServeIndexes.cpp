@@ -1,0 +1,88 @@
+// Rebuilding and checking the indexes of a table that a client names, in the context of its number.
+#include <filesystem>
+#include <string>
+
+#include "base/XError.h"
+#include "client/VXSocket.h"
+#include "context/Context.h"
+#include "platform/server/Families.h"
+#include "platform/server/Paths.h"
+#include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
+#include "platform/server/ServedContext.h"
+#include "platform/server/Server.h"
+#include "storage/VXError.h"
+
+namespace {
+
+std::string sOrEmpty(const char* pszText) {
+    return pszText ? pszText : "";
+}
+
+/// The context of the request's number, which knows the table, locked for the caller.
+struct stTableInContext {
+    stTableInContext(stRequest& stCall, uint32_t nContext, const std::string& sTable)
+        : pclContext(stCall.clPeer.xpclGetContext(nContext)), clLock(pclContext->clGetLock()) {
+        xKnowTable(stCall, stCall.xstSession().sDatabase, *pclContext, sTable.c_str());
+    }
+
+    CContext& clGet() const { return pclContext->clGetContext(); }
+
+    std::shared_ptr<CServedContext> pclContext;
+    std::lock_guard<std::recursive_mutex> clLock;
+};
+
+uint32_t dwVReindexe(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sTable = sOrEmpty(stCall.clFields.xpszText());
+    const std::string sPhysicalName = sOrEmpty(stCall.clFields.xpszText());
+    const std::string sDirectory = sOrEmpty(stCall.clFields.xpszText());
+    const auto dwMode = stCall.clFields.Read<uint32_t>();
+    stCall.clFields.Read<uint64_t>();  // progress is not reported
+    const auto nFillRate = stCall.clFields.Read<uint32_t>();
+
+    const stTableInContext stTable(stCall, nContext, sTable);
+    // A place that the client names is one of the database: its folder never reaches the engine.
+    std::string sFolder, sName;
+    if (!sPhysicalName.empty() && !sDirectory.empty()) {
+        const std::filesystem::path clFile = xclFileInDatabase(
+            xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
+                              stCall.xstSession().sDatabase),
+            sDirectory, sPhysicalName);
+        sFolder = clFile.parent_path().string();
+        sName = clFile.filename().string();
+    }
+    CContext& clContext = stTable.clGet();
+    if (!clContext.bVReindexeEx(sTable.c_str(), sName.empty() ? nullptr : sName.c_str(),
+                                sFolder.empty() ? nullptr : sFolder.c_str(), dwMode, nullptr, nFillRate))
+        throw CXError(*clContext.pclGetError());
+    return reply::Done;
+}
+
+/// The check's verdict and its report come before the message. The report stays in the local context: the verdict
+/// alone tells the client that the index is damaged.
+uint32_t dwVVerifieIndex(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sTable = sOrEmpty(stCall.clFields.xpszText());
+    const char* pszItem = stCall.clFields.xpszText();
+    stCall.clFields.Read<uint64_t>();
+
+    const stTableInContext stTable(stCall, nContext, sTable);
+    int32_t nResult = 0;
+    CContext& clContext = stTable.clGet();
+    if (!clContext.bVVerifieIndex(&nResult, sTable.c_str(), pszItem, nullptr)) throw CXError(*clContext.pclGetError());
+    stCall.Out(static_cast<uint32_t>(nResult));
+    stCall.OutText(nullptr);
+    return reply::Done;
+}
+
+constexpr stFunctionRow gastRows[] = {
+    {eFUNCTION::VReindexe, dwVReindexe},
+    {eFUNCTION::VVerifieIndex, dwVVerifieIndex, eREPLYFORM::Standard, 8},
+};
+
+}  // namespace
+
+std::span<const stFunctionRow> astIndexFunctions() {
+    return gastRows;
+}
