@@ -132,7 +132,8 @@ void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
         clPart.SetString(stAccess.sIdentification.c_str());
         clPart.SetString(stAccess.sPhysicalName.c_str());
         clPart.SetString(stAccess.sDirectory.c_str());
-        clPart << clAccess.vxdwGetCharset();
+        // A file that is not created yet has no character set recorded.
+        clPart << (std::filesystem::is_regular_file(stAccess.sDataPath) ? clAccess.vxdwGetCharset() : 0u);
     });
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << serial::TableAccess << dwAccessState;
