@@ -22,6 +22,7 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "tables/Table.h"
+#include "tables/TableGeneric.h"
 
 namespace {
 
@@ -64,16 +65,45 @@ uint64_t ullReadOptions(int32_t nOptions) {
     return (static_cast<uint32_t>(nOptions) & ~dwClientOnly & ~opt::LoopStart) | opt::ReadRecord;
 }
 
+/// Gives the test of a record's value that a search without an index makes.
+struct CValueTest : CTableGeneric {
+    using CTableGeneric::_xbHoldsValue;
+};
+
+const stPageSearch* pstSearchOf(const stServedAccess& stAccess, uint32_t dwPage) {
+    const auto itSearch = stAccess.mapSearches.find(dwPage);
+    return itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second;
+}
+
+bool bIsPlain(const stPageSearch* pstSearch) {
+    return pstSearch && (pstSearch->eKind == eSEARCH::PlainExact || pstSearch->eKind == eSEARCH::PlainGeneric);
+}
+
 /// Whether the current record of the access matches a remembered search.
 bool bMatches(CDataAccess& clAccess, const stPageSearch* pstSearch) {
     if (!pstSearch) return false;
     CRecord* pclRecord = clAccess.pclGetCurrentRecord();
-    const CItemData* pclItem = clAccess.pclGetItemData(pstSearch->sItem.c_str());
+    CItemData* pclItem = clAccess.pclGetItemData(pstSearch->sItem.c_str());
     if (!pclRecord || !pclItem) return false;
+    if (bIsPlain(pstSearch))
+        return CValueTest::_xbHoldsValue(pclItem, pclRecord, pstSearch->abyKey.data(),
+                                         static_cast<uint32_t>(pstSearch->abyKey.size()),
+                                         pstSearch->eKind == eSEARCH::PlainExact);
     const CItem* pclDescribed = pclItem->pclGetItem();
     const uint8_t* pbyKey = pclRecord->vxpGetKeyValue(&clAccess, pclDescribed);
     const size_t nCompared = std::min<size_t>(pstSearch->abyKey.size(), pclDescribed->nGetKeySize());
     return pbyKey && std::memcmp(pbyKey, pstSearch->abyKey.data(), nCompared) == 0;
+}
+
+/// Moves along the item by a count of records, passing over those that a search on an item that is no key leaves out.
+/// The access is out when it runs past an end.
+void Step(CDataAccess& clAccess, const std::string& sItem, ePARSEDIRECTION eDirection, int64_t llCount,
+          uint64_t ullOptions, const stPageSearch* pstSearch) {
+    if (!bIsPlain(pstSearch)) return clAccess.xVLitxxx(sItem.c_str(), eDirection, llCount, ullOptions);
+    for (int64_t llPassed = 0; llPassed < llCount && !clAccess.bGetVEnDehors();) {
+        clAccess.xVLitxxx(sItem.c_str(), eDirection, 1, ullOptions);
+        if (!clAccess.bGetVEnDehors() && bMatches(clAccess, pstSearch)) ++llPassed;
+    }
 }
 
 // ---- The positions that the client keeps
@@ -81,7 +111,7 @@ bool bMatches(CDataAccess& clAccess, const stPageSearch* pstSearch) {
 /// What a position holds beyond its record number.
 struct stPositionData {
     std::vector<uint8_t> abyKey;  ///< the record's key on the item, empty when the item is no key
-    bool bSearch = false;
+    eSEARCH eSearch = eSEARCH::None;
     std::vector<uint8_t> abySearch;
 };
 
@@ -118,7 +148,7 @@ void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, cons
                    uint32_t dwForm = 0) {
     std::vector<uint8_t> abyData;
     PutBytes(abyData, stData.abyKey);
-    abyData.push_back(stData.bSearch ? 1 : 0);
+    abyData.push_back(static_cast<uint8_t>(stData.eSearch));
     PutBytes(abyData, stData.abySearch);
     const auto pclPosition = MakeRef<CLastItem>();
     if (llRecord >= 0) {
@@ -134,7 +164,7 @@ void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, cons
 /// Writes the position of the access's current record, in the search of a page when it stands in one.
 void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess, const std::string& sItem,
                    const stPageSearch* pstSearch, uint32_t dwForm = 0) {
-    stPositionData stData{abyKeyOf(clAccess, sItem), pstSearch != nullptr,
+    stPositionData stData{abyKeyOf(clAccess, sItem), pstSearch ? pstSearch->eKind : eSEARCH::None,
                           pstSearch ? pstSearch->abyKey : std::vector<uint8_t>{}};
     WritePosition(clPart, pclForm, clAccess.pclGetCurrentRecord()->llGetRecNum(), stData, dwForm);
 }
@@ -159,8 +189,10 @@ stSentPosition stReadPosition(stRequest& stCall, CRZBuffer& clPart) {
     // Only the server writes what a position holds, and it is checked all the same.
     bool bRead = pbyAt && bTakeBytes(pbyAt, pbyEnd, stSent.stData.abyKey) && pbyAt < pbyEnd;
     if (bRead) {
-        stSent.stData.bSearch = *pbyAt++ != 0;
-        bRead = bTakeBytes(pbyAt, pbyEnd, stSent.stData.abySearch);
+        const uint8_t bySearch = *pbyAt++;
+        stSent.stData.eSearch = static_cast<eSEARCH>(bySearch);
+        bRead = bySearch <= static_cast<uint8_t>(eSEARCH::PlainGeneric) &&
+                bTakeBytes(pbyAt, pbyEnd, stSent.stData.abySearch);
     }
     if (!bRead) xThrowInvalidMessage(stCall.clPeer.pszGetName());
     return stSent;
@@ -200,7 +232,7 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
             pclRecord->bSerializeCS(&clPart, pclForm, 0);
             WritePosition(clPart, pclForm, clAccess, stPage.sItem, pstSearch);
             if (++nLines == nLargest) break;
-            clAccess.xVLitxxx(stPage.sItem.c_str(), eStep, 1, ullReadOptions(stPage.nOptions));
+            Step(clAccess, stPage.sItem, eStep, 1, ullReadOptions(stPage.nOptions), pstSearch);
             bExhausted = clAccess.bGetVEnDehors();
         }
     });
@@ -267,6 +299,14 @@ std::string sItemOf(CDataAccess& clAccess, const char* pszItem) {
 void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, bool bForward,
              uint64_t ullOptions) {
     using enum ePARSEDIRECTION;
+    const stPageSearch* pstSearch = pstSearchOf(stPage.clUse.stGet(), stPage.dwPage);
+    if (bIsPlain(pstSearch)) {
+        // In the order of the record numbers, to the first that holds the value.
+        clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
+        if (!clAccess.bGetVEnDehors() && !bMatches(clAccess, pstSearch))
+            Step(clAccess, stPage.sItem, bForward ? Next : Previous, 1, ullOptions, pstSearch);
+        return;
+    }
     const CItem* pclItem = clAccess.xpclGetItemData(stPage.sItem.c_str())->pclGetItem();
     const size_t nCompared = std::min<size_t>(abyKey.size(), pclItem->nGetKeySize());
     clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
@@ -296,8 +336,8 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
         AnswerPage(stCall, stPage, bBackward ? pageflag::LastPage : pageflag::FromStart, bBackward ? Previous : Next);
         return;
     }
-    if (pstFrom && pstFrom->bSearch)
-        mapSearches[stPage.dwPage] = {stPage.sItem, pstFrom->abySearch};
+    if (pstFrom && pstFrom->eSearch != eSEARCH::None)
+        mapSearches[stPage.dwPage] = {stPage.sItem, pstFrom->abySearch, pstFrom->eSearch};
     else if (pstFrom)
         mapSearches.erase(stPage.dwPage);
     const uint8_t byKind = eDirection == Previous ? pageflag::PreviousPage : pageflag::NextPage;
@@ -313,7 +353,8 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
             return;
         }
         // The record found takes the place of the one that is gone: it is the first line.
-        if (llCount > 1 && !clAccess.bGetVEnDehors()) clAccess.xVLitxxx(pszItem, eDirection, llCount - 1, ullOptions);
+        if (llCount > 1 && !clAccess.bGetVEnDehors())
+            Step(clAccess, stPage.sItem, eDirection, llCount - 1, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
         AnswerPage(stCall, stPage, byKind, eDirection);
         return;
     }
@@ -321,7 +362,7 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
         AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
         return;
     }
-    clAccess.xVLitxxx(pszItem, eDirection, llCount, ullOptions);
+    Step(clAccess, stPage.sItem, eDirection, llCount, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
     AnswerPage(stCall, stPage, byKind, eDirection);
 }
 
@@ -368,10 +409,15 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     const uint8_t* pbyKey = clPart.xpbyTake(nKeySize);
 
     const CItem* pclItem = clAccess.xpclGetItemData(stPage.sItem.c_str())->pclGetItem();
-    if (!pclItem->bIsKey())
-        xThrowError(family::ServerLink, nSite, err::ServerLacksFunction, stCall.clPeer.pszGetName());
+    eSEARCH eKind = eSEARCH::Key;
+    if (!pclItem->bIsKey()) {
+        // Without an index, a search reads the records that it passes: one that only positions needs a key.
+        if (!(stPage.nOptions & opt::ReadRecord))
+            xThrowError(family::ServerLink, nSite, err::NotAKey, stPage.sItem.c_str(), clUse.stGet().sName.c_str());
+        eKind = stPage.nOptions & opt::Generic ? eSEARCH::PlainGeneric : eSEARCH::PlainExact;
+    }
     stPageSearch& stSearch = clUse.stGet().mapSearches[stPage.dwPage];
-    stSearch = {stPage.sItem, std::vector<uint8_t>(pbyKey, pbyKey + nKeySize)};
+    stSearch = {stPage.sItem, std::vector<uint8_t>(pbyKey, pbyKey + nKeySize), eKind};
 
     using enum ePARSEDIRECTION;
     const CFilterLeftOut clFilter(stPage);
@@ -403,11 +449,6 @@ uint32_t dwVPositionneAndGetPage(stRequest& stCall) {
 
 // ---- Saved positions
 
-const stPageSearch* pstSearchOf(const stServedAccess& stAccess, uint32_t dwPage) {
-    const auto itSearch = stAccess.mapSearches.find(dwPage);
-    return itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second;
-}
-
 /// The position of a browse that has not started: the first read goes from an end of the item.
 uint32_t dwGetPositionWhenParsingNotStarted(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
@@ -427,7 +468,7 @@ uint32_t dwGetUpdatePosition(stRequest& stCall) {
     if (stSent.llRecord >= 0 && bStandOn(stPage, stSent.llRecord)) {
         stSent.stData.abyKey = abyKeyOf(clUse.clGet(), stPage.sItem);
         const stPageSearch* pstSearch = pstSearchOf(clUse.stGet(), stPage.dwPage);
-        stSent.stData.bSearch = pstSearch != nullptr;
+        stSent.stData.eSearch = pstSearch ? pstSearch->eKind : eSEARCH::None;
         stSent.stData.abySearch = pstSearch ? pstSearch->abyKey : std::vector<uint8_t>{};
     }
     stCall.clReply.AddPart(

@@ -13,10 +13,16 @@ class CContext;
 class CDataAccess;
 class CPeer;
 
-/// A search that a page of the client stands in, so that the pages that follow it mark the records that match.
+/// How a page's search compares: a key over the length sought, or the value of an item that is no key, which only the
+/// records holding it pass.
+enum class eSEARCH : uint8_t { None = 0, Key = 1, PlainExact = 2, PlainGeneric = 3 };
+
+/// A search that a page of the client stands in, so that the pages that follow it mark the records that match, or on
+/// an item that is no key, give only those.
 struct stPageSearch {
     std::string sItem;
-    std::vector<uint8_t> abyKey;  ///< compared over its own length
+    std::vector<uint8_t> abyKey;  ///< compared over its own length; the value sought on an item that is no key
+    eSEARCH eKind = eSEARCH::Key;
 };
 
 /// A local access that stands for one server reference of the client.
