@@ -28,7 +28,7 @@ end
 
 -- The entries "WORD:record" of the only full-text index, from the leaves of its tree.
 local function words_in_file()
-    local file <close> = assert(io.open("parent.ftx", "rb"))
+    local file <close> = assert(io.open(data_path("parent.ftx"), "rb"))
     local bytes, found = file:read("a"), {}
     for at = 4097, #bytes - 4095, 4096 do
         local place, count, level = string.unpack("<I4I2B", bytes, at + 8)
@@ -47,7 +47,7 @@ local block_sizes = {64, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4
 
 -- The record number of every memo in a memo file, walking its blocks from the first.
 local function memos_in_file(name)
-    local file <close> = assert(io.open(name, "rb"))
+    local file <close> = assert(io.open(data_path(name), "rb"))
     local bytes, found, at = file:read("a"), {}, 769
     while at + 47 <= #bytes do
         local kind, size = string.unpack("BB", bytes, at + 4)

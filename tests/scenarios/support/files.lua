@@ -1,5 +1,8 @@
 -- Short ways to make and read data files.
 
+-- The path of a file of the case's data, wherever the case keeps its files.
+function data_path(name) return require("support.server").path(name) end
+
 -- describe("Customer", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 40}}, {Secure = true})
 function describe(name, items, properties)
     local file = New("FileDescription", properties)

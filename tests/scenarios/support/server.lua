@@ -1,7 +1,8 @@
 -- With VX_SERVER set in the environment, a scenario keeps its files on the stand-in server instead of the disk: the
 -- parent process starts the server in a temporary folder before the cases and stops it after them, each case has a
 -- database of its own, named after its folder, and every context of a case or of its roles reaches it through the
--- connection "Srv". VX_SERVER may list the server's capabilities; "1" takes its own.
+-- connection "Srv". VX_SERVER may list the server's capabilities; "1" takes its own. VX_SERVER_INFO gives the
+-- connection its extended information, such as "COMPRESSION=TRUE;ENCRYPTION=RC5_16".
 
 local server = {}
 
@@ -51,14 +52,27 @@ function server.start()
     return stop
 end
 
--- The connection of the current context to the case's database; the case runs one folder below the parent.
-local function attach()
+-- The server's folder and port, and the case's database; the case runs one folder below the parent.
+local function placed()
     local file <close> = assert(io.open("../server"))
     local folder, port = file:read("l", "l")
-    local database = read("basename \"$PWD\"")
+    return folder, port, read("basename \"$PWD\"")
+end
+
+-- The path of a file of the case's data: on the disk, or in the case's database on the server, which the case may read
+-- as the server's own files.
+function server.path(name)
+    if not server.wanted() then return name end
+    local folder, _, database = placed()
+    return folder .. "/data/" .. database .. "/" .. name
+end
+
+-- The connection of the current context to the case's database.
+local function attach()
+    local folder, port, database = placed()
     os.execute("mkdir -p " .. quoted(folder .. "/data/" .. database))
     assert(VDescribeConnection("Srv", server.user, server.password, "127.0.0.1:" .. port, database,
-                               vAccessVXClientServer))
+                               vAccessVXClientServer, vOReadWrite, os.getenv("VX_SERVER_INFO") or ""))
     assert(VChangeConnection("*", "Srv"))
 end
 
