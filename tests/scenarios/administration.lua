@@ -94,6 +94,8 @@ case("the size of a local file is that of its files on disk", function()
         local file <close> = assert(io.open(path, "rb"))
         return file:seek("end")
     end
+    -- A server measures its files only when it offers the function, which the stand-in does not announce.
+    if require("support.server").wanted() then return fails(73229, VInfoFile("T", 1)) end
     equal(ok(VInfoFile("T", 1)), size("t.fic"))
     equal(ok(VInfoFile("T", 1 + 2 + 4)), size("t.fic") + size("t.ndx") + size("t.mmo"))
 end)

@@ -469,6 +469,7 @@ case("a browse survives changes around its position", function()
     equal(t.Word, "a")
 end)
 
+waits_on_server("threads")
 case("threads browse on from their parent's positions while it browses too", function()
     math.randomseed(3)
     assert(VMode(vModeMulti))

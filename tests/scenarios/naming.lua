@@ -177,6 +177,7 @@ case("the location file takes the files of the opened analysis only", function()
     assert(VListREP("shop.rep", "City"):find(line))
 end)
 
+waits_on_server("threads")
 case("a thread's copy of the context follows the same names, and keeps its own changes", function()
     open_shop()
     assert(os.execute("mkdir a b s"))

@@ -5,11 +5,27 @@
 --     return run()
 --
 -- Each case runs in a process and an empty folder of its own. With VX_SERVER set, its files live on a server
--- (support/server.lua).
+-- (support/server.lua), and a case marked by waits_on_server is left out.
 
 local cases, roles = {}, {}
+local waiting -- what the next case waits for on a server
 
-function case(name, body) cases[#cases + 1] = {name = name, body = body} end
+function case(name, body)
+    cases[#cases + 1] = {name = name, body = body, waits = waiting}
+    waiting = nil
+end
+
+-- Marks the next case as one that a server connection cannot run yet, for want of what it names ("views", "queries",
+-- "threads"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that word.
+function waits_on_server(what) waiting = what end
+
+local function left_out(each)
+    if not each.waits or not require("support.server").wanted() then return false end
+    for word in (os.getenv("VX_SERVER_WITH") or ""):gmatch("[^,%s]+") do
+        if word == each.waits then return false end
+    end
+    return true
+end
 
 -- Defines what a further process does; start() runs it.
 function role(name, body) roles[name] = body end
@@ -48,7 +64,9 @@ function run()
     local stop = server.wanted() and server.start()
     local ran, failed = 0, 0
     for number, each in ipairs(cases) do
-        if each.name:find(arg[1] or "") then
+        if each.name:find(arg[1] or "") and left_out(each) then
+            print(("LEFT OUT on the server, which waits for %s: %s"):format(each.waits, each.name))
+        elseif each.name:find(arg[1] or "") then
             ran = ran + 1
             local ok, how, status = os.execute(("mkdir %d && cd %d && exec %s --case %d"):format(
                 number, number, quoted(arg[0]), number))

@@ -1,0 +1,158 @@
+-- Memo items: their values, their information, attached files, and their keys through every kind of change.
+require "support.cases"
+require "support.files"
+
+local function bytes_of(file)
+    local handle = assert(io.open(file, "rb"))
+    local content = handle:read("a")
+    handle:close()
+    return content
+end
+
+local function write_file(file, content)
+    local handle = assert(io.open(file, "wb"))
+    handle:write(content)
+    handle:close()
+end
+
+case("a memo's value and information follow what the program gives it", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo},
+                           {"Blob", vItemBinaryMemo}})
+    assert(add("T", {N = 1, Note = "0123456789", Blob = 5}))
+    assert(add("T", {N = 2, Note = "kept", Blob = 0}))
+    assert(VClose("T"))
+
+    assert(VReadSeekFirst("T", "N", 1))
+    equal({VInfoMemo("T", "Note"), t.Note}, {"TXT\t\t10\t\t\t", "0123456789"})
+    assert(VExtractMemo("T", "Blob", "five.bin"))
+    equal(bytes_of("five.bin"), ("<i4"):pack(5))
+    t.Note = ""
+    equal({VInfoMemo("T", "Note"), t.Note}, {"", ""})
+    assert(VModify("T"))
+
+    assert(VReadSeekFirst("T", "N", 2))
+    equal({VInfoMemo("T", "Note"), VInfoMemo("T", "Blob")}, {"TXT\t\t4\t\t\t", ""})
+    assert(VReadSeekFirst("T", "N", 1))
+    equal({VInfoMemo("T", "Note"), t.Note, VInfoMemo("T", "Blob")}, {"", "", "BIN\t\t4\t\t\t"})
+    assert(VReset("T", "Blob"))
+    equal(VInfoMemo("T", "Blob"), "")
+end)
+
+case("an attached file is described, stored and extracted", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Blob", vItemBinaryMemo}})
+    local content = ("\0\255picture"):rep(30)
+    write_file("picture.bin", content)
+    t.N = 1
+    assert(VLinkMemo("T", "Blob", "picture.bin", vMemoImg, "mine"))
+    local function described()
+        local fields = {}
+        for field in (VInfoMemo("T", "Blob") .. "\t"):gmatch("([^\t]*)\t") do fields[#fields + 1] = field end
+        return {fields[1], fields[2], fields[3], #fields[4], #fields[5], fields[6]}
+    end
+    local expected = {"IMG", "picture.bin", tostring(#content), 8, 6, "mine"}
+    equal(described(), expected)
+    assert(VAdd("T"))
+    assert(VClose("T"))
+    assert(VRead("T", 1))
+    equal(described(), expected)
+    assert(VExtractMemo("T", "Blob", "copy.bin"))
+    equal(bytes_of("copy.bin"), content)
+
+    -- A file that cannot be read costs the record nothing.
+    assert(not VLinkMemo("T", "Blob", "missing.bin", vMemoBin, ""))
+    equal(described(), expected)
+    assert(VLinkMemo("T", "Blob", ""))
+    equal(VInfoMemo("T", "Blob"), "")
+end)
+
+case("a binary memo's value copies the memo that it was read from, and leaves that file where it was", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Blob", vItemBinaryMemo}})
+    local u = create("U", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Blob", vItemBinaryMemo},
+                           {"Other", vItemBinaryMemo}})
+    for n, content in ipairs {"\0one", "\0two!", "\0three"} do assert(add("T", {N = n, Blob = content})) end
+    assert(VReadFirst("T", "N"))
+    local image = t.Blob
+    assert(VReadNext("T", "N"))
+    u.N, u.Blob = 1, image
+    u.Other = u.Blob
+    equal({VRecNum("T"), t.N}, {2, 2})
+    assert(VReadNext("T", "N"))
+    equal(t.N, 3)
+    assert(VAdd("U") and VClose("U") and VRead("U", 1))
+    for _, item in ipairs {"Blob", "Other"} do
+        assert(VExtractMemo("U", item, item .. ".bin"))
+        equal(bytes_of(item .. ".bin"), "\0one", item)
+    end
+end)
+
+case("a memo key follows every change of its memo", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey},
+                           {"Note", vItemTextMemo, KeySize = 10, KeyType = vDuplicatesKey}})
+    assert(add("T", {N = 1, Note = "pear"}))
+    t.N, t.Note = 2, "apple"
+    assert(VAdd("T"))
+    t.N = 3
+    assert(VReset("T", "Note"))
+    assert(VAdd("T"))
+    equal(column("T", "N", "Note"), {3, 2, 1})
+    assert(VReadSeekFirst("T", "Note", "pear"))
+    t.Note = "cherry"
+    assert(VModify("T"))
+    equal(column("T", "Note", "Note"), {"", "apple", "cherry"})
+end)
+
+case("records copied to another file keep their own memos", function()
+    create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo, KeySize = 10,
+                  KeyType = vDuplicatesKey}, {"Blob", vItemBinaryMemo}})
+    assert(add("T", {N = 1, Note = "abc", Blob = "\0\1\2"}))
+    assert(add("T", {N = 2, Note = "", Blob = ""}))
+    assert(add("T", {N = 3}))
+    assert(add("T", {N = 4, Note = "de"}))
+    assert(VToFile("T", "copy.fic"))
+    os.execute("ls -R; ls -R $(head -1 ../server)/data")
+    assert(VAlias("T", "U") and VChangeName("U", "copy"))
+    local infos = {}
+    for n = 1, 4 do
+        assert(VReadSeekFirst("U", "N", n))
+        infos[n] = VInfoMemo("U", "Note") .. "|" .. VInfoMemo("U", "Blob")
+    end
+    equal(infos, {"TXT\t\t3\t\t\t|BIN\t\t3\t\t\t", "|", "|", "TXT\t\t2\t\t\t|"})
+    equal(column("U", "N", "Note"), {2, 3, 1, 4})
+end)
+
+case("a null memo has no content and no key, and takes a value again", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey},
+                           {"Note", vItemTextMemo, KeySize = 8, KeyType = vDuplicatesKey}}, {NullSupported = true})
+    assert(add("T", {N = 1, Note = "abc"}))
+    t.Note = nil
+    assert(VModify("T") and VClose("T") and VRead("T", 1))
+    equal({t.Note, Properties("T.Note").Null, VInfoMemo("T", "Note")}, {nil, true, ""})
+    equal({VReadSeekFirst("T", "Note", "abc")}, {false})
+    assert(VRead("T", 1))
+    t.Note = "new"
+    assert(VModify("T") and VRead("T", 1))
+    equal({t.Note, Properties("T.Note").Null}, {"new", false})
+    assert(VReadSeekFirst("T", "Note", "new"))
+end)
+
+case("memos that are switched off are neither read nor lost", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
+    assert(add("T", {N = 1, Note = "kept"}))
+    assert(VClose("T"))
+    ok(VSetMemo("T", vMemoNo))
+    assert(VRead("T", 1))
+    equal(t.Note, "")
+    t.N = 2
+    assert(VModify("T"))
+    equal(VSetMemo("T", vMemoYes), vMemoNo)
+    equal({t.N, t.Note}, {2, "kept"})
+    ok(VSetMemo("T", vMemoNo))
+    equal(t.Note, "")
+    t.N = 3
+    assert(VModify("T"))
+    ok(VSetMemo("T", vMemoYes))
+    assert(VRead("T", 1))
+    equal({t.N, t.Note}, {3, "kept"})
+end)
+
+return run()
