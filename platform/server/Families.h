@@ -20,8 +20,7 @@ std::span<const stFunctionRow> astLinkFunctions();
 std::span<const stFunctionRow> astIndexFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(),     astAccessFunctions(), astBrowseFunctions(),
-            astWriteFunctions(),       astLockFunctions(),   astMemoFunctions(),
-            astTransactionFunctions(), astFilterFunctions(), astContextFunctions(),
-            astCopyFunctions(),        astLinkFunctions(),   astIndexFunctions()};
+    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),      astWriteFunctions(),
+            astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions(), astFilterFunctions(),
+            astContextFunctions(), astCopyFunctions(),   astLinkFunctions(),        astIndexFunctions()};
 }

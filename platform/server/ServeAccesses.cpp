@@ -471,7 +471,7 @@ void xKnowTable(stRequest& stCall, const std::string& sDatabase, CServedContext&
     CTableDesc* pclDesc = pclFetched.get();
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    const stServedAccess& stAccess =
-        xstOpenAccess(stCall.clPeer, sDatabase, clContext, pszName, pclDesc, nullptr, eOPENING::Open, eACCESS::ReadWrite, 0);
+    const stServedAccess& stAccess = xstOpenAccess(stCall.clPeer, sDatabase, clContext, pszName, pclDesc, nullptr,
+                                                   eOPENING::Open, eACCESS::ReadWrite, 0);
     clContext.bCloseAccess(stAccess.dwReference);
 }

@@ -354,7 +354,8 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
         }
         // The record found takes the place of the one that is gone: it is the first line.
         if (llCount > 1 && !clAccess.bGetVEnDehors())
-            Step(clAccess, stPage.sItem, eDirection, llCount - 1, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
+            Step(clAccess, stPage.sItem, eDirection, llCount - 1, ullOptions,
+                 pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
         AnswerPage(stCall, stPage, byKind, eDirection);
         return;
     }

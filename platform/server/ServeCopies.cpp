@@ -111,8 +111,7 @@ uint32_t ServeCopy(stRequest& stCall, const stCopyRequest& stCopy) {
     const std::lock_guard clLock(pclContext->clGetLock());
     std::error_code clNoFolder;
     std::filesystem::create_directories(clTarget.parent_path(), clNoFolder);
-    if (clNoFolder)
-        xThrowError(family::ServerLink, nSite, err::CreateDirectoryFailed, clTarget.parent_path().c_str());
+    if (clNoFolder) xThrowError(family::ServerLink, nSite, err::CreateDirectoryFailed, clTarget.parent_path().c_str());
     const uint32_t dwReference = stCall.clPeer.clGetServer().dwNewReference();
     std::array<std::filesystem::path, NumFiles> aclPlaces, aclIncoming;
     for (const eFILE eFile : {Data, Index, FullText, Memo}) {

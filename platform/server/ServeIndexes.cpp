@@ -45,10 +45,10 @@ uint32_t dwVReindexe(stRequest& stCall) {
     // A place that the client names is one of the database: its folder never reaches the engine.
     std::string sFolder, sName;
     if (!sPhysicalName.empty() && !sDirectory.empty()) {
-        const std::filesystem::path clFile = xclFileInDatabase(
-            xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
-                              stCall.xstSession().sDatabase),
-            sDirectory, sPhysicalName);
+        const std::filesystem::path clFile =
+            xclFileInDatabase(xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
+                                                stCall.xstSession().sDatabase),
+                              sDirectory, sPhysicalName);
         sFolder = clFile.parent_path().string();
         sName = clFile.filename().string();
     }
