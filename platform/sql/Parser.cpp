@@ -11,12 +11,6 @@
 
 namespace {
 
-struct stToken {
-    enum class eType { End, Word, QuotedName, Text, Integer, Real, Parameter, Symbol } eType = eType::End;
-    std::string sText;
-    uint32_t nPosition = 0;
-};
-
 [[noreturn]] void xThrowSyntax(uint32_t nPosition, const char* pszWhat) {
     throw CXError(err::SQLSyntax, static_cast<int32_t>(nPosition), pszWhat);
 }
@@ -24,6 +18,8 @@ struct stToken {
 bool bWordChar(unsigned char c) {
     return std::isalnum(c) || c == '_' || c >= 0x80;
 }
+
+}  // namespace
 
 std::vector<stToken> xaclTokenize(std::string_view svText) {
     std::vector<stToken> aclTokens;
@@ -107,6 +103,8 @@ std::vector<stToken> xaclTokenize(std::string_view svText) {
         aclTokens.push_back(std::move(clToken));
     }
 }
+
+namespace {
 
 bool bSameWord(std::string_view svA, std::string_view svB) {
     if (svA.size() != svB.size()) return false;

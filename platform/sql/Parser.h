@@ -7,6 +7,15 @@
 
 #include "Syntax.h"
 
+/// One token of the dialect, as the parser reads it: a quoted name or a text without its quotes.
+struct stToken {
+    enum class eType { End, Word, QuotedName, Text, Integer, Real, Parameter, Symbol } eType = eType::End;
+    std::string sText;
+    uint32_t nPosition = 0;  ///< in the text, from 1
+};
+
+/// The tokens of a text, comments left out, ending with one of kind End. Throws err::SQLSyntax where none can be read.
+std::vector<stToken> xaclTokenize(std::string_view svText);
 /// A whole statement: SELECT (with its UNIONs), INSERT, UPDATE or DELETE. A final ";" is allowed.
 std::unique_ptr<stStatement> xpclParseStatement(std::string_view svText);
 /// A condition alone, as a filter is given it. An empty text gives null.

@@ -8,6 +8,7 @@
 #include "Build.h"
 #include "DriverStatement.h"
 #include "Expression.h"
+#include "NativeRoute.h"
 #include "Parser.h"
 #include "Version.h"
 #include "base/AUString.h"
@@ -72,6 +73,10 @@ public:
         try {
             const std::string sText = sTextOf(clText);
             const std::unique_ptr<stStatement> pclStatement = xpclParseStatement(sText);
+            // The driver of another database binds the values that the query's parameters hold.
+            if (IDataAccess* piAccess = nullptr;
+                xbRunNatively(piManager, pszName, nMode, *pclStatement, sText, 0, nullptr, &piAccess))
+                return piAccess;
             if (!pclStatement->asParameters.empty())
                 throw CXError(err::SQLParameterMissing, pclStatement->asParameters[0].c_str());
             return xpiBuildStatement(piManager, pszName, nMode, *pclStatement, sText);
@@ -88,6 +93,9 @@ public:
         try {
             const std::string sText = sCompiledText(pclCompiled);
             const std::unique_ptr<stStatement> pclStatement = xpclParseStatement(sText);
+            if (IDataAccess* piAccess = nullptr;
+                xbRunNatively(piManager, pszName, nMode, *pclStatement, sText, nValues, aclValues, &piAccess))
+                return piAccess;
             xBindParameters(*pclStatement, nValues, aclValues);
             return xpiBuildStatement(piManager, pszName, nMode, *pclStatement, sText);
         } catch (const CXError& clError) {

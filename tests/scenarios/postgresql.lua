@@ -331,6 +331,20 @@ case("a stored query on the connection takes its values as values, whatever they
     equal(psql([[SELECT count(*) FROM "Customer"]]), {"3"})
 end)
 
+case("a statement on files of the connection alone is run by the server, in its own names", function()
+    customers()
+    assert(VExecuteSQLQuery("L", [[SELECT Name, Age FROM Customer WHERE Age > 28 AND Name <> 'it''s' ORDER BY Age DESC]]))
+    equal(query_rows("L"), {"Adam|45", "Zoé|31"})
+    assert(VExecuteSQLQuery("U", [[UPDATE Customer SET Age = Age + 1 WHERE Name = 'Mia']]))
+    equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Mia']]), {"28"})
+    assert(VExecuteQuery("StoredNative", 0, [[Mia' OR 'a' = 'a]], 45))
+    equal(query_rows("StoredNative"), {"Adam|45"})
+    -- A file of the engine's own beside them: the engine runs the statement itself.
+    describe("Local", {{"N", vItemInteger4, KeyType = vUniqueKey}})
+    assert(VCreation("Local"))
+    fails(71722, VExecuteSQLQuery("J", [[SELECT Name FROM Customer, Local WHERE Age = N]]))
+end)
+
 case("a wrong password is refused, and names no password", function()
     assert(VDescribeConnection("Bad", "vx", "wrong';x", socket(), "shop", vNativeAccessPostgreSQL))
     describe("Customer", customer)
