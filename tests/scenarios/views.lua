@@ -279,4 +279,69 @@ case("a join pairs every record of the first file with each partner of the secon
     assert(got == "1:c1:1:o1 1:c1:3:o3 1:c1:4:o4 3:c3:2:o2", got)
 end)
 
+case("views are created, sorted, merged, joined, written back and read while they fill, and closed in the middle of a fill, on several threads at once", function()
+    local count = 3000
+    create("T", Items)
+    for n = 1, count do assert(add("T", {Name = ("q%05d"):format((n * 7) % count), N = n})) end
+    create("R", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Label", vItemText, Size = 8}})
+    for n = 1, count, 10 do assert(add("R", {N = n, Label = "r" .. n})) end
+    for k = 1, 3 do
+        create("W" .. k, Items)
+        for n = 1, 50 do assert(add("W" .. k, {Name = ("w%02d"):format(n), N = n})) end
+    end
+
+    local function work(k)
+        -- Read by record number while the fill runs.
+        ok(VCreateView("Big", "T"))
+        local v, seen = File("Big"), 0
+        ok(VReadFirst("Big"))
+        while not VOut("Big") do
+            seen = seen + 1
+            assert(v.N == seen, v.N)
+            ok(VReadNext("Big"))
+        end
+        assert(seen == count, seen)
+        -- Read in the order of its sort item while the fill runs.
+        ok(VCreateView("S", "T", "*", "Name"))
+        local names = column("S", "Name")
+        assert(#names == count, #names)
+        for n = 2, #names do assert(names[n - 1] <= names[n], names[n]) end
+        -- Sorted again before its fill has ended.
+        ok(VCreateView("U", "T"))
+        ok(VSortView("U", "-N"))
+        local numbers = column("U", "N")
+        assert(#numbers == count and numbers[1] == count and numbers[count] == 1, numbers[1])
+        -- Merged and joined while other views fill.
+        ok(VCreateView("Busy", "T"))
+        ok(VMergeView("M", "T", "T", vViewUnion, "N"))
+        assert(#column("M", "N") == 2 * count)
+        ok(VMergeView("J", "T", "R", vViewJoin, "N", "N"))
+        assert(#column("J", "Label") == #column("R", "N"))
+        -- Written back once its fill has ended.
+        local file = "W" .. k
+        ok(VCreateView("L", file, "*", "", vViewLocking))
+        local l = File("L")
+        ok(VReadFirst("L"))
+        while not VOut("L") do
+            l.N = l.N + 1000
+            ok(VModify("L"))
+            ok(VReadNext("L"))
+        end
+        ok(VViewToFile("L"))
+        for _, n in ipairs(column(file, "N")) do assert(n > 1000, n) end
+        -- Closed in the middle of a fill, and while one waits for its next records.
+        for _ = 1, 5 do
+            ok(VCreateView("Gone", "T"))
+            ok(VReadFirst("Gone"))
+            ok(VDeleteView("Gone"))
+        end
+        ok(VDeleteView("Busy"))
+        return k
+    end
+
+    local others = {Thread(work, 1), Thread(work, 2)}
+    equal(work(3), 3)
+    for k, thread in ipairs(others) do equal(thread:join(), k) end
+end)
+
 return run()
