@@ -217,6 +217,8 @@ protected:
     bool __xbKeepBegin(int64_t llKeep);
     bool __xbKeepEnd(int64_t llKeep);
     void __xSetSortedItem(CItemData* pclItem, _eVORDER eOrder);
+    /// A composite key of the view's own over the listed items, which lives as long as it sorts the view.
+    CRef<CItemData> __xpclCreateComposedKey(const CTSimpleArray<_stITEMNAMEORDERED>& clList);
     void __xWaitBeforeWrite() const { vxWaitUntilFillTerminated(); }
     /// The source whose records the fill copies: that of the view, or one of the two of a merge or a join.
     CDataAccess* __pclReading() const { return m_pclCurrentSource ? m_pclCurrentSource : m_pclSource.get(); }

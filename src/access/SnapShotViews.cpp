@@ -101,15 +101,31 @@ void CSnapShot::_xInitSortingItem(CTSimpleArray<_stITEMNAMEORDERED>* pclSort) {
         }
         if (clKey.nGetNumComponents() == pclSort->nGetNumItems()) break;
     }
-    if (!pclBest) {
-        for (const _stITEMNAMEORDERED& stEntry : *pclSort) {
-            if (!pclGetTableDesc()->pclGetItem(stEntry.pszName))
-                xThrowError(family::ResultSet, 10, err::ItemUnknown, stEntry.pszName, pszGetName());
-        }
-        // A key of its own over the listed items is not made here: say so rather than sort otherwise.
-        xThrowError(family::ResultSet, 11, err::OperationUnavailable);
-    }
+    if (!pclBest) return __xSetSortedItem(__xpclCreateComposedKey(*pclSort).get(), _eVORDER::Ascending);
     __xSetSortedItem(pclBest, eBest);
+}
+
+CRef<CItemData> CSnapShot::__xpclCreateComposedKey(const CTSimpleArray<_stITEMNAMEORDERED>& clList) {
+    if (_eGetCurrentLocalization() == eLOCALIZATION::Disk)
+        xThrowError(family::ResultSet, 11, err::DiskViewCompositeKey);
+    std::vector<CItem*> apclComponents;
+    uint32_t nSize = 0;
+    for (const _stITEMNAMEORDERED& stEntry : clList) {
+        CItem* pclItem = pclGetTableDesc()->pclGetItem(stEntry.pszName);
+        if (!pclItem) xThrowError(family::ResultSet, 10, err::ItemUnknown, stEntry.pszName, pszGetName());
+        apclComponents.push_back(pclItem);
+        nSize += pclItem->bLiteral_() ? pclItem->nGetUsefulSize() : pclItem->nGetItemSize();
+    }
+    // A key of the view alone, without a name, in no description.
+    auto pclKey = MakeRef<CItem>("", pszGetName(), "", -1, 0, 0, -1, 1, nSize, 0, eVXTYPES::Binary, "");
+    pclKey->SetKeyType(keyword::Composite | keyword::Duplicates | keyword::Ascending);
+    for (uint32_t i = 0; i < apclComponents.size(); ++i) {
+        pclKey->SetComponent(i, apclComponents[i],
+                             clList[i].eOrder == _eVORDER::Descending ? keyword::Descending : keyword::Ascending);
+    }
+    auto pclSortKey = MakeRef<CItemData>(this, pclKey.get());
+    pclSortKey->xInitLastItem(false);
+    return pclSortKey;
 }
 
 void CSnapShot::_xVTrieVue() {
@@ -150,7 +166,12 @@ void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_
         CItemData* pclItem = m_pclSortItem && !bOnward ? m_pclSortItem.get()
                              : pclGetLastUsedItem()    ? pclGetLastUsedItem()
                                                        : m_pclSortItem.get();
-        return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eOnSort(pclItem->pszGetNAME()), llCount, ullOptions);
+        if (pclItem->pszGetNAME()[0])
+            return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eOnSort(pclItem->pszGetNAME()), llCount, ullOptions);
+        // A key that the view made has no name to be found by.
+        const CCriticalScope clSection(*this);
+        return _xParseTable(&pclItem, nullptr, eDirection, llCount,
+                            ullOptions | opt::ReadRecord | opt::RewindOnFailure, nullptr);
     }
 
     // In the order of the record numbers.

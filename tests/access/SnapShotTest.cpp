@@ -149,6 +149,7 @@ TEST_F(SnapShot, AViewOnTheDiskKeepsItsRecordsInFilesOfItsOwnUntilItGoes) {
     ASSERT_EQ(stat(sFile.c_str(), &stFile), 0) << sFile;
     EXPECT_EQ(stFile.st_mode & 0777, 0600u);
     EXPECT_EQ(nRaised([&] { pclDisk->xVTrieVue("Note"); }), err::DiskViewNotSortable);
+    EXPECT_EQ(nRaised([&] { pclDisk->xVTrieVue("Note,-Id"); }), err::DiskViewCompositeKey);
 
     CSnapShot* pclOther = pclView("E", eLOCALIZATION::Disk, nullptr, 0);
     EXPECT_NE(sDataFile(pclOther), sFile);

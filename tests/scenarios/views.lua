@@ -42,6 +42,23 @@ case("a view sorted on an item is read in its order, and a browse by number must
     assert(numbers[1] == 10 and numbers[10] == 1, numbers[1])
 end)
 
+case("a view sorted on several items that no key of the file follows makes a key of its own", function()
+    create("T", Items)
+    for n = 1, 9 do assert(add("T", {Name = "n" .. (n % 3), N = n})) end
+    ok(VCreateView("C", "T", "*", "Name,-N"))
+    local v, rows = File("C"), {}
+    ok(VReadFirst("C"))
+    while not VOut("C") do
+        rows[#rows + 1] = v.Name .. ":" .. v.N
+        ok(VReadNext("C"))
+    end
+    equal(table.concat(rows, " "), "n0:9 n0:6 n0:3 n1:7 n1:4 n1:1 n2:8 n2:5 n2:2")
+    ok(VSortView("C", "-Name,N"))
+    ok(VReadFirst("C"))
+    equal(v.Name .. ":" .. v.N, "n2:2")
+    fails(71905, VSortView("C", "Name,Nothing"))
+end)
+
 case("wrong options and names are refused", function()
     people(3)
     fails(72302, VCreateView("V", "T", 0x2000))
