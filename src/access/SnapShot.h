@@ -101,6 +101,10 @@ public:
     /// Without a sort item or a named item, in the order of the record numbers.
     void xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions) override;
     void xVTrieVue(const char* pszSort) override;
+    // Without an item these follow the sort item, else the default one.
+    void xVChangeCle(const char* pszItem, int nMode, uint32_t dwOptions) override;
+    void xVPositionCourante(int* pnPosition, const char* pszItem, _eVPRECISION ePrecision, uint32_t dwOptions) override;
+    void xVPositionne(const char* pszItem, uint32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) override;
     void xVEffaceVueIndex() override;
     void xVEffaceVue() override;
     void xVDetruitVue() override;

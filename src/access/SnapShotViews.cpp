@@ -170,8 +170,8 @@ void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_
             return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eOnSort(pclItem->pszGetNAME()), llCount, ullOptions);
         // A key that the view made has no name to be found by.
         const CCriticalScope clSection(*this);
-        return _xParseTable(&pclItem, nullptr, eDirection, llCount,
-                            ullOptions | opt::ReadRecord | opt::RewindOnFailure, nullptr);
+        return _xParseTable(&pclItem, nullptr, eDirection, llCount, ullOptions | opt::ReadRecord | opt::RewindOnFailure,
+                            nullptr);
     }
 
     // In the order of the record numbers.
@@ -212,6 +212,30 @@ void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_
         SetVTrouve(!bGetVEnDehors());
         if (bGetVEnDehors() || pclGetCurrentRecord()->bIsActive()) return;
     }
+}
+
+void CSnapShot::xVChangeCle(const char* pszItem, int nMode, uint32_t dwOptions) {
+    const CCriticalScope clSection(*this);
+    CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    if ((pszItem && *pszItem) || !m_pclSortItem || !pclTable)
+        return CTableAccess::xVChangeCle(pszItem, nMode, dwOptions);
+    CItemData* pclSort = m_pclSortItem.get();
+    pclTable->xVChangeCle(this, pclSort, nMode != 0, dwOptions);
+    const uint32_t dwKeep = dwOptions & (opt::KeepFilter | opt::QueryMode | opt::NotLocking);
+    pclSort->StartParsing(dwKeep == opt::KeepFilter, dwKeep == (opt::KeepFilter | opt::NotLocking));
+    m_pclLastParsedItem = pclSort;
+}
+
+void CSnapShot::xVPositionCourante(int* pnPosition, const char* pszItem, _eVPRECISION ePrecision, uint32_t dwOptions) {
+    if (pszItem && *pszItem) return CTableAccess::xVPositionCourante(pnPosition, pszItem, ePrecision, dwOptions);
+    const CCriticalScope clSection(*this);
+    _xVPositionCourante(pnPosition, m_pclSortItem ? m_pclSortItem.get() : xpclGetItemData(pszItem), ePrecision);
+}
+
+void CSnapShot::xVPositionne(const char* pszItem, uint32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) {
+    if (pszItem && *pszItem) return CTableAccess::xVPositionne(pszItem, nPosition, ePrecision, dwOptions);
+    const CCriticalScope clSection(*this);
+    _xVPositionne(m_pclSortItem ? m_pclSortItem.get() : xpclGetItemData(pszItem), nPosition, ePrecision, dwOptions);
 }
 
 void CSnapShot::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {

@@ -56,6 +56,11 @@ case("a view sorted on several items that no key of the file follows makes a key
     ok(VSortView("C", "-Name,N"))
     ok(VReadFirst("C"))
     equal(v.Name .. ":" .. v.N, "n2:2")
+    -- A position without an item is one on the sort key.
+    assert(VSetPosition("C", 999))
+    equal(v.Name .. ":" .. v.N, "n0:9")
+    assert(VSetPosition("C", 0))
+    equal(v.Name .. ":" .. v.N, "n2:2")
     fails(71905, VSortView("C", "Name,Nothing"))
 end)
 
