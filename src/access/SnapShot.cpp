@@ -516,7 +516,7 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     clView.m_clFillChanged.notify_all();
 
     try {
-        clView.__vxThread_xFill(stThread);
+        clView._vxThreadFill(stThread);
     } catch (const CXError& clError) {
         // An error that ends the fill waits for the program as any other: the view is not complete.
         const std::lock_guard clLock(clView.m_clFillMutex);
@@ -606,6 +606,11 @@ void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
     _xTermFillTable(pclItem, dwOptions);
 }
 
+bool CSnapShot::_bFillStopAsked(const stFillThread& stThread) const {
+    const std::lock_guard clLock(m_clFillMutex);
+    return stThread.eState != stFillThread::eSTATE::Running;
+}
+
 bool CSnapShot::__bCatchErrorDuringThreadFilling(stFillThread& stThread, const CXError& clError) {
     std::unique_lock clLock(m_clFillMutex);
     if (!m_pclFillError) m_pclFillError = std::make_unique<CXError>();
@@ -648,6 +653,7 @@ void CSnapShot::__TerminateSnapShotThread() const {
         if (pstThread->eState == stFillThread::eSTATE::Running) pstThread->eState = stFillThread::eSTATE::StopAsked;
     }
     m_clFillChanged.notify_all();
+    _vOnStopFilling();
     if (pthread_equal(pthread_self(), pstThread->hThread)) return;
     {
         const int nLevels = nLeaveCritical();

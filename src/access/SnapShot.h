@@ -231,6 +231,11 @@ protected:
     void __xStartThread(CItemData* pclItem, uint32_t dwOptions);
     static void* s_SnapShotFillThreadRoutine(void* pArgument);
     void __vxThread_xFill(stFillThread& stThread);
+    /// The body of the fill thread: the records of the source by default.
+    virtual void _vxThreadFill(stFillThread& stThread) { __vxThread_xFill(stThread); }
+    /// Wakes a fill thread that waits for something else than the source, when it must stop.
+    virtual void _vOnStopFilling() const {}
+    bool _bFillStopAsked(const stFillThread& stThread) const;
     /// Hands an error of the thread to the program and waits for its decision: true for another try.
     bool __bCatchErrorDuringThreadFilling(stFillThread& stThread, const CXError& clError);
     void __CatchInternalErrorDuringThreadFilling();

@@ -119,6 +119,8 @@ void CVXClient::_EndConnexionOnError(const CXError* pclError) {
     Close();
     // In this order: a caller may be waiting for its reply with the cache manager's lock held.
     m_pstLink->clPendingCalls.EnvoyerErreur(pclError, this);
+    // The result sets that it fills wait for no more pages.
+    if (gpclCacheManager) gpclCacheManager->FailSnapShotsOf(this, pclError);
     CCacheManager::VXClientSocketError(this);
 }
 

@@ -7,7 +7,9 @@
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheClient.h"
+#include "clientcache/SnapShotVXClient.h"
 #include "native/NAVXConnection.h"
+#include "storage/VXError.h"
 #include "storage/VXManager.h"
 
 namespace {
@@ -144,20 +146,33 @@ void CCacheManager::InvalidatePageTRS(const char* pszName) {
     if (CCacheClient* pclCache = pclManager->m_pclCacheClient) pclCache->InvalidatePageTRS(pszName);
 }
 
-void CCacheManager::AddSnapShotVXClient(uint32_t dwId, CSnapShotVXClient* pclResultSet) {
+void CCacheManager::AddSnapShotVXClient(const CVXClient* pclClient, uint32_t dwId, CSnapShotVXClient* pclResultSet) {
     const CCriticalScope clSection(m_clResultSetLock);
-    m_mapResultSets[dwId] = pclResultSet;
+    m_mapResultSets[{pclClient, dwId}] = pclResultSet;
 }
 
-CSnapShotVXClient* CCacheManager::pclGetSnapShotVXClient(uint32_t dwId) {
+CSnapShotVXClient* CCacheManager::pclGetSnapShotVXClient(const CVXClient* pclClient, uint32_t dwId) {
     const CCriticalScope clSection(m_clResultSetLock);
-    const auto itResultSet = m_mapResultSets.find(dwId);
+    const auto itResultSet = m_mapResultSets.find({pclClient, dwId});
     return itResultSet == m_mapResultSets.end() ? nullptr : itResultSet->second;
 }
 
-void CCacheManager::RemoveSnapShotVXClient(uint32_t dwId) {
+void CCacheManager::RemoveSnapShotVXClient(const CVXClient* pclClient, uint32_t dwId,
+                                           const CSnapShotVXClient* pclResultSet) {
     const CCriticalScope clSection(m_clResultSetLock);
-    m_mapResultSets.erase(dwId);
+    const auto itResultSet = m_mapResultSets.find({pclClient, dwId});
+    if (itResultSet != m_mapResultSets.end() && itResultSet->second == pclResultSet) m_mapResultSets.erase(itResultSet);
+}
+
+void CCacheManager::FailSnapShotsOf(const CVXClient* pclClient, const CXError* pclError) {
+    const CCriticalScope clSection(m_clResultSetLock);
+    for (auto itResultSet = m_mapResultSets.lower_bound({pclClient, 0});
+         itResultSet != m_mapResultSets.end() && itResultSet->first.first == pclClient; ++itResultSet) {
+        CSnapShotVXClient* pclResultSet = itResultSet->second;
+        if (pclResultSet->bIsComplete()) continue;
+        CXError clError = pclError ? CXError(*pclError) : clMakeError(family::ServerResultSet, 9, err::ServerLinkFailed, "");
+        pclResultSet->SetErrorDuringThreadFilling(&clError);
+    }
 }
 
 void CCacheManager::xAddPositionObjectRefToFreeOnServer(CNAVXConnection* pclSession, uint32_t dwReference,

@@ -16,6 +16,7 @@ class CNAVXConnection;
 class CSerialiseClientServeur;
 class CSnapShotVXClient;
 class CVXClient;
+class CXError;
 class IGaugeControl;
 
 /// Which of the three objects on a server a saved position refers to. Only the second has a position number.
@@ -61,11 +62,15 @@ public:
     CCacheClient* pclGetCacheClient();
     static void InvalidatePageTRS(const char* pszName);
 
-    // Result sets that a server fills. Hold their lock for as long as one that was looked up is used.
+    // Result sets that a server fills, by their connection and the server's number, as two servers may give the same
+    // one. Hold their lock for as long as one that was looked up is used.
 
-    void AddSnapShotVXClient(uint32_t dwId, CSnapShotVXClient* pclResultSet);
-    CSnapShotVXClient* pclGetSnapShotVXClient(uint32_t dwId);
-    void RemoveSnapShotVXClient(uint32_t dwId);
+    void AddSnapShotVXClient(const CVXClient* pclClient, uint32_t dwId, CSnapShotVXClient* pclResultSet);
+    CSnapShotVXClient* pclGetSnapShotVXClient(const CVXClient* pclClient, uint32_t dwId);
+    /// Only when that result set is the one registered.
+    void RemoveSnapShotVXClient(const CVXClient* pclClient, uint32_t dwId, const CSnapShotVXClient* pclResultSet);
+    /// A lost link: each unfinished result set of the connection takes a copy of its error as its filling error.
+    void FailSnapShotsOf(const CVXClient* pclClient, const CXError* pclError);
     void EnterCriticalSnapShot() { m_clResultSetLock.EnterCritical(); }
     void LeaveCriticalSnapShot() { m_clResultSetLock.LeaveCritical(); }
     CCriticalSection& clGetResultSetLock() { return m_clResultSetLock; }
@@ -119,7 +124,7 @@ private:
     stGauge* __pstAwaitGauge(std::unique_lock<std::mutex>& clLock, uint64_t qwGauge);
 
     std::vector<CVXClient*> m_apclConnections;
-    std::unordered_map<uint32_t, CSnapShotVXClient*> m_mapResultSets;
+    std::map<std::pair<const CVXClient*, uint32_t>, CSnapShotVXClient*> m_mapResultSets;
     std::once_flag m_clCacheMade;
     std::atomic<CCacheClient*> m_pclCacheClient = nullptr;  ///< owned
 

@@ -3,31 +3,11 @@
 #include "storage/Pending.h"
 
 #include "clientcache/SnapShotVXClient.h"
-#include "clientcache/TableMemoryVXClient.h"
 
-CSnapShotVXClient::CSnapShotVXClient(CNAVXConnection*, const char* pszName, CTable* pclTable,
-                                     CDataAccessParameters* pclParameters, CContext* pclContext)
-    : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
-    xThrowPending("CSnapShotVXClient::CSnapShotVXClient");
+void CSnapShotVXClient::vxReconnect(CReconnectInfo*) {
+    xThrowPending("CSnapShotVXClient::vxReconnect");
 }
 
-CNAVXConnection* CSnapShotVXClient::pclGetConnection() const {
-    xThrowPending("CSnapShotVXClient::pclGetConnection");
-}
-
-void CSnapShotVXClient::xAutoRead() {
-    xThrowPending("CSnapShotVXClient::xAutoRead");
-}
-
-void CSnapShotVXClient::xInitFromSnapShot(CSnapShotVXClient*) {
-    xThrowPending("CSnapShotVXClient::xInitFromSnapShot");
-}
-
-void CSnapShotVXClient::Terminate(CHashTerminateDataAccess*) {
-    xThrowPending("CSnapShotVXClient::Terminate");
-}
-
-CTableMemoryVXClient::CTableMemoryVXClient(const char* pszName, CContext* pclContext)
-    : CTableMemory(pszName, eDATATYPE::ServerMemory, pclContext) {
-    xThrowPending("CTableMemoryVXClient::CTableMemoryVXClient");
+void CSnapShotVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer*) {
+    xThrowPending("CSnapShotVXClient::vxReconnectPatch");
 }

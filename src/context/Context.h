@@ -252,6 +252,9 @@ public:
     CDataAccess* xpclVcreeVueLocal(Text pszView, Text pszSource, Text pszItems, Text pszSort,
                                    const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nPageSize,
                                    bool bVerifyName);
+    /// Has the server of the source make the view, and keeps its client side under its name.
+    CDataAccess* __xpclCreeVueServeur(Text pszView, Text pszSource, Text pszItems, Text pszSort,
+                                      const CAUStringManip& clCondition, uint32_t dwOptions);
     /// Opens a file at its first use: to write, failing that to read.
     void __xAutoOpen(CDataAccess* pclAccess, eACCESS eAccess);
 

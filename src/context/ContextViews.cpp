@@ -8,7 +8,11 @@
 #include "base/ManipAUB.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
+#include "client/SerialiseClientServeur.h"
+#include "client/VXClient.h"
+#include "clientcache/SnapShotVXClient.h"
 #include "context/Context.h"
+#include "native/NAVXConnection.h"
 #include "items/ItemData.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
@@ -16,6 +20,8 @@
 namespace {
 
 constexpr uint32_t ViewOptionsSite = 24;
+/// The page size of every view that a server computes.
+constexpr int32_t ServerViewPageSize = 1000;
 
 }  // namespace
 
@@ -41,9 +47,44 @@ bool CContext::__bVCreeVueAU(Text pszView, Text pszSource, Text pszItems, Text p
     return __bRunCommand(pszView, shape::Current, [&](CCommand& clCommand) {
         xCheckOptions(dwOptions, viewopt::Accepted, ViewOptionsSite);
         m_clTableManager.xVerifyDescriptionDoesNotExist(pszView);
-        clCommand.SetAccess(
-            xpclVcreeVueLocal(pszView, pszSource, pszItems, pszSort, clCondition, dwOptions, nPageSize, false));
+        // A file of a database server is viewed by that server, unless the source is a view or a query of ours.
+        const CDataAccess* pclOpened = m_clTableManager.pclGetUserDataAccessIfOpened(pszSource);
+        const bool bLocalSource = pclOpened && (pclOpened->vbSnapShot() || pclOpened->vbQuery());
+        if (pszSource && *pszSource && !bLocalSource && m_clTableManager.bIsClientServeur(pszSource))
+            clCommand.SetAccess(__xpclCreeVueServeur(pszView, pszSource, pszItems, pszSort, clCondition, dwOptions));
+        else
+            clCommand.SetAccess(
+                xpclVcreeVueLocal(pszView, pszSource, pszItems, pszSort, clCondition, dwOptions, nPageSize, false));
     });
+}
+
+CDataAccess* CContext::__xpclCreeVueServeur(Text pszView, Text pszSource, Text pszItems, Text pszSort,
+                                           const CAUStringManip& clCondition, uint32_t dwOptions) {
+    CNAVXConnection* pclSession = m_clTableManager.xpclGetVXServer(pszSource, true);
+    CVXClient* pclClient = pclSession ? pclSession->pclGetVXClient() : nullptr;
+    if (!pclClient) xThrowError(family::Context, ViewOptionsSite + 1, err::ServerLinkFailed, pszSource);
+    const uint32_t dwIdentifier = CTableManager::s_dwNextServerResultSetId();
+    const Text pszList = pszItems && *pszItems ? pszItems : "*";
+    CSerialiseClientServeur clReply(0, 10000);
+    uint32_t dwResult = 0;
+    if (pclSession->bIsFoncSupported(eFONC_CS::UnicodeConditions)) {
+        dwResult = pclClient->dwVCreeVueAU(pclSession, m_nContextID, pszView, pszSource, pszList, pszSort, clCondition,
+                                           static_cast<int32_t>(dwOptions), ServerViewPageSize, &clReply);
+    } else {
+        CTString sCondition;
+        clCondition.Get(&sCondition);
+        dwResult = pclClient->dwVCreeVue(pclSession, m_nContextID, pszView, pszSource, pszList, pszSort,
+                                         clCondition.bIsNull() ? nullptr : sCondition.pszGet(),
+                                         static_cast<int32_t>(dwOptions), ServerViewPageSize, &clReply);
+    }
+    pclSession->xdwCheck(dwResult, &clReply);
+    CDataAccess* pclView = m_clTableManager.xpclGetNewSnapShotClientServeurAndKeepIt(
+        pclSession, dwIdentifier, pszView, pszSource, pszSort, static_cast<int>(dwOptions), pszList, &clReply, nullptr,
+        nullptr);
+    const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclView); });
+    static_cast<CSnapShotVXClient*>(pclView)->Register();
+    pclView->xVCreeVue(pszSort, clCondition, dwOptions, ServerViewPageSize);
+    return pclView;
 }
 
 CDataAccess* CContext::xpclVcreeVueLocal(Text pszView, Text pszSource, Text pszItems, Text pszSort,
@@ -122,8 +163,18 @@ bool CContext::bVDetruitVue(Text pszView) {
         // A name that is no view is not an error here.
         if (!pclView) return;
         const CTString sName(pclView->pszGetName());
+        const auto pclServer = CRef<CNAVXConnection>::Share(
+            pclView->eGetAccessType() == eDATAACCESSTYPE::ServerSnapShot
+                ? static_cast<CSnapShotVXClient*>(pclView)->pclGetConnection()
+                : nullptr);
         m_clTableManager.CloseDataAccess(pclView);
         m_clTableManager.bCancelDescription(sName.pszGet());
+        if (!pclServer || !pclServer->pclGetVXClient()) return;
+        // The server forgets its declaration of the view too.
+        CSerialiseClientServeur clBody;
+        pclServer->xdwCheck(
+            pclServer->pclGetVXClient()->dwAnnuleDeclaration(pclServer.get(), m_nContextID, sName.pszGet(), &clBody),
+            &clBody);
     });
 }
 

@@ -485,6 +485,8 @@ public:
                                                           Text pszFirstItem, Text pszSecondItem);
     CDataAccess* xpclGetNewSnapShotQueryClientServeur(CNAVXConnection* pclConnection, uint32_t dwIdentifier,
                                                       Text pszName, CSerialiseClientServeur* pclReply);
+    /// The identifier of a new view or query on a server, from a counter of the process.
+    static uint32_t s_dwNextServerResultSetId();
     CDataAccess* xpclCreateSnapShotQuery(Text pszName, CDataAccess* pclSource, IEnumInfoRubrique* piItems,
                                          eLOCALIZATION eWhere);
     /// Gives the result set's description a temporary name of its own and returns a new disk table for it, with a

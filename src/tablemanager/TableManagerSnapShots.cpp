@@ -12,6 +12,7 @@
 #include "analysis/TableDesc.h"
 #include "base/DiskFile.h"
 #include "base/Scope.h"
+#include "clientcache/SnapShotFactoryVXClient.h"
 #include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
@@ -50,14 +51,6 @@ CDataAccess* CTableManager::xpclGetNewSnapShotAndKeepIt(Text pszName, CDataAcces
                                                         int nKind, Text pszItems, eLOCALIZATION eWhere,
                                                         Text pszFirstItem, Text pszSecondItem) {
     const CCriticalScope clSection(*this);
-    // A view of a file on a database server is computed by that server; that road is not built, and the local one
-    // would read the server's records one by one as if they were ours.
-    for (CDataAccess* pclSource : {pclFirst, pclSecond}) {
-        if (!pclSource) continue;
-        const eDATAACCESSTYPE eKind = pclSource->eGetAccessType();
-        if (eKind == eDATAACCESSTYPE::ServerTable || eKind == eDATAACCESSTYPE::ServerSnapShot)
-            xThrowPending("CTableManager::xpclGetNewSnapShotClientServeurAndKeepIt");
-    }
     CDataAccess* pclView = nullptr;
     switch (nKind) {
     case viewkind::Single: pclView = xpclGetNewSnapShot(pszName, pclFirst, pszItems, eWhere); break;
@@ -107,6 +100,32 @@ CDataAccess* CTableManager::xpclGetNewSnapShotJoin(Text pszName, CDataAccess* pc
     const CCriticalScope clSection(*this);
     CSnapShotFactoryJoin clFactory(this);
     clFactory.vxInit(pszName, pclFirst, pclSecond, pszFirstItem, pszSecondItem, eWhere);
+    return clFactory.pclGetSnapShot();
+}
+
+uint32_t CTableManager::s_dwNextServerResultSetId() {
+    static std::atomic<uint32_t> s_dwLast = 0;
+    return ++s_dwLast;
+}
+
+CDataAccess* CTableManager::xpclGetNewSnapShotClientServeurAndKeepIt(CNAVXConnection* pclConnection, uint32_t,
+                                                                    Text pszName, Text pszSource, Text, int nOptions,
+                                                                    Text pszItems, CSerialiseClientServeur* pclReply,
+                                                                    Text, Text) {
+    const CCriticalScope clSection(*this);
+    CSnapShotFactoryVXClient clFactory(this);
+    clFactory.vxInit(pclConnection, pszName, pszSource, pszItems, static_cast<uint32_t>(nOptions), pclReply);
+    CDataAccess* pclView = clFactory.pclGetSnapShot();
+    const ScopeFail clClose([&] { CloseDataAccess(pclView); });
+    __xKeepDataAccess(pclView);
+    return pclView;
+}
+
+CDataAccess* CTableManager::xpclGetNewSnapShotQueryClientServeur(CNAVXConnection* pclConnection, uint32_t,
+                                                                Text pszName, CSerialiseClientServeur* pclReply) {
+    const CCriticalScope clSection(*this);
+    CSnapShotFactoryVXClient clFactory(this);
+    clFactory.vxInit(pclConnection, 0, pszName, pclReply);
     return clFactory.pclGetSnapShot();
 }
 

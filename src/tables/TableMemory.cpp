@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t CountersTag = 14;
 /// A longer memo is only sampled for a signature.
 constexpr size_t SampledMemoSize = 200;
 

@@ -43,6 +43,8 @@ public:
     void xDestroyIndex(const CItemData* pclItem);
     bool bIndexDecreasing(const CItemData* pclItem);
 
+    /// The first byte of the counts' form.
+    static constexpr uint8_t CountersTag = 14;
     /// The three counts. The reader starts after the tag.
     bool bSerializeInfos(CRZBuffer* pclBuffer, uint32_t dwValue) const;
     virtual bool bDeserializeInfos(CRZBuffer* pclBuffer, uint32_t dwValue);
