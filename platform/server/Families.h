@@ -18,9 +18,11 @@ std::span<const stFunctionRow> astContextFunctions();
 std::span<const stFunctionRow> astCopyFunctions();
 std::span<const stFunctionRow> astLinkFunctions();
 std::span<const stFunctionRow> astIndexFunctions();
+std::span<const stFunctionRow> astResultSetFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
     return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),      astWriteFunctions(),
             astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions(), astFilterFunctions(),
-            astContextFunctions(), astCopyFunctions(),   astLinkFunctions(),        astIndexFunctions()};
+            astContextFunctions(), astCopyFunctions(),   astLinkFunctions(),        astIndexFunctions(),
+            astResultSetFunctions()};
 }

@@ -162,6 +162,13 @@ std::vector<uint8_t> CPeer::xabyCallClient(eCLIENTFUNCTION eFunction, const stPe
     return abyReply;
 }
 
+void CPeer::PushToClient(eCLIENTFUNCTION eFunction, const stPeerSession* pstSession,
+                         const std::vector<uint8_t>& abyBody) {
+    if (m_bEnded) throw m_clSocket.clMakeClosedError();
+    __Send(static_cast<int16_t>(eFunction), 0, bIsSessionFrame(static_cast<int16_t>(eFunction)) ? pstSession : nullptr,
+           abyBody);
+}
+
 void CPeer::Notify(const std::vector<uint32_t>& adwPages, const std::vector<stLockEvent>& astLocks) {
     const bool bExtended = m_pclForm->bIsFoncSupported(eFONC_CS::LockFlags);
     const std::lock_guard clLock(m_clNoticeMutex);

@@ -95,6 +95,8 @@ public:
     /// the link ends first.
     std::vector<uint8_t> xabyCallClient(eCLIENTFUNCTION eFunction, const stPeerSession* pstSession,
                                         const std::vector<uint8_t>& abyBody);
+    /// Calls the client with a function that has no reply. Throws a CXError when the link has ended.
+    void PushToClient(eCLIENTFUNCTION eFunction, const stPeerSession* pstSession, const std::vector<uint8_t>& abyBody);
 
 private:
     struct stPendingCall {

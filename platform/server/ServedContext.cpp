@@ -61,6 +61,12 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
     return true;
 }
 
+void CServedContext::ForgetAccess(uint32_t dwReference) {
+    const std::lock_guard clLock(m_clLock);
+    if (m_mapAccesses.erase(dwReference) != 0)
+        m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
+}
+
 void CServedContext::CloseDeclaration(const std::string& sName) {
     const std::lock_guard clLock(m_clLock);
     std::vector<uint32_t> adwNamed;

@@ -62,6 +62,8 @@ public:
     stServedAccess* pstFindAccess(uint32_t dwReference);
     /// False when there was none.
     bool bCloseAccess(uint32_t dwReference);
+    /// Gives the access up to whoever holds it now, without closing it.
+    void ForgetAccess(uint32_t dwReference);
     /// Closes the accesses that the client opened under a logical name, whatever its case, and forgets the name's
     /// description in the local context.
     void CloseDeclaration(const std::string& sName);

@@ -25,6 +25,7 @@ ePOSITIONKIND eGetPositionKind(eDATATYPE eSource, bool bKey) {
     case Query:
     case Kind14: return ePOSITIONKIND::Record;
     case Memory:
+    case ServerMemory:
     case Kind15: return ePOSITIONKIND::MemoryKey;
     default: return ePOSITIONKIND::None;
     }
