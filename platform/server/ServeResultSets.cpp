@@ -46,6 +46,8 @@ constexpr uint32_t OptionsOfServedView = viewopt::Postponed | viewopt::Synchrono
 struct stServedResultSet {
     uint8_t byExecution = 0;
     uint32_t nPageSize = MaxPageSize;
+    /// An execution adds to the records of the former ones: only the new ones are pushed.
+    bool bAddMode = false;
 };
 
 /// By reference, which the server never gives twice.
@@ -126,13 +128,14 @@ void WriteLine(CRZBuffer& clLines, CVXClient* pclForm, const CRecord& clRecord, 
 }
 
 /// Pushes every active record of the result set's table, in the order of their numbers, page after page.
-void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExecution, uint32_t nPageSize) {
+void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExecution, uint32_t nPageSize,
+               int64_t llFirst) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     auto* pclTable = dynamic_cast<CTableMemory*>(stAccess.pclAccess->pclGetTable());
     if (!pclTable) xThrowError(family::ServerLink, nSite, err::OperationUnavailable);
     std::vector<const CRecord*> apclRecords;
     const int64_t llCount = pclTable->llNbEnrWhileFilling();
-    for (int64_t llRecord = 1; llRecord <= llCount; ++llRecord) {
+    for (int64_t llRecord = llFirst; llRecord <= llCount; ++llRecord) {
         const CRecord* pclRecord = pclTable->pclGetRecord(llRecord);
         if (pclRecord && !pclRecord->bIsDeleted() && !pclRecord->bIsCrossed()) apclRecords.push_back(pclRecord);
     }
@@ -209,7 +212,9 @@ uint32_t ServeViewCreation(stRequest& stCall, bool bWide) {
     const stServedAccess& stAdded = pclContext->xstAddAccess(std::move(stNew));
     {
         const std::lock_guard clResultSets(g_clResultSetsMutex);
-        g_mapResultSets[stAdded.dwReference].nPageSize = std::clamp<uint32_t>(nPageSize, 1, MaxPageSize);
+        stServedResultSet& stResultSet = g_mapResultSets[stAdded.dwReference];
+        stResultSet.nPageSize = std::clamp<uint32_t>(nPageSize, 1, MaxPageSize);
+        stResultSet.bAddMode = dwOptions & viewopt::Add;
     }
     AnswerResultSet(stCall, stAdded);
     return reply::Answer;
@@ -236,8 +241,11 @@ uint32_t ServeExecution(stRequest& stCall, bool bWide) {
     CDataAccess& clView = clUse.clGet();
     if (!clView.vbSnapShot()) xThrowError(family::ServerLink, nSite + 1, err::ServerProtocolError, stCall.clPeer.pszGetName());
     const uint8_t byExecution = byNextExecution(dwReference);
+    const stServedResultSet stResultSet = stResultSetOf(dwReference);
+    const auto* pclTable = dynamic_cast<const CTableMemory*>(clView.pclGetTable());
+    const int64_t llBefore = stResultSet.bAddMode && pclTable ? pclTable->llNbEnrWhileFilling() : 0;
     clView.xVExecuteVue(CAUStringManip(sCondition));
-    PushPages(stCall, clUse.stGet(), byExecution, stResultSetOf(dwReference).nPageSize);
+    PushPages(stCall, clUse.stGet(), byExecution, stResultSet.nPageSize, llBefore + 1);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << uint8_t{1} << uint8_t{0}; });
     return reply::Answer;
 }
@@ -248,6 +256,26 @@ uint32_t dwVExecuteVue(stRequest& stCall) {
 
 uint32_t dwVExecuteVueAU(stRequest& stCall) {
     return ServeExecution(stCall, true);
+}
+
+/// A second access to the records of a result set, for a merge or a join of the client.
+uint32_t dwGetNewDataAccessFromDataAccess(stRequest& stCall) {
+    const auto dwReference = stCall.clFields.Read<uint32_t>();
+    CAccessInUse clUse(stCall, dwReference);
+    CDataAccess& clView = clUse.clGet();
+    if (!clView.vbSnapShot()) xThrowError(family::ServerLink, nSite + 2, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    CTableManager& clManager = *clUse.clGetContext().clGetContext().pclGetTableManager();
+    stServedAccess stNew;
+    stNew.pclAccess = clManager.xpclGetNewDataAccess(&clView);
+    stNew.sName = clUse.stGet().sName;
+    stNew.sDatabase = clUse.stGet().sDatabase;
+    const stServedAccess& stAdded = clUse.clGetContext().xstAddAccess(std::move(stNew));
+    {
+        const std::lock_guard clResultSets(g_clResultSetsMutex);
+        g_mapResultSets[stAdded.dwReference] = g_mapResultSets[dwReference];
+    }
+    stCall.Out(stAdded.dwReference);
+    return reply::Done;
 }
 
 /// The client gives up a fill that failed, or goes on with it.
@@ -265,6 +293,7 @@ const stFunctionRow s_astRows[] = {
     {eFUNCTION::VExecuteVue, dwVExecuteVue},
     {eFUNCTION::VExecuteVueAU, dwVExecuteVueAU},
     {eFUNCTION::SetFillingErrorHandled, dwSetFillingErrorHandled},
+    {eFUNCTION::GetNewDataAccessFromDataAccess, dwGetNewDataAccessFromDataAccess, eREPLYFORM::Standard, 4},
 };
 
 }  // namespace
