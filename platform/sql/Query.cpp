@@ -20,7 +20,12 @@
 #include "base/XError.h"
 #include "base/XStream.h"
 #include "host/DataAccess.h"
+#include "host/CommandeSql.h"
+#include "access/DataAccess.h"
+#include "native/NAVXConnectionDescription.h"
 #include "host/TableManager.h"
+#include "storage/Options.h"
+#include "Command.h"
 #include "items/ItemNameExtractor.h"
 
 std::string sCompiledText(const CSimpleBuffer* pclCompiled) {
@@ -60,6 +65,54 @@ void xBindParameters(stStatement& clStatement, uint32_t nValues, CAny* aclValues
     }
 }
 
+void AddSelectFiles(const stSelect& clSelect, std::vector<std::string>* pasFiles) {
+    for (const stSource& clSource : clSelect.aclSources) {
+        bool bKnown = false;
+        for (const std::string& sFile : *pasFiles) bKnown = bKnown || bSameName(sFile, clSource.sName);
+        if (!bKnown) pasFiles->push_back(clSource.sName);
+    }
+    for (const auto& [pclUnion, bAll] : clSelect.aclUnions) AddSelectFiles(*pclUnion, pasFiles);
+}
+
+/// The files that a statement reads or writes, each once, in their first order.
+std::vector<std::string> asFilesOf(const stStatement& clStatement) {
+    std::vector<std::string> asFiles;
+    if (!clStatement.sTable.empty()) asFiles.push_back(clStatement.sTable);
+    if (clStatement.pclSelect) AddSelectFiles(*clStatement.pclSelect, &asFiles);
+    return asFiles;
+}
+
+/// True when every file lies on a database server, which then runs the whole statement.
+bool bAllOnServer(ITableManager* piManager, const std::vector<std::string>& asFiles) {
+    if (asFiles.empty()) return false;
+    for (const std::string& sFile : asFiles) {
+        INAConnectionDescription* piConnection = nullptr;
+        try {
+            piConnection = piManager->xpiGetConnectionDescription(sFile.c_str());
+        } catch (const CXError&) {
+            // A name that is not described: the statement built here says so.
+            return false;
+        }
+        if (!piConnection) return false;
+        const bool bServer = piConnection->eGetNAProvider() == ePROVIDER::Server;
+        piConnection->nExternalRelease();
+        if (!bServer) return false;
+    }
+    return true;
+}
+
+CSqlCommand* pclCommandOf(const stStatement& clStatement) {
+    using enum stStatement::eSTATEMENT;
+    const eCOMMANDKIND eKind = clStatement.eKind == Insert   ? eCOMMANDKIND::Insert
+                               : clStatement.eKind == Update ? eCOMMANDKIND::Update
+                               : clStatement.eKind == Delete ? eCOMMANDKIND::Delete
+                                                             : eCOMMANDKIND::Select;
+    auto* pclCommand = new CSqlCommand(eKind);
+    pclCommand->m_asFiles = asFilesOf(clStatement);
+    if (clStatement.pclSelect) pclCommand->m_bDistinct = clStatement.pclSelect->bDistinct;
+    return pclCommand;
+}
+
 class CQueryManager final : public IRequeteManager {
 public:
     int32_t nGetVersion() override { return nLibraryVersion; }
@@ -79,6 +132,12 @@ public:
                 return piAccess;
             if (!pclStatement->asParameters.empty())
                 throw CXError(err::SQLParameterMissing, pclStatement->asParameters[0].c_str());
+            if (bAllOnServer(piManager, asFilesOf(*pclStatement))) {
+                // Their server runs it, on the same files.
+                CSqlCommand* pclCommand = pclCommandOf(*pclStatement);
+                const ScopeExit clRelease([&] { pclCommand->Release(); });
+                return piManager->vxpclCreateQueryAccessCS(pszName, static_cast<int>(nMode), clText, pclCommand);
+            }
             return xpiBuildStatement(piManager, pszName, nMode, *pclStatement, sText);
         } catch (const CXError& clError) {
             if (pclError) *pclError = clError;
@@ -129,9 +188,14 @@ public:
         }
     }
 
-    ICommandeSql* piParseCommand(CXError* pclError, ITableManager*, const char*) override {
-        if (pclError) *pclError = CXError(err::SQLNotSupported, "a statement for a database server");
-        return nullptr;
+    ICommandeSql* piParseCommand(CXError* pclError, ITableManager*, const char* pszText) override {
+        try {
+            const std::unique_ptr<stStatement> pclStatement = xpclParseStatement(pszText ? pszText : "");
+            return pclCommandOf(*pclStatement);
+        } catch (const CXError& clError) {
+            if (pclError) *pclError = clError;
+            return nullptr;
+        }
     }
 };
 

@@ -3,8 +3,3 @@
 #include "storage/Pending.h"
 
 #include "tablemanager/TableManager.h"
-
-CDataAccess* CTableManager::__xpclInitNewQueryCS(CTableManager::Text, ConnectionDesc*, uint32_t, const CAUStringManip&,
-                                                 ICommandeSql*) {
-    xThrowPending("CTableManager::__xpclInitNewQueryCS");
-}

@@ -532,6 +532,24 @@ public:
     /// A statement that a database server runs: on that connection, or without one on the server of its files.
     CDataAccess* __xpclInitNewQueryCS(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
                                       const CAUStringManip& clText, ICommandeSql* piCommand);
+    /// A compiled query that the server of the connection runs, with the values of its parameters.
+    CDataAccess* __xpclInitNewQueryCompiledCS(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
+                                              CSimpleBuffer* pclCompiled, uint32_t nValues, CAny* pclValues);
+    /// The client side of the result set that a server query answered, opened; null for a command.
+    CDataAccess* __xpclTakeQueryReplyCS(CNAVXConnection* pclSession, uint32_t dwIdentifier, Text pszName,
+                                        uint32_t dwMode, uint32_t dwResult, CSerialiseClientServeur* pclReply,
+                                        const std::vector<CRef<CNAVXConnection>>& apclConnections, uint32_t nCount);
+    /// A file of a server query, and the session of its server.
+    struct stQueryFileCS {
+        CTString sName;
+        CRef<CNAVXConnection> pclSession;
+    };
+    /// Writes the files of the query into the request; the first file's server becomes the query's.
+    void __xCheckAndSerializeQuery(Text pszName, ICommandeSql* piCommand, CRef<CNAVXConnection>* ppclSession,
+                                   const CAUStringManip& clText, std::vector<CRef<CNAVXConnection>>* papclConnections,
+                                   CSerialiseClientServeur* pclBody);
+    /// Each file once; all of them on the server of the first. Throws err::QueryAcrossServers.
+    std::vector<stQueryFileCS> __xCheckQueryFile(ICommandeSql* piCommand, CRef<CNAVXConnection>* ppclSession);
     CDataAccess* xpclCreateQueryAccess(ICommandeSql* piCommand, Text pszName, const CAUStringManip& clText,
                                        CDataAccess* pclParent, int nItemOptions);
     CDataAccess* xpclCreateQueryCartesian(IEnumInfoRubrique* piItems, CDataAccess* pclLeft, CDataAccess* pclRight);

@@ -228,7 +228,7 @@ CDataAccess* CTableManager::xpclInitNewQuery(Text pszName, Text pszConnection, u
     if (pszConnection && *pszConnection)
         pclConnection = CRef<ConnectionDesc>::Share(xpclGetNewConnexionDescription(pszConnection, true));
     if (pclConnection && pclConnection->eGetProvider() == ePROVIDER::Server)
-        xThrowPending("CTableManager::xpclInitNewQuery of a compiled query on a server");
+        return __xpclInitNewQueryCompiledCS(pszName, pclConnection.get(), dwMode, pclCompiled, nValues, pclValues);
 
     CXError clUnavailable;
     const CSQLService<IRequeteManager> piService(service::RequeteManager, &clUnavailable);
