@@ -18,6 +18,9 @@
 #include "base/RZBuffer.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
+#include "base/SimpleBuffer.h"
+#include "client/SerializeRPC.h"
+#include "values/Any.h"
 #include "client/Capabilities.h"
 #include "client/FrameFields.h"
 #include "client/SerialiseClientServeur.h"
@@ -48,16 +51,13 @@ struct stServedResultSet {
     uint32_t nPageSize = MaxPageSize;
     /// An execution adds to the records of the former ones: only the new ones are pushed.
     bool bAddMode = false;
+    /// The result of a query, filled when it was run: its first execution only sends its records.
+    bool bFilled = false;
 };
 
 /// By reference, which the server never gives twice.
 std::mutex g_clResultSetsMutex;
 std::map<uint32_t, stServedResultSet> g_mapResultSets;
-
-stServedResultSet stResultSetOf(uint32_t dwReference) {
-    const std::lock_guard clLock(g_clResultSetsMutex);
-    return g_mapResultSets[dwReference];
-}
 
 uint8_t byNextExecution(uint32_t dwReference) {
     const std::lock_guard clLock(g_clResultSetsMutex);
@@ -127,29 +127,37 @@ void WriteLine(CRZBuffer& clLines, CVXClient* pclForm, const CRecord& clRecord, 
     clLines.Set(pbyForm + dwHead, dwSize - dwHead);
 }
 
-/// Pushes every active record of the result set's table, in the order of their numbers, page after page.
+/// Pushes every active record of the result set, in the order in which it is read, page after page.
 void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExecution, uint32_t nPageSize,
                int64_t llFirst) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
-    auto* pclTable = dynamic_cast<CTableMemory*>(stAccess.pclAccess->pclGetTable());
-    if (!pclTable) xThrowError(family::ServerLink, nSite, err::OperationUnavailable);
-    std::vector<const CRecord*> apclRecords;
-    const int64_t llCount = pclTable->llNbEnrWhileFilling();
-    for (int64_t llRecord = llFirst; llRecord <= llCount; ++llRecord) {
-        const CRecord* pclRecord = pclTable->pclGetRecord(llRecord);
-        if (pclRecord && !pclRecord->bIsDeleted() && !pclRecord->bIsCrossed()) apclRecords.push_back(pclRecord);
-    }
+    CDataAccess& clView = *stAccess.pclAccess;
+    // The images of the records, in the order of the result set's sort, or of their numbers without one.
+    std::vector<std::vector<uint8_t>> aabyLines;
+    const auto Collect = [&] {
+        const CRecord* pclRecord = clView.pclGetCurrentRecord();
+        if (!pclRecord || pclRecord->llGetRecNum() < llFirst) return;
+        CMessageBuffer clLine;
+        WriteLine(clLine, pclForm, *pclRecord, static_cast<uint32_t>(aabyLines.size() + 1));
+        clLine.Seek(0);
+        const uint32_t dwSize = clLine.dwGetSizeDirect();
+        const uint8_t* pbyLine = clLine.xpbyTake(dwSize);
+        aabyLines.emplace_back(pbyLine, pbyLine + dwSize);
+    };
+    for (clView.xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord); !clView.bGetVEnDehors();
+         clView.xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+        Collect();
     uint32_t dwPage = 0;
     size_t nSent = 0;
     // An empty result still has its last page.
     do {
-        const size_t nLines = std::min<size_t>(nPageSize, apclRecords.size() - nSent);
-        const bool bMore = nSent + nLines < apclRecords.size();
+        const size_t nLines = std::min<size_t>(nPageSize, aabyLines.size() - nSent);
+        const bool bMore = nSent + nLines < aabyLines.size();
         CSerialiseClientServeur clPage;
         clPage.InitSerialisation();
         clPage.AddPart([&](CRZBuffer& clLines) {
             for (size_t i = 0; i < nLines; ++i)
-                WriteLine(clLines, pclForm, *apclRecords[nSent + i], static_cast<uint32_t>(nSent + i + 1));
+                clLines.Set(aabyLines[nSent + i].data(), static_cast<uint32_t>(aabyLines[nSent + i].size()));
         });
         clPage.AddPart([&](CRZBuffer& clHead) {
             clHead << static_cast<int64_t>(nLines) << uint8_t{bMore} << ++dwPage << byExecution;
@@ -164,7 +172,7 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
         clWriter.Put(&clPage);
         stCall.clPeer.PushToClient(eCLIENTFUNCTION::AddPageToSnapShotSession, stCall.pstSession.get(), abyBody);
         nSent += nLines;
-    } while (nSent < apclRecords.size());
+    } while (nSent < aabyLines.size());
 }
 
 uint32_t ServeViewCreation(stRequest& stCall, bool bWide) {
@@ -241,10 +249,15 @@ uint32_t ServeExecution(stRequest& stCall, bool bWide) {
     CDataAccess& clView = clUse.clGet();
     if (!clView.vbSnapShot()) xThrowError(family::ServerLink, nSite + 1, err::ServerProtocolError, stCall.clPeer.pszGetName());
     const uint8_t byExecution = byNextExecution(dwReference);
-    const stServedResultSet stResultSet = stResultSetOf(dwReference);
+    stServedResultSet stResultSet;
+    {
+        const std::lock_guard clLock(g_clResultSetsMutex);
+        stResultSet = g_mapResultSets[dwReference];
+        g_mapResultSets[dwReference].bFilled = false;
+    }
     const auto* pclTable = dynamic_cast<const CTableMemory*>(clView.pclGetTable());
     const int64_t llBefore = stResultSet.bAddMode && pclTable ? pclTable->llNbEnrWhileFilling() : 0;
-    clView.xVExecuteVue(CAUStringManip(sCondition));
+    if (!stResultSet.bFilled) clView.xVExecuteVue(CAUStringManip(sCondition));
     PushPages(stCall, clUse.stGet(), byExecution, stResultSet.nPageSize, llBefore + 1);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << uint8_t{1} << uint8_t{0}; });
     return reply::Answer;
@@ -256,6 +269,135 @@ uint32_t dwVExecuteVue(stRequest& stCall) {
 
 uint32_t dwVExecuteVueAU(stRequest& stCall) {
     return ServeExecution(stCall, true);
+}
+
+/// The files of a query that the client sent: each gets its description in the local context, from the request or
+/// from the client.
+void xDeclareQueryFiles(stRequest& stCall, CServedContext& clContext, uint32_t nContext, CSerialiseClientServeur& clBody) {
+    const char* pszPeer = stCall.clPeer.pszGetName();
+    if (!clBody.bDeserialisation() || clBody.nGetNbPartieTotal() < 1) xThrowInvalidMessage(pszPeer);
+    CRZBuffer& clFiles = *clBody.pclGetRZBufferPartie(0, true);
+    const uint32_t nFiles = CSerializeRPC::xdwGetCount(&clFiles, 1);
+    if (clFiles.Read<uint8_t>() != 0) return;
+    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+    for (uint32_t i = 0; i < nFiles; ++i) {
+        const char* pszName = CSerializeRPC::pszGetString(&clFiles);
+        if (!pszName || !*pszName) xThrowInvalidMessage(pszPeer);
+        const std::string sName = pszName;
+        CRef<CTableDesc> pclDesc;
+        if (*clFiles.pbyGetCurrentBuffer() == 0) {
+            clFiles.Read<uint8_t>();
+        } else {
+            pclDesc = CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
+                &clFiles, stCall.clPeer.pclGetForm(), 0));
+        }
+        clFiles.Read<uint32_t>();
+        if (clManager.__pclGetTableDesc(sName.c_str())) continue;
+        if (!pclDesc) pclDesc = xpclFetchDescription(stCall, nContext, sName.c_str());
+        CTableDesc* pclGiven = pclDesc.get();
+        pclGiven->AddRef();
+        const ScopeExit clRelease([&] { pclGiven->dwRelease(); });
+        xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, clContext, sName.c_str(), pclGiven, nullptr,
+                      eOPENING::Open, eACCESS::ReadWrite, 0);
+    }
+}
+
+/// Answers what a query gave: its result set, or the counts of a command.
+uint32_t AnswerQuery(stRequest& stCall, CServedContext& clContext, const std::string& sName, CDataAccess* pclResult,
+                     int64_t llIdBefore) {
+    CContext& clLocal = clContext.clGetContext();
+    CTableManager& clManager = *clLocal.pclGetTableManager();
+    if (!pclResult) {
+        const int64_t llId = clLocal.pstGetVariableSQL55()->IdAuto;
+        stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+            clPart << (llId != llIdBefore ? static_cast<uint64_t>(llId) : ~uint64_t{0});
+            if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::QueryRecordCount))
+                clPart << static_cast<uint32_t>(clLocal.nGetNbModifiedRecord());
+        });
+        return reply::Executed;
+    }
+    stServedAccess stNew;
+    stNew.sName = sName;
+    stNew.sDatabase = stCall.xstSession().sDatabase;
+    if (pclResult->vbSnapShot()) {
+        // The local context keeps the query under its name, for the statements that read it later.
+        stNew.pclAccess = pclResult;
+        stNew.bKeptByName = true;
+    } else {
+        // A query browsed as it is read: its rows travel through a result set of their own.
+        CDataAccess* pclRows = clManager.xpclGetNewSnapShot(sName.c_str(), pclResult, "*", eLOCALIZATION::Memory);
+        ScopeFail clClose([&] { clManager.CloseDataAccess(pclRows); });
+        pclRows->xVCreeVue(static_cast<const char*>(nullptr), CAUStringManip(""), viewopt::Synchronous, MaxPageSize);
+        stNew.pclAccess = pclRows;
+    }
+    const stServedAccess& stAdded = clContext.xstAddAccess(std::move(stNew));
+    {
+        const std::lock_guard clResultSets(g_clResultSetsMutex);
+        g_mapResultSets[stAdded.dwReference].bFilled = true;
+    }
+    AnswerResultSet(stCall, stAdded);
+    return reply::Answer;
+}
+
+uint32_t ServeSQLQuery(stRequest& stCall, bool bWide) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sName = sOrEmptyText(stCall.clFields.xpszText());
+    const auto dwMode = static_cast<uint32_t>(stCall.clFields.Read<int32_t>());
+    CAUString sText;
+    if (bWide) {
+        sText = xsReadCondition(stCall);
+    } else if (const char* pszText = stCall.clFields.xpszText()) {
+        sText = CAUString(pszText);
+    }
+    CSerialiseClientServeur clBody;
+    stCall.clFields.xReadBody(&clBody);
+    if (sName.empty()) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    xDeclareQueryFiles(stCall, *pclContext, nContext, clBody);
+    CContext& clLocal = pclContext->clGetContext();
+    const int64_t llIdBefore = clLocal.pstGetVariableSQL55()->IdAuto;
+    CDataAccess* pclResult =
+        clLocal.pclGetTableManager()->xpclInitUserQuery(sName.c_str(), nullptr, dwMode, CAUStringManip(sText));
+    return AnswerQuery(stCall, *pclContext, sName, pclResult, llIdBefore);
+}
+
+uint32_t dwVExecuteRequeteSQLSession(stRequest& stCall) {
+    return ServeSQLQuery(stCall, false);
+}
+
+uint32_t dwVExecuteRequeteSQLSessionAU(stRequest& stCall) {
+    return ServeSQLQuery(stCall, true);
+}
+
+/// A compiled query, with the values of its parameters.
+uint32_t dwVExecuteRequeteSession(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    CSerialiseClientServeur clParameters;
+    stCall.clFields.xReadBody(&clParameters);
+    const auto abyQuery = stCall.clFields.xabyBlock();
+    const std::string sName = sOrEmptyText(stCall.clFields.xpszText());
+    const auto dwMode = static_cast<uint32_t>(stCall.clFields.Read<int32_t>());
+    stCall.clFields.Read<int32_t>();
+    if (sName.empty() || !clParameters.bDeserialisation() || clParameters.nGetNbPartieTotal() < 1)
+        xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    uint32_t nValues = 0;
+    CAny* aclValues = nullptr;
+    if (!CSerializeRPC::bDeserializetabCAny(clParameters.pclGetRZBufferPartie(0, true), &nValues, &aclValues))
+        xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    const std::unique_ptr<CAny[]> pclOwned(aclValues);
+    CSimpleBuffer clQuery;
+    clQuery.CopyBuffer(abyQuery.data(), static_cast<uint32_t>(abyQuery.size()));
+
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    CContext& clLocal = pclContext->clGetContext();
+    const int64_t llIdBefore = clLocal.pstGetVariableSQL55()->IdAuto;
+    CAny* pclValues = aclValues;
+    CDataAccess* pclResult = clLocal.pclGetTableManager()->xpclInitUserQuery(
+        sName.c_str(), nullptr, dwMode, &clQuery, true, nValues, nValues ? &pclValues : nullptr, nullptr);
+    return AnswerQuery(stCall, *pclContext, sName, pclResult, llIdBefore);
 }
 
 /// A second access to the records of a result set, for a merge or a join of the client.
@@ -293,6 +435,9 @@ const stFunctionRow s_astRows[] = {
     {eFUNCTION::VExecuteVue, dwVExecuteVue},
     {eFUNCTION::VExecuteVueAU, dwVExecuteVueAU},
     {eFUNCTION::SetFillingErrorHandled, dwSetFillingErrorHandled},
+    {eFUNCTION::VExecuteRequeteSQLSession, dwVExecuteRequeteSQLSession},
+    {eFUNCTION::VExecuteRequeteSQLSessionAU, dwVExecuteRequeteSQLSessionAU},
+    {eFUNCTION::VExecuteRequeteSession, dwVExecuteRequeteSession},
     {eFUNCTION::GetNewDataAccessFromDataAccess, dwGetNewDataAccessFromDataAccess, eREPLYFORM::Standard, 4},
 };
 

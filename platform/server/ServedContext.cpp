@@ -44,7 +44,13 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
     m_mapAccesses.erase(itAccess);
     CPageRegister& clPages = m_clPeer.clGetServer().clGetPages();
     clPages.ForgetAccess(&m_clPeer, dwReference);
-    if (stEnding.pclAccess) m_pclContext->pclGetTableManager()->CloseDataAccess(stEnding.pclAccess);
+    CTableManager& clManager = *m_pclContext->pclGetTableManager();
+    if (stEnding.bKeptByName) {
+        if (stEnding.pclAccess && clManager.pclGetUserDataAccessIfOpened(stEnding.sName.c_str()) == stEnding.pclAccess)
+            clManager.CloseDataAccess(stEnding.pclAccess);
+    } else if (stEnding.pclAccess) {
+        clManager.CloseDataAccess(stEnding.pclAccess);
+    }
     // Its locks went with it.
     stLockEvent stRelease;
     stRelease.sFile = stEnding.sIdentification;

@@ -41,6 +41,8 @@ struct stServedAccess {
     /// The locks that the other clients have heard of: the whole file, or records by number.
     bool bFileLockAnnounced = false;
     std::set<int64_t> setRecordLocksAnnounced;
+    /// The local context keeps the access under its name, and closes it itself: only that name is closed.
+    bool bKeptByName = false;
 };
 
 /// Requests of a context are run one at a time, under its lock: clGetLock.

@@ -11,3 +11,7 @@ void CSnapShotVXClient::vxReconnect(CReconnectInfo*) {
 void CSnapShotVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer*) {
     xThrowPending("CSnapShotVXClient::vxReconnectPatch");
 }
+
+CDataAccess* CSnapShotVXClient::vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) {
+    xThrowPending("CSnapShotVXClient::vxpclCopyContext");
+}

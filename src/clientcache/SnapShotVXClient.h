@@ -100,6 +100,10 @@ public:
     /// When its server ends accesses in batches, ends the result set here and hands its references to the batch.
     void Terminate(CHashTerminateDataAccess* pclBatch);
 
+    /// For a thread of the program: a result set on the same records, which its server copies too.
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
+
     // ---- Reconnection
 
     void vxReconnect(CReconnectInfo* pclInfo) override;
