@@ -19,11 +19,10 @@
 #include "base/Ref.h"
 #include "base/Scope.h"
 #include "base/SimpleBuffer.h"
-#include "client/SerializeRPC.h"
-#include "values/Any.h"
 #include "client/Capabilities.h"
 #include "client/FrameFields.h"
 #include "client/SerialiseClientServeur.h"
+#include "client/SerializeRPC.h"
 #include "client/VXClient.h"
 #include "client/VXSocket.h"
 #include "context/Context.h"
@@ -36,6 +35,7 @@
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/TableMemory.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -198,10 +198,11 @@ uint32_t ServeViewCreation(stRequest& stCall, bool bWide) {
     CTableDesc* pclDesc = pclFetched.get();
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    stServedAccess& stSource = xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext,
-                                             sSource.c_str(), pclDesc, nullptr, eOPENING::Open, eACCESS::ReadWrite, 0);
+    stServedAccess& stSource = xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sSource.c_str(),
+                                             pclDesc, nullptr, eOPENING::Open, eACCESS::ReadWrite, 0);
     CDataAccess* pclSource = stSource.pclAccess;
-    if (pclSource->vbNeedOpen(eACCESS::ReadWrite, true)) pclSource->xVOuvre(eACCESS::ReadWrite, 0, pclSource->pzGetPassword());
+    if (pclSource->vbNeedOpen(eACCESS::ReadWrite, true))
+        pclSource->xVOuvre(eACCESS::ReadWrite, 0, pclSource->pzGetPassword());
 
     // The served access holds the view: the local context does not keep it under its name.
     CDataAccess* pclView = clManager.xpclGetNewSnapShot(sView.c_str(), pclSource, sItems.empty() ? "*" : sItems.c_str(),
@@ -247,7 +248,8 @@ uint32_t ServeExecution(stRequest& stCall, bool bWide) {
     }
     CAccessInUse clUse(stCall, dwReference);
     CDataAccess& clView = clUse.clGet();
-    if (!clView.vbSnapShot()) xThrowError(family::ServerLink, nSite + 1, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    if (!clView.vbSnapShot())
+        xThrowError(family::ServerLink, nSite + 1, err::ServerProtocolError, stCall.clPeer.pszGetName());
     const uint8_t byExecution = byNextExecution(dwReference);
     stServedResultSet stResultSet;
     {
@@ -273,7 +275,8 @@ uint32_t dwVExecuteVueAU(stRequest& stCall) {
 
 /// The files of a query that the client sent: each gets its description in the local context, from the request or
 /// from the client.
-void xDeclareQueryFiles(stRequest& stCall, CServedContext& clContext, uint32_t nContext, CSerialiseClientServeur& clBody) {
+void xDeclareQueryFiles(stRequest& stCall, CServedContext& clContext, uint32_t nContext,
+                        CSerialiseClientServeur& clBody) {
     const char* pszPeer = stCall.clPeer.pszGetName();
     if (!clBody.bDeserialisation() || clBody.nGetNbPartieTotal() < 1) xThrowInvalidMessage(pszPeer);
     CRZBuffer& clFiles = *clBody.pclGetRZBufferPartie(0, true);
@@ -288,8 +291,8 @@ void xDeclareQueryFiles(stRequest& stCall, CServedContext& clContext, uint32_t n
         if (*clFiles.pbyGetCurrentBuffer() == 0) {
             clFiles.Read<uint8_t>();
         } else {
-            pclDesc = CRef<CTableDesc>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(
-                &clFiles, stCall.clPeer.pclGetForm(), 0));
+            pclDesc = CRef<CTableDesc>::Share(
+                CSerialiseClientServeur::xpclDeserializeObjectCS<CTableDesc>(&clFiles, stCall.clPeer.pclGetForm(), 0));
         }
         clFiles.Read<uint32_t>();
         if (clManager.__pclGetTableDesc(sName.c_str())) continue;
@@ -405,7 +408,8 @@ uint32_t dwGetNewDataAccessFromDataAccess(stRequest& stCall) {
     const auto dwReference = stCall.clFields.Read<uint32_t>();
     CAccessInUse clUse(stCall, dwReference);
     CDataAccess& clView = clUse.clGet();
-    if (!clView.vbSnapShot()) xThrowError(family::ServerLink, nSite + 2, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    if (!clView.vbSnapShot())
+        xThrowError(family::ServerLink, nSite + 2, err::ServerProtocolError, stCall.clPeer.pszGetName());
     CTableManager& clManager = *clUse.clGetContext().clGetContext().pclGetTableManager();
     stServedAccess stNew;
     stNew.pclAccess = clManager.xpclGetNewDataAccess(&clView);

@@ -69,8 +69,7 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
 
 void CServedContext::ForgetAccess(uint32_t dwReference) {
     const std::lock_guard clLock(m_clLock);
-    if (m_mapAccesses.erase(dwReference) != 0)
-        m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
+    if (m_mapAccesses.erase(dwReference) != 0) m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
 }
 
 void CServedContext::CloseDeclaration(const std::string& sName) {

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Build.h"
+#include "Command.h"
 #include "DriverStatement.h"
 #include "Expression.h"
 #include "NativeRoute.h"
 #include "Parser.h"
 #include "Version.h"
+#include "access/DataAccess.h"
 #include "base/AUString.h"
 #include "base/Ref.h"
 #include "base/Scope.h"
@@ -19,14 +21,12 @@
 #include "base/TString.h"
 #include "base/XError.h"
 #include "base/XStream.h"
-#include "host/DataAccess.h"
 #include "host/CommandeSql.h"
-#include "access/DataAccess.h"
-#include "native/NAVXConnectionDescription.h"
+#include "host/DataAccess.h"
 #include "host/TableManager.h"
-#include "storage/Options.h"
-#include "Command.h"
 #include "items/ItemNameExtractor.h"
+#include "native/NAVXConnectionDescription.h"
+#include "storage/Options.h"
 
 std::string sCompiledText(const CSimpleBuffer* pclCompiled) {
     if (!pclCompiled || !pclCompiled->pGetConstBuffer()) return {};

@@ -170,7 +170,8 @@ void CCacheManager::FailSnapShotsOf(const CVXClient* pclClient, const CXError* p
          itResultSet != m_mapResultSets.end() && itResultSet->first.first == pclClient; ++itResultSet) {
         CSnapShotVXClient* pclResultSet = itResultSet->second;
         if (pclResultSet->bIsComplete()) continue;
-        CXError clError = pclError ? CXError(*pclError) : clMakeError(family::ServerResultSet, 9, err::ServerLinkFailed, "");
+        CXError clError =
+            pclError ? CXError(*pclError) : clMakeError(family::ServerResultSet, 9, err::ServerLinkFailed, "");
         pclResultSet->SetErrorDuringThreadFilling(&clError);
     }
 }

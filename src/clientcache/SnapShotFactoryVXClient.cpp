@@ -82,8 +82,7 @@ void CSnapShotFactoryVXClient::__xInitTable(CSerialiseClientServeur* pclReply) {
                     m_pclManager->xpclGetDataAccessParameters(m_pclDesc->pszGetLogicalName(), nullptr, true, true),
                     nullptr);
     CRZBuffer& clCounters = *pclReply->pclGetRZBufferPartie(CountersPart, true);
-    if (clCounters.Read<uint8_t>() != CTableMemory::CountersTag)
-        xThrowInvalidMessage(m_pclSession->pszGetSourceName());
+    if (clCounters.Read<uint8_t>() != CTableMemory::CountersTag) xThrowInvalidMessage(m_pclSession->pszGetSourceName());
     if (auto* pclMemory = dynamic_cast<CTableMemory*>(pclTable)) pclMemory->bDeserializeInfos(&clCounters, 0);
 }
 

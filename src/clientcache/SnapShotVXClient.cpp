@@ -197,8 +197,8 @@ bool CSnapShotVXClient::bDeserialisePageNew(CSerialiseClientServeur* pclPage) {
         if (byKind == objecttag::GenericRecordCS && dynamic_cast<CRecordGeneric*>(pclRecord))
             bRead = pclRecord->bDeserializeCS(&clLines, pclClient, dwOptions, nullptr);
         else if (byKind == objecttag::RecordCS && dynamic_cast<CRecordVX*>(pclRecord))
-            bRead = static_cast<CRecordVX*>(pclRecord)->CRecordVX::bDeserializeCS(&clLines, pclClient, dwOptions,
-                                                                                  nullptr);
+            bRead =
+                static_cast<CRecordVX*>(pclRecord)->CRecordVX::bDeserializeCS(&clLines, pclClient, dwOptions, nullptr);
         if (!bRead) xThrowInvalidMessage(__pszDatabase());
         m_pclResultSetRecord = CRef<CRecord>::Share(pclRecord);
         const ScopeExit clRelease([this] { m_pclResultSetRecord.Reset(); });
@@ -343,12 +343,12 @@ void CSnapShotVXClient::__xWriteOnServer(eWRITE eWrite, int64_t llRecord, uint32
     if (!clBody.bDeserialisation() || clBody.nGetNbPartieTotal() < 1) xThrowInvalidMessage(__pszDatabase());
     CRZBuffer& clStored = *clBody.pclGetRZBufferPartie(0, true);
     const auto byKind = clStored.Read<uint8_t>();
-    const bool bRead = byKind == objecttag::GenericRecordCS && dynamic_cast<CRecordGeneric*>(pclRecord)
-                           ? pclRecord->bDeserializeCS(&clStored, pclClient, 0, nullptr)
-                       : byKind == objecttag::RecordCS && dynamic_cast<CRecordVX*>(pclRecord)
-                           ? static_cast<CRecordVX*>(pclRecord)->CRecordVX::bDeserializeCS(&clStored, pclClient, 0,
-                                                                                          nullptr)
-                           : false;
+    const bool bRead =
+        byKind == objecttag::GenericRecordCS && dynamic_cast<CRecordGeneric*>(pclRecord)
+            ? pclRecord->bDeserializeCS(&clStored, pclClient, 0, nullptr)
+        : byKind == objecttag::RecordCS && dynamic_cast<CRecordVX*>(pclRecord)
+            ? static_cast<CRecordVX*>(pclRecord)->CRecordVX::bDeserializeCS(&clStored, pclClient, 0, nullptr)
+            : false;
     if (!bRead) xThrowInvalidMessage(__pszDatabase());
     (void)pwState;
 }

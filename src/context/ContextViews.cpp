@@ -12,8 +12,8 @@
 #include "client/VXClient.h"
 #include "clientcache/SnapShotVXClient.h"
 #include "context/Context.h"
-#include "native/NAVXConnection.h"
 #include "items/ItemData.h"
+#include "native/NAVXConnection.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 
@@ -59,7 +59,7 @@ bool CContext::__bVCreeVueAU(Text pszView, Text pszSource, Text pszItems, Text p
 }
 
 CDataAccess* CContext::__xpclCreeVueServeur(Text pszView, Text pszSource, Text pszItems, Text pszSort,
-                                           const CAUStringManip& clCondition, uint32_t dwOptions) {
+                                            const CAUStringManip& clCondition, uint32_t dwOptions) {
     CNAVXConnection* pclSession = m_clTableManager.xpclGetVXServer(pszSource, true);
     CVXClient* pclClient = pclSession ? pclSession->pclGetVXClient() : nullptr;
     if (!pclClient) xThrowError(family::Context, ViewOptionsSite + 1, err::ServerLinkFailed, pszSource);
@@ -163,10 +163,10 @@ bool CContext::bVDetruitVue(Text pszView) {
         // A name that is no view is not an error here.
         if (!pclView) return;
         const CTString sName(pclView->pszGetName());
-        const auto pclServer = CRef<CNAVXConnection>::Share(
-            pclView->eGetAccessType() == eDATAACCESSTYPE::ServerSnapShot
-                ? static_cast<CSnapShotVXClient*>(pclView)->pclGetConnection()
-                : nullptr);
+        const auto pclServer =
+            CRef<CNAVXConnection>::Share(pclView->eGetAccessType() == eDATAACCESSTYPE::ServerSnapShot
+                                             ? static_cast<CSnapShotVXClient*>(pclView)->pclGetConnection()
+                                             : nullptr);
         m_clTableManager.CloseDataAccess(pclView);
         m_clTableManager.bCancelDescription(sName.pszGet());
         if (!pclServer || !pclServer->pclGetVXClient()) return;

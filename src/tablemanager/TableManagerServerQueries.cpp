@@ -6,8 +6,8 @@
 #include "access/SnapShot.h"
 #include "analysis/TableDesc.h"
 #include "base/AUString.h"
-#include "base/Ref.h"
 #include "base/RZBuffer.h"
+#include "base/Ref.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "base/TStringArray.h"
@@ -67,12 +67,12 @@ CDataAccess* CTableManager::__xpclInitNewQueryCS(Text pszName, ConnectionDesc* p
                                                               static_cast<int32_t>(dwMode), sText.pszGet(), &clBody);
         }
     }
-    return __xpclTakeQueryReplyCS(pclSession.get(), dwIdentifier, pszName, dwMode, dwResult, &clBody,
-                                  apclConnections, TextQueryCount);
+    return __xpclTakeQueryReplyCS(pclSession.get(), dwIdentifier, pszName, dwMode, dwResult, &clBody, apclConnections,
+                                  TextQueryCount);
 }
 
-CDataAccess* CTableManager::__xpclInitNewQueryCompiledCS(Text pszName, ConnectionDesc* pclConnection,
-                                                         uint32_t dwMode, CSimpleBuffer* pclCompiled, uint32_t nValues,
+CDataAccess* CTableManager::__xpclInitNewQueryCompiledCS(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
+                                                         CSimpleBuffer* pclCompiled, uint32_t nValues,
                                                          CAny* pclValues) {
     const auto pclSession = CRef<CNAVXConnection>::Share(xpclGetConnection(pclConnection, true, true));
     CSerialiseClientServeur clBody(0, 10000);

@@ -109,9 +109,9 @@ uint32_t CTableManager::s_dwNextServerResultSetId() {
 }
 
 CDataAccess* CTableManager::xpclGetNewSnapShotClientServeurAndKeepIt(CNAVXConnection* pclConnection, uint32_t,
-                                                                    Text pszName, Text pszSource, Text, int nOptions,
-                                                                    Text pszItems, CSerialiseClientServeur* pclReply,
-                                                                    Text, Text) {
+                                                                     Text pszName, Text pszSource, Text, int nOptions,
+                                                                     Text pszItems, CSerialiseClientServeur* pclReply,
+                                                                     Text, Text) {
     const CCriticalScope clSection(*this);
     CSnapShotFactoryVXClient clFactory(this);
     clFactory.vxInit(pclConnection, pszName, pszSource, pszItems, static_cast<uint32_t>(nOptions), pclReply);
@@ -121,8 +121,8 @@ CDataAccess* CTableManager::xpclGetNewSnapShotClientServeurAndKeepIt(CNAVXConnec
     return pclView;
 }
 
-CDataAccess* CTableManager::xpclGetNewSnapShotQueryClientServeur(CNAVXConnection* pclConnection, uint32_t,
-                                                                Text pszName, CSerialiseClientServeur* pclReply) {
+CDataAccess* CTableManager::xpclGetNewSnapShotQueryClientServeur(CNAVXConnection* pclConnection, uint32_t, Text pszName,
+                                                                 CSerialiseClientServeur* pclReply) {
     const CCriticalScope clSection(*this);
     CSnapShotFactoryVXClient clFactory(this);
     clFactory.vxInit(pclConnection, 0, pszName, pclReply);

@@ -1,0 +1,124 @@
+// Views that the stand-in server computes, and the pages that fill them on the client.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "access/DataAccess.h"
+#include "access/SnapShot.h"
+#include "clientcache/SnapShotVXClient.h"
+#include "context/Context.h"
+#include "items/ItemData.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/VXError.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "support/TestServer.h"
+#include "tablemanager/TableManager.h"
+#include "values/Any.h"
+
+namespace {
+
+/// More records than three pages of a server's view hold.
+constexpr int64_t nRecords = 2500;
+
+struct ServerResultSets : testing::Test {
+    ServerResultSets() {
+        BindMachine();
+        gpclVXManager = &clEngine;
+        clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(
+            sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+             .astFiles = {{.sName = "Item",
+                           .sConnection = "Office",
+                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}}},
+             .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
+                                 CTestServer::pszUser, CTestServer::pszPassword}}});
+        pclContext = clEngine.xpclGetContext();
+        EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError();
+        EXPECT_TRUE(pclContext->bVCreationSiInexistant("Item", nullptr)) << sError();
+        CDataAccess& clItems = *pclContext->pclGetTableManager()->xpclGetUserDataAccess("Item");
+        // Ranks that do not come in the order of the records.
+        for (int64_t llId = 1; llId <= nRecords; ++llId) {
+            Set(clItems, "Id", llId);
+            Set(clItems, "Rank", (llId * 7) % nRecords);
+            EXPECT_TRUE(pclContext->bVAjoute("Item", 0)) << sError();
+        }
+    }
+    ~ServerResultSets() override {
+        clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    static void Set(CDataAccess& clAccess, const char* pszItem, int64_t llValue) {
+        CAny clValue;
+        clValue.SetI8(llValue);
+        clAccess.xpclGetItemData(pszItem)->xSetValue(&clValue, -1);
+    }
+    static int64_t llGet(CDataAccess& clAccess, const char* pszItem) {
+        CAny clValue;
+        clAccess.xpclGetItemData(pszItem)->xGetValue(&clValue, -1);
+        clValue.nCastTo(type::I8);
+        return clValue.Get<int64_t>();
+    }
+    std::string sError() const { return pclContext->pclGetError()->pszGetUserMessage(); }
+    CDataAccess& clAccess(const char* pszName) const {
+        return *pclContext->pclGetTableManager()->xpclGetUserDataAccess(pszName);
+    }
+    /// The values of an item, read from the first record on, along an item or in the order of the records.
+    std::vector<int64_t> allColumn(const char* pszName, const char* pszItem, const char* pszAlong = nullptr) const {
+        std::vector<int64_t> allValues;
+        CDataAccess& clRead = clAccess(pszName);
+        for (bool bOk = pclContext->bVLitPremier(pszName, pszAlong, 0); bOk && !clRead.bGetVEnDehors();
+             bOk = pclContext->bVLitSuivant(pszName, pszAlong, 0))
+            allValues.push_back(llGet(clRead, pszItem));
+        return allValues;
+    }
+
+    CTestServer clServer;
+    CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("shop.rzd");
+    CVXManager clEngine;
+    CContext* pclContext = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ServerResultSets, AViewOfSeveralPagesHoldsEveryRecordInItsOrderAndItsSort) {
+    ASSERT_TRUE(pclContext->bVCreeVue("V", "Item", "*", nullptr, nullptr, 0, 0)) << sError();
+    ASSERT_EQ(clAccess("V").eGetAccessType(), eDATAACCESSTYPE::ServerSnapShot);
+    const std::vector<int64_t> allIds = allColumn("V", "Id");
+    ASSERT_EQ(allIds.size(), static_cast<size_t>(nRecords));
+    for (int64_t i = 0; i < nRecords; ++i) ASSERT_EQ(allIds[i], i + 1) << "record " << i + 1;
+
+    // Sorted by the client on the item that it is given.
+    ASSERT_TRUE(pclContext->bVCreeVue("S", "Item", "*", "-Rank", nullptr, 0, 0)) << sError();
+    const std::vector<int64_t> allRanks = allColumn("S", "Rank", "Rank");
+    ASSERT_EQ(allRanks.size(), static_cast<size_t>(nRecords));
+    for (size_t i = 1; i < allRanks.size(); ++i) ASSERT_GE(allRanks[i - 1], allRanks[i]) << "at " << i;
+}
+
+TEST_F(ServerResultSets, AnExecutionWithAnotherConditionReplacesTheRecordsOfTheFormerOne) {
+    ASSERT_TRUE(pclContext->bVCreeVue("C", "Item", "*", nullptr, "Id <= 3", 0, 0)) << sError();
+    EXPECT_EQ(allColumn("C", "Id"), (std::vector<int64_t>{1, 2, 3}));
+    ASSERT_TRUE(pclContext->bVExecuteVue("C", "Id > 2497")) << sError();
+    EXPECT_EQ(allColumn("C", "Id"), (std::vector<int64_t>{2498, 2499, 2500}));
+    // A condition that no record meets still ends the fill, with its last page.
+    ASSERT_TRUE(pclContext->bVExecuteVue("C", "Id > 9999")) << sError();
+    EXPECT_TRUE(allColumn("C", "Id").empty());
+}
+
+TEST_F(ServerResultSets, AServerThatDiesDuringAViewFailsTheCommandAndLeavesNothingWaiting) {
+    ASSERT_TRUE(pclContext->bVCreeVue("P", "Item", "*", nullptr, nullptr, viewopt::Postponed, 0)) << sError();
+    clServer.Kill();
+    EXPECT_FALSE(pclContext->bVExecuteVue("P", nullptr));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Disconnected) << sError();
+    // The view reads what it has, and its end waits for nothing: it goes here even when the server cannot be told.
+    EXPECT_FALSE(pclContext->bVLitPremier("P", nullptr, 0) && !clAccess("P").bGetVEnDehors());
+    pclContext->bVDetruitVue("P");
+    EXPECT_EQ(pclContext->pclGetTableManager()->pclGetUserDataAccessIfOpened("P"), nullptr);
+}
