@@ -21,8 +21,8 @@ std::span<const stFunctionRow> astIndexFunctions();
 std::span<const stFunctionRow> astResultSetFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(), astAccessFunctions(), astBrowseFunctions(),      astWriteFunctions(),
-            astLockFunctions(),    astMemoFunctions(),   astTransactionFunctions(), astFilterFunctions(),
-            astContextFunctions(), astCopyFunctions(),   astLinkFunctions(),        astIndexFunctions(),
+    return {astSessionFunctions(),  astAccessFunctions(), astBrowseFunctions(),      astWriteFunctions(),
+            astLockFunctions(),     astMemoFunctions(),   astTransactionFunctions(), astFilterFunctions(),
+            astContextFunctions(),  astCopyFunctions(),   astLinkFunctions(),        astIndexFunctions(),
             astResultSetFunctions()};
 }
