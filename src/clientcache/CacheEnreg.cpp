@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "base/LittleEndian.h"
 #include "base/RZBuffer.h"
 #include "client/ReconnectInfo.h"
 #include "client/SerialiseClientServeur.h"
@@ -28,10 +29,6 @@ const char* pszNameOf(const CDataAccess* pclAccess) {
     return pclAccess ? pclAccess->pszGetName() : "";
 }
 
-uint32_t dwCloneOptions(const CRecord* pclRecord) {
-    return pclRecord->bIsDeleted() ? recordclone::Identity : recordclone::All;
-}
-
 /// The engine's pause between two attempts at a lock.
 void PauseBeforeRetry() {
     thread_local std::minstd_rand clRandom(std::random_device{}());
@@ -46,6 +43,19 @@ void PauseBeforeRetry() {
 }
 
 }  // namespace
+
+uint32_t dwCloneOptionsOf(const CRecord* pclRecord) {
+    return pclRecord->bIsDeleted() ? recordclone::Identity : recordclone::All;
+}
+
+uint16_t wRecordCounterOf(const CRecord* pclRecord) {
+    if (!pclRecord) return 0;
+    const void* pHeader = nullptr;
+    uint32_t nHeader = 0;
+    pclRecord->vGetHeader(&pHeader, &nHeader);
+    const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
+    return pbyHeader && nHeader >= 3 ? LoadLE<uint16_t>(pbyHeader + 1) : 0;
+}
 
 CCacheEnreg::CCacheEnreg(CCacheClient* pclOwner, const char* pszId, const char* pszPhysicalName,
                          const char* pszDirectory)
@@ -140,7 +150,7 @@ bool CCacheEnreg::bxUpdateRecordFromCache(int64_t llRecord, CRecord* pclRecord, 
     const auto itRecord = m_mapRecords.find(llRecord);
     if (itRecord == m_mapRecords.end()) return false;
     const CRecord* pclCached = itRecord->second;
-    const uint32_t dwOptions = dwCloneOptions(pclCached);
+    const uint32_t dwOptions = dwCloneOptionsOf(pclCached);
     if (pclRecord) pclRecord->vxClone(pclCached, dwOptions);
     if (pclOriginal) pclOriginal->vxClone(pclCached, dwOptions);
     return true;

@@ -19,6 +19,12 @@ class CReconnectInfo;
 class CRecord;
 class CVXClient;
 
+/// How a record received from the server is copied into the records of an access: a deleted one brings only its
+/// number and place.
+uint32_t dwCloneOptionsOf(const CRecord* pclRecord);
+/// The counter that the server keeps for a record, the word after the first byte of its header; 0 without a header.
+uint16_t wRecordCounterOf(const CRecord* pclRecord);
+
 /// The records of one server file that the accesses of this process have read, shared by all of them, and the locks
 /// on that file that they know of. Its record lock guards the records and the key order of the file's pages; a read
 /// takes it before the lock of a page.

@@ -44,10 +44,6 @@ constexpr uint8_t ServerMark = 0x04;
 /// What a read option asks of the window beside a move.
 constexpr uint32_t NotFromWindow = opt::LockMask;
 
-uint32_t dwCloneOptions(const CRecord* pclRecord) {
-    return pclRecord->bIsDeleted() ? recordclone::Identity : recordclone::All;
-}
-
 }  // namespace
 
 CCachePage::CCachePage(CCacheClient* pclOwner, CNAVXConnection* pclSession, CItemData* pclItemData,
@@ -458,7 +454,7 @@ void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
     CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
     CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
     if (pclEntryRecord && (dwOptions & opt::ReadRecord)) {
-        const uint32_t dwClone = dwCloneOptions(pclEntryRecord);
+        const uint32_t dwClone = dwCloneOptionsOf(pclEntryRecord);
         if (pclCurrent) pclCurrent->vxClone(pclEntryRecord, dwClone);
         if (pclOriginal && pclOriginal != pclCurrent) pclOriginal->vxClone(pclEntryRecord, dwClone);
     } else {
@@ -467,16 +463,8 @@ void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
     }
     if (eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite) {
         const CContext* pclContext = pclAccess->pclGetContext();
-        uint16_t wCounter = 0;
-        if (pclEntryRecord) {
-            const void* pHeader = nullptr;
-            uint32_t nHeader = 0;
-            pclEntryRecord->vGetHeader(&pHeader, &nHeader);
-            const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
-            if (pbyHeader && nHeader >= 3) wCounter = static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8);
-        }
-        m_pclCache->xSetRecordLockedLocal(pclAccess, llRecord, wCounter, eLock, CLockDescVXClient::OfContext,
-                                          pclContext ? pclContext->nGetContextID() : 0);
+        m_pclCache->xSetRecordLockedLocal(pclAccess, llRecord, wRecordCounterOf(pclEntryRecord), eLock,
+                                          CLockDescVXClient::OfContext, pclContext ? pclContext->nGetContextID() : 0);
     }
     pclAccess->SetVEnDehors(false);
     pclAccess->SetVTrouve(m_dwFlags & SearchAnswered ? bMarked : true);

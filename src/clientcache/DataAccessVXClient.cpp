@@ -88,10 +88,14 @@ uint32_t CDataAccessVXClient::__nContext() const {
     return pclGetContext() ? pclGetContext()->nGetContextID() : 0;
 }
 
-int64_t CDataAccessVXClient::__llNumber(int64_t llRecord) const {
-    if (llRecord != recnum::Current) return llRecord;
+void CDataAccessVXClient::vxCurrentRecordMustBeDefined() const {
     if (!m_pclOriginalRecord || m_pclOriginalRecord->llGetRecNum() == recnum::None)
-        xThrowError(family::ServerAccess, 1, err::NoCurrentRecord, pszGetName());
+        xThrowError(family::ServerAccess, 95001, err::NoCurrentRecord, pszGetName());
+}
+
+int64_t CDataAccessVXClient::_vxllGetRealRecNum(int64_t llRecord) const {
+    if (llRecord != recnum::Current) return llRecord;
+    vxCurrentRecordMustBeDefined();
     return m_pclOriginalRecord->llGetRecNum();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "access/DataAccess.h"
 #include "base/Ref.h"
 #include "client/Reconnectable.h"
@@ -97,6 +99,8 @@ public:
     // ---- Records
 
     void vxGetMemoData(const char* pszItem, int64_t llRecord, CAny* pclValue) override;
+    void vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMode, uint32_t nWidth, uint32_t nHeight,
+                        CAny* pclValue) override;
     void xReadItemMemo(CRecord* pclRecord, uint32_t nMemo, int nOption) override;
     void xReadItemMemoHeader(CRecord* pclRecord, uint32_t nMemo, int nOption, bool bThumbnails) override;
     /// The three records are made from the description at their first use.
@@ -235,6 +239,9 @@ public:
     void vxGetIdAutoBounds(int64_t* pllMin, int64_t* pllMax) override;
     void vxGetNextIdAutoBounds(int64_t llCount, int64_t* pllMin, int64_t* pllMax) override;
     void vxJournalRecree(uint32_t dwJournals) override;
+    void vxVRecordInfo(int64_t llRecord, uint16_t* pwCounter, int32_t* plSize, int nOption) override;
+    void vxSearchHistory(CTString* pclResult, const char* pszItem, const CAny* pclValue, const char* pszItems,
+                         uint32_t dwOptions, const char* pszFieldSeparator, const char* pszLineSeparator) override;
     bool vbAutoIndexing(int64_t llRecord) override;
     int vxnGetReindexationInProgress(IGaugeControl* piGauge) override;
     bool vbGetPropFile(int nProperty, CAny* pclValue, CXError* pclError) override;
@@ -262,6 +269,12 @@ public:
     void vxReconnectPatch(CReconnectInfo* pclInfo, CRZBuffer* pclAnswer) override;
     uint32_t veGetReconnectID() override { return reconnect::DataAccess; }
 
+    /// The record number that 0 stands for: that of the record last read. Fails when none was read.
+    int64_t _vxllGetRealRecNum(int64_t llRecord) const;
+    void vxCurrentRecordMustBeDefined() const;
+    /// The record becomes the current and the original one.
+    void xUpdateCurrentRecord(const CRecord* pclRecord);
+
 protected:
     void _vTerminate() override;
     void _vxSetSpace(const char* pszItem, eVSPACEMANAGMENT eSpace) override;
@@ -276,7 +289,6 @@ private:
     bool __bHas(uint32_t nCapability) const;
     void __xNeed(uint32_t nCapability, uint32_t nSite) const;
     uint32_t __nContext() const;
-    int64_t __llNumber(int64_t llRecord) const;
     CRecord* __pclNewRecord() const;
     void __AllocateRecords() const;
     /// Made when a description allows it; never throws.
@@ -304,10 +316,11 @@ private:
     /// The error of a reply's part 0, into the caller's error object.
     void __ReadReplyError(CSerialiseClientServeur& clReply, CXError* pclError) const;
     /// The record's memo for the item, read from the server; null when the record has none.
-    CMemo* __xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int nFlag);
+    CMemo* __xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int nFlag, bool bThumbnails);
     void __MarkAllPages(bool bChanged, bool bKeepFilter);
-    /// The filter mark goes from the page of the former filter's item to that of this one.
-    void __MoveFilterMark(CItemData* pclItem);
+    /// The filter mark goes from the page of the former filter's item to that of this one, around the recording of
+    /// the new filter; every page learns that the filter changed.
+    void __NewFilter(CItemData* pclItem, const std::function<void()>& fnRecord);
     bool __bFilterIsActive() const;
     void __xActivationFilter(bool bActivate);
     void __xVDesactiveFiltreLocal();

@@ -1,8 +1,11 @@
 // Filters on a server table. The server evaluates them; the client keeps their state for its own commands, and marks
 // the pages of its browse items so that they are read again with the filter.
+#include <functional>
+
 #include "base/AUString.h"
 #include "base/RZBuffer.h"
 #include "base/StringFunctions.h"
+#include "base/XMalloc.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "clientcache/CachePage.h"
@@ -50,14 +53,16 @@ void CDataAccessVXClient::__MarkAllPages(bool bChanged, bool bKeepFilter) {
     }
 }
 
-void CDataAccessVXClient::__MoveFilterMark(CItemData* pclItem) {
+void CDataAccessVXClient::__NewFilter(CItemData* pclItem, const std::function<void()>& fnRecord) {
     if (CCachePage* pclFormer = pclPageOf(m_pclOriginalFilteredItem)) pclFormer->SetFilterActivation(false);
+    fnRecord();
     if (CCachePage* pclPage = pclPageOf(pclItem)) pclPage->SetFilterActivation(true);
+    __MarkAllPages(true, true);
 }
 
 char* CDataAccessVXClient::xpzVFiltre(const char* pszItem, const void* pMin, int nMinSize, bool bIncludeMin,
                                       const void* pMax, int nMaxSize, bool bIncludeMax, const char* pszCondition,
-                                      bool /*bConvert*/, int nValueForm) {
+                                      bool bOptions, int /*nUnused*/) {
     CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
     const auto nMin = nMinSize < 0 ? _nGetDataSize(pclItem, pMin) : static_cast<uint32_t>(nMinSize);
     const auto nMax = nMaxSize < 0 ? _nGetDataSize(pclItem, pMax) : static_cast<uint32_t>(nMaxSize);
@@ -75,13 +80,10 @@ char* CDataAccessVXClient::xpzVFiltre(const char* pszItem, const void* pMin, int
     clBody.bTermineSerialisation();
     m_pclSession->xdwCheck(
         __pclClient()->dwVFiltre(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(), bIncludeMin,
-                                 bIncludeMax, pszCondition, nValueForm, pclPage->dwGetId(), &clBody),
+                                 bIncludeMax, pszCondition, bOptions, pclPage->dwGetId(), &clBody),
         &clBody);
 
-    __MoveFilterMark(pclItem);
-    _NewFilterActive(pclItem, pMin, nMin, pMax, nMax, CAUStringManip(pszCondition));
-    if (CCachePage* pclNew = pclPageOf(pclItem)) pclNew->SetFilterActivation(true);
-    __MarkAllPages(true, true);
+    __NewFilter(pclItem, [&] { _NewFilterActive(pclItem, pMin, nMin, pMax, nMax, CAUStringManip(pszCondition)); });
     return nullptr;
 }
 
@@ -118,13 +120,9 @@ char* CDataAccessVXClient::xpzVFiltre(const char* pszItem, const CAny* pclMin, b
                                      bIncludeMax, sCondition.pszGet(), bConvert, pclPage->dwGetId(), &clBody);
     }
     m_pclSession->xdwCheck(dwResult, &clBody);
-    char* pszResult = pszReplyText(clBody);
-
-    __MoveFilterMark(pclItem);
-    _NewFilterActive(pclItem, pclMin, pclMax, clCondition);
-    if (CCachePage* pclNew = pclPageOf(pclItem)) pclNew->SetFilterActivation(true);
-    __MarkAllPages(true, true);
-    return pszResult;
+    CHeapPtr<char> pszResult(pszReplyText(clBody));
+    __NewFilter(pclItem, [&] { _NewFilterActive(pclItem, pclMin, pclMax, clCondition); });
+    return pszResult.release();
 }
 
 char* CDataAccessVXClient::xpzVFiltre(const CAUStringManip& clCondition) {
@@ -141,19 +139,13 @@ char* CDataAccessVXClient::xpzVFiltre(const CAUStringManip& clCondition) {
                                           &clBody);
     }
     m_pclSession->xdwCheck(dwResult, &clBody);
-    char* pszItem = pszReplyText(clBody);
+    CHeapPtr<char> pszItem(pszReplyText(clBody));
     if (!pszItem) return nullptr;
     // The item comes from the server: one that this access does not have changes nothing here.
-    CItemData* pclItem = pclGetItemData(pszItem);
-    if (!pclItem) {
-        STR_Delete(pszItem);
-        xThrowInvalidMessage(__pszDatabase());
-    }
-    __MoveFilterMark(pclItem);
-    _NewFilterActive(pclItem, static_cast<const CAny*>(nullptr), nullptr, clCondition);
-    if (CCachePage* pclNew = pclPageOf(pclItem)) pclNew->SetFilterActivation(true);
-    __MarkAllPages(true, true);
-    return pszItem;
+    CItemData* pclItem = pclGetItemData(pszItem.get());
+    if (!pclItem) xThrowInvalidMessage(__pszDatabase());
+    __NewFilter(pclItem, [&] { _NewFilterActive(pclItem, static_cast<const CAny*>(nullptr), nullptr, clCondition); });
+    return pszItem.release();
 }
 
 void CDataAccessVXClient::xSetFilter(ISQLFilter* piFilter, bool) {

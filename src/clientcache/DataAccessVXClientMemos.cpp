@@ -6,14 +6,17 @@
 #include "base/CharTables.h"
 #include "base/DiskFile.h"
 #include "base/RZBuffer.h"
+#include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
+#include "client/SerializeRPC.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheClient.h"
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/CacheManager.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
+#include "items/Item.h"
 #include "items/ItemDataMemo.h"
 #include "items/Record.h"
 #include "native/NAVXConnection.h"
@@ -22,6 +25,7 @@
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
+#include "values/KLBIN.h"
 
 namespace {
 
@@ -35,12 +39,18 @@ constexpr int8_t ContentPlaced = 0;
 
 }  // namespace
 
-CMemo* CDataAccessVXClient::__xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int /*nFlag*/) {
+CMemo* CDataAccessVXClient::__xpclReadMemo(CRecord* pclRecord, uint32_t nMemo, bool bHeaderOnly, int /*nFlag*/,
+                                           bool bThumbnails) {
     const CItemDataMemo* pclItem = pclGetItemDataMemo(nMemo);
     CMemo* pclMemo = pclRecord->xpclGetMemo(this, nMemo, true);
     CVXClient* pclClient = __pclClient();
     CSerialiseClientServeur clReply(0, 10000);
     if (__bHas(static_cast<uint32_t>(eFONC_CS::MemoEx))) {
+        // The thumbnails come by their own request, and nothing else is read then.
+        if (bThumbnails) {
+            if (pclMemo->bIsBinary()) static_cast<CMemoVXBinary*>(pclMemo)->vxGetThumbFromServer(this, pclRecord, 1);
+            return pclMemo;
+        }
         const uint32_t dwStatus = m_pclSession->xdwCheck(
             pclClient->dwGetMemoEx(m_pclSession.get(), m_dwDataAccessServer, pclItem->pszGetName(),
                                    pclRecord->llGetRecNum(), static_cast<int8_t>(bHeaderOnly), ContentPlaced, pclMemo,
@@ -73,7 +83,7 @@ void CDataAccessVXClient::xReadItemMemo(CRecord* pclRecord, uint32_t nMemo, int 
     if (pclGetItemDataMemo(nMemo)->oGetOffsetInRecord(pclRecord) == CMemo::NoOffset ||
         pclRecord->llGetRecNum() == recnum::None)
         return;
-    const CMemo* pclMemo = __xpclReadMemo(pclRecord, nMemo, false, nFlag);
+    const CMemo* pclMemo = __xpclReadMemo(pclRecord, nMemo, false, nFlag, false);
     pclRecord->SetFileDataRead(nMemo);
 
     // The shared copy of the record takes the memo too, unless it is large.
@@ -90,13 +100,15 @@ void CDataAccessVXClient::xReadItemMemo(CRecord* pclRecord, uint32_t nMemo, int 
     m_pclCacheEnreg->RecordReleaseRef(pclShared);
 }
 
-void CDataAccessVXClient::xReadItemMemoHeader(CRecord* pclRecord, uint32_t nMemo, int nFlag, bool /*bThumbnails*/) {
+void CDataAccessVXClient::xReadItemMemoHeader(CRecord* pclRecord, uint32_t nMemo, int nFlag, bool bThumbnails) {
+    // What is known is not read again: the header, or the thumbnails when they are asked for, which come alone.
     const CMemo* pclHeld = pclRecord->pclGetMemo(nMemo);
-    if ((pclHeld && pclHeld->bHeaderInitialized()) || pclRecord->llGetRecNum() == recnum::None ||
+    if ((pclHeld && (bThumbnails ? pclHeld->bThumbnailLoaded() : pclHeld->bHeaderInitialized())) ||
+        pclRecord->llGetRecNum() == recnum::None ||
         pclGetItemDataMemo(nMemo)->oGetOffsetInRecord(pclRecord) == CMemo::NoOffset ||
         pclRecord->bUserDataDefined(nMemo))
         return;
-    const CMemo* pclMemo = __xpclReadMemo(pclRecord, nMemo, true, nFlag);
+    const CMemo* pclMemo = __xpclReadMemo(pclRecord, nMemo, true, nFlag, bThumbnails);
     if (!m_pclCacheEnreg || !pclMemo || !*pclMemo->vpszGetFileName()) return;
     CRecord* pclShared = m_pclCacheEnreg->pclGetRecordWithCacheRef(pclRecord->llGetRecNum());
     if (!pclShared) return;
@@ -121,6 +133,67 @@ void CDataAccessVXClient::vxGetMemoData(const char* pszItem, int64_t llRecord, C
     uint32_t nSize = 0;
     xpclGetItemData(pszItem)->xGetAddress(&pData, &nSize, -1, pclRecord.get());
     pclValue->SetBinary(pData, nSize);
+}
+
+void CMemoVXBinary::vxGetThumbFromServer(CDataAccess* pclAccess, CRecord* pclRecord, int) {
+    auto* pclServer = dynamic_cast<CDataAccessVXClient*>(pclAccess);
+    CNAVXConnection* pclSession = pclServer ? pclServer->pclGetNAVXConnection() : nullptr;
+    if (!pclSession || !pclSession->bIsFoncSupported(eFONC_CS::Thumbnails)) return;
+    CVXClient* pclClient = pclSession->pclGetVXClient();
+    if (!pclClient) xThrowError(family::ServerAccess, 1, err::ServerUnreachable, pclSession->pszGetSourceName());
+    // The request names the memo by its item.
+    uint32_t nMemo = 0;
+    while (nMemo < pclAccess->nGetNumItemDataMemo() && pclRecord->pclGetMemo(nMemo) != this) ++nMemo;
+    if (nMemo == pclAccess->nGetNumItemDataMemo()) return;
+    CKLBIN clThumbnail;
+    CSerialiseClientServeur clReply(0, 10000);
+    const uint32_t dwStatus =
+        pclSession->xdwCheck(pclClient->dwGetThumb(pclSession, pclServer->dwGetDataAccessServer(),
+                                                   pclAccess->pclGetItemDataMemo(nMemo)->pszGetName(),
+                                                   pclRecord->llGetRecNum(), &clThumbnail, &clReply),
+                             &clReply);
+    if (dwStatus == reply::Answer)
+        SetThumbnail({clThumbnail.pbyGetData(), clThumbnail.pbyGetData() + clThumbnail.dwGetLength()});
+}
+
+void CDataAccessVXClient::vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMode, uint32_t nWidth,
+                                         uint32_t nHeight, CAny* pclValue) {
+    const CCriticalScope clSection(m_clSection);
+    __xNeedRecords();
+    CItemData* pclItem = xpclGetItemData(pszItem);
+    CRef<CRecord> pclRecord = m_pclCurrentRecord;
+    CRecord* pclCached = nullptr;
+    const ScopeExit clRelease([&] {
+        if (pclCached) m_pclCacheEnreg->RecordReleaseRef(pclCached);
+    });
+    if (llRecord != recnum::Current && llRecord != m_pclCurrentRecord->llGetRecNum()) {
+        pclCached = m_pclCacheEnreg ? m_pclCacheEnreg->pclGetRecordWithCacheRef(llRecord) : nullptr;
+        if (pclCached) {
+            pclRecord = CRef<CRecord>::Share(pclCached);
+        } else {
+            CSerialiseClientServeur clReply(0, 10000);
+            m_pclSession->xdwCheck(__pclClient()->dwVLit(m_pclSession.get(), m_dwDataAccessServer, llRecord,
+                                                         opt::Default, eLOCKTYPE::NotAsked, false, &clReply),
+                                   &clReply);
+            clReply.bDeserialisation();
+            if (clReply.pclGetRZBufferPartie(0, true)->Read<uint8_t>() != 0) {
+                pclValue->SetBinary("", 0);
+                return;
+            }
+            pclRecord = CRef<CRecord>::Share(CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(
+                clReply.pclGetRZBufferPartie(1, true), nullptr, 0));
+            pclRecord->DestroyAllMemo(false);
+        }
+    }
+    const CItem* pclDescription = pclItem->pclGetItem();
+    CMemo* pclMemo = nullptr;
+    if (pclDescription->bMemoBinary() && pclDescription->bThumbnail())
+        pclMemo = static_cast<CItemDataMemo*>(pclItem)->xpclGetMemo(pclRecord.get(), true, false, 1, true);
+    if (pclMemo && pclMemo->bIsBinary())
+        static_cast<CMemoVXBinary*>(pclMemo)->bGetThumb(pclDescription, thumb::BestFit, -1, pclValue, nWidth, nHeight,
+                                                        nMode);
+    else
+        pclValue->SetBinary("", 0);
 }
 
 // ---- Statistics and the single requests of administration
@@ -252,6 +325,48 @@ void CDataAccessVXClient::vxJournalRecree(uint32_t dwJournals) {
     CSerialiseClientServeur clReply(0, 10000);
     m_pclSession->xdwCheck(
         __pclClient()->dwJournalRecree(m_pclSession.get(), m_dwDataAccessServer, dwJournals, &clReply), &clReply);
+}
+
+void CDataAccessVXClient::vxVRecordInfo(int64_t llRecord, uint16_t* pwCounter, int32_t* plSize, int nOption) {
+    const CCriticalScope clSection(m_clSection);
+    llRecord = _vxllGetRealRecNum(llRecord);
+    uint32_t dwCounter = pwCounter ? *pwCounter : 0;
+    auto dwSize = plSize ? static_cast<uint32_t>(*plSize) : 0u;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(__pclClient()->dwVRecordInfo(m_pclSession.get(), m_dwDataAccessServer, llRecord, !pwCounter,
+                                                        &dwCounter, !plSize, &dwSize, nOption, &clReply),
+                           &clReply);
+    // With the option 1 the values were only given to the server.
+    if (nOption == 1) return;
+    if (pwCounter) *pwCounter = static_cast<uint16_t>(dwCounter);
+    if (plSize) *plSize = static_cast<int32_t>(dwSize);
+}
+
+void CDataAccessVXClient::vxSearchHistory(CTString* pclResult, const char* pszItem, const CAny* pclValue,
+                                          const char* pszItems, uint32_t dwOptions, const char* pszFieldSeparator,
+                                          const char* pszLineSeparator) {
+    const bool bSeparators = (pszFieldSeparator && *pszFieldSeparator) || (pszLineSeparator && *pszLineSeparator);
+    const bool bEx = __bHas(static_cast<uint32_t>(eFONC_CS::HistoryBounds));
+    if (!bEx && bSeparators) __xNeed(static_cast<uint32_t>(eFONC_CS::HistoryBounds), 95013);
+    // Without an item, the value is a record number, 0 being the current record.
+    CAny clIdentifier;
+    if (pclValue) clIdentifier.nCopy(pclValue);
+    if (!pszItem && !result::bFailed(clIdentifier.nCastTo(type::I8)) && clIdentifier.Get<int64_t>() == 0)
+        clIdentifier.SetI8(_vxllGetRealRecNum(recnum::Current));
+    CSerialiseClientServeur clBody(0, 10000);
+    clBody.InitSerialisation();
+    clBody.AddPart([&](CRZBuffer& clPart) { CSerializeRPC::bSerializeCAny(&clPart, &clIdentifier, 0); });
+    clBody.bTermineSerialisation();
+    char* pszFound = nullptr;
+    const ScopeExit clFree([&] { STR_Delete(pszFound); });
+    CVXClient* pclClient = __pclClient();
+    const uint32_t dwResult =
+        bEx ? pclClient->dwSearchHistoryEx(m_pclSession.get(), m_dwDataAccessServer, &pszFound, pszItem, pszItems,
+                                           dwOptions, pszFieldSeparator, pszLineSeparator, &clBody)
+            : pclClient->dwSearchHistory(m_pclSession.get(), m_dwDataAccessServer, &pszFound, pszItem, pszItems,
+                                         dwOptions, &clBody);
+    m_pclSession->xdwCheck(dwResult, &clBody);
+    if (pclResult) *pclResult = CTString(pszFound ? pszFound : "");
 }
 
 bool CDataAccessVXClient::vbAutoIndexing(int64_t llRecord) {

@@ -31,10 +31,6 @@ namespace {
 constexpr uint64_t BackwardKeepFilter = 0x80000000;
 constexpr uint64_t QueryBrowse = 0x40000000;
 
-uint32_t dwCloneOptions(const CRecord* pclRecord) {
-    return pclRecord->bIsDeleted() ? recordclone::Identity : recordclone::All;
-}
-
 void LimitCacheSize() {
     if (gpclCacheManager) gpclCacheManager->pclGetCacheClient()->LimitCacheSize();
 }
@@ -62,7 +58,8 @@ CCachePage* CDataAccessVXClient::__xpclPrepareBrowse(CItemData* pclItem, ePARSED
         if (!pclItem->bParsingStarted())
             xThrowError(family::ServerAccess, 95004, err::BrowseNotStarted, pclItem->pszGetName(), pszGetName());
         m_pclLastParsedItem = pclItem;
-        if (m_pclUniqueItemQuery && STR_nCmpLogiqueAnsiFast(m_pclUniqueItemQuery->pszGetName(), pclItem->pszGetName()))
+        if (m_pclUniqueItemQuery &&
+            STR_nNullCompare(m_pclUniqueItemQuery->pszGetName(), pclItem->pszGetName(), strmode::IgnoreCaseAndAccents))
             *pdwOptions &= ~opt::Distinct;
     }
     CLastItem* pclLast = pclItem->pclGetLastItem();
@@ -139,11 +136,12 @@ void CDataAccessVXClient::xVAnnuleRecherche(const char* pszItem) {
 
 void CDataAccessVXClient::xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock, bool bForce) {
     __xNeedRecords();
-    llRecord = __llNumber(llRecord);
+    llRecord = _vxllGetRealRecNum(llRecord);
     LimitCacheSize();
     const bool bLock = eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite;
     m_pclCacheEnreg->xCheckLockForOperation(this, eOPERATION::Browse, llRecord, eLock, true);
-    if (!bLock &&
+    // Only a read that asks nothing of the locks may be answered by the copy that this process holds.
+    if (eLock == eLOCKTYPE::NotAsked &&
         m_pclCacheEnreg->bxUpdateRecordFromCache(llRecord, m_pclCurrentRecord.get(), m_pclOriginalRecord.get())) {
         SetVEnDehors(false);
         SetVTrouve(true);
@@ -162,20 +160,20 @@ void CDataAccessVXClient::xVLit(int64_t llRecord, uint64_t ullOptions, eLOCKTYPE
     auto pclRead = CRef<CRecord>::Share(
         CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(clReply.pclGetRZBufferPartie(1, true), nullptr, 0));
     pclRead->DestroyAllMemo(false);
-    if (pclRead->nGetValSize() < m_pclCurrentRecord->nGetValSize()) xThrowInvalidMessage(__pszDatabase());
-    const uint32_t dwClone = dwCloneOptions(pclRead.get());
-    m_pclCurrentRecord->vxClone(pclRead.get(), dwClone);
-    m_pclOriginalRecord->vxClone(pclRead.get(), dwClone);
-    if (bLock) {
-        const void* pHeader = nullptr;
-        uint32_t nHeader = 0;
-        pclRead->vGetHeader(&pHeader, &nHeader);
-        const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
-        const uint16_t wCounter =
-            pbyHeader && nHeader >= 3 ? static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8) : 0;
-        m_pclCacheEnreg->xSetRecordLockedLocal(this, llRecord, wCounter, eLock, CLockDescVXClient::OfContext,
-                                               __nContext());
-    }
+    if (pclRead->nGetValSize() < m_pclCurrentRecord->nGetValSize() ||
+        pclRead->vdwGetNullValuesSize() < m_pclCurrentRecord->vdwGetNullValuesSize())
+        xThrowInvalidMessage(__pszDatabase());
+    xUpdateCurrentRecord(pclRead.get());
+    if (bLock)
+        m_pclCacheEnreg->xSetRecordLockedLocal(this, llRecord, wRecordCounterOf(pclRead.get()), eLock,
+                                               CLockDescVXClient::OfContext, __nContext());
+}
+
+void CDataAccessVXClient::xUpdateCurrentRecord(const CRecord* pclRecord) {
+    __xNeedRecords();
+    const uint32_t dwClone = dwCloneOptionsOf(pclRecord);
+    m_pclCurrentRecord->vxClone(pclRecord, dwClone);
+    m_pclOriginalRecord->vxClone(pclRecord, dwClone);
 }
 
 void CDataAccessVXClient::xVPositionne(const char* pszItem, uint32_t nPosition, _eVPRECISION ePrecision,
@@ -260,7 +258,7 @@ uint32_t CDataAccessVXClient::dwGetCachePage(const char* pszItem, eSTATUS eStatu
     }
 }
 
-int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool bNotify) {
+int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool) {
     const bool bAll = !pszItem || !*pszItem || std::string_view(pszItem) == "*";
     if (eStatus == eSTATUS::Cache || eStatus == eSTATUS::CacheHalfPage || eStatus == eSTATUS::CachePageSize) {
         const auto nFormer = static_cast<int32_t>(dwGetCachePage(pszItem, eStatus));
@@ -286,7 +284,7 @@ int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, 
     m_pclSession->xdwCheck(__pclClient()->dwSetStatus(m_pclSession.get(), m_dwDataAccessServer, pszSent,
                                                       static_cast<uint8_t>(eStatus), dwValue, &clReply),
                            &clReply);
-    CDataAccess::vxnSetStatus(pszItem, eStatus, nValue, bNotify);
+    CDataAccess::vxnSetStatus(pszItem, eStatus, nValue, true);
     return static_cast<int32_t>(dwValue);
 }
 

@@ -37,16 +37,6 @@ bool bIsLock(eLOCKTYPE eType) {
     return eType == eLOCKTYPE::Write || eType == eLOCKTYPE::ReadWrite;
 }
 
-/// The word after the first byte of the header.
-uint16_t wCounterOf(const CRecord* pclRecord) {
-    if (!pclRecord) return 0;
-    const void* pHeader = nullptr;
-    uint32_t nHeader = 0;
-    pclRecord->vGetHeader(&pHeader, &nHeader);
-    const auto* pbyHeader = static_cast<const uint8_t*>(pHeader);
-    return pbyHeader && nHeader >= 3 ? static_cast<uint16_t>(pbyHeader[1] | pbyHeader[2] << 8) : 0;
-}
-
 CCacheClient* pclCacheClient() {
     return gpclCacheManager->pclGetCacheClient();
 }
@@ -93,7 +83,7 @@ void CDataAccessVXClient::__AfterAddWriteModify(CSerialiseClientServeur& clReply
         if (!__bHas(static_cast<uint32_t>(eFONC_CS::RecordCounter))) return;
         if (!m_pclReplyRecord->bDeserializeCS(&clRecord, pclClient, m_dwRecordFormat, nullptr))
             xThrowInvalidMessage(__pszDatabase());
-        *pwCounter = wCounterOf(m_pclReplyRecord.get());
+        *pwCounter = wRecordCounterOf(m_pclReplyRecord.get());
         return;
     }
     const bool bRead = __bHas(static_cast<uint32_t>(eFONC_CS::RecordFormCS))
@@ -104,28 +94,28 @@ void CDataAccessVXClient::__AfterAddWriteModify(CSerialiseClientServeur& clReply
         for (uint32_t nMemo = 0; nMemo < nGetNumItemDataMemo(); ++nMemo) {
             if (pclGetItemDataMemo(nMemo)->eGetMemoStatus() == _eVMEMO::No) continue;
             CMemo* pclMemo = m_pclCurrentRecord->pclGetMemo(nMemo);
-            if (!pclMemo || !(pclMemo->bToUpdate() || m_pclCurrentRecord->bUserDataDefined(nMemo))) continue;
-            pclMemo->Updated();
+            if (!(pclMemo && pclMemo->bToUpdate()) && !m_pclCurrentRecord->bUserDataDefined(nMemo)) continue;
+            if (pclMemo) pclMemo->Updated();
             m_pclCurrentRecord->SetFileDataRead(nMemo);
             m_pclCurrentRecord->UnsetUserDataDefined(nMemo);
         }
     }
     m_pclOriginalRecord->vxClone(m_pclCurrentRecord.get(), recordclone::All);
-    *pwCounter = wCounterOf(m_pclCurrentRecord.get());
+    *pwCounter = wRecordCounterOf(m_pclCurrentRecord.get());
     m_pclCacheEnreg->xUpdateCacheRecord(m_pclCurrentRecord.get());
 }
 
 void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions) {
     __xNeedRecords();
     const bool bAdd = eOperation == eOPERATION::Add;
-    llRecord = bAdd ? recnum::None : __llNumber(llRecord);
+    llRecord = bAdd ? recnum::None : _vxllGetRealRecNum(llRecord);
     const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
     m_pclCacheEnreg->xCheckLockForOperation(this, eOperation, llRecord, eLock, true);
 
     CVXClient* pclClient = __pclClient();
     CSerialiseClientServeur clBody(0, 10000);
     const std::vector<CHandle> aclLent =
-        _SerializeEnregAndMemo(pclClient, bAdd ? recnum::Current : llRecord, m_pclCurrentRecord.get(),
+        _SerializeEnregAndMemo(pclClient, llRecord, m_pclCurrentRecord.get(),
                                eOperation == eOPERATION::Modify ? m_pclOriginalRecord.get() : nullptr, eOperation,
                                __bHas(static_cast<uint32_t>(eFONC_CS::RecordFormCS)), &clBody);
     // The kind is copied, so that the description lock is not held across the request.
@@ -183,7 +173,7 @@ void CDataAccessVXClient::xVEcrit(int64_t llRecord, uint32_t dwOptions) {
 
 void CDataAccessVXClient::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
     __xNeedRecords();
-    llRecord = __llNumber(llRecord);
+    llRecord = _vxllGetRealRecNum(llRecord);
     m_pclCacheEnreg->xCheckLockForOperation(this, eOPERATION::Delete, llRecord, eLockTypeFromOptions(dwOptions), true);
     const eLOCKTYPE eHeld = m_pclCacheEnreg->eGetRecordLockType(llRecord);
     CSerialiseClientServeur clReply(0, 10000);
@@ -193,7 +183,7 @@ void CDataAccessVXClient::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
     __DeleteFromPages(llRecord);
     if (bIsLock(eHeld)) m_pclCacheEnreg->xSetRecordUnlocked(llRecord);
     // Only the record that the program holds loses its state and its memos.
-    if (llRecord != m_pclOriginalRecord->llGetRecNum()) return;
+    if (llRecord != m_pclCurrentRecord->llGetRecNum()) return;
     m_pclCurrentRecord->SetAsDeleted();
     m_pclOriginalRecord->SetAsDeleted();
     for (uint32_t nMemo = 0; nMemo < nGetNumItemDataMemo(); ++nMemo) {
@@ -206,7 +196,7 @@ void CDataAccessVXClient::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
 
 void CDataAccessVXClient::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t*) {
     __xNeedRecords();
-    llRecord = __llNumber(llRecord);
+    llRecord = _vxllGetRealRecNum(llRecord);
     const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
     m_pclCacheEnreg->xCheckLockForOperation(this, eOPERATION::Cross, llRecord, eLock, true);
     const eLOCKTYPE eHeld = m_pclCacheEnreg->eGetRecordLockType(llRecord);
@@ -242,7 +232,7 @@ void CDataAccessVXClient::xVTransactionLibere() {
 
 void CDataAccessVXClient::vxFreeTransactionRecord(int64_t llRecord) {
     __xNeed(static_cast<uint32_t>(eFONC_CS::FreeTransactionRecord), 95011);
-    llRecord = __llNumber(llRecord);
+    llRecord = _vxllGetRealRecNum(llRecord);
     CSerialiseClientServeur clReply(0, 10000);
     m_pclSession->xdwCheck(
         __pclClient()->dwFreeTransactionRecnum(m_pclSession.get(), m_dwDataAccessServer, llRecord, &clReply), &clReply);
@@ -398,7 +388,7 @@ void CDataAccessVXClient::xVDebloqueFichierAndDeleteAllLocks() {
 }
 
 void CDataAccessVXClient::xVBloqueNumEnr(int64_t llRecord, eLOCKTYPE eLock) {
-    llRecord = __llNumber(llRecord);
+    llRecord = _vxllGetRealRecNum(llRecord);
     CSerialiseClientServeur clReply(0, 10000);
     m_pclSession->xdwCheck(
         __pclClient()->nVBloqueNumEnr(m_pclSession.get(), m_dwDataAccessServer, llRecord, eLock, &clReply), &clReply);
@@ -411,7 +401,7 @@ void CDataAccessVXClient::xVBloqueNumEnr(int64_t llRecord, eLOCKTYPE eLock) {
 }
 
 void CDataAccessVXClient::xVDebloqueNumEnr(int64_t llRecord) {
-    llRecord = __llNumber(llRecord);
+    llRecord = _vxllGetRealRecNum(llRecord);
     CSerialiseClientServeur clReply(0, 10000);
     m_pclSession->xdwCheck(
         __pclClient()->nVDebloqueNumEnr(m_pclSession.get(), m_dwDataAccessServer, llRecord, &clReply), &clReply);

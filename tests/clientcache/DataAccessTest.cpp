@@ -10,12 +10,15 @@
 #include "base/RZBuffer.h"
 #include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
+#include "client/SerializeRPC.h"
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
+#include "items/ItemDataMemo.h"
 #include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
+#include "storage/Memo.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/PeerSession.h"
@@ -44,19 +47,23 @@ Bytes t(const char* pszText) {
 constexpr uint32_t Reference = 41;
 
 struct ServerAccess : testing::Test {
-    ServerAccess() {
+    explicit ServerAccess(const stCapabilities& stAnnounced = {eFONC_CS::Compression, eFONC_CS::RecordFormCS})
+        : clPeer(stAnnounced) {
         BindMachine();
         gpclVXManager = &clEngine;
         clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                        .astFiles = {{.sName = "Customer",
-                                      .sConnection = "Office",
-                                      .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
-                        .astConnections = {{"Office", "TavrinClientServeurVX", clPeer.pszAddress(), "shop", "ann",
-                                            CScriptedPeer::pszPassword}}});
+        xWriteAnalysis(sAnalysis.c_str(), {.sName = "Shop",
+                                           .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+                                           .astFiles = {{.sName = "Customer",
+                                                         .sConnection = "Office",
+                                                         .astItems = {{"Id", I8, 0, keyword::Unique},
+                                                                      {"Name", Text, 8},
+                                                                      {.sName = "Photo",
+                                                                       .eType = BinaryMemo4,
+                                                                       .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}}},
+                                           .astConnections = {{"Office", "TavrinClientServeurVX", clPeer.pszAddress(),
+                                                               "shop", "ann", CScriptedPeer::pszPassword}}});
         pclTables = clEngine.xpclGetContext()->pclGetTableManager();
         pclTables->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
         clPeer.Answer(F::SetDataAccessParameter, abyStandardReply(reply::Answer));
@@ -68,7 +75,8 @@ struct ServerAccess : testing::Test {
     }
 
     /// The record of Customer in client/server form, as the engine writes it.
-    Bytes abyRecord(int64_t llId, const char* pszName) {
+    /// `oPhoto` is the place of the record's memo, none by default.
+    Bytes abyRecord(int64_t llId, const char* pszName, int64_t oPhoto = CMemo::NoOffset) {
         CDataAccess& clAccess = *pclAccess;
         CRecord* pclCurrent = clAccess.pclGetCurrentRecord();
         CAny clValue;
@@ -77,6 +85,7 @@ struct ServerAccess : testing::Test {
         clValue.SetText(pszName);
         clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
         pclCurrent->SetRecNum(llId);
+        clAccess.pclGetItemDataMemo(0)->SetOffsetInRecord(pclCurrent, oPhoto);
         CRZBuffer clBuffer;
         pclCurrent->bSerializeCS(&clBuffer, nullptr, 0);
         return abyContentOf(clBuffer);
@@ -99,7 +108,7 @@ struct ServerAccess : testing::Test {
 
     CTempFolder clFolder;
     const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CScriptedPeer clPeer{{eFONC_CS::Compression, eFONC_CS::RecordFormCS}};
+    CScriptedPeer clPeer;
     CVXManager clEngine;
     CTableManager* pclTables = nullptr;
     CDataAccessVXClient* pclAccess = nullptr;
@@ -311,4 +320,131 @@ TEST_F(ServerAccess, AVirtualMoveTakesItsCountFromTheServer) {
     clPeer.Answer(F::TableVirtualMove, abyStandardReply(reply::Done));
     clAccess.vxTableVirtualMove("Id", &llCount, 0, nullptr);
     EXPECT_EQ(llCount, 0) << "the count is taken, and none came back";
+}
+
+TEST_F(ServerAccess, ABoundsFilterSendsItsOptionsAndNotTheUnusedLastArgument) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::VFiltre, abyStandardReply(reply::Done));
+    const int64_t llMin = 1, llMax = 5;
+    clAccess.xpzVFiltre("Id", &llMin, 8, true, &llMax, 8, false, nullptr, true, 16);
+    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    // Reference, item, the two bound options, a null condition, then the options and the page.
+    const Bytes abyFields = w(Reference) + w(3) + t("Id") + w(1) + w(0) + w(0) + w(1);
+    EXPECT_EQ(Bytes(abySent.begin(), abySent.begin() + static_cast<std::ptrdiff_t>(abyFields.size())), abyFields);
+}
+
+TEST_F(ServerAccess, AReadThatNamesALockGoesToTheServerEvenForACachedRecord) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::GetPage,
+                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    for (const eLOCKTYPE eLock : {eLOCKTYPE::NoLock, eLOCKTYPE::Write}) {
+        clPeer.Answer(F::VLit, abyStandardReply(reply::Answer, {b(0), abyRecord(7, "Zoe")}));
+        clAccess.xVLit(7, opt::ReadRecord, eLock, false);
+        EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VLit)) << static_cast<int>(eLock);
+    }
+    EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(7), eLOCKTYPE::Write);
+}
+
+TEST_F(ServerAccess, RecordInformationIsWrittenBackUnlessOnlyGiven) {
+    CDataAccessVXClient& clAccess = clOpen();
+    uint16_t wCounter = 3;
+    int32_t lSize = 40;
+    clPeer.Answer(F::VRecordInfo, w(9) + w(120) + abyStandardReply(reply::Done));
+    clAccess.vxVRecordInfo(7, &wCounter, &lSize, 0);
+    EXPECT_EQ(wCounter, 9);
+    EXPECT_EQ(lSize, 120);
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(Reference) + q(7) + w(0) + w(3) + w(0) + w(40) + w(0));
+
+    clPeer.Answer(F::VRecordInfo, w(1) + w(2) + abyStandardReply(reply::Done));
+    clAccess.vxVRecordInfo(7, nullptr, &lSize, 1);
+    EXPECT_EQ(lSize, 120);
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(Reference) + q(7) + w(1) + w(0) + w(0) + w(120) + w(1));
+    // The current record, when there is none, is refused before anything is sent.
+    EXPECT_EQ(nCodeThrownBy([&] { clAccess.vxVRecordInfo(recnum::Current, &wCounter, &lSize, 0); }), 70403u);
+}
+
+namespace {
+
+struct ServerAccessWithHistory : ServerAccess {
+    ServerAccessWithHistory()
+        : ServerAccess({eFONC_CS::Compression, eFONC_CS::RecordFormCS, eFONC_CS::HistoryBounds}) {}
+};
+
+}  // namespace
+
+TEST_F(ServerAccess, AHistoryWithSeparatorsNeedsTheServerThatTakesThem) {
+    CDataAccessVXClient& clAccess = clOpen();
+    CTString sFound;
+    CAny clRecord;
+    clRecord.SetI8(7);
+    const size_t nSent = clPeer.astReceived().size();
+    EXPECT_EQ(nCodeThrownBy([&] { clAccess.vxSearchHistory(&sFound, nullptr, &clRecord, "Name", 0, ";", nullptr); }),
+              73234u);
+    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+
+    clPeer.Answer(F::SearchHistory, w(8) + t("Ann;Bob") + abyStandardReply(reply::Done));
+    clAccess.vxSearchHistory(&sFound, nullptr, &clRecord, "Name", 0, nullptr, nullptr);
+    EXPECT_STREQ(sFound.pszGet(), "Ann;Bob");
+}
+
+TEST_F(ServerAccessWithHistory, AHistoryOfTheCurrentRecordSendsItsNumber) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::GetPage,
+                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    CTString sFound;
+    CAny clRecord;
+    clRecord.SetI8(0);
+    clPeer.Answer(F::SearchHistoryEx, w(4) + t("Zoe") + abyStandardReply(reply::Done));
+    clAccess.vxSearchHistory(&sFound, nullptr, &clRecord, "Name", 0, "\t", "\n");
+    EXPECT_STREQ(sFound.pszGet(), "Zoe");
+    CRZBuffer clExpected;
+    CAny clSent;
+    clSent.SetI8(7);
+    CSerializeRPC::bSerializeCAny(&clExpected, &clSent, 0);
+    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    const Bytes abyValue = abyContentOf(clExpected);
+    EXPECT_NE(std::search(abySent.begin(), abySent.end(), abyValue.begin(), abyValue.end()), abySent.end());
+}
+
+namespace {
+
+struct ServerAccessWithThumbnails : ServerAccess {
+    ServerAccessWithThumbnails()
+        : ServerAccess({eFONC_CS::Compression, eFONC_CS::RecordFormCS, eFONC_CS::MemoEx, eFONC_CS::Thumbnails}) {}
+};
+
+std::string sBytesOf(const CAny& clValue) {
+    EXPECT_EQ(clValue.wGetType(), type::Binary);
+    return std::string(clValue.clGetBIN().svGetBytes());
+}
+
+}  // namespace
+
+TEST_F(ServerAccessWithThumbnails, TheThumbnailOfAnImageMemoComesByItsOwnRequest) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer,
+                                               {b(1) + q(7) + abyRecord(7, "Zoe", 64), b(0) + b(0) + w(1) + b(0x18)}));
+    clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+
+    clPeer.Answer(F::GetThumb, w(reply::Answer) + abyBlock(Bytes{'P', 'N', 'G'}) + abyBlock(Bytes{}));
+    CAny clValue;
+    clAccess.vxGetBestThumb("Photo", recnum::Current, 0, 64, 48, &clValue);
+    EXPECT_EQ(sBytesOf(clValue), "PNG");
+    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(Reference) + w(6) + t("Photo") + q(7));
+    // It stays with the memo of the record.
+    const size_t nSent = clPeer.astReceived().size();
+    clAccess.vxGetBestThumb("Photo", recnum::Current, 0, 64, 48, &clValue);
+    EXPECT_EQ(sBytesOf(clValue), "PNG");
+    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+
+    // Another record than the current one, which the server reports out of the file, has none.
+    clPeer.Answer(F::VLit, abyStandardReply(reply::Answer, {b(1)}));
+    clAccess.vxGetBestThumb("Photo", 12, 0, 64, 48, &clValue);
+    EXPECT_EQ(sBytesOf(clValue), "");
+    EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VLit));
+    // Nor has an item that is no image memo.
+    clAccess.vxGetBestThumb("Name", recnum::Current, 0, 64, 48, &clValue);
+    EXPECT_EQ(sBytesOf(clValue), "");
 }
