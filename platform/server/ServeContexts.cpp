@@ -52,6 +52,10 @@ uint32_t dwCopyOfContext(stRequest& stCall) {
         auto [pclContext, pstSource] = stCall.clPeer.xFindAccessInAnyContext(dwSource);
         if (!pstSource) continue;
         std::unique_lock clSourceLock(pclContext->clGetLock());
+        if (pstSource->pclAccess->vbSnapShot()) {
+            astCopies.emplace_back(dwSource, dwCopyResultSet(*pclContext, *pstSource));
+            continue;
+        }
         CTableDesc* pclDesc = pstSource->pclAccess->pclGetTableDesc();
         pclDesc->AddRef();
         const ScopeExit clRelease([&] { pclDesc->dwRelease(); });

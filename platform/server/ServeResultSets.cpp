@@ -447,6 +447,19 @@ const stFunctionRow s_astRows[] = {
 
 }  // namespace
 
+uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet) {
+    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+    stServedAccess stNew;
+    stNew.pclAccess = clManager.xpclGetNewDataAccess(stResultSet.pclAccess);
+    stNew.sName = stResultSet.sName;
+    stNew.sDatabase = stResultSet.sDatabase;
+    const uint32_t dwSource = stResultSet.dwReference;
+    const stServedAccess& stAdded = clContext.xstAddAccess(std::move(stNew));
+    const std::lock_guard clResultSets(g_clResultSetsMutex);
+    g_mapResultSets[stAdded.dwReference] = g_mapResultSets[dwSource];
+    return stAdded.dwReference;
+}
+
 std::span<const stFunctionRow> astResultSetFunctions() {
     return s_astRows;
 }

@@ -30,6 +30,10 @@ CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, cons
 /// its first access would place it. The caller holds the context's lock. Throws a CXError.
 void xKnowTable(stRequest& stCall, const std::string& sDatabase, CServedContext& clContext, const char* pszName);
 
+/// A second access to a result set, for the copy of a context that reads it: it stays with the context that holds
+/// the result set. The caller holds that context's lock.
+uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet);
+
 /// Writes the position that a page along an item takes on the access's current record, in the page's search when it
 /// stands in one, as the lines of a page carry it.
 void WritePagePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess, const std::string& sItem,

@@ -11,7 +11,3 @@ void CSnapShotVXClient::vxReconnect(CReconnectInfo*) {
 void CSnapShotVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer*) {
     xThrowPending("CSnapShotVXClient::vxReconnectPatch");
 }
-
-CDataAccess* CSnapShotVXClient::vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) {
-    xThrowPending("CSnapShotVXClient::vxpclCopyContext");
-}

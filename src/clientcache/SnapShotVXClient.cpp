@@ -14,6 +14,7 @@
 #include "items/RecordGeneric.h"
 #include "native/NAVXConnection.h"
 #include "native/NAVXConnectionDescription.h"
+#include "storage/CopyContext.h"
 #include "storage/Memo.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
@@ -37,6 +38,10 @@ constexpr uint64_t AutoReadOptions = 0x2000081;
 CSnapShotVXClient::CSnapShotVXClient(CNAVXConnection* pclSession, const char* pszName, CTable* pclTable,
                                      CDataAccessParameters* pclParameters, CContext* pclContext)
     : CSnapShot(pszName, pclTable, pclParameters, pclContext), m_pclSession(CRef<CNAVXConnection>::Share(pclSession)) {
+    m_clSorter.SetSnapShot(this);
+}
+
+CSnapShotVXClient::CSnapShotVXClient() {
     m_clSorter.SetSnapShot(this);
 }
 
@@ -401,6 +406,47 @@ void CSnapShotVXClient::xVSupprimeTout() {
             pclGetVXClient()->dwSupprimeToutSnapShot(m_pclSession.get(), m_dwDataAccessServer, 0, &clBody), &clBody);
     }
     CSnapShot::xVEffaceVue();
+}
+
+// ---- The copy of a context
+
+CDataAccess* CSnapShotVXClient::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap,
+                                                 ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    std::unique_ptr<CSnapShotVXClient> pclCopy(new CSnapShotVXClient());
+    pclCopy->vxCopyContext(pclContext, this, pclMap, piInfo, dwOptions);
+    return pclCopy.release();
+}
+
+void CSnapShotVXClient::vxCopyContext(CContext* pclContext, CSnapShotVXClient* pclSource, CHashTableBounce* pclMap,
+                                      ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    // The base waits for the source's fill: the copy reads the same records, and fills nothing itself.
+    CSnapShot::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    const CCriticalScope clSection(*pclSource);
+    m_llRoutingOffset = pclSource->m_llRoutingOffset;
+    m_nRoutingSize = pclSource->m_nRoutingSize;
+    m_dwCharset = pclSource->m_dwCharset;
+    m_dwCountEstimate = pclSource->m_dwCountEstimate;
+    m_bServerKept = pclSource->m_bServerKept;
+    m_sTableSrc = pclSource->m_sTableSrc.pszGet();
+    m_bComplete = true;
+    m_pclSession =
+        CRef<CNAVXConnection>::Share(xpclCopyOf(pclSource->m_pclSession.get(), pclContext, pclMap, piInfo, dwOptions));
+    m_dwPendingServerReference = pclSource->m_dwDataAccessServer;
+    if (CVXClient* pclClient = pclGetVXClient(); pclClient && m_dwPendingServerReference != 0)
+        piInfo->AddRequestNoRef(pclClient, m_dwPendingServerReference);
+}
+
+void CSnapShotVXClient::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences,
+                                           bool bRegistered) {
+    if (!xbBeginPatch(pclMap, this, bRegistered)) return;
+    CSnapShot::vxPatchCopyContext(pclMap, pclNewReferences, true);
+    const uint32_t dwSource = std::exchange(m_dwPendingServerReference, 0);
+    CVXClient* pclClient = pclGetVXClient();
+    if (dwSource == 0 || !pclClient) return;
+    // Without a copy on the server, the copy has no access there and reads only what it holds.
+    const uint32_t* pdwCopy = pclNewReferences->pFindElement({pclClient, dwSource});
+    m_dwDataAccessServer = pdwCopy ? *pdwCopy : 0;
+    if (m_dwDataAccessServer != 0) Register();
 }
 
 // ---- The end

@@ -103,6 +103,10 @@ public:
     /// For a thread of the program: a result set on the same records, which its server copies too.
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
+    void vxCopyContext(CContext* pclContext, CSnapShotVXClient* pclSource, CHashTableBounce* pclMap,
+                       ICopyContextInfo* piInfo, uint32_t dwOptions);
+    /// Takes the number of the server's copy of the source's access.
+    void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) override;
 
     // ---- Reconnection
 
@@ -119,6 +123,9 @@ protected:
     void _vxUnLockSource() override {}
 
 private:
+    /// An empty one, that a copy of context fills.
+    CSnapShotVXClient();
+
     /// A record that receives its memos before it comes.
     struct stMemoRecord {
         CRef<CRecord> pclRecord;
@@ -155,6 +162,8 @@ private:
     std::vector<CRef<CNAVXConnection>> m_apclOtherSessions;
     bool m_bServerKept = false;
     bool m_bEnded = false;
+    /// A copy's source's number on the server, until the copy knows its own.
+    uint32_t m_dwPendingServerReference = 0;
 
     // The state that the server gave.
     uint32_t m_dwCountEstimate = 0;
