@@ -32,6 +32,7 @@
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
+#include "storage/Options.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/TableMemory.h"
@@ -53,6 +54,8 @@ struct stServedResultSet {
     bool bAddMode = false;
     /// The result of a query, filled when it was run: its first execution only sends its records.
     bool bFilled = false;
+    /// The numbers of the records in the order in which the client received them: the client numbers them so.
+    std::vector<int64_t> allPushed;
 };
 
 /// By reference, which the server never gives twice.
@@ -132,11 +135,13 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
                int64_t llFirst) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     CDataAccess& clView = *stAccess.pclAccess;
+    std::vector<int64_t> allNumbers;
     // The images of the records, in the order of the result set's sort, or of their numbers without one.
     std::vector<std::vector<uint8_t>> aabyLines;
     const auto Collect = [&] {
         const CRecord* pclRecord = clView.pclGetCurrentRecord();
         if (!pclRecord || pclRecord->llGetRecNum() < llFirst) return;
+        allNumbers.push_back(pclRecord->llGetRecNum());
         CMessageBuffer clLine;
         WriteLine(clLine, pclForm, *pclRecord, static_cast<uint32_t>(aabyLines.size() + 1));
         clLine.Seek(0);
@@ -147,6 +152,12 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     for (clView.xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord); !clView.bGetVEnDehors();
          clView.xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord))
         Collect();
+    {
+        const std::lock_guard clLock(g_clResultSetsMutex);
+        std::vector<int64_t>& allPushed = g_mapResultSets[stAccess.dwReference].allPushed;
+        if (llFirst <= 1) allPushed.clear();
+        allPushed.insert(allPushed.end(), allNumbers.begin(), allNumbers.end());
+    }
     uint32_t dwPage = 0;
     size_t nSent = 0;
     // An empty result still has its last page.
@@ -424,6 +435,85 @@ uint32_t dwGetNewDataAccessFromDataAccess(stRequest& stCall) {
     return reply::Done;
 }
 
+enum class eRESULTWRITE { Add, Modify, Delete, CrossOut };
+
+/// A change of the client to a query's result that the server keeps: made here first, through to the file when the
+/// query was run for that. The client names its record by the number that it gave it.
+uint32_t ServeResultSetWrite(stRequest& stCall, eRESULTWRITE eWrite) {
+    const auto dwReference = stCall.clFields.Read<uint32_t>();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    const char* pszPeer = stCall.clPeer.pszGetName();
+    if (!clParts.bDeserialisation() || clParts.nGetNbPartieTotal() < 2) xThrowInvalidMessage(pszPeer);
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(1, true);
+    const auto pclSent = CRef<CRecord>::Share(
+        CSerialiseClientServeur::xpclDeserializeObjectCS<CRecord>(&clPart, pclForm, recordread::DropMemos));
+
+    CAccessInUse clUse(stCall, dwReference);
+    CDataAccess& clResult = clUse.clGet();
+    if (!clResult.vbSnapShot()) xThrowError(family::ServerLink, nSite + 3, err::ServerProtocolError, pszPeer);
+    int64_t llRecord = recnum::None;
+    if (eWrite != eRESULTWRITE::Add) {
+        const int64_t llClient = pclSent->llGetRecNum();
+        const std::lock_guard clLock(g_clResultSetsMutex);
+        const std::vector<int64_t>& allPushed = g_mapResultSets[dwReference].allPushed;
+        if (llClient < 1 || static_cast<uint64_t>(llClient) > allPushed.size())
+            xThrowError(family::ServerLink, nSite + 4, err::RecordOutOfView, clUse.stGet().sName.c_str(), llClient);
+        llRecord = allPushed[llClient - 1];
+    }
+    const uint32_t dwLocal = dwOptions & ~opt::Default;
+    switch (eWrite) {
+    case eRESULTWRITE::Add:
+        clResult.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        clResult.xVAjoute(dwLocal);
+        {
+            const std::lock_guard clLock(g_clResultSetsMutex);
+            g_mapResultSets[dwReference].allPushed.push_back(clResult.pclGetCurrentRecord()->llGetRecNum());
+        }
+        break;
+    case eRESULTWRITE::Modify:
+        clResult.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        clResult.pclGetCurrentRecord()->vxClone(pclSent.get(), recordclone::Values);
+        clResult.xVModifie(0, dwLocal);
+        break;
+    case eRESULTWRITE::Delete:
+        clResult.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        clResult.xVSupprime(0, dwLocal);
+        return reply::Done;
+    case eRESULTWRITE::CrossOut: {
+        clResult.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        uint16_t wState = 0;
+        clResult.xVRaye(0, dwLocal, &wState);
+        return reply::Done;
+    }
+    }
+    // The record as it is stored, under the client's number.
+    CRecord& clStored = *clResult.pclGetCurrentRecord();
+    const int64_t llOwn = clStored.llGetRecNum();
+    clStored.SetRecNum(pclSent->llGetRecNum());
+    const ScopeExit clRestore([&] { clStored.SetRecNum(llOwn); });
+    stCall.clReply.AddPart([&](CRZBuffer& clOut) { clStored.bSerializeCS(&clOut, pclForm, 0); });
+    return reply::Answer;
+}
+
+uint32_t dwAjouteRecordSnapShot(stRequest& stCall) {
+    return ServeResultSetWrite(stCall, eRESULTWRITE::Add);
+}
+
+uint32_t dwModifieRecordSnapShot(stRequest& stCall) {
+    return ServeResultSetWrite(stCall, eRESULTWRITE::Modify);
+}
+
+uint32_t dwSupprimeRecordSnapShot(stRequest& stCall) {
+    return ServeResultSetWrite(stCall, eRESULTWRITE::Delete);
+}
+
+uint32_t dwRayeRecordSnapShot(stRequest& stCall) {
+    return ServeResultSetWrite(stCall, eRESULTWRITE::CrossOut);
+}
+
 /// The client gives up a fill that failed, or goes on with it.
 uint32_t dwSetFillingErrorHandled(stRequest& stCall) {
     const auto dwReference = stCall.clFields.Read<uint32_t>();
@@ -439,6 +529,10 @@ const stFunctionRow s_astRows[] = {
     {eFUNCTION::VExecuteVue, dwVExecuteVue},
     {eFUNCTION::VExecuteVueAU, dwVExecuteVueAU},
     {eFUNCTION::SetFillingErrorHandled, dwSetFillingErrorHandled},
+    {eFUNCTION::AjouteRecordSnapShot, dwAjouteRecordSnapShot},
+    {eFUNCTION::ModifieRecordSnapShot, dwModifieRecordSnapShot},
+    {eFUNCTION::SupprimeRecordSnapShot, dwSupprimeRecordSnapShot},
+    {eFUNCTION::RayeRecordSnapShot, dwRayeRecordSnapShot},
     {eFUNCTION::VExecuteRequeteSQLSession, dwVExecuteRequeteSQLSession},
     {eFUNCTION::VExecuteRequeteSQLSessionAU, dwVExecuteRequeteSQLSessionAU},
     {eFUNCTION::VExecuteRequeteSession, dwVExecuteRequeteSession},
