@@ -18,6 +18,7 @@
 
 #include "component/Exports.h"
 #include "platform/server/Server.h"
+#include "platform/server/ServiceShop.h"
 #include "platform/server/UserEntry.h"
 #include "storage/VXManager.h"
 #include "values/Calculation.h"
@@ -117,6 +118,8 @@ int main(int nArguments, char** ppszArguments) {
         CVXManager clEngine;
         gpclVXManager = &clEngine;
         if (!clEngine.bInit()) throw std::runtime_error("the engine does not start");
+        CServiceShop clServices;
+        clEngine.SetLibShop(&clServices);
         {
             CServer clServer(stSettings, CUsers::xLoad(stSettings.sUsersFile));
             std::thread clSignals([&] {

@@ -44,7 +44,7 @@ case("the words of texts and memos follow every change, and a rebuild finds the 
     assert(VIndex("T"))
     equal(fulltext_entries("t.ftx"), changed)
     assert(VClose("T"))
-    assert(os.remove("t.ftx"))
+    assert(os.remove(data_path("t.ftx")))
     assert(VDelete("T", 1))
     equal(fulltext_entries("t.ftx"), "NICE:2 SHORT:2 STORY:2")
 
@@ -136,10 +136,10 @@ case("reindexing, with and without compaction, keeps records, memos, keys and wo
         check(mode)
     end
 
-    assert(VClose("T") and os.remove("t.ndx") and os.remove("t.ftx"))
+    assert(VClose("T") and os.remove(data_path("t.ndx")) and os.remove(data_path("t.ftx")))
     check("without index files")
     assert(VClose("T"))
-    assert(os.execute("dd if=/dev/zero of=t.ndx bs=4096 seek=3 count=2 conv=notrunc status=none"))
+    assert(os.execute("dd if=/dev/zero of='" .. data_path("t.ndx") .. "' bs=4096 seek=3 count=2 conv=notrunc status=none"))
     assert(VIndex("T"))
     check("after damage")
 end)

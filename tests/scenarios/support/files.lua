@@ -52,7 +52,7 @@ end
 
 -- The entries of a full-text file whose index fits in one leaf, as "WORD:record".
 function fulltext_entries(path)
-    local file <close> = assert(io.open(path, "rb"))
+    local file <close> = assert(io.open(data_path(path), "rb"))
     local bytes, found = file:read("a"), {}
     for at = 1, #bytes - 4095, 4096 do
         local place, count = string.unpack("<I4I2", bytes, at + 8)
