@@ -251,7 +251,8 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
 bool bStandOn(const stPageRequest& stPage, int64_t llRecord) {
     CDataAccess& clAccess = stPage.clUse.clGet();
     if (clAccess.xeVEtat(llRecord) != _eVRECORDSTATE::Active) return false;
-    clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+    // The lock that the client holds on the record stays: the next locking read of a browse keeps it too.
+    clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
     if (clAccess.bGetVEnDehors()) return false;
     clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
     return true;

@@ -64,7 +64,11 @@ CCachePage* CDataAccessVXClient::__xpclPrepareBrowse(CItemData* pclItem, ePARSED
     }
     CLastItem* pclLast = pclItem->pclGetLastItem();
     if (pclLast) pclLast->RecordPosition();
-    return pclLast->xpclGetCachePage(true);
+    const bool bNewPage = !pclLast->bHasCachePage();
+    CCachePage* pclPage = pclLast->xpclGetCachePage(true);
+    // A page made after the filter was set respects it on vKeepFilter, as the pages that were there then do.
+    if (bNewPage) pclPage->SetFilterActivationForVrespectFiltre(__bFilterIsActive());
+    return pclPage;
 }
 
 void CDataAccessVXClient::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount,
