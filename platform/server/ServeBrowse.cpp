@@ -343,8 +343,8 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
         mapSearches.erase(stPage.dwPage);
     const uint8_t byKind = eDirection == Previous ? pageflag::PreviousPage : pageflag::NextPage;
     // A number that a new record took over after a deletion is not the place where the page stood.
-    const bool bSamePlace = bStandOn(stPage, llFrom) &&
-                            (!pstFrom || pstFrom->abyKey.empty() || abyKeyOf(clAccess, stPage.sItem) == pstFrom->abyKey);
+    const bool bSamePlace = bStandOn(stPage, llFrom) && (!pstFrom || pstFrom->abyKey.empty() ||
+                                                         abyKeyOf(clAccess, stPage.sItem) == pstFrom->abyKey);
     if (!bSamePlace) {
         // Gone meanwhile: the page goes on from the nearest key, which the record's own place would have been.
         if (!pstFrom || pstFrom->abyKey.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "access/DataAccess.h"
 #include "base/RZBuffer.h"
@@ -19,6 +20,7 @@
 #include "items/RecordedPosition.h"
 #include "native/NAVXConnection.h"
 #include "storage/VXError.h"
+#include "tables/Table.h"
 
 namespace {
 
@@ -574,32 +576,48 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
     if (dwOptions & NotFromWindow) __EmptyLocked(false, false);
     __DropStaleWindow(dwOptions);
 
-    // In the window: the first record, along the key, whose value is not below the one searched.
+    // In the window: forward the first record, along the key, whose value is not below the one searched; backward the
+    // last whose value is not above it. The page then stands in the search, as a page that the server answers does:
+    // every entry that holds the value is marked.
     bool bAnswered = false;
-    if (m_bValid && m_nUsed != 0 && m_pclItemData->bIsKey() && m_bStartReached) {
+    const bool bForward = dwOptions & opt::Forward;
+    if (m_bValid && m_nUsed != 0 && m_pclItemData->bIsKey() && (bForward ? m_bStartReached : m_bEndReached)) {
         const std::lock_guard clRing(m_clRingLock);
         const CItem* pclItem = m_pclItemData->pclGetItem();
         const uint32_t nCompared = std::min(nKeySize, pclItem->nGetKeySize());
-        bool bNumberOnly = false;
-        for (uint32_t i = 0, n = m_nFirst; i < m_nUsed && !bNumberOnly; ++i, n = __nNext(n)) {
+        std::vector<uint32_t> anEntries;
+        std::vector<int> anOrders;
+        for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) {
             const stENREG_POSITION& stEntry = m_astRing[n];
-            if (!stEntry.pclRecord) {
-                bNumberOnly = true;
-                break;
-            }
-            const uint8_t* pbyKey = stEntry.pclRecord->vxpGetKeyValue(pclAccess, pclItem);
+            const uint8_t* pbyKey = stEntry.pclRecord ? stEntry.pclRecord->vxpGetKeyValue(pclAccess, pclItem) : nullptr;
             if (!pbyKey) break;
-            const int nOrder = std::memcmp(pbyKey, pKey, nCompared);
-            if (nOrder < 0) continue;
+            anEntries.push_back(n);
+            anOrders.push_back(std::memcmp(pbyKey, pKey, nCompared));
+        }
+        const size_t nKnown = anEntries.size();
+        // An entry without its record leaves the window unknown beyond it.
+        const bool bWhole = nKnown == m_nUsed;
+        size_t nMatch = nKnown;
+        if (bForward) {
+            for (size_t i = 0; i < nKnown && nMatch == nKnown; ++i)
+                if (anOrders[i] >= 0) nMatch = i;
             // The match must not be the last entry while more may follow it.
-            if (i + 1 == m_nUsed && !m_bEndReached && nOrder != 0) break;
-            m_nCurrent = n;
+            if (nMatch < nKnown && nMatch + 1 == m_nUsed && !m_bEndReached && anOrders[nMatch] != 0) nMatch = nKnown;
+        } else if (bWhole) {
+            for (size_t i = nKnown; i-- > 0 && nMatch == nKnown;)
+                if (anOrders[i] <= 0) nMatch = i;
+            // Nor the first entry while more may come before it.
+            if (nMatch == 0 && !m_bStartReached && anOrders[0] != 0) nMatch = nKnown;
+        }
+        if (nMatch < nKnown) {
+            for (size_t i = 0; i < nKnown; ++i) {
+                uint8_t& byFlags = m_astRing[anEntries[i]].byFlags;
+                byFlags = static_cast<uint8_t>(anOrders[i] == 0 ? byFlags | Marked : byFlags & ~Marked);
+            }
+            m_nCurrent = anEntries[nMatch];
             m_bOut = false;
             m_dwFlags |= SearchAnswered;
-            m_astRing[n].byFlags =
-                static_cast<uint8_t>(nOrder == 0 ? m_astRing[n].byFlags | Marked : m_astRing[n].byFlags & ~Marked);
             bAnswered = true;
-            break;
         }
     }
     if (!bAnswered) {

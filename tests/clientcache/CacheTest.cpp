@@ -16,6 +16,7 @@
 #include "clientcache/CacheManager.h"
 #include "clientcache/CachePage.h"
 #include "context/Context.h"
+#include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
@@ -23,6 +24,7 @@
 #include "support/PeerSession.h"
 #include "support/TempFolder.h"
 #include "tablemanager/TableManager.h"
+#include "tables/Table.h"
 #include "values/Any.h"
 
 namespace {
@@ -225,6 +227,25 @@ TEST_F(Cache, AReadWithALockAndAMarkedSearch) {
     const Bytes abyKeyPart = abyBlock(abyMessage({w(8) + q(5)}));
     ASSERT_GE(abyAsked.size(), abyKeyPart.size());
     EXPECT_EQ(Bytes(abyAsked.end() - abyKeyPart.size(), abyAsked.end()), abyKeyPart);
+}
+
+TEST_F(Cache, ASearchInAWholeWindowLandsOnTheNearestKeyInItsDirection) {
+    const CRef<CCachePage> pclPage = pclNewPage("Id");
+    clPeer.Answer(F::GetPage, abyPageOf({1, 3, 5}, StartReached | EndReached));
+    pclPage->VLitxxx(ePARSEDIRECTION::First, 1, Read);
+    abyRecord(4, "n");
+    const CItem* pclId = pclAccess->xpclGetItemData("Id")->pclGetItem();
+    const uint8_t* pbyKey = pclAccess->pclGetCurrentRecord()->vxpGetKeyValue(pclAccess, pclId);
+    const Bytes abyFour(pbyKey, pbyKey + pclId->nGetKeySize());
+
+    const auto Search = [&](uint32_t dwDirection) {
+        pclPage->VRecherche(abyFour.data(), static_cast<uint32_t>(abyFour.size()), abyFour.data(),
+                            static_cast<uint32_t>(abyFour.size()), Read | dwDirection);
+        return std::pair(llCurrent(), pclAccess->bGetVTrouve());
+    };
+    EXPECT_EQ(Search(opt::Forward), std::pair(int64_t{5}, false));
+    EXPECT_EQ(Search(0), std::pair(int64_t{3}, false));
+    EXPECT_EQ(nRequests(F::GetPageRecherche), 0u);
 }
 
 TEST_F(Cache, AnEmptyPageSetsTheAccessOutWithoutAnError) {
