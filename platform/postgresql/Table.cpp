@@ -517,6 +517,7 @@ bool CPGTable::bAdd(Context* piContext, uint32_t, int32_t nLock) {
         }
         const std::string sTable = sQuoted(__sTable().c_str());
         const std::string sRecord = sQuoted(m_clColumns.sRecordNumber().c_str());
+        bool bNumbersItself = false;
         if (m_clColumns.sRecordNumber() != CColumns::RecordNumberColumn) {
             // An existing table's key is the record number: the program's value when it gave one, else the
             // server's default, else the number after the highest.
@@ -525,10 +526,12 @@ bool CPGTable::bAdd(Context* piContext, uint32_t, int32_t nLock) {
             if (pstKey && !pstKey->bMemo) osKey = CColumns::osValueOf(*pstKey, *clCursor.pclRecord);
             if (osKey && *osKey == "0" && pstKey->bAutoId) osKey.reset();
             std::string sKeyValue;
-            if (osKey)
+            if (osKey) {
                 sKeyValue = clStatement.sParameter(osKey);
-            else if (!m_bKeyHasDefault)
+            } else if (!m_bKeyHasDefault) {
                 sKeyValue = "(SELECT COALESCE(MAX(" + sRecord + "), 0) + 1 FROM " + sTable + ")";
+                bNumbersItself = true;
+            }
             if (!sKeyValue.empty()) {
                 sColumns = sRecord + (sColumns.empty() ? "" : ", " + sColumns);
                 sValues = sKeyValue + (sValues.empty() ? "" : ", " + sValues);
@@ -537,14 +540,41 @@ bool CPGTable::bAdd(Context* piContext, uint32_t, int32_t nLock) {
         clStatement.sSQL = "INSERT INTO " + sTable +
                            (sColumns.empty() ? " DEFAULT VALUES" : " (" + sColumns + ") VALUES (" + sValues + ")") +
                            " RETURNING " + sRecord;
-        const PGresultPtr pResult = clSession.xExec(clStatement.sSQL, clStatement.apszValues());
-        const std::string sNumber = PQgetvalue(pResult.get(), 0, 0);
-        for (const stColumn& stColumn : m_clColumns.astGet())
-            if (stColumn.bAutoId && stColumn.sName != m_clColumns.sRecordNumber())
-                clSession.xExec("UPDATE " + sTable + " SET " + sQuoted(stColumn.sName.c_str()) + " = " + sRecord +
-                                    " WHERE " + sRecord + " = $1 AND (" + sQuoted(stColumn.sName.c_str()) +
-                                    " IS NULL OR " + sQuoted(stColumn.sName.c_str()) + " = 0)",
-                                {sNumber.c_str()});
+        std::string sNumber;
+        const auto xInsert = [&] {
+            if (bNumbersItself) {
+                // Two programs that number at once would both take the same highest: each waits for the other's
+                // transaction to end, and then sees its row. The lock is in the space of single keys, apart from
+                // the record locks.
+                const std::string sLockName = "numbering " + __sTable();
+                clSession.xExec("SELECT pg_advisory_xact_lock(hashtext($1))", {sLockName.c_str()});
+            }
+            const PGresultPtr pResult = clSession.xExec(clStatement.sSQL, clStatement.apszValues());
+            sNumber = PQgetvalue(pResult.get(), 0, 0);
+            for (const stColumn& stColumn : m_clColumns.astGet())
+                if (stColumn.bAutoId && stColumn.sName != m_clColumns.sRecordNumber())
+                    clSession.xExec("UPDATE " + sTable + " SET " + sQuoted(stColumn.sName.c_str()) + " = " + sRecord +
+                                        " WHERE " + sRecord + " = $1 AND (" + sQuoted(stColumn.sName.c_str()) +
+                                        " IS NULL OR " + sQuoted(stColumn.sName.c_str()) + " = 0)",
+                                    {sNumber.c_str()});
+        };
+        if (!bNumbersItself || clSession.bInTransaction()) {
+            xInsert();
+        } else {
+            // The lock lasts as long as a transaction: this one holds only the addition.
+            clSession.xBegin();
+            try {
+                xInsert();
+            } catch (...) {
+                try {
+                    clSession.xRollBack();
+                } catch (...) {
+                    // The addition's own failure is the one to report.
+                }
+                throw;
+            }
+            clSession.xCommit();
+        }
         clCursor.mapMemos.clear();
         __xReadRecord(piContext, clCursor, std::strtoll(sNumber.c_str(), nullptr, 10));
         clCursor.bFound = true;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "access/QueryParametersValue.h"
 #include "analysis/TableDesc.h"
@@ -220,6 +222,51 @@ TEST_F(PostgreSQLDriver, APasswordIsOnlyAPassword) {
     INAError* piError = piDriver()->piGetLastError(pclWrong.get());
     EXPECT_EQ(piError->nGetCategory(), nativecategory::Password);
     EXPECT_EQ(std::string(piError->pszGetMessage()).find("dbname"), std::string::npos) << piError->pszGetMessage();
+    piDriver()->NotifyContextClose(8);
+}
+
+TEST_F(PostgreSQLDriver, TwoProgramsThatAddAtOnceToATableWithoutNumberingTakeTwoNumbers) {
+    gclCluster().sPsql("shop",
+                       R"(DROP TABLE IF EXISTS "K"; CREATE TABLE "K" ("Num" integer PRIMARY KEY, "Name" text))");
+    auto pclDesc = MakeRef<CTableDesc>();
+    pclDesc->xSetLogicalName("K");
+    pclDesc->xSetPhysicalName("K");
+    pclDesc->xAddItemFromText("Name,T,10");
+    const INAItemDescription* piName = pclDesc->pclGetItem("Name");
+    struct stProgram {
+        CRef<CNAVXConnectionDescription> pclConnection;
+        CRef<CNAVXContext> pclContext;
+        INATable* piTable = nullptr;
+    };
+    stProgram astPrograms[] = {{m_pclConnection, m_pclContext},
+                               {pclConnection(8, sPassword), MakeRef<CNAVXContext>(8, 1)}};
+    for (stProgram& stProgram : astPrograms) {
+        stProgram.piTable = piDriver()->piNewTable(stProgram.pclConnection.get(), pclDesc.get());
+        ASSERT_NE(stProgram.piTable, nullptr) << sLastError();
+        ASSERT_TRUE(stProgram.piTable->bOpen(stProgram.pclContext.get(), 3, nullptr)) << sLastError();
+    }
+    const auto bAddTo = [&](stProgram& stProgram, const char* pszName) {
+        CNAVXRecord* pclRecord = nullptr;
+        if (!stProgram.piTable->bSetNextOperation(stProgram.pclContext.get(), nativeop::Add) ||
+            !stProgram.piTable->bGetRecord(stProgram.pclContext.get(), &pclRecord))
+            return false;
+        pclRecord->SetItemValue(piName, pszName, static_cast<uint32_t>(std::strlen(pszName)), -1);
+        pclRecord->nRelease();
+        return stProgram.piTable->bAdd(stProgram.pclContext.get(), 0, 0);
+    };
+
+    // The first program's row is not committed yet when the second one adds its own.
+    ASSERT_TRUE(piDriver()->bTransactionBegin(m_pclConnection.get(), nullptr));
+    ASSERT_TRUE(bAddTo(astPrograms[0], "first")) << sLastError();
+    bool bSecondAdded = false;
+    std::thread clSecond([&] { bSecondAdded = bAddTo(astPrograms[1], "second"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(piDriver()->bTransactionCommit(m_pclConnection.get(), nullptr));
+    clSecond.join();
+    EXPECT_TRUE(bSecondAdded) << piDriver()->piGetLastError(astPrograms[1].pclConnection.get())->pszGetMessage();
+    EXPECT_EQ(gclCluster().sPsql("shop", R"(SELECT string_agg("Num" || '=' || "Name", ',' ORDER BY "Num") FROM "K")"),
+              "1=first,2=second");
+    for (stProgram& stProgram : astPrograms) stProgram.piTable->Release();
     piDriver()->NotifyContextClose(8);
 }
 
