@@ -648,7 +648,8 @@ public:
     /// Takes a reference. When it replaces a description of other items, every item value is built anew.
     void xSetTableDesc(CTableDesc* pclDesc);
     void _InitDesc();
-    bool vbTableVirtualMoveSupported();
+    /// Whether vxTableVirtualMove moves by a count of records; the accesses of other engines ask their driver.
+    virtual bool vbTableVirtualMoveSupported();
 
     // ---- The critical section: `const CCriticalScope clSection(*this);`
     //

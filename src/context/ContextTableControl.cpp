@@ -76,8 +76,6 @@ bool CContext::bVTableVirtualMove(Text pszFile, Text pszItem, int64_t* pllCount,
 }
 
 bool CContext::bTableVirtualMoveSupported(Text pszFile) {
-    return __bRunOnAccess(pszFile, eOPENTIME::Read, shape::Full, [](CDataAccess& clAccess) {
-        const eDATATYPE eType = clAccess.eGetSourceType();
-        return eType == eDATATYPE::Local || eType == eDATATYPE::ServerLocal;
-    });
+    return __bRunOnAccess(pszFile, eOPENTIME::Read, shape::Full,
+                          [](CDataAccess& clAccess) { return clAccess.vbTableVirtualMoveSupported(); });
 }

@@ -8,6 +8,7 @@ class INAConnectionDescription;
 class INAContext;
 class INADataSourceDescription;
 class INAError;
+class IVXContextExtended;
 
 /// The aliases of an XML driver, whose tables share one document. Lists of names are as the program wrote them.
 class INAAlias : public INAVersion {
@@ -24,6 +25,10 @@ public:
                                 Descriptions apiTables, const char* pszAliases) = 0;
     virtual bool bCancelAliases(INAContext* piContext, INAConnectionDescription* piConnection, const char* pszAliases,
                                 Descriptions apiTables) = 0;
+    virtual void EmptySlot9() {}
+    /// Around the creation of a table of the document: the context that creates it, then null once it is done.
+    virtual void SetCreatingContext(INAContext* piContext, INAConnectionDescription* piConnection,
+                                    IVXContextExtended* piCreator) = 0;
 
 protected:
     ~INAAlias() = default;

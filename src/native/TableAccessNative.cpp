@@ -6,6 +6,8 @@
 
 #include "base/Scope.h"
 #include "host/NADriver.h"
+#include "items/Item.h"
+#include "items/ItemData.h"
 #include "items/Record.h"
 #include "items/RecordedPosition.h"
 #include "native/NAVXRecord.h"
@@ -75,9 +77,41 @@ bool CTableAccessNative::bNbEnrNeedParse(const char* pszFilter) {
     return !pclTable || pclTable->xbNbEnrNeedParse(this, pszFilter);
 }
 
+void CTableAccessNative::xVLiberePosition(CRecordedPosition* pclPosition) {
+    if (CTableNative* pclTable = pclNativeTable(pclGetTable()); pclTable && pclPosition)
+        for (int32_t i = 0; i < pclPosition->nGetNumPosition(); ++i)
+            pclTable->xVLiberePosition(this, pclPosition->pclGetPosition(i));
+    CTableAccess::xVLiberePosition(pclPosition);
+}
+
 bool CTableAccessNative::xbCompareTablePosition(CRecordedPosition* pclFirst, CRecordedPosition* pclSecond) {
     CTableNative* pclTable = pclNativeTable(pclGetTable());
-    return !pclTable || pclTable->xbCompareTablePosition(this, pclFirst, pclSecond);
+    if (!pclTable || !pclFirst || !pclSecond) return true;
+    bool bSame = true;
+    const int32_t nParts = std::min(pclFirst->nGetNumPosition(), pclSecond->nGetNumPosition());
+    for (int32_t i = 0; i < nParts && bSame; ++i)
+        bSame = pclTable->xbCompareTablePosition(this, pclFirst->pclGetPosition(i), pclSecond->pclGetPosition(i));
+    return bSame;
+}
+
+void CTableAccessNative::xVConstruitValCleEx(CAny* pclResult, const char* pszKey, uint32_t nComponents,
+                                             CAny** ppclComponents, int nFlags) {
+    const CCriticalScope clSection(*this);
+    if (!pclGetTable()) _vxRedefineTable(true, pzGetPassword(), eACCESS::None, true);
+    CItemData* pclKey = xpclGetItemData(pszKey);
+    if (!pclKey->pclGetItem()->bIsKey())
+        xThrowError(family::NativeAccess, 1, err::NotAKey, pclKey->pszGetName(), pszGetName());
+    CTableNative* pclTable = pclNativeTable(pclGetTable());
+    if (pclTable && pclTable->bDriverBuildsKeys())
+        return pclTable->xBuildKeyValue(this, pclResult, pclKey->pszGetName(), static_cast<uint32_t>(nFlags),
+                                        nComponents ? *ppclComponents : nullptr);
+    CTableAccess::xVConstruitValCleEx(pclResult, pszKey, nComponents, ppclComponents, nFlags);
+}
+
+bool CTableAccessNative::vbTableVirtualMoveSupported() {
+    const CCriticalScope clSection(*this);
+    CTableNative* pclTable = pclNativeTable(_xpclNeedTable());
+    return pclTable && pclTable->bTableVirtualMoveSupported();
 }
 
 void CTableAccessNative::vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
@@ -87,12 +121,6 @@ void CTableAccessNative::vxTableVirtualMove(const char* pszItem, int64_t* pllCou
     if (!pclTable || !pclTable->bTableVirtualMoveSupported())
         return CTableAccess::vxTableVirtualMove(pszItem, pllCount, dwMode, pclStart);
     pclTable->xTableVirtualMove(this, xpclGetItemData(pszItem), pllCount, dwMode, pclStart);
-}
-
-void CTableAccessNative::xVLiberePosition(CRecordedPosition* pclPosition) {
-    if (CTableNative* pclTable = pclNativeTable(pclGetTable()); pclTable && pclPosition)
-        pclTable->xVLiberePosition(this, pclPosition);
-    CTableAccess::xVLiberePosition(pclPosition);
 }
 
 // ---- Results of queries

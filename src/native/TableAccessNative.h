@@ -32,9 +32,15 @@ public:
     void _vInitUndefinedMemos() override {}
     void vxFreeNativeCache() override;
     bool bNbEnrNeedParse(const char* pszFilter) override;
+    /// Frees the driver's place of each part of the position.
     void xVLiberePosition(CRecordedPosition* pclPosition) override;
-    /// The record numbers of another engine do not tell its records apart: its driver compares the places.
+    /// The record numbers of another engine do not tell its records apart: its driver compares the places, part by
+    /// part while they are equal.
     bool xbCompareTablePosition(CRecordedPosition* pclFirst, CRecordedPosition* pclSecond) override;
+    /// On a key only; the driver builds it when it can, else the engine does.
+    void xVConstruitValCleEx(CAny* pclResult, const char* pszKey, uint32_t nComponents, CAny** ppclComponents,
+                             int nFlags) override;
+    bool vbTableVirtualMoveSupported() override;
     /// By the driver when it moves by itself, else as any table access does.
     void vxTableVirtualMove(const char* pszItem, int64_t* pllCount, uint32_t dwMode,
                             CRecordedPosition* pclStart) override;

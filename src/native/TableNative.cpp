@@ -9,6 +9,7 @@
 #include "base/DiskFile.h"
 #include "base/StringFunctions.h"
 #include "context/Context.h"
+#include "host/NAAlias.h"
 #include "host/NADriver.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
@@ -97,6 +98,7 @@ CTableNative::CTableNative(const char* pszName, _eVMODE eMode, _eVLOCKMETHOD eMe
 
 CTableNative::~CTableNative() {
     if (m_piTable) m_piTable->Release();
+    if (m_piDocument) m_piDocument->dwRelease();
     if (m_piDriver) gpclVXManager->ReleaseDriver(m_piDriver);
 }
 
@@ -134,23 +136,31 @@ void CTableNative::_xCheck(bool bDone) {
 void CTableNative::xInit(CTableManager* pclManager, CTableDesc* pclDesc, CNAVXConnectionDescription* pclConnection,
                          CDataAccessParameters* pclParameters, IVM* piVM) {
     const CCriticalScope clSection(*this);
-    CTable::xInit(pclManager, pclDesc, pclConnection, pclParameters, piVM);
-    m_piDriver = gpclVXManager->xpiGetDriver(pclConnection->eGetProvider());
-    m_pclConnection = CRef<CNAVXConnectionDescription>::Share(pclConnection);
-    m_sIdentification = CTString(
-        std::unique_ptr<char, decltype(&std::free)>(xpzCreateIdentification(pszGetName(), pclConnection), &std::free)
-            .get());
+    try {
+        CTable::xInit(pclManager, pclDesc, pclConnection, pclParameters, piVM);
+        m_piDriver = gpclVXManager->xpiGetDriver(pclConnection->eGetProvider());
+        if (pclConnection->eGetProvider() == ePROVIDER::XML)
+            m_piDocument = static_cast<INAAlias*>(m_piDriver->piGetSQLFunctions(INAAlias::Number));
+        m_pclConnection = CRef<CNAVXConnectionDescription>::Share(pclConnection);
+        m_sIdentification = CTString(std::unique_ptr<char, decltype(&std::free)>(
+                                         xpzCreateIdentification(pszGetName(), pclConnection), &std::free)
+                                         .get());
 
-    // The driver finds the table under the name that this one was opened by.
-    CRef<CTableDesc> pclNamed = CRef<CTableDesc>::Share(pclDesc);
-    if (std::strcmp(pszGetName(), pclDesc->pszGetDBTableName()) != 0) {
-        pclNamed = CRef<CTableDesc>::Share(pclDesc->xpclGetClone());
-        pclNamed->xSetLogicalName(pszGetName());
-        pclNamed->xSetPhysicalName(pszGetName());
-        pclNamed->xSetDBTableName(pszGetName());
+        // The driver finds the table under the name that this one was opened by.
+        CRef<CTableDesc> pclNamed = CRef<CTableDesc>::Share(pclDesc);
+        if (std::strcmp(pszGetName(), pclDesc->pszGetDBTableName()) != 0) {
+            pclNamed = CRef<CTableDesc>::Share(pclDesc->xpclGetClone());
+            pclNamed->xSetLogicalName(pszGetName());
+            pclNamed->xSetPhysicalName(pszGetName());
+            pclNamed->xSetDBTableName(pszGetName());
+        }
+        m_piTable = m_piDriver->piNewTable(pclConnection, pclNamed.get());
+        if (!m_piTable) _gxThrowError(m_piDriver->piGetLastError(pclConnection), pclConnection);
+    } catch (const CXError&) {
+        throw;
+    } catch (...) {
+        CNativeError::_xThrowFatalError(pclConnection, pszGetName(), family::NativeTable, site::Bind);
     }
-    m_piTable = m_piDriver->piNewTable(pclConnection, pclNamed.get());
-    if (!m_piTable) _gxThrowError(m_piDriver->piGetLastError(pclConnection), pclConnection);
 }
 
 void CTableNative::_xInitFromResult(INADriver* piDriver, CNAVXConnectionDescription* pclConnection, INATable* piResult,
@@ -168,6 +178,16 @@ bool CTableNative::bIsOpen(const CDataAccess* pclAccess) {
     return m_piTable->bIsOpen(m_pclContext.get());
 }
 
+template <class Step>
+void CTableNative::__xCreating(CTableAccess* pclAccess, Step fnCreate) {
+    constexpr int32_t nFirstWithCreator = 2;
+    if (!m_piDocument || m_piDocument->nGetVersion() < nFirstWithCreator) return fnCreate();
+    m_piDocument->SetCreatingContext(m_pclContext.get(), m_pclConnection.get(), pclAccess->pclGetContext());
+    const ScopeExit clDone(
+        [&] { m_piDocument->SetCreatingContext(m_pclContext.get(), m_pclConnection.get(), nullptr); });
+    fnCreate();
+}
+
 void CTableNative::__xOpen(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, int nMode) {
     const auto eMode = static_cast<eOPEN>(nMode);
     const uint32_t nSite = eMode == eOPEN::Open     ? site::Open
@@ -179,9 +199,13 @@ void CTableNative::__xOpen(CTableAccess* pclAccess, eACCESS eAccess, const char*
             _xCheck(m_piDriver->bSetAccessName(m_pclContext.get(), pclAccess->pszGetName()));
         switch (eMode) {
         case eOPEN::Open: _xCheck(iTable.bOpen(m_pclContext.get(), nAccessCode(eAccess), pszPassword)); break;
-        case eOPEN::Create: _xCheck(iTable.bCreate(m_pclContext.get(), pszPassword)); break;
+        case eOPEN::Create:
+            __xCreating(pclAccess, [&] { _xCheck(iTable.bCreate(m_pclContext.get(), pszPassword)); });
+            break;
         case eOPEN::CreateIfMissing:
-            _xCheck(iTable.bCreateIfNotExist(m_pclContext.get(), nAccessCode(eAccess), pszPassword));
+            __xCreating(pclAccess, [&] {
+                _xCheck(iTable.bCreateIfNotExist(m_pclContext.get(), nAccessCode(eAccess), pszPassword));
+            });
             break;
         }
     });
@@ -290,8 +314,9 @@ CRecord* CTableNative::vxpclNewDefaultRecord() {
 void CTableNative::_xUpdateRecordFromNative(CTableAccess* pclAccess, bool bWithData, CRecord* pclInto) {
     INATable& iTable = _xiTable();
     const int64_t llRecord = iTable.llGetCurrentRecNum(m_pclContext.get());
-    if (!bWithData) {
-        pclAccess->pclGetCurrentRecord()->SetRecNum(llRecord);
+    // An xBase driver answers -1 where it stands on no record, which has nothing to read.
+    if (!bWithData || (bEngineKeepsKeys() && llRecord == recnum::None)) {
+        (pclInto ? pclInto : pclAccess->pclGetCurrentRecord())->SetRecNum(llRecord);
         return;
     }
     uint32_t dwState = 0;
@@ -402,10 +427,12 @@ void CTableNative::__xCheckModificationConflict(CTableAccess* pclAccess, int64_t
     }
     if ((pclOriginal->bIsActive() && !pclStored->bIsActive()) || (pclOriginal->bIsCrossed() && pclStored->bIsDeleted()))
         _xThrowModif(nullptr, pclAccess, pclOriginal, pclStored.get());
-    if (llRecord != recnum::Current && llRecord != pclStored->llGetRecNum()) return;
+    // An original that is marked deleted says nothing of the values: the access's record stands for it.
+    CRecord* pclReference = pclOriginal->bIsDeleted() ? pclAccess->pclGetCurrentRecord() : pclOriginal;
+    if (!pclReference || (llRecord != recnum::Current && llRecord != pclStored->llGetRecNum())) return;
     const CTString sItems =
-        _pzModificationConflict(pclAccess, pclOriginal, pclStored.get(), pclAccess->pclGetCurrentRecord());
-    if (!sItems.bEstVide()) _xThrowModif(sItems.pszGet(), pclAccess, pclOriginal, pclStored.get());
+        _pzModificationConflict(pclAccess, pclReference, pclStored.get(), pclAccess->pclGetCurrentRecord());
+    if (!sItems.bEstVide()) _xThrowModif(sItems.pszGet(), pclAccess, pclReference, pclStored.get());
 }
 
 void CTableNative::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedRecord*, uint32_t dwOptions) {
@@ -414,8 +441,9 @@ void CTableNative::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedR
             eGetProvider() != ePROVIDER::OleDb &&
             (llRecord == recnum::Current || llRecord == pclAccess->pclGetCurrentRecord()->llGetRecNum()) &&
             pclAccess->bCheckModificationConflict();
-        // The check's read takes the record's lock, which goes back whatever becomes of the change.
-        ScopeExit clUnlock([&] {
+        // The check's read takes the record's lock, which the driver frees with the change; a change that fails
+        // gives it back here.
+        const ScopeFail clUnlock([&] {
             if (bCheck) iTable.bUnlockRecord(m_pclContext.get(), recnum::Current);
         });
         if (bCheck) __xCheckModificationConflict(pclAccess, llRecord);
@@ -533,14 +561,16 @@ bool CTableNative::vbGetPropGenerationNumber(CTableAccess*, int32_t, CAny* pclVa
 }
 
 bool CTableNative::vbGetPropFile(CTableAccess*, int32_t, CAny* pclValue, CXError*) {
-    // An XML source names a file; a table of xBase is a file without its extension; any other is its own name.
+    // An XML source names a file, and a table of xBase is a file: both without the extension. Any other table is its
+    // own name.
     char szName[PathBufferSize] = {};
     char szExtension[PathBufferSize] = {};
     const ePROVIDER eProvider = eGetProvider();
     const char* pszSource = m_pclConnection ? m_pclConnection->pszGetConnectionDataBase() : nullptr;
     CDiskFile::SplitPath(eProvider == ePROVIDER::XML && pszSource ? pszSource : pszGetName(), nullptr, szName,
                          szExtension);
-    const std::string sFile = std::string(szName) + (eProvider == ePROVIDER::XBase ? "" : szExtension);
+    const bool bNameOnly = eProvider == ePROVIDER::XML || eProvider == ePROVIDER::XBase;
+    const std::string sFile = std::string(szName) + (bNameOnly ? "" : szExtension);
     pclValue->SetText(sFile.c_str());
     return true;
 }

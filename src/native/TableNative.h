@@ -8,6 +8,7 @@
 #include "tables/TableGeneric.h"
 
 class CNAVXRecord;
+class INAAlias;
 class INADriver;
 class INAError;
 class INATable;
@@ -34,6 +35,8 @@ public:
                CDataAccessParameters* pclParameters, IVM* piVM) override;
     CNAVXConnectionDescription* vpclGetNAVXConnectionDescription() override { return m_pclConnection.get(); }
     ePROVIDER eGetProvider() const;
+    /// Whether the engine keeps the key browse state itself, and uses the driver only to read records (xBase).
+    bool bEngineKeepsKeys() const { return eGetProvider() == ePROVIDER::XBase; }
     /// Takes over a table object that the driver made for a query's rows.
     void _xInitFromResult(INADriver* piDriver, CNAVXConnectionDescription* pclConnection, INATable* piResult,
                           const char* pszIdentification);
@@ -143,6 +146,11 @@ public:
     int32_t vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, const void* pFirst, const void* pSecond,
                           uint32_t nSize) override;
     int32_t vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, CAny* pclFirst, CAny* pclSecond) override;
+    /// The value of a composite key from its components, as the driver builds it. Only for a table whose driver
+    /// keeps no key state of its own (bEngineKeepsKeys) and whose version has the operation.
+    bool bDriverBuildsKeys() const;
+    void xBuildKeyValue(CTableAccess* pclAccess, CAny* pclResult, const char* pszKey, uint32_t dwOptions,
+                        const CAny* pclComponents);
 
     // Properties
     bool vbGetPropPasswordProtected(CDataAccessParameters*, IVM*, CAny* pclValue, CXError*) override;
@@ -186,6 +194,10 @@ protected:
 
     void _xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
                        int64_t llCount, bool bDistinct, int64_t* pllMoved) override;
+    /// Searches through the driver, as the generic algorithms do, and ends the search.
+    bool _xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
+                          uint32_t nSize, bool bExact, bool bConvert, bool bForward, bool bExcludeValue,
+                          int32_t nConversion) override;
     int64_t _xllGetLastRecNum() override { return -1; }
 
 private:
@@ -195,13 +207,22 @@ private:
     /// Whether the search stands on a record.
     bool __xbIndexedSearch(CTableAccess* pclAccess, CItemData* pclItem, const void* pValue, uint32_t nSize,
                            eLOCKTYPE eLock, uint32_t dwOptions, bool bWithData);
-    char* __xpzFilterBounds(CTableAccess* pclAccess, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
-                            const CAny* pclMax, bool bIncludeMax, ISQLFilter* piCondition);
+    bool __xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions, bool bForward);
+    /// The found state, which for an xBase table with bounds also takes the engine's own test of them.
+    void __xEvalFound(CTableAccess* pclAccess, const CItemData* pclItem, bool* pbFound, bool* pbInBounds);
+    bool __xbFound(CTableAccess* pclAccess, const CItemData* pclItem);
+    /// Throws err::NotAKey for a filter on an item that is not a key of an xBase table.
+    void __xRequireKey(const CItemData* pclItem, uint32_t nSite) const;
     /// The parsed condition, with a reference, or null for a blank one.
     CRef<ISQLFilter> _piParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition);
     void __xAfterPositionMove(CTableAccess* pclAccess, const char* pszItem);
+    /// Runs the creation `fnCreate` with the XML driver told which context creates the table.
+    template <class Step>
+    void __xCreating(CTableAccess* pclAccess, Step fnCreate);
 
     INADriver* m_piDriver = nullptr;
+    /// The XML driver's interface of the document that its tables share; null for any other provider.
+    INAAlias* m_piDocument = nullptr;
     INATable* m_piTable = nullptr;
     CRef<CNAVXContext> m_pclContext;
     CRef<CNAVXConnectionDescription> m_pclConnection;

@@ -13,6 +13,7 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItem.h"
+#include "items/Record.h"
 #include "items/RecordedPosition.h"
 #include "native/NAVXRecord.h"
 #include "native/NativeError.h"
@@ -32,10 +33,15 @@ inline constexpr uint32_t Read = 18;
 inline constexpr uint32_t Search = 20;
 inline constexpr uint32_t Filter = 25;
 inline constexpr uint32_t Position = 27;
+inline constexpr uint32_t Key = 28;
+inline constexpr uint32_t ConditionNotOnKey = 52;
+inline constexpr uint32_t BoundsNotOnKey = 53;
 inline constexpr uint32_t NoFilterService = 1004;
 }  // namespace site
 
 constexpr uint32_t dwRawKeyOption = 0x1000000;
+/// A search from a bound that the bound itself does not pass.
+constexpr uint32_t dwExcludeValueOption = 0x400000;
 constexpr uint32_t dwPositionIdSize = 4;
 constexpr int32_t nNoPosition = -1;
 
@@ -75,31 +81,38 @@ char* pszCopy(const char* pszText) {
 
 void CTableNative::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                             uint64_t ullOptions, eLOCKTYPE* pePrevious) {
-    const CCriticalScope clSection(*this);
-    _InitContext(pclAccess);
-    INATable& iTable = _xiTable();
-    const bool bWithData = ullOptions & opt::ReadRecord;
-    for (;;) {
-        int32_t nPrevious = 0;
-        _xCheck(iTable.bReadIndexed(m_pclContext.get(), pszItemName(*ppclItem), static_cast<int32_t>(eDirection),
-                                    bWithData, nNativeLockKind(ullOptions), &nPrevious,
-                                    dwNativeDriverFlags(ullOptions)));
-        if (pePrevious) *pePrevious = static_cast<eLOCKTYPE>(nPrevious);
-        bool bOut = true;
-        _xCheck(iTable.bIsOut(m_pclContext.get(), pszItemName(*ppclItem), &bOut));
-        if (bOut) {
-            // The bounds of a condition may lead on to a further range.
+    _xCall(pclAccess, site::Read, [&](INATable& iTable) {
+        const bool bWithData = ullOptions & opt::ReadRecord;
+        const bool bConditions = !bEngineKeepsKeys() && pclAccess->bActiveISQLFilter();
+        for (;;) {
+            int32_t nPrevious = 0;
+            _xCheck(iTable.bReadIndexed(m_pclContext.get(), pszItemName(*ppclItem), static_cast<int32_t>(eDirection),
+                                        bWithData, nNativeLockKind(ullOptions), &nPrevious,
+                                        dwNativeDriverFlags(ullOptions)));
+            if (pePrevious) *pePrevious = static_cast<eLOCKTYPE>(nPrevious);
+            bool bOut = true;
+            _xCheck(iTable.bIsOut(m_pclContext.get(), pszItemName(*ppclItem), &bOut));
             const bool bBackward = eDirection == ePARSEDIRECTION::Last || eDirection == ePARSEDIRECTION::Previous;
-            if (!pclAccess->bActiveISQLFilter() ||
-                !pclAccess->xbFilter_SetNextBounds(bBackward ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next,
-                                                   ppclItem, nullptr, false))
-                throw CXException_EOF();
-            eDirection = bBackward ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First;
-            continue;
+            if (bOut) {
+                // The bounds of a condition may lead on to a further range.
+                if (!bConditions ||
+                    !pclAccess->xbFilter_SetNextBounds(bBackward ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next,
+                                                       ppclItem, nullptr, false))
+                    throw CXException_EOF();
+                eDirection = bBackward ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First;
+                continue;
+            }
+            // Ranges that overlap give a record once.
+            if (bConditions && !(*ppclItem)->pclGetLastItem()->bActiveSearch() &&
+                _bAlreadyReturned(pclAccess, iTable.llGetCurrentRecNum(m_pclContext.get()), eDirection)) {
+                if (eDirection == ePARSEDIRECTION::First) eDirection = ePARSEDIRECTION::Next;
+                if (eDirection == ePARSEDIRECTION::Last) eDirection = ePARSEDIRECTION::Previous;
+                continue;
+            }
+            _xUpdateRecordFromNative(pclAccess, bWithData);
+            return;
         }
-        _xUpdateRecordFromNative(pclAccess, bWithData);
-        return;
-    }
+    });
 }
 
 void CTableNative::xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
@@ -135,6 +148,8 @@ bool CTableNative::__xbIndexedSearch(CTableAccess*, CItemData* pclItem, const vo
     else
         pclItem->SetCAny(&clKey, pValue, nSize);
     const int32_t nKind = dwOptions & opt::Generic ? 0 : 1;
+    // The engine tests the bounds of an xBase browse on the record itself.
+    if (bEngineKeepsKeys() && pclItem->pclGetLastItem() && pclItem->pclGetLastItem()->bActiveFilter()) bWithData = true;
     int32_t nPrevious = 0;
     _xCheck(iTable.bSearch(m_pclContext.get(), pszItemName(pclItem), &clKey, nKind, bWithData,
                            static_cast<int32_t>(eLock), &nPrevious, dwOptions & opt::Forward,
@@ -154,32 +169,49 @@ void CTableNative::xVRecherche(CTableAccess* pclAccess, CLinkedRecord*, CItemDat
     });
 }
 
-bool CTableNative::xbBeginFilteredParse_First(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
-                                              eLOCKTYPE*) {
+bool CTableNative::_xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
+                                    uint32_t nSize, bool bExact, bool, bool bForward, bool bExcludeValue, int32_t) {
+    _InitContext(pclAccess);
+    const uint32_t dwOptions = (bExact ? 0 : opt::Generic) | (bForward ? opt::Forward : 0) | dwRawKeyOption |
+                               (bExcludeValue ? dwExcludeValueOption : 0);
+    const bool bOn = __xbIndexedSearch(pclAccess, pclItem, pValue, nSize, eLOCKTYPE::NoLock, dwOptions, false);
+    const bool bFound = bOn && __xbFound(pclAccess, pclItem);
+    *pllRecord = bOn ? _xiTable().llGetCurrentRecNum(m_pclContext.get()) : recnum::None;
+    _xiTable().bCancelSearch(m_pclContext.get(), pszItemName(pclItem));
+    return bFound;
+}
+
+bool CTableNative::__xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
+                                          bool bForward) {
     return _xCall(pclAccess, site::Search, [&](INATable& iTable) {
         CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
-        const uint32_t dwOptions = static_cast<uint32_t>(ullOptions) | opt::Forward | dwRawKeyOption | opt::Generic;
-        const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pclPosition->pGetMin(), pclPosition->nGetMin(),
-                                           eLockTypeFromOptions(ullOptions), dwOptions, true);
+        const uint32_t dwOptions =
+            static_cast<uint32_t>(ullOptions) | (bForward ? opt::Forward : 0) | dwRawKeyOption | opt::Generic;
+        const bool bOn =
+            __xbIndexedSearch(pclAccess, *ppclItem, bForward ? pclPosition->pGetMin() : pclPosition->pGetMax(),
+                              bForward ? pclPosition->nGetMin() : pclPosition->nGetMax(),
+                              eLockTypeFromOptions(ullOptions), dwOptions, true);
+        int64_t llRecord = bOn ? iTable.llGetCurrentRecNum(m_pclContext.get()) : recnum::None;
+        bool bFound = bOn && __xbFound(pclAccess, *ppclItem);
         iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
-        if (!bOn) throw CXException_EOF();
+        if (!bFound)
+            bFound =
+                _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                              bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, ullOptions);
+        if (llRecord == recnum::None) throw CXException_EOF();
         _xUpdateRecordFromNative(pclAccess, true);
-        return true;
+        return bFound;
     });
+}
+
+bool CTableNative::xbBeginFilteredParse_First(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
+                                              eLOCKTYPE*) {
+    return __xbBeginFilteredParse(pclAccess, ppclItem, ullOptions, true);
 }
 
 bool CTableNative::xbBeginFilteredParse_Last(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
                                              eLOCKTYPE*) {
-    return _xCall(pclAccess, site::Search, [&](INATable& iTable) {
-        CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
-        const uint32_t dwOptions = static_cast<uint32_t>(ullOptions) | dwRawKeyOption | opt::Generic;
-        const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pclPosition->pGetMax(), pclPosition->nGetMax(),
-                                           eLockTypeFromOptions(ullOptions), dwOptions, true);
-        iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
-        if (!bOn) throw CXException_EOF();
-        _xUpdateRecordFromNative(pclAccess, true);
-        return true;
-    });
+    return __xbBeginFilteredParse(pclAccess, ppclItem, ullOptions, false);
 }
 
 void CTableNative::xVAnnuleRecherche(CTableAccess* pclAccess, const char* pszItem) {
@@ -187,22 +219,42 @@ void CTableNative::xVAnnuleRecherche(CTableAccess* pclAccess, const char* pszIte
            [&](INATable& iTable) { _xCheck(iTable.bCancelSearch(m_pclContext.get(), pszItem ? pszItem : "")); });
 }
 
+bool CTableNative::__xbFound(CTableAccess* pclAccess, const CItemData* pclItem) {
+    bool bFound = false;
+    bool bInBounds = false;
+    __xEvalFound(pclAccess, pclItem, &bFound, &bInBounds);
+    return bFound && bInBounds;
+}
+
+void CTableNative::__xEvalFound(CTableAccess* pclAccess, const CItemData* pclItem, bool* pbFound, bool* pbInBounds) {
+    bool bFound = false;
+    bool bSecond = false;
+    _xCheck(_xiTable().bEvalFound(m_pclContext.get(), pszItemName(pclItem), &bFound, &bSecond));
+    // The engine takes the driver's found state as both answers.
+    *pbFound = *pbInBounds = bFound;
+    const CLastItem* pclPosition = pclItem ? pclItem->pclGetLastItem() : nullptr;
+    if (bEngineKeepsKeys() && pclPosition && pclPosition->bActiveFilter()) {
+        bool bOwnFound = false;
+        bool bOwnInBounds = false;
+        CTable::xEvalVTrouve(pclAccess, pclItem, &bOwnFound, &bOwnInBounds, opt::ReadRecord);
+        *pbFound = *pbFound && bOwnFound;
+        *pbInBounds = *pbInBounds && bOwnInBounds;
+    }
+}
+
 void CTableNative::xEvalVTrouve(CTableAccess* pclAccess, const CItemData* pclItem, bool* pbFound, bool* pbInBounds,
                                 uint32_t) {
-    _xCall(pclAccess, site::Search, [&](INATable& iTable) {
+    _xCall(pclAccess, site::Search, [&](INATable&) {
         bool bFound = false;
-        bool bSecond = false;
-        _xCheck(iTable.bEvalFound(m_pclContext.get(), pszItemName(pclItem), &bFound, &bSecond));
-        // The engine takes both answers as the one found state.
+        bool bInBounds = false;
+        __xEvalFound(pclAccess, pclItem, &bFound, &bInBounds);
         if (pbFound) *pbFound = bFound;
-        if (pbInBounds) *pbInBounds = bFound;
+        if (pbInBounds) *pbInBounds = bInBounds;
     });
 }
 
 bool CTableNative::xbVTrouve(CTableAccess* pclAccess, const CItemData* pclItem) {
-    bool bFound = false;
-    xEvalVTrouve(pclAccess, pclItem, &bFound, nullptr, 0);
-    return bFound;
+    return _xCall(pclAccess, site::Search, [&](INATable&) { return __xbFound(pclAccess, pclItem); });
 }
 
 void CTableNative::xVChangeCle(CTableAccess* pclAccess, CItemData* pclItem, bool, uint32_t dwOptions) {
@@ -211,7 +263,7 @@ void CTableNative::xVChangeCle(CTableAccess* pclAccess, CItemData* pclItem, bool
     });
 }
 
-// ---- Filters
+// ---- Filters. An xBase table keeps them in the engine, on its keys only.
 
 CRef<ISQLFilter> CTableNative::_piParseFilter(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
     if (clCondition.bNullOrEmptyOrSpace()) return nullptr;
@@ -225,40 +277,51 @@ CRef<ISQLFilter> CTableNative::_piParseFilter(CTableAccess* pclAccess, const CAU
     return piFilter;
 }
 
-char* CTableNative::__xpzFilterBounds(CTableAccess*, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
-                                      const CAny* pclMax, bool bIncludeMax, ISQLFilter* piCondition) {
-    INATable& iTable = _xiTable();
-    if (!pclMin && !pclMax && !piCondition) {
-        _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
-    } else {
-        _xCheck(iTable.bFilterBounds(m_pclContext.get(), pszItemName(pclItem), pclMin, bIncludeMin, pclMax, bIncludeMax,
-                                     piCondition));
-    }
-    return pszCopy(pszItemName(pclItem));
+void CTableNative::__xRequireKey(const CItemData* pclItem, uint32_t nSite) const {
+    if (!pclItem->pclGetItem()->bIsKey())
+        xThrowError(family::NativeTable, nSite, err::NotAKey, pclItem->pclGetItem()->pszGetName(), pszGetName());
 }
 
 char* CTableNative::xpzSetMinMaxFilter(CTableAccess* pclAccess, CItemData* pclItem, const void* pMin, uint32_t nMinSize,
-                                       bool bIncludeMin, const void* pMax, uint32_t nMaxSize, bool bIncludeMax, bool,
-                                       int32_t) {
-    return _xCall(pclAccess, site::Filter, [&](INATable&) {
+                                       bool bIncludeMin, const void* pMax, uint32_t nMaxSize, bool bIncludeMax,
+                                       bool bConvert, int32_t nConversion) {
+    if (bEngineKeepsKeys()) {
+        __xRequireKey(pclItem, site::BoundsNotOnKey);
+        return xpzSetMinMaxFilterGeneric(pclAccess, pclItem, pMin, nMinSize, bIncludeMin, pMax, nMaxSize, bIncludeMax,
+                                         bConvert, nConversion);
+    }
+    return _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
+        // With neither bound the filter goes.
+        if (!pMin && !pMax) {
+            _xCheck(iTable.bDeactivateFilter(m_pclContext.get(), pszItemName(pclItem), 0));
+            return pszCopy(pszItemName(pclItem));
+        }
         CAny clMin;
         CAny clMax;
         if (pMin) pclItem->SetCAny(&clMin, pMin, nMinSize);
         if (pMax) pclItem->SetCAny(&clMax, pMax, nMaxSize);
-        return __xpzFilterBounds(pclAccess, pclItem, pMin ? &clMin : nullptr, bIncludeMin, pMax ? &clMax : nullptr,
-                                 bIncludeMax, nullptr);
+        _xCheck(iTable.bFilterBounds(m_pclContext.get(), pszItemName(pclItem), pMin ? &clMin : nullptr, bIncludeMin,
+                                     pMax ? &clMax : nullptr, bIncludeMax, nullptr));
+        return pszCopy(pszItemName(pclItem));
     });
 }
 
 char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, CItemData* pclItem, const CAny* pclMin, bool bIncludeMin,
-                               const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool) {
+                               const CAny* pclMax, bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) {
+    if (bEngineKeepsKeys()) {
+        __xRequireKey(pclItem, site::ConditionNotOnKey);
+        return xpzSetFilterGeneric(pclAccess, pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition, bConvert);
+    }
     const CRef<ISQLFilter> piCondition = _piParseFilter(pclAccess, clCondition);
-    return _xCall(pclAccess, site::Filter, [&](INATable&) {
-        return __xpzFilterBounds(pclAccess, pclItem, pclMin, bIncludeMin, pclMax, bIncludeMax, piCondition.get());
+    return _xCall(pclAccess, site::Filter, [&](INATable& iTable) {
+        _xCheck(iTable.bFilterBounds(m_pclContext.get(), pszItemName(pclItem), pclMin, bIncludeMin, pclMax, bIncludeMax,
+                                     piCondition.get()));
+        return pszCopy(pszItemName(pclItem));
     });
 }
 
 char* CTableNative::xpzVFiltre(CTableAccess* pclAccess, const CAUStringManip& clCondition) {
+    if (bEngineKeepsKeys()) return xpzSetFilterGeneric(pclAccess, clCondition);
     const CRef<ISQLFilter> piCondition = _piParseFilter(pclAccess, clCondition);
     // The access tests the condition on each record that it reads, whatever the driver makes of it.
     if (piCondition) pclAccess->vxSetFilter(piCondition.get(), true, true);
@@ -365,11 +428,32 @@ void CTableNative::xTableVirtualMove(CTableAccess* pclAccess, CItemData* pclItem
     });
 }
 
-// ---- Keys: the other engine orders them itself, so a key value is the item's own bytes.
+// ---- Keys. The other engine orders its keys itself, so a key value is the item's own bytes; an xBase driver
+// calculates them for the engine, which keeps their order.
 
-void CTableNative::vxCalculateKeyValue(const CDataAccess*, const CItem* pclItem, void** ppKey, const void* pValue,
-                                       uint32_t* pnSize, uint16_t, int32_t, int32_t) {
-    const uint32_t nSize = pnSize && *pnSize != UINT32_MAX ? *pnSize : pclItem->nGetKeySize();
+void CTableNative::vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey,
+                                       const void* pValue, uint32_t* pnSize, uint16_t wKeyType, int32_t,
+                                       int32_t nConversion) {
+    const bool bSizeGiven = pnSize && *pnSize != UINT32_MAX;
+    if (bEngineKeepsKeys()) {
+        _xCall(pclAccess, site::Key, [&](INATable& iTable) {
+            void* pKey = *ppKey;
+            uint32_t nSize = bSizeGiven ? *pnSize : pclItem->nGetKeySize();
+            _xCheck(iTable.bCalculateKeyValue(m_pclContext.get(), pclItem->pszGetName(), &pKey, pValue, &nSize,
+                                              wKeyType, static_cast<uint32_t>(nConversion)));
+            if (!*ppKey && pKey) {
+                // The driver's buffer goes back to it; the caller's is the engine's own.
+                const ScopeExit clFree([&] { iTable.bFreeKeyValue(m_pclContext.get(), pKey); });
+                const uint32_t nCopied = bSizeGiven ? *pnSize : pclItem->nGetKeySize();
+                *ppKey = std::calloc(std::max<uint32_t>(nCopied, 1), 1);
+                if (!*ppKey) throw std::bad_alloc();
+                std::memcpy(*ppKey, pKey, std::min(nCopied, nSize));
+            }
+            if (pnSize) *pnSize = nSize;
+        });
+        return;
+    }
+    const uint32_t nSize = bSizeGiven ? *pnSize : pclItem->nGetKeySize();
     if (!*ppKey) {
         *ppKey = std::calloc(std::max<uint32_t>(nSize, 1), 1);
         if (!*ppKey) throw std::bad_alloc();
@@ -378,14 +462,34 @@ void CTableNative::vxCalculateKeyValue(const CDataAccess*, const CItem* pclItem,
     if (pnSize) *pnSize = nSize;
 }
 
-void CTableNative::vxCalculateKeyValue(const CDataAccess*, const CItem* pclItem, void** ppKey,
+void CTableNative::vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey,
                                        const CRecord* pclRecord) {
+    if (bEngineKeepsKeys()) {
+        // The driver calculates from its own record.
+        auto* pclTableAccess = const_cast<CTableAccess*>(static_cast<const CTableAccess*>(pclAccess));
+        _xCall(pclAccess, site::Key,
+               [&](INATable&) { _xUpdateRecordToNative(pclTableAccess, const_cast<CRecord*>(pclRecord)); });
+        uint32_t nSize = UINT32_MAX;
+        return vxCalculateKeyValue(pclAccess, pclItem, ppKey, nullptr, &nSize, pclItem->wGetKeyType(), 0, 0);
+    }
     const std::span<const uint8_t> abyValue = pclRecord->__GetItemPtrAndSize(pclItem, -1);
     if (!*ppKey) {
         *ppKey = std::calloc(std::max<size_t>(abyValue.size(), 1), 1);
         if (!*ppKey) throw std::bad_alloc();
     }
     std::memcpy(*ppKey, abyValue.data(), abyValue.size());
+}
+
+bool CTableNative::bDriverBuildsKeys() const {
+    const CCriticalScope clSection(*const_cast<CTableNative*>(this));
+    return bEngineKeepsKeys() && m_piTable && m_piTable->nGetVersion() >= tableversion::Mode;
+}
+
+void CTableNative::xBuildKeyValue(CTableAccess* pclAccess, CAny* pclResult, const char* pszKey, uint32_t dwOptions,
+                                  const CAny* pclComponents) {
+    _xCall(pclAccess, site::Key, [&](INATable& iTable) {
+        _xCheck(iTable.bBuildKeyValue(m_pclContext.get(), pclResult, pszKey, dwOptions, pclComponents));
+    });
 }
 
 int32_t CTableNative::vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, CRecord* pclFirst,

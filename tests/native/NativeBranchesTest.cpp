@@ -1,0 +1,258 @@
+// The branches that the engine takes by the version of a driver and of its tables, and by the provider, run through
+// the commands of a context on the scripted driver, which the engine loads as it loads any driver.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "context/Context.h"
+#include "native/scripted/ScriptedDriver.h"
+#include "platform/analysis/AnalysisWriter.h"
+#include "storage/Options.h"
+#include "storage/VXManager.h"
+#include "support/BoundMachine.h"
+#include "support/TempFolder.h"
+#include "values/Any.h"
+
+namespace {
+
+constexpr uint32_t nItemName = 1;
+constexpr uint32_t nModificationConflict = 70700;  ///< the user error of a conflict
+
+/// The numbers under which the scripted driver is built.
+enum class eKIND { XBase, XML, Oracle };
+
+struct stKind {
+    const char* pszProvider;
+    const char* pszLibrary;
+};
+
+constexpr stKind astKinds[] = {
+    {"TavrinXBase", "rz140na19.so"}, {"TavrinXML", "rz140na47.so"}, {"TavrinOracle", "rz140na15.so"}};
+
+/// The script of one copy of the driver. The copy is loaded from where the engine loads it, beside this program.
+stDriverScript& stScriptOf(eKIND eKind) {
+    const std::filesystem::path sProgram = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string sLibrary = (sProgram.parent_path() / astKinds[static_cast<int>(eKind)].pszLibrary).string();
+    void* hLibrary = dlopen(sLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!hLibrary) throw std::runtime_error(dlerror());
+    auto pfScript = reinterpret_cast<stDriverScript* (*)()>(dlsym(hLibrary, "ScriptedDriver_pstScript"));
+    if (!pfScript) throw std::runtime_error("the scripted driver has no script");
+    return *pfScript();
+}
+
+class NativeBranches : public testing::Test {
+protected:
+    NativeBranches() {
+        BindMachine();
+        gpclVXManager = &m_clEngine;
+        m_clEngine.bInit();
+        using enum eVXTYPES;
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "Shop",
+             .sGUID = "00112233445566778899AABBCCDDEEFF",
+             .astFiles = {
+                 {.sName = "T",
+                  .sDirectory = m_clFolder.sPath(),
+                  .astItems = {{"Name", Text, 10, keyword::Duplicates},
+                               {"N", I4, 0, keyword::Unique},
+                               {"Note", Text, 10},
+                               {.sName = "NameN", .wKeyWord = keyword::Unique, .astComponents = {{"Name"}, {"N"}}}}}}});
+        m_pclContext = m_clEngine.xpclGetContext();
+        _eVMODE eFormer{};
+        EXPECT_TRUE(m_pclContext->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct));
+        EXPECT_TRUE(m_pclContext->bVOuvreAnalyse(m_sAnalysis.c_str(), nullptr));
+    }
+    ~NativeBranches() override {
+        m_pclContext->nExternalRelease();
+        m_clEngine.Term();
+        gpclVXManager = nullptr;
+    }
+
+    /// T on a connection of that kind, whose driver and tables have those versions, created.
+    stDriverScript& stOn(eKIND eKind, int32_t nDriverVersion = 15, int32_t nTableVersion = 11) {
+        stDriverScript& stScript = stScriptOf(eKind);
+        stScript = {};
+        stScript.nDriverVersion = nDriverVersion;
+        stScript.nTableVersion = nTableVersion;
+        EXPECT_TRUE(m_pclContext->bVDecritConnexion("Other", "user", "secret", "source", "base",
+                                                    astKinds[static_cast<int>(eKind)].pszProvider, _eVACCESS::ReadWrite,
+                                                    nullptr, 0))
+            << sError();
+        EXPECT_TRUE(m_pclContext->bVChangeConnexion("T", "Other")) << sError();
+        EXPECT_TRUE(m_pclContext->bVCreation("T", nullptr)) << sError();
+        return stScript;
+    }
+    bool bAdd(const char* pszName) {
+        CAny clName;
+        clName.SetText(pszName);
+        return m_pclContext->bVVersRubrique("T", nItemName, -1, nullptr, &clName) && m_pclContext->bVAjoute("T", 0);
+    }
+    std::string sError() const { return m_pclContext->pclGetError()->pszGetUserMessage(); }
+    uint32_t nCode() const { return m_pclContext->pclGetError()->nGetUserErrorCode(); }
+
+    CTempFolder m_clFolder;
+    const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
+    CVXManager m_clEngine;
+    CContext* m_pclContext = nullptr;
+};
+
+TEST_F(NativeBranches, EachOperationIsAskedOnlyOfTheVersionsThatHaveIt) {
+    struct stCase {
+        const char* pszCall;
+        int32_t nDriverVersion;
+        int32_t nTableVersion;
+        bool bAsked;
+    };
+    // Each operation just below and at the first version that has it.
+    const stCase astCases[] = {
+        {"bReindex", 15, 5, false},
+        {"bReindex", 15, 6, true},
+        {"bSetMode", 15, 6, false},
+        {"bSetMode", 15, 7, true},
+        {"bForbidModif", 15, 6, false},
+        {"bForbidModif", 15, 7, true},
+        {"bSetAccessName", 11, 11, false},
+        {"bSetAccessName", 12, 11, true},
+        {"bVirtualMoveSupported", 15, 10, false},
+        {"bVirtualMoveSupported", 15, 11, true},
+    };
+    for (const stCase& stRow : astCases) {
+        SCOPED_TRACE(std::string(stRow.pszCall) + " at " + std::to_string(stRow.nDriverVersion) + "/" +
+                     std::to_string(stRow.nTableVersion));
+        stDriverScript& stScript = stOn(eKIND::Oracle, stRow.nDriverVersion, stRow.nTableVersion);
+        _eVMODE eFormer{};
+        EXPECT_TRUE(m_pclContext->bVReindexe("T", nullptr, nullptr, 0, nullptr)) << sError();
+        EXPECT_TRUE(m_pclContext->bVMode(&eFormer, "T", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct)) << sError();
+        EXPECT_TRUE(m_pclContext->bVInterditModif("T")) << sError();
+        EXPECT_TRUE(m_pclContext->bVFinInterditModif("T")) << sError();
+        EXPECT_EQ(m_pclContext->bTableVirtualMoveSupported("T"), stRow.nTableVersion >= 11);
+        EXPECT_EQ(stScript.bCalled(stRow.pszCall), stRow.bAsked);
+        EXPECT_TRUE(m_pclContext->bVFerme("T"));
+    }
+}
+
+TEST_F(NativeBranches, AVirtualMoveGoesToTheDriverThatCanMakeIt) {
+    stDriverScript& stScript = stOn(eKIND::Oracle);
+    ASSERT_TRUE(bAdd("a"));
+    int64_t llCount = 5;
+    EXPECT_TRUE(m_pclContext->bVTableVirtualMove("T", "Name", &llCount, 0)) << sError();
+    EXPECT_TRUE(stScript.bCalled("bVirtualMove 5"));
+}
+
+TEST_F(NativeBranches, AnXBaseTableKeepsItsFiltersInTheEngineAndOnKeysOnly) {
+    for (const eKIND eKind : {eKIND::XBase, eKIND::Oracle}) {
+        const bool bXBase = eKind == eKIND::XBase;
+        SCOPED_TRACE(bXBase ? "xBase" : "Oracle");
+        stDriverScript& stScript = stOn(eKind);
+        char* pszItem = nullptr;
+        const bool bOnNote = m_pclContext->bVFiltre(&pszItem, "T", "Note", "a", 1, "m", 1, nullptr);
+        m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszItem));
+        EXPECT_EQ(bOnNote, !bXBase);
+        if (bXBase) {
+            EXPECT_EQ(nCode(), 71027u) << sError();
+        }
+        EXPECT_EQ(stScript.bCalled("bFilterBounds Note"), !bXBase);
+
+        stScript.asCalls.clear();
+        EXPECT_TRUE(m_pclContext->bVFiltre(&pszItem, "T", "Name", "a", 1, "m", 1, nullptr)) << sError();
+        EXPECT_STREQ(pszItem, "Name");
+        m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszItem));
+        EXPECT_EQ(stScript.bCalled("bFilterBounds Name"), !bXBase);
+        EXPECT_TRUE(m_pclContext->bVFerme("T"));
+    }
+}
+
+TEST_F(NativeBranches, AnXBaseDriverBuildsCompositeKeysFromItsSeventhTableVersion) {
+    for (const int32_t nTableVersion : {6, 7}) {
+        SCOPED_TRACE(nTableVersion);
+        stDriverScript& stScript = stOn(eKIND::XBase, 15, nTableVersion);
+        CAny aclComponents[2];
+        aclComponents[0].SetText("Zoe");
+        aclComponents[1].SetI4(3);
+        CAny* pclComponents = aclComponents;
+        CAny clKey;
+        EXPECT_TRUE(m_pclContext->bVConstruitValCle(&clKey, "T", "NameN", 2, &pclComponents)) << sError();
+        EXPECT_EQ(stScript.bCalled("bBuildKeyValue NameN"), nTableVersion == 7);
+        if (nTableVersion == 7) {
+            EXPECT_EQ(clKey.svGetUtilData(), "built by the driver");
+        }
+        EXPECT_TRUE(m_pclContext->bVFerme("T"));
+    }
+    // Another provider's key is the engine's, whatever the version.
+    stDriverScript& stOracle = stOn(eKIND::Oracle, 15, 11);
+    CAny clKey;
+    CAny aclComponents[2];
+    aclComponents[0].SetText("Zoe");
+    aclComponents[1].SetI4(3);
+    CAny* pclComponents = aclComponents;
+    EXPECT_TRUE(m_pclContext->bVConstruitValCle(&clKey, "T", "NameN", 2, &pclComponents)) << sError();
+    EXPECT_FALSE(stOracle.bCalled("bBuildKeyValue"));
+    CAny clNotAKey;
+    EXPECT_FALSE(m_pclContext->bVConstruitValCle(&clNotAKey, "T", "Note", 2, &pclComponents));
+    EXPECT_EQ(nCode(), 71027u);
+}
+
+TEST_F(NativeBranches, AnXBaseRecordNumberOfNoneReadsNoRecord) {
+    for (const eKIND eKind : {eKIND::XBase, eKIND::Oracle}) {
+        SCOPED_TRACE(eKind == eKIND::XBase ? "xBase" : "Oracle");
+        stDriverScript& stScript = stOn(eKind);
+        ASSERT_TRUE(bAdd("a"));
+        stScript.llRecordNumber = -1;
+        stScript.asCalls.clear();
+        m_pclContext->bVLitPremier("T", "Name", 0);
+        EXPECT_EQ(stScript.bCalled("bGetRecord"), eKind != eKIND::XBase);
+        EXPECT_TRUE(m_pclContext->bVFerme("T"));
+    }
+}
+
+TEST_F(NativeBranches, AnXMLDriverIsToldWhichContextCreatesATableFromItsSecondVersion) {
+    for (const int32_t nDocumentVersion : {1, 2}) {
+        SCOPED_TRACE(nDocumentVersion);
+        stDriverScript& stScript = stScriptOf(eKIND::XML);
+        stScript = {};
+        stScript.nDocumentVersion = nDocumentVersion;
+        ASSERT_TRUE(m_pclContext->bVDecritConnexion("Doc", "", "", "shop.xml", "", "TavrinXML", _eVACCESS::ReadWrite,
+                                                    nullptr, 0))
+            << sError();
+        ASSERT_TRUE(m_pclContext->bVChangeConnexion("T", "Doc")) << sError();
+        ASSERT_TRUE(m_pclContext->bVCreation("T", nullptr)) << sError();
+        EXPECT_TRUE(stScript.bCalled("piGetSQLFunctions 2"));
+        std::vector<std::string> asAround;
+        for (const std::string& sCall : stScript.asCalls)
+            if (sCall.starts_with("SetCreatingContext") || sCall == "bCreate") asAround.push_back(sCall);
+        if (nDocumentVersion == 1)
+            EXPECT_EQ(asAround, std::vector<std::string>{"bCreate"});
+        else
+            EXPECT_EQ(asAround,
+                      (std::vector<std::string>{"SetCreatingContext context", "bCreate", "SetCreatingContext none"}));
+        EXPECT_TRUE(m_pclContext->bVFerme("T"));
+    }
+}
+
+TEST_F(NativeBranches, AChangeOfARecordThatAnotherUserDeletedIsAConflict) {
+    stDriverScript& stScript = stOn(eKIND::Oracle);
+    ASSERT_TRUE(bAdd("a"));
+    ASSERT_TRUE(m_pclContext->bVLitPremier("T", "Name", 0)) << sError();
+    stScript.sRefused = "bModify";
+    stScript.nRefusedCategory = 9;
+    CAny clName;
+    clName.SetText("b");
+    ASSERT_TRUE(m_pclContext->bVVersRubrique("T", nItemName, -1, nullptr, &clName));
+    stScript.asCalls.clear();
+    EXPECT_FALSE(m_pclContext->bVModifie("T", 0, 0));
+    EXPECT_EQ(nCode(), nModificationConflict) << sError();
+    EXPECT_TRUE(stScript.bCalled("bUnlockRecord 0")) << "the lock of the check goes back";
+
+    // A change that succeeds keeps what the program holds.
+    stScript.sRefused.clear();
+    stScript.asCalls.clear();
+    EXPECT_TRUE(m_pclContext->bVModifie("T", 0, 0)) << sError();
+    EXPECT_FALSE(stScript.bCalled("bUnlockRecord"));
+}
+
+}  // namespace
