@@ -47,7 +47,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::FichierExistOnDisk, nullptr, eREPLYFORM::Byte},
     {eFUNCTION::SetVNbEssais, nullptr, eREPLYFORM::Byte},
     {eFUNCTION::AutoIndexing, nullptr, eREPLYFORM::Byte},
-    {eFUNCTION::GetThumb, nullptr, eREPLYFORM::StatusFirst, 4},
     // A text, a block or a 32-bit number.
     {eFUNCTION::ActivateTask, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::BackupInfo, nullptr, eREPLYFORM::Standard, 4},

@@ -15,6 +15,8 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "tables/Table.h"
+#include "values/Any.h"
+#include "values/KLBIN.h"
 
 namespace {
 
@@ -138,8 +140,42 @@ void xFetchRest(stRequest& stCall, uint32_t dwHandle, CMemo& clMemo, uint32_t dw
     }
 }
 
+/// The status word comes first; then the bytes of the memo's first thumbnail, none when it has none.
+uint32_t dwGetThumb(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const char* pszItem = stCall.clFields.xpszText();
+    const auto llRecord = stCall.clFields.Read<int64_t>();
+
+    CDataAccess& clAccess = clUse.clGet();
+    const uint32_t nMemo = nMemoOf(clAccess, pszItem);
+    CRecord* pclRecord = clAccess.pclGetCurrentRecord();
+    if (!pclRecord || pclRecord->llGetRecNum() != llRecord) {
+        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        if (clAccess.bGetVEnDehors())
+            xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
+        pclRecord = clAccess.pclGetCurrentRecord();
+    }
+    CAny clThumbnail;
+    const CItemDataMemo* pclItem = clAccess.pclGetItemDataMemo(nMemo);
+    if (pclItem->oGetOffsetInRecord(pclRecord) != CMemo::NoOffset) {
+        clAccess.xReadItemMemoHeader(pclRecord, nMemo, 1, true);
+        CMemo* pclMemo = pclRecord->pclGetMemo(nMemo);
+        if (pclMemo && pclMemo->bIsBinary() &&
+            static_cast<CMemoVXBinary*>(pclMemo)->bGetThumb(pclItem->pclGetItem(), thumb::Image, 0, &clThumbnail, 0, 0,
+                                                            0)) {
+            const std::string_view svImage = clThumbnail.clGetBIN().svGetBytes();
+            stCall.Out(static_cast<uint32_t>(svImage.size()));
+            stCall.abyOut.insert(stCall.abyOut.end(), svImage.begin(), svImage.end());
+            return dwMemoRead;
+        }
+    }
+    stCall.Out(uint32_t{0});
+    return dwNoMemo;
+}
+
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::GetMemoEx, dwGetMemoEx, eREPLYFORM::StatusFirst, 8},
+    {eFUNCTION::GetThumb, dwGetThumb, eREPLYFORM::StatusFirst, 4},
 };
 
 }  // namespace

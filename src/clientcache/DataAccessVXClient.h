@@ -246,6 +246,11 @@ public:
     int vxnGetReindexationInProgress(IGaugeControl* piGauge) override;
     bool vbGetPropFile(int nProperty, CAny* pclValue, CXError* pclError) override;
     bool vbGetPropDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
+    /// These come from the description of the analysis, whatever the server sent.
+    bool vbGetPropDescribedName(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropDescribedFile(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropDescribedDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
+    bool vbGetPropAnalysisGUID(int nProperty, CAny* pclValue, CXError* pclError) override;
     bool vbGetPropLogDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
     bool vbGetPropLogBackupDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
     bool vbGetPropOPLogDirectory(int nProperty, CAny* pclValue, CXError* pclError) override;
@@ -313,6 +318,8 @@ private:
     void __xWriteRecord(eOPERATION eOperation, int64_t llRecord, uint32_t dwOptions);
     void __UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter);
     void __DeleteFromPages(int64_t llRecord);
+    /// The description of the table in the analysis, found by its original name.
+    const CTableDesc* __xpclGetLocalDescription() const;
     /// The error of a reply's part 0, into the caller's error object.
     void __ReadReplyError(CSerialiseClientServeur& clReply, CXError* pclError) const;
     /// The record's memo for the item, read from the server; null when the record has none.

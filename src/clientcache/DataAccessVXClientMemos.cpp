@@ -416,6 +416,50 @@ bool CDataAccessVXClient::vbGetPropFile(int, CAny* pclValue, CXError* pclError) 
     }
 }
 
+const CTableDesc* CDataAccessVXClient::__xpclGetLocalDescription() const {
+    CTableManager* pclTables = pclGetContext()->pclGetTableManager();
+    return pclTables->xpclGetTableDesc(pclTables->pszGetOriginalName(pszGetName()));
+}
+
+bool CDataAccessVXClient::vbGetPropDescribedName(int, CAny* pclValue, CXError* pclError) {
+    try {
+        pclValue->SetText(__xpclGetLocalDescription()->pszGetLogicalName());
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
+bool CDataAccessVXClient::vbGetPropDescribedFile(int, CAny* pclValue, CXError* pclError) {
+    try {
+        pclValue->SetText(__xpclGetLocalDescription()->pszGetPhysicalName());
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
+bool CDataAccessVXClient::vbGetPropDescribedDirectory(int, CAny* pclValue, CXError* pclError) {
+    try {
+        const char* pszDirectory = __xpclGetLocalDescription()->pszGetOrgDefaultDirectory();
+        pclValue->SetText(pszDirectory && *pszDirectory ? sWithoutFinalSlash(pszDirectory).c_str() : ".");
+        return true;
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
+bool CDataAccessVXClient::vbGetPropAnalysisGUID(int nProperty, CAny* pclValue, CXError* pclError) {
+    try {
+        if (m_bNeedOpen) xVOuvre(eACCESS::Read, openopt::Automatic, nullptr);
+        const CTableDesc* pclDesc = pclGetTableDesc();
+        return pclDesc ? pclDesc->bGetPropAnalysisGUID(nProperty, pclValue, pclError)
+                       : CDataAccess::vbGetPropAnalysisGUID(nProperty, pclValue, pclError);
+    } catch (const CXError& clError) {
+        return bSetErrorForKL_And_RetFALSE(&clError, pclError);
+    }
+}
+
 bool CDataAccessVXClient::vbGetPropDirectory(int, CAny* pclValue, CXError* pclError) {
     try {
         CTableManager* pclTables = pclGetContext()->pclGetTableManager();

@@ -283,9 +283,18 @@ TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
     ASSERT_TRUE(clAccess.vbGetPropFile(0, &clValue, &clError));
     clValue.nCastTo(type::AnsiString);
     EXPECT_STREQ(clValue.clGetDSTR().pszGetString(), "Customer.fic");
+    const auto sText = [&](CAny& clRead) {
+        clRead.nCastTo(type::AnsiString);
+        return std::string(clRead.clGetDSTR().pszGetString());
+    };
     ASSERT_TRUE(clAccess.vbGetPropOPLogDirectory(0, &clValue, &clError));
-    clValue.nCastTo(type::AnsiString);
-    EXPECT_STREQ(clValue.clGetDSTR().pszGetString(), ".");
+    EXPECT_EQ(sText(clValue), ".");
+    // Those of the description come from the analysis, a directory without its final slash.
+    ASSERT_TRUE(clAccess.vbGetPropDescribedName(0, &clValue, &clError));
+    EXPECT_EQ(sText(clValue), "Customer");
+    pclDesc()->xSetDefaultDirectory("data/");
+    ASSERT_TRUE(clAccess.vbGetPropDescribedDirectory(0, &clValue, &clError));
+    EXPECT_EQ(sText(clValue), "data");
 
     clPeer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Done, {b(0) + b(1)}));
     ASSERT_TRUE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));

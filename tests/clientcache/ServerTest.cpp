@@ -34,9 +34,13 @@ struct ServerFiles : testing::Test {
             sAnalysis.c_str(),
             {.sName = "Shop",
              .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-             .astFiles = {{.sName = "Customer",
-                           .sConnection = "Office",
-                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}, {"Note", TextMemo}}}},
+             .astFiles =
+                 {{.sName = "Customer",
+                   .sConnection = "Office",
+                   .astItems = {{"Id", I8, 0, keyword::Unique},
+                                {"Name", Text, 8},
+                                {"Note", TextMemo},
+                                {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}}},
              .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
                                  CTestServer::pszUser, CTestServer::pszPassword}}});
         pclContext = clEngine.xpclGetContext();
@@ -198,6 +202,28 @@ TEST_F(ServerFiles, AMemoIsWrittenAndReadAtItsFirstUse) {
     const std::string sRead = sNoteOf();
     EXPECT_EQ(sRead.size(), sLong.size());
     EXPECT_TRUE(sRead == sLong);
+}
+
+TEST_F(ServerFiles, TheThumbnailOfAnImageMemoIsAskedOfTheServer) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    CDataAccessVXClient& clWriter = *pclAccessOf("Customer");
+    SetValues(clWriter, 1, "x");
+    CAny clPhoto;
+    clPhoto.SetBinary("not an image", 12);
+    clWriter.xpclGetItemData("Photo")->xSetValue(&clPhoto, -1);
+    ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+
+    CContext* pclOther = clEngine.xpclGetContext();
+    const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
+    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
+    auto& clReader =
+        *static_cast<CDataAccessVXClient*>(pclOther->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
+    ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
+    // The server makes no thumbnail of bytes that are no image, and says so.
+    CAny clThumbnail;
+    clReader.vxGetBestThumb("Photo", recnum::Current, 0, 64, 48, &clThumbnail);
+    EXPECT_EQ(clThumbnail.wGetType(), type::Binary);
+    EXPECT_EQ(clThumbnail.clGetBIN().dwGetLength(), 0u);
 }
 
 TEST_F(ServerFiles, AServerThatDiesFailsTheCommandsThatNeedIt) {
