@@ -191,7 +191,8 @@ public:
     CComThreadPool* pclGetComThreadPool() const { return m_pclComThreadPool; }
     void InitCacheManagerWithRef();
     void ReleaseCacheManager();
-    /// Opens every broken session again, and restores what each context had on its servers.
+    /// Opens every broken session again, and restores what each context had on its servers. The caller holds no table
+    /// manager's lock; other contexts go on meanwhile.
     void xReconnecte();
 
     /// Packs the `*pnLength` bytes of a frame into the buffer's compressed side, the first `nSkip` as they are. The
@@ -261,8 +262,12 @@ private:
     std::unique_ptr<stSQLConnections> m_pstSQLConnections;
     std::atomic<int32_t> m_nLastSQLQuery = 0;
 
-    /// Guards the pool, gpclCacheManager and a whole reconnection. Neither a receive thread nor a worker needs it.
+    /// Guards the pool and gpclCacheManager, and is taken last: a connection opens under its table manager's lock, and
+    /// takes it then. Neither a receive thread nor a worker needs it.
     CCriticalSection m_clConnectionLock;
+    /// One reconnection at a time. It is taken first: a reconnection takes the table managers' locks, and opens
+    /// connections, while it holds it.
+    CCriticalSection m_clReconnectionLock;
     CComThreadPool* m_pclComThreadPool = nullptr;
     uint32_t m_nComThreadPoolUsers = 0;
     uint32_t m_nCacheManagerUsers = 0;

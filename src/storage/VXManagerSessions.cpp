@@ -59,8 +59,13 @@ void CVXManager::__xCopyOfContextServeur(CContext* pclSource, CContext* pclCopy,
 void CVXManager::xReconnecte() {
     // Taken before the lock, and so released after it: a context that ends meanwhile needs the lock too.
     const std::vector<std::shared_ptr<CContext>> apclContexts = m_pclContexts->apclGetAll();
-    const CCriticalScope clSection(m_clConnectionLock);
-    if (gpclCacheManager) gpclCacheManager->DiscardObjectRefOnDisconnectedServer();
+    // Not the connection lock: a thread that opens a connection takes its table manager's lock and then that one, and
+    // a reconnection walks the table managers. The cache manager is held instead, so that no last connection that
+    // closes meanwhile destroys it.
+    const CCriticalScope clSection(m_clReconnectionLock);
+    InitCacheManagerWithRef();
+    const ScopeExit clRelease([this] { ReleaseCacheManager(); });
+    gpclCacheManager->DiscardObjectRefOnDisconnectedServer();
 
     CReconnectInfo clInfo;
     const ScopeFail clDisconnect([&] { clInfo.Disconnect(); });
