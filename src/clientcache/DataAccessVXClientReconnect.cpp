@@ -29,8 +29,10 @@ void WriteReconnectFilter(CRZBuffer& clPart, CVXClient* pclClient, const CFilter
     if (bUnicode) {
         CSerialiseClientServeur::SerialiseAUStringManip(&clPart, CAUStringManip(pclFilter->m_clCondition));
     } else {
-        const char* pszCondition = pclFilter->m_clCondition.pszGetAnsi();
-        clPart.SetString(pszCondition ? pszCondition : "");
+        // A wide condition goes as 8-bit text to a server that reads no other.
+        CTString sCondition;
+        CAUStringManip(pclFilter->m_clCondition).Get(&sCondition);
+        clPart.SetString(sCondition.pszGet() ? sCondition.pszGet() : "");
     }
     clPart << uint32_t{pclFilter->m_bWithBounds};
     if (!pclFilter->m_bWithBounds) return;

@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "access/FilterProperty.h"
+#include "base/RZBuffer.h"
 #include "base/Scope.h"
+#include "client/VXClient.h"
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
@@ -61,6 +64,15 @@ struct ServerLinks : testing::Test {
         clValue.SetText(pszName);
         clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
         ASSERT_TRUE(pclOn->bVAjoute("Customer", 0)) << sError(pclOn);
+    }
+    /// The names of the records that a browse on Id reads, from the first.
+    static std::vector<std::string> asBrowse(CContext* pclOn) {
+        std::vector<std::string> asNames;
+        for (bool bOk = pclOn->bVLitPremier("Customer", "Id", 0); bOk && !clAccessOf(pclOn).bGetVEnDehors();
+             bOk = pclOn->bVLitSuivant("Customer", "Id", 0))
+            asNames.push_back(sNameOf(pclOn));
+        EXPECT_FALSE(pclOn->bError()) << sError(pclOn);
+        return asNames;
     }
     static std::string sNameOf(CContext* pclOn) {
         CAny clValue;
@@ -121,6 +133,60 @@ TEST_F(ServerLinks, AfterARestartVReconnecteBringsBackTheFileItsPositionsAndItsL
     Add(pclContext, 6, "Fay");
     EXPECT_TRUE(pclRival->bVLit("Customer", 6, 0)) << sError(pclRival);
     EXPECT_EQ(sNameOf(pclRival), "Fay");
+}
+
+TEST_F(ServerLinks, AFilteredFileIsStillFilteredAfterARestart) {
+    CAny clLow, clHigh;
+    clLow.SetI8(2);
+    clHigh.SetI8(4);
+    char* pszFiltered = nullptr;
+    ASSERT_TRUE(pclContext->bVFiltre(&pszFiltered, "Customer", "Id", &clLow, &clHigh, nullptr)) << sError(pclContext);
+    pclContext->FreeMemory(reinterpret_cast<void**>(&pszFiltered));
+    const std::vector<std::string> asFiltered{"Bob", "Cid", "Dan"};
+    ASSERT_EQ(asBrowse(pclContext), asFiltered);
+
+    clServer.Restart();
+    EXPECT_FALSE(pclContext->bVLitPremier("Customer", "Id", 0));
+    ASSERT_TRUE(pclContext->bVReconnecte()) << sError(pclContext);
+    EXPECT_EQ(asBrowse(pclContext), asFiltered);
+}
+
+// Opening a connection takes the table manager's lock and then the engine manager's, and a reconnection walks every
+// table manager: done side by side, neither may wait for the other.
+TEST_F(ServerLinks, AContextThatOpensItsConnectionDuringAReconnectionGoesOn) {
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError(pclContext);
+    clServer.Restart();
+    std::atomic<bool> bOpened = false;
+    std::thread clOpener([&] {
+        for (int i = 0; i < 10; ++i) {
+            CContext* pclNew = pclOther();
+            EXPECT_TRUE(pclNew->bVLitPremier("Customer", "Id", 0)) << sError(pclNew);
+            pclNew->nExternalRelease();
+        }
+        bOpened = true;
+    });
+    int nReconnections = 0;
+    for (; !bOpened || nReconnections == 0; ++nReconnections)
+        ASSERT_TRUE(pclContext->bVReconnecte()) << sError(pclContext);
+    clOpener.join();
+    EXPECT_EQ(asBrowse(pclContext).size(), 5u);
+}
+
+TEST(ReconnectFilter, AWideConditionGoesAs8BitTextToAServerThatReadsNoOther) {
+    CVXClient clForm(stCapabilities{});
+    const auto abyWritten = [&](const CFilterProperty* pclFilter) {
+        CRZBuffer clPart;
+        WriteReconnectFilter(clPart, &clForm, pclFilter);
+        clPart.Seek(0);
+        std::vector<uint8_t> abyBytes(clPart.dwGetBytesLeft());
+        for (uint8_t& by : abyBytes) by = clPart.Read<uint8_t>();
+        return abyBytes;
+    };
+    // No filter: an empty text, then the kind 0.
+    EXPECT_EQ(abyWritten(nullptr), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+    CFilterProperty clFilter;
+    clFilter.m_clCondition = CAUStringManip(L"Id>2");
+    EXPECT_EQ(abyWritten(&clFilter), (std::vector<uint8_t>{'I', 'd', '>', '2', 0, 0, 0, 0, 0}));
 }
 
 TEST_F(ServerLinks, VReconnecteOnALiveLinkChangesNothing) {
