@@ -119,6 +119,11 @@ public:
     using CTableAccess::xVRecherche;
     void xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) override;
     int64_t vllGetOriginalRecNum() override;
+    /// Keeps the number of the record read for the browse in record-number order.
+    void _vxCopyAndFreeNextCurrentRecord(bool bForce) override;
+    /// On an index of the view kept in decreasing order, a bounded browse starts from the bound that comes first.
+    void _vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions, eLOCKTYPE* pePrevious,
+                          bool* pbFound) override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
 
     // ---- The operations that this class adds, in their fixed order

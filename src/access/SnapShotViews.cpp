@@ -12,6 +12,7 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/ItemNameExtractor.h"
+#include "items/LastItem.h"
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
 #include "storage/Locks.h"
@@ -236,6 +237,26 @@ void CSnapShot::xVPositionne(const char* pszItem, uint32_t nPosition, _eVPRECISI
     if (pszItem && *pszItem) return CTableAccess::xVPositionne(pszItem, nPosition, ePrecision, dwOptions);
     const CCriticalScope clSection(*this);
     _xVPositionne(m_pclSortItem ? m_pclSortItem.get() : xpclGetItemData(pszItem), nPosition, ePrecision, dwOptions);
+}
+
+void CSnapShot::_vxCopyAndFreeNextCurrentRecord(bool bForce) {
+    CTableAccess::_vxCopyAndFreeNextCurrentRecord(bForce);
+    if (const CRecord* pclRecord = pclGetCurrentRecord(); pclRecord && pclRecord->llGetRecNum() > 0)
+        m_llCurrentRecNum = pclRecord->llGetRecNum();
+}
+
+void CSnapShot::_vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
+                                 eLOCKTYPE* pePrevious, bool* pbFound) {
+    CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+    if (!pclTable || !pclTable->bIndexDecreasing(*ppclItem))
+        return CTableAccess::_vxParseToRecord(eDirection, ppclItem, ullOptions, pePrevious, pbFound);
+    const CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
+    if (eDirection == ePARSEDIRECTION::First && pclPosition->bActiveFilterMax())
+        *pbFound = pclTable->xbBeginFilteredParse_FirstMax(this, ppclItem, ullOptions, pePrevious);
+    else if (eDirection == ePARSEDIRECTION::Last && pclPosition->bActiveFilterMin())
+        *pbFound = pclTable->xbBeginFilteredParse_LastMin(this, ppclItem, ullOptions, pePrevious);
+    else
+        pclTable->xVLitxxx(this, ppclItem, eDirection, ullOptions, pePrevious);
 }
 
 void CSnapShot::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {

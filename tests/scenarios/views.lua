@@ -62,6 +62,18 @@ case("a view sorted on several items that no key of the file follows makes a key
     assert(VSetPosition("C", 0))
     equal(v.Name .. ":" .. v.N, "n2:2")
     fails(71905, VSortView("C", "Name,Nothing"))
+
+    -- Bounds on an item that the view sorts in decreasing order are browsed from either end.
+    ok(VSortView("C", "-N"))
+    ok(VFilter("C", "N", 3, 6))
+    equal(column("C", "N", "N"), {6, 5, 4, 3})
+    local back = {}
+    ok(VReadLast("C", "N"))
+    while not VOut("C") do
+        back[#back + 1] = v.N
+        ok(VReadPrevious("C", "N"))
+    end
+    equal(back, {3, 4, 5, 6})
 end)
 
 case("wrong options and names are refused", function()
