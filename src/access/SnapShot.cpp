@@ -708,6 +708,16 @@ bool CSnapShot::vbCanGiveNbEnrWhileFilling() const {
     return !bBounded(pclBrowsed) && !bBounded(pclGetFilteredItemData());
 }
 
+bool CSnapShot::bNbEnrNeedParse(const char* pszItem) {
+    const CCriticalScope clSection(*this);
+    if (vbFillTerminated() || bActiveISQLFilter()) return true;
+    const auto bBounded = [](const CItemData* pclItem) {
+        return pclItem && pclItem->pclGetLastItem() && pclItem->pclGetLastItem()->bActiveFilter();
+    };
+    const CItemData* pclNamed = pszItem && *pszItem ? pclGetItemData(pszItem) : pclGetSortedItem();
+    return bBounded(pclNamed) || bBounded(pclGetFilteredItemData());
+}
+
 int64_t CSnapShot::vxllNbEnrWhileFilling(bool* pbComplete) const {
     *pbComplete = vbFillTerminated();
     const CTableMemory* pclTable = pclMemoryTable(m_pclTable);

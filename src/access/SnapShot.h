@@ -94,6 +94,8 @@ public:
     /// Only while no filter of the program hides some of the records that the fill has added.
     bool vbCanGiveNbEnrWhileFilling() const override;
     int64_t vxllNbEnrWhileFilling(bool* pbComplete) const override;
+    /// Always once the fill has ended; while it runs, only when a filter hides some of the records.
+    bool bNbEnrNeedParse(const char* pszItem) override;
     CItemData* vxpclInitSourceFilter(const CAUStringManip& clCondition) override;
 
     // ---- Reads, sorts and writes

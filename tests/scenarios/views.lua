@@ -53,6 +53,8 @@ case("a view sorted on several items that no key of the file follows makes a key
         ok(VReadNext("C"))
     end
     equal(table.concat(rows, " "), "n0:9 n0:6 n0:3 n1:7 n1:4 n1:1 n2:8 n2:5 n2:2")
+    -- Once filled, a view is counted by a browse.
+    equal({Context.bNbEnrNeedParse("C", "")}, {true, 1})
     ok(VSortView("C", "-Name,N"))
     ok(VReadFirst("C"))
     equal(v.Name .. ":" .. v.N, "n2:2")
