@@ -63,8 +63,9 @@ std::string xsDriverText(ITableManager* piManager, const std::vector<std::string
         return std::any_of(asFiles.begin(), asFiles.end(), [&](const std::string& s) { return bSameName(s, sWord); });
     };
     const auto bItem = [&](const std::string& sWord) {
-        return std::any_of(asFiles.begin(), asFiles.end(),
-                           [&](const std::string& s) { return piManager->xbSQL_ItemInTable(s.c_str(), sWord.c_str()); });
+        return std::any_of(asFiles.begin(), asFiles.end(), [&](const std::string& s) {
+            return piManager->xbSQL_ItemInTable(s.c_str(), sWord.c_str());
+        });
     };
     const auto sTableOf = [&](const std::string& sFile) {
         std::string sPhysical(nPhysicalNameRoom, '\0');
