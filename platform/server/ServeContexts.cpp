@@ -5,6 +5,7 @@
 #include "analysis/TableDesc.h"
 #include "base/AUString.h"
 #include "base/Scope.h"
+#include "client/Reconnectable.h"
 #include "client/SerializeRPC.h"
 #include "items/RecordedPosition.h"
 #include "platform/server/Families.h"
@@ -16,13 +17,6 @@
 #include "values/KLDSTR.h"
 
 namespace {
-
-/// The kinds of object of a reconnection.
-namespace reconnectkind {
-constexpr uint32_t Access = 1;
-constexpr uint32_t Position = 2;
-constexpr uint32_t RecordLock = 4;
-}  // namespace reconnectkind
 
 /// The numbers of a serveraccess:: word.
 eACCESS eAccessOf(uint32_t dwWord) {
@@ -182,9 +176,9 @@ uint32_t dwReconnect(stRequest& stCall) {
         CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
         const auto dwKind = clPart.Read<uint32_t>();
         const auto qwIdentity = clPart.Read<uint64_t>();
-        if (dwKind == reconnectkind::Access) ReconnectAccess(stCall, clPart, qwIdentity, mapReferences);
-        if (dwKind == reconnectkind::Position) ReconnectPosition(stCall, clPart, qwIdentity);
-        if (dwKind == reconnectkind::RecordLock) ReconnectRecordLock(stCall, clPart, mapReferences);
+        if (dwKind == reconnect::DataAccess) ReconnectAccess(stCall, clPart, qwIdentity, mapReferences);
+        if (dwKind == reconnect::Position) ReconnectPosition(stCall, clPart, qwIdentity);
+        if (dwKind == reconnect::Lock) ReconnectRecordLock(stCall, clPart, mapReferences);
     }
     return reply::Answer;
 }

@@ -22,12 +22,30 @@ function server.wanted() return (os.getenv("VX_SERVER") or "") ~= "" end
 -- The folder of the server's program, which lies beside the engine that the application links to.
 local function bin() return read("dirname \"$(readlink -f " .. quoted(arg[0]:match("(.*)/") .. "/rz140vx.so") .. ")\"") end
 
--- In the parent: starts the server and returns what stops it.
+-- The command that runs the server on the data of that folder, on that port.
+local function command(folder, port)
+    local capabilities = os.getenv("VX_SERVER")
+    return ("exec %s --data %s --port %s --users %s%s"):format(
+        quoted(bin() .. "/vardex-test-server"), quoted(folder .. "/data"), port, quoted(folder .. "/users"),
+        capabilities == "1" and "" or " --capabilities " .. quoted(capabilities))
+end
+
+-- Where the parent and the cases find the server: its folder, its port and its process.
+local function record(folder, port, pid)
+    local out <close> = assert(io.open("server", "w"))
+    out:write(folder, "\n", port, "\n", pid, "\n")
+end
+
+-- In the parent: starts the server and returns what stops it, wherever a case has started it again.
 function server.start()
     local folder = read("mktemp -d /tmp/vxsrv.XXXXXX")
-    local program = bin() .. "/vardex-test-server"
     local process, pid
     local function stop()
+        local file = io.open("server")
+        if file then
+            pid = select(3, file:read("l", "l", "l"))
+            file:close()
+        end
         if pid then os.execute("kill " .. pid) end
         if process then process:close() end
         os.execute("rm -rf " .. quoted(folder))
@@ -35,15 +53,11 @@ function server.start()
     local started, why = pcall(function()
         sh("mkdir " .. quoted(folder .. "/data"))
         sh(("printf '%%s\\n' %s | %s --user-entry %s > %s"):format(
-            quoted(server.password), quoted(program), quoted(server.user), quoted(folder .. "/users")))
-        local capabilities = os.getenv("VX_SERVER")
-        process = assert(io.popen(("echo $$; exec %s --data %s --port 0 --users %s%s"):format(
-            quoted(program), quoted(folder .. "/data"), quoted(folder .. "/users"),
-            capabilities == "1" and "" or " --capabilities " .. quoted(capabilities))))
+            quoted(server.password), quoted(bin() .. "/vardex-test-server"), quoted(server.user),
+            quoted(folder .. "/users")))
+        process = assert(io.popen("echo $$; " .. command(folder, 0)))
         pid = assert(tonumber(process:read("l")))
-        local port = assert(process:read("l"), "the server did not start")
-        local out <close> = assert(io.open("server", "w"))
-        out:write(folder, "\n", port, "\n")
+        record(folder, assert(process:read("l"), "the server did not start"), pid)
     end)
     if not started then
         stop()
@@ -57,6 +71,33 @@ local function placed()
     local file <close> = assert(io.open("../server"))
     local folder, port = file:read("l", "l")
     return folder, port, read("basename \"$PWD\"")
+end
+
+-- In a case: kills the server at once, as a crash would, and starts it again on the same port and data. The links of
+-- every context are then lost.
+function server.restart()
+    local folder, port = placed()
+    local file <close> = assert(io.open("../server"))
+    local pid = select(3, file:read("l", "l", "l"))
+    sh("kill -9 " .. pid)
+    local output = folder .. "/restarted"
+    local started <close> = assert(io.popen(("(%s) > %s 2>&1 < /dev/null & echo $!"):format(command(folder, port),
+                                                                                               quoted(output))))
+    local new = assert(started:read("l"))
+    -- The server writes its port once it listens.
+    for _ = 1, 500 do
+        local written = io.open(output)
+        local line = written and written:read("l")
+        if written then written:close() end
+        if line then
+            assert(line == port, "the server did not start again: " .. line)
+            local here <close> = assert(io.open("../server", "w"))
+            here:write(folder, "\n", port, "\n", new, "\n")
+            return
+        end
+        os.execute("sleep 0.01")
+    end
+    error("the server did not start again")
 end
 
 -- The path of a file of the case's data: on the disk, or in the case's database on the server, which the case may read
