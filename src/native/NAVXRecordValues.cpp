@@ -7,6 +7,7 @@
 #include "host/NAItemDescription.h"
 #include "native/NAVXRecord.h"
 #include "values/Any.h"
+#include "values/Decimal.h"
 #include "values/TypeCodes.h"
 
 namespace {
@@ -57,6 +58,33 @@ bool bStoresAsItIs(int32_t nNative, uint16_t wTarget, uint16_t wValue) {
     return wValue == wTarget || (bDateOrTime && wValue >= type::Char && wValue <= 23) ||
            (wTarget == type::Text && wValue == type::AnsiString) ||
            (wTarget == type::WideText && wValue == type::UnicodeString);
+}
+
+/// The digits of a decimal item: none when the item does not give its integer part, and then a value keeps its own.
+struct stDecimalDigits {
+    int nPrecision;
+    int nScale;
+};
+
+stDecimalDigits stDigitsOf(const INAItemDescription* piItem) {
+    const int nScale = std::clamp(piItem->nGetDecimalPart(), 0, decimal::MaxDigits);
+    if (piItem->nGetIntegerPart() < 0) return {0, nScale};
+    return {std::min(piItem->nGetIntegerPart() + nScale, decimal::MaxDigits), nScale};
+}
+
+/// The stored form of a decimal, as the engine lays it out: the value's bytes at the item's digits, or precision,
+/// scale and value bytes for an item without digits.
+std::vector<uint8_t> abyDecimalForm(const INAItemDescription* piItem, const IDecimal* piValue) {
+    const auto [nPrecision, nScale] = stDigitsOf(piItem);
+    CDecimal clValue(*piValue);
+    std::vector<uint8_t> abyForm(nPrecision == 0 ? decimal::PsbSize : decimal::ValueSize, 0);
+    if (nPrecision == 0) {
+        clValue.GetPSB(abyForm.data());
+    } else {
+        clValue.nCastTo(nPrecision, nScale);
+        clValue.CopyFullData(abyForm.data());
+    }
+    return abyForm;
 }
 
 }  // namespace
@@ -111,6 +139,10 @@ void CNAVXRecord::SetItemValue(const INAItemDescription* piItem, const CAny* pcl
             if (result::bFailed(nCastTo(&clCopy, wTarget, piItem))) return SetItemValueDefined(piItem, false, nElement);
         }
     }
+    if (nNative == static_cast<int32_t>(_eVITEMTYPE::Decimal) && clCopy.wGetType() == type::Decimal) {
+        const std::vector<uint8_t> abyForm = abyDecimalForm(piItem, clCopy.Get<IDecimal*>());
+        return SetItemValue(piItem, abyForm.data(), static_cast<uint32_t>(abyForm.size()), nElement);
+    }
     uint32_t nSize = 0;
     clCopy.nGetUtilDataSize(&nSize);
     std::vector<uint8_t> abyBytes(nSize + 1, 0);
@@ -138,6 +170,19 @@ void CNAVXRecord::GetItemValue(CAny* pclValue, const INAItemDescription* piItem,
                                 strnlen(reinterpret_cast<const char*>(pbyElement), nSize));
         pclValue->Set(wType == type::DateTime ? type::Time : wType, sText.c_str());
         if (wType == type::DateTime) nCastTo(pclValue, type::DateTime, nullptr);
+        break;
+    }
+    case _eVITEMTYPE::Decimal: {
+        // A shorter value extends its sign.
+        const auto [nPrecision, nScale] = stDigitsOf(piItem);
+        const uint32_t nCopied = std::min<uint32_t>(nSize, decimal::PsbSize);
+        const bool bNegative = nPrecision != 0 && nCopied > 0 && (pbyElement[nCopied - 1] & 0x80);
+        uint8_t abyForm[decimal::PsbSize];
+        std::fill_n(abyForm, sizeof abyForm, bNegative ? 0xFF : 0);
+        std::memcpy(abyForm, pbyElement, nCopied);
+        CDecimal clValue;
+        clValue.SetUtileData(nPrecision, nScale, abyForm);
+        pclValue->Set(type::Decimal, static_cast<const IDecimal*>(&clValue));
         break;
     }
     case _eVITEMTYPE::UnicodeText:

@@ -13,8 +13,10 @@
 #include "native/NAVXRecord.h"
 #include "native/NativeError.h"
 #include "storage/VXError.h"
+#include "support/BoundMachine.h"
 #include "support/ThrownError.h"
 #include "values/Any.h"
+#include "values/Decimal.h"
 #include "values/TypeCodes.h"
 
 namespace {
@@ -112,6 +114,46 @@ TEST(NativeRecord, StoresAndReadsLanguageValues) {
     clRecord.SetItemValue(piNumber, &clNull, -1);
     EXPECT_FALSE(clRecord.bItemValueDefined(piNumber, -1));
     EXPECT_TRUE(clRecord.bItemValueDefined(piName, -1));
+}
+
+TEST(NativeRecord, StoresADecimalAsTheEngineLaysItOutAtTheDigitsOfItsItem) {
+    BindMachine();
+    auto pclTable = MakeRef<CTableDesc>();
+    pclTable->xSetLogicalName("T");
+    const auto pclPrice = MakeRef<CItem>();
+    pclPrice->xSetName("Price");
+    pclPrice->SetAnalysisType(eVXTYPES::Decimal);
+    pclPrice->xSetLogicalSize(decimal::ValueSize);
+    pclPrice->SetIntegerPart(8);
+    pclPrice->SetDecimalPart(2);
+    pclTable->xAddItem(pclPrice.get(), true);
+    const CItem* piPrice = pclTable->pclGetItem("Price");
+    ASSERT_EQ(piPrice->eNAGetItemType(), _eVITEMTYPE::Decimal);
+    CNAVXRecord clRecord;
+    clRecord.xInit(pclTable.get(), CNAVXRecord::eINIT::Empty);
+
+    for (const char* pszValue : {"12.5", "-3.25"}) {
+        SCOPED_TRACE(pszValue);
+        CAny clValue;
+        clValue.SetText(pszValue);
+        ASSERT_EQ(clValue.nCastTo(type::Decimal), result::Ok);
+        clRecord.SetItemValue(piPrice, &clValue, -1);
+        // The engine's own record holds the same bytes.
+        std::vector<uint8_t> abyEngine(piPrice->nGetItemSize());
+        piPrice->StoreDecimal(abyEngine.data(), clValue.Get<IDecimal*>());
+        const uint8_t* pbyStored = clRecord.pbyGetItemValue(piPrice, -1);
+        EXPECT_EQ(std::vector<uint8_t>(pbyStored, pbyStored + abyEngine.size()), abyEngine);
+
+        CAny clRead;
+        clRecord.GetItemValue(&clRead, piPrice, -1);
+        ASSERT_EQ(clRead.wGetType(), type::Decimal);
+        EXPECT_EQ(clRead.Get<IDecimal*>()->nScale(), 2);
+        CAny clText(clRead);
+        ASSERT_EQ(clText.nCastTo(type::Text), result::Ok);
+        const char* pszRead = nullptr;
+        clText.nGetPCXSTR(&pszRead);
+        EXPECT_DOUBLE_EQ(std::stod(pszRead), std::stod(pszValue));
+    }
 }
 
 TEST(NativeRecord, ComesBackEqualFromItsSerialisedForm) {
