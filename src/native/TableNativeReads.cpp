@@ -83,7 +83,7 @@ void CTableNative::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARS
                             uint64_t ullOptions, eLOCKTYPE* pePrevious) {
     _xCall(pclAccess, site::Read, [&](INATable& iTable) {
         const bool bWithData = ullOptions & opt::ReadRecord;
-        const bool bConditions = !bEngineKeepsKeys() && pclAccess->bActiveISQLFilter();
+        const bool bConditions = pclAccess->bActiveISQLFilter();
         for (;;) {
             int32_t nPrevious = 0;
             _xCheck(iTable.bReadIndexed(m_pclContext.get(), pszItemName(*ppclItem), static_cast<int32_t>(eDirection),

@@ -9,12 +9,18 @@
 #include <string>
 
 #include "context/Context.h"
+#include "host/QueryExecution.h"
+#include "native/NAVXConnectionDescription.h"
+#include "native/QueryNative.h"
 #include "native/scripted/ScriptedDriver.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Options.h"
+#include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/ThrownError.h"
+#include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
 namespace {
@@ -134,6 +140,80 @@ TEST_F(NativeBranches, EachOperationIsAskedOnlyOfTheVersionsThatHaveIt) {
         EXPECT_EQ(stScript.bCalled(stRow.pszCall), stRow.bAsked);
         EXPECT_TRUE(m_pclContext->bVFerme("T"));
     }
+}
+
+/// How the SQL library asks for a query to be run.
+class CExecution final : public IQueryExecution {
+public:
+    int32_t nGetVersion() override { return 1; }
+    int32_t nGetCompatSince() override { return 1; }
+    int32_t nGetDllNum() override { return 0; }
+    const char* pszGetTableName() const override { return "Q"; }
+    bool bReinitExistingTable() const override { return false; }
+    uint32_t dwGetFlags() const override { return 0; }
+    const char* pszGetParseItem() const override { return ""; }
+    uint32_t nGetParseFlags() const override { return 0; }
+};
+
+TEST_F(NativeBranches, AQueryRunsAsTheVersionOfItsDriverAllows) {
+    constexpr uint32_t dwPrepareOnly = 0x40000000;
+    struct stCase {
+        int32_t nDriverVersion;
+        uint32_t dwOptions;
+        bool bWithExecution;
+        const char* pszRun;  ///< null when the run is refused
+        bool bParameters;
+    };
+    const stCase astCases[] = {
+        {7, 0, true, "bExecuteQuery Q 0", false},
+        {7, dwPrepareOnly, false, nullptr, false},
+        {8, dwPrepareOnly, false, "bExecuteQuery Q 16", true},
+        {12, 0, true, "bExecuteQuery Q 0", true},
+        {13, 0, true, "bExecuteQueryEx Q 0", true},
+        {13, 0, false, "bExecuteQuery Q 0", true},
+    };
+    auto pclConnection = MakeRef<CNAVXConnectionDescription>();
+    pclConnection->xSetConnectionProvider("TavrinOracle");
+    pclConnection->xSetConnectionName(m_pclContext->nGetContextID(), "Other");
+    const CExecution clExecution;
+    for (const stCase& stRow : astCases) {
+        SCOPED_TRACE(std::to_string(stRow.nDriverVersion) + " " + std::to_string(stRow.dwOptions));
+        stDriverScript& stScript = stScriptOf(eKIND::Oracle);
+        stScript = {};
+        stScript.nDriverVersion = stRow.nDriverVersion;
+        const auto xRun = [&] {
+            return CQueryNative::xExecuteQuery(0x1234, m_pclContext->pclGetTableManager(), "Q", pclConnection.get(),
+                                               stRow.dwOptions, nullptr, stRow.bWithExecution ? &clExecution : nullptr);
+        };
+        if (!stRow.pszRun) {
+            EXPECT_EQ(clThrownBy(xRun).nGetUserErrorCode(), err::NativeUnsupported);
+            EXPECT_TRUE(stScript.asCalls.empty());
+            continue;
+        }
+        EXPECT_EQ(xRun(), nullptr) << "a query that gives no rows has no table";
+        EXPECT_EQ(stScript.asCalls.back(), stRow.pszRun);
+        EXPECT_EQ(stScript.bCalled("bSetQueryParameters"), stRow.bParameters);
+    }
+}
+
+TEST_F(NativeBranches, AProviderWhoseDriverIsMissingNamesItsLibrary) {
+    ASSERT_TRUE(m_pclContext->bVDecritConnexion("My", "user", "secret", "source", "base", "TavrinMySQL",
+                                                _eVACCESS::ReadWrite, nullptr, 0));
+    ASSERT_TRUE(m_pclContext->bVChangeConnexion("T", "My"));
+    EXPECT_FALSE(m_pclContext->bVCreation("T", nullptr));
+    EXPECT_NE(sError().find("rz140msql.so"), std::string::npos) << sError();
+}
+
+TEST_F(NativeBranches, AnOracleSQLConnectionGoesThroughTheDriverOfItsNumber) {
+    stDriverScript& stScript = stScriptOf(eKIND::Oracle);
+    stScript = {};
+    int32_t nConnection = 0;
+    ASSERT_TRUE(m_pclContext->bSQLConnecte(&nConnection, "source", "user", "secret", "base", "Oracle", nullptr));
+    EXPECT_GT(nConnection, 0) << sError();
+    EXPECT_TRUE(stScript.bCalled("bConnect"));
+    int32_t nDone = 0;
+    EXPECT_TRUE(m_pclContext->bSQLDeconnecte(&nDone));
+    EXPECT_TRUE(stScript.bCalled("bDisconnect"));
 }
 
 TEST_F(NativeBranches, AVirtualMoveGoesToTheDriverThatCanMakeIt) {
