@@ -39,10 +39,14 @@ struct stKind {
 constexpr stKind astKinds[] = {
     {"TavrinXBase", "rz140na19.so"}, {"TavrinXML", "rz140na47.so"}, {"TavrinOracle", "rz140na15.so"}};
 
-/// The script of one copy of the driver. The copy is loaded from where the engine loads it, beside this program.
+/// The folder of the copies of the scripted driver.
+std::filesystem::path sDriversFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scripted";
+}
+
+/// The script of one copy of the driver, loaded from where the engine loads it.
 stDriverScript& stScriptOf(eKIND eKind) {
-    const std::filesystem::path sProgram = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string sLibrary = (sProgram.parent_path() / astKinds[static_cast<int>(eKind)].pszLibrary).string();
+    const std::string sLibrary = (sDriversFolder() / astKinds[static_cast<int>(eKind)].pszLibrary).string();
     void* hLibrary = dlopen(sLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!hLibrary) throw std::runtime_error(dlerror());
     auto pfScript = reinterpret_cast<stDriverScript* (*)()>(dlsym(hLibrary, "ScriptedDriver_pstScript"));
@@ -53,6 +57,8 @@ stDriverScript& stScriptOf(eKIND eKind) {
 class NativeBranches : public testing::Test {
 protected:
     NativeBranches() {
+        // The engine finds the drivers in the current directory, and no other program of the tests meets them.
+        std::filesystem::current_path(sDriversFolder());
         BindMachine();
         gpclVXManager = &m_clEngine;
         m_clEngine.bInit();
@@ -77,6 +83,7 @@ protected:
         m_pclContext->nExternalRelease();
         m_clEngine.Term();
         gpclVXManager = nullptr;
+        std::filesystem::current_path(m_sFormerDirectory);
     }
 
     /// T on a connection of that kind, whose driver and tables have those versions, created.
@@ -101,6 +108,7 @@ protected:
     std::string sError() const { return m_pclContext->pclGetError()->pszGetUserMessage(); }
     uint32_t nCode() const { return m_pclContext->pclGetError()->nGetUserErrorCode(); }
 
+    const std::filesystem::path m_sFormerDirectory = std::filesystem::current_path();
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
     CVXManager m_clEngine;
