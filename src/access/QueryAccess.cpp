@@ -19,13 +19,6 @@
 #include "storage/VXError.h"
 #include "values/Any.h"
 
-namespace {
-
-/// Of the options of the program's read, the query's tree sees only whether the record is to be read.
-constexpr uint64_t TreeReadOptions = opt::ReadRecord;
-
-}  // namespace
-
 CQueryAccess::CQueryAccess(const char* pszName, const char* pszSQL, CDataAccess* pclSource,
                            CDataAccessParameters* pclParameters, CContext* pclContext)
     : CQuery(pszName, pclParameters, pclContext), m_pclSource(CRef<CDataAccess>::Share(pclSource)) {
@@ -290,7 +283,7 @@ void CQueryAccess::xParseTable(CItemData*, ePARSEDIRECTION eDirection, int64_t l
 
 void CQueryAccess::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCount, uint64_t ullOptions,
                                          _stSQLOPERATION* pstOperation, bool bInitialise) {
-    m_pclSource->xQueryMode_ParseTable(eDirection, llCount, ullOptions & TreeReadOptions, pstOperation, bInitialise);
+    m_pclSource->xQueryMode_ParseTable(eDirection, llCount, ullOptions, pstOperation, bInitialise);
     __TakeFlagsFromSource();
 }
 

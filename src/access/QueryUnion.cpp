@@ -15,6 +15,7 @@
 #include "items/ItemDataMemo.h"
 #include "items/RecordGeneric.h"
 #include "storage/CopyContext.h"
+#include "storage/Memo.h"
 #include "values/Any.h"
 #include "values/Calculation.h"
 #include "values/Decimal.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr uint32_t SourceIndexSize = sizeof(uint32_t);
 constexpr uint64_t SourceRead = opt::ReadRecord;
 constexpr uint64_t SourceRestart = opt::ReadRecord | opt::Distinct;
+/// The memo offset of a row that holds a memo.
+constexpr int64_t HeldMemo = 1;
 
 bool bUnicodeCategory(const CItem& clItem) {
     return clItem.eGetType() == eITEMTYPE::UnicodeText || clItem.eGetType() == eITEMTYPE::UnicodeMemo;
@@ -421,6 +424,14 @@ void CQueryUnion::__CopyRecordFromCurrentSourceToUnion() {
         if (pclItem->bComposed_()) continue;
         if (i < clSource.nGetNumItemData()) {
             pclItem->xCopyValueFrom(&clRecord, clSource.pclGetNItemData(i), nullptr, copyopt::AcceptNull, 0, 0);
+            // The union has no memo file: its offset only tells whether the row holds a memo.
+            if (pclItem->bMemo_()) {
+                const auto* pclMemo = static_cast<const CItemDataMemo*>(pclItem);
+                pclMemo->SetOffsetInRecord(&clRecord,
+                                           clRecord.pclGetMemo(static_cast<uint32_t>(pclMemo->nGetItemMemoIndice()))
+                                               ? HeldMemo
+                                               : CMemo::NoOffset);
+            }
         } else {
             clRecord.vItemValueDefined(pclItem->pclGetItem(), false, pclItem->nGetItemMemoIndice());
         }

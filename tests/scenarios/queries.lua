@@ -313,6 +313,28 @@ case("a query searches a full-text index as a filter does", function()
     fails(73504, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
+case("a query browsed as it is read locks the records that the program asks it to lock", function()
+    local items = {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Age", vItemInteger4}}
+    assert(VMode(vModeMulti))
+    create("L", items)
+    for n = 1, 3 do assert(add("L", {Id = n, Age = 20 + n})) end
+    V.NbRetry = 1
+    local other = NewContext()
+    other:run(function() assert(VMode(vModeMulti)); describe("L", items) end)
+    local function locked(id)
+        return other:run(function()
+            local result, _, code = VRead("L", id, vLockWrite)
+            VUnlockRecNum("L")
+            return not result and code == 70100
+        end)
+    end
+    ok(VExecuteSQLQuery("Q", vWithFilter, "SELECT Id, Age FROM L WHERE Age > 21"))
+    ok(VReadFirst("Q", "Id"))
+    equal({File("Q").Id, locked(2)}, {2, false})
+    ok(VReadNextLock("Q", "Id"))
+    equal({File("Q").Id, locked(3)}, {3, true})
+end)
+
 -- The stored queries are the files StoredPick.sql and StoredBad.sql beside this script.
 case("a stored query takes its parameters as values, which never change the statement", function()
     load(people())
