@@ -485,7 +485,7 @@ void CQueryAccess::_xQuery_VModifySource(_stQUERYMODIFIEDITEM* pstGroup) {
     }
     if (!bChanged) return;
     OpenForWriting(clAccess);
-    clAccess.xVModifie(0, 0x2000);
+    clAccess.xVModifie(recnum::Current, opt::NoRefresh);
 }
 
 void CQueryAccess::xVModifie(int64_t llRecord, uint32_t) {

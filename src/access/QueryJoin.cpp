@@ -22,6 +22,8 @@ constexpr uint64_t RightOnlyRead = opt::ReadRecord | opt::NoRefresh;
 /// Clears every item to a null value, and forgets the record number.
 constexpr uint32_t ClearAsNull = razopt::AsNull | razopt::ForgetRecordNumber;
 constexpr uint32_t CloneForOuterRow = recordclone::All;
+/// Of a search: the right side of the row found starts from its first record, not its last.
+constexpr uint32_t SearchRightFromFirst = 0x2;
 
 bool bFirstOrLast(ePARSEDIRECTION eDirection) {
     return eDirection == ePARSEDIRECTION::First || eDirection == ePARSEDIRECTION::Last;
@@ -262,16 +264,6 @@ void CQueryCartesian::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t 
             return;
         }
         if (bHasRecord(clLeft) && bOuterLeft && __bNoLeftJoinedRecord()) return;
-    } else if (!m_bRightOnlyScan) {
-        // A following step first moves the right side under the current left record.
-        if (bHasRecord(clRight)) {
-            ReadSource(clRight, eStep, 1, ullStep);
-            __xRAZFirstBranch();
-            if (bHasRecord(clRight)) {
-                __xbResetAllFilter(1, false);
-                return;
-            }
-        }
     }
 
     for (;;) {
@@ -310,7 +302,7 @@ void CQueryCartesian::xSearch(const char* pszItem, CLinkedRecord* pclLinked, con
                               uint32_t dwOptions) {
     m_pclLeft->xSearch(pszItem, pclLinked, pValue, nSize, dwOptions);
     if (!bHasRecord(*m_pclLeft) || __xbResetAllFilter(0, false)) return;
-    ReadSource(*m_pclRight, (dwOptions & 0x2) ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, 1,
+    ReadSource(*m_pclRight, (dwOptions & SearchRightFromFirst) ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, 1,
                dwOptions & SourceStep);
     if (bHasRecord(*m_pclRight)) __xbResetAllFilter(1, true);
 }
