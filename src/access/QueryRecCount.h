@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 
 #include "base/RZUnknown.h"
+#include "base/TemplateHashTable.h"
 #include "storage/Options.h"
 
 class CContext;
@@ -23,10 +23,10 @@ public:
                                ICopyContextInfo* piInfo, uint32_t dwOptions);
     virtual CQueryRecCount* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                              uint32_t dwOptions);
-    /// A new object that nobody holds yet.
-    CQueryRecCount* xpclGetCopy() const { return new CQueryRecCount(*this); }
+    /// A new object that nobody holds yet, with the same entries indexed anew.
+    CQueryRecCount* xpclGetCopy() const;
 
-    /// At the end when the browse goes on in its first direction, else at the front.
+    /// At the end when the browse goes on in its first direction, else at the front. Throws CXExceptionMemory.
     void xAddEntry(int64_t llRecord, int32_t nBound, ePARSEDIRECTION eDirection);
     /// `ppstEntry` may be null. The entry lasts as long as this object.
     bool bSearchEntry(int64_t llRecord, const __stQUERYRECCOUNT** ppstEntry = nullptr) const;
@@ -40,10 +40,14 @@ public:
     void SetFirstParseDirection(ePARSEDIRECTION eDirection) { m_eFirstDirection = eDirection; }
 
 private:
+    void __xDeleteAll();
+    void __xCopyFrom(const CQueryRecCount& clSource);
+
     uint32_t m_nRestoreIndex = 0;
     ePARSEDIRECTION m_eFirstDirection = ePARSEDIRECTION::Unset;
     std::deque<__stQUERYRECCOUNT> m_astEntries;
-    /// Ranks do not move when an entry is put in front: an index is a rank less that of the front.
-    std::unordered_map<int64_t, int64_t> m_clRanks;
+    /// Record number to rank. Ranks do not move when an entry is put in front: an index is a rank less that of the
+    /// front entry. Of equal numbers, the one indexed last is found.
+    CTemplateHashTable<int64_t, int64_t> m_clRanks;
     int64_t m_llFrontRank = 0;
 };
