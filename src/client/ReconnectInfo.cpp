@@ -24,11 +24,13 @@ const char* pszServerOf(const CNAVXConnection* pclSession) {
 
 }  // namespace
 
+CReconnectInfo::~CReconnectInfo() = default;
+
 void CReconnectInfo::AddSession(CNAVXConnection* pclSession) {
     if (m_mapSessions.contains(pclSession)) return;
     m_mapClients[pclSession->pclGetVXClient()].push_back(pclSession);
     m_mapSessions.emplace(pclSession, nullptr);
-    m_apclSessions.push_back(pclSession);
+    m_apclSessions.push_back(CRef<CNAVXConnection>::Share(pclSession));
 }
 
 void CReconnectInfo::xReconnectSession() {
@@ -77,7 +79,8 @@ void CReconnectInfo::FinPartie() {
 }
 
 void CReconnectInfo::xExecute() {
-    for (CNAVXConnection* pclSession : m_apclSessions) {
+    for (const CRef<CNAVXConnection>& pclHeld : m_apclSessions) {
+        CNAVXConnection* pclSession = pclHeld.get();
         CSerialiseClientServeur* pclRequest = m_mapSessions[pclSession].get();
         if (!pclRequest) continue;
         const char* pszServer = pszServerOf(pclSession);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Ref.h"
 #include "client/Reconnectable.h"
 #include "client/SerialiseClientServeur.h"
 
@@ -17,10 +18,12 @@ class CNAVXConnection;
 class CReconnectInfo {
 public:
     CReconnectInfo() = default;
+    ~CReconnectInfo();
     CReconnectInfo(const CReconnectInfo&) = delete;
     CReconnectInfo& operator=(const CReconnectInfo&) = delete;
 
-    /// Once for each session; a session given again is ignored.
+    /// Once for each session; a session given again is ignored. The set holds it until its end, as the thread of its
+    /// context may close it meanwhile.
     void AddSession(CNAVXConnection* pclSession);
     /// Opens the sessions again, those of one lost connection in one exchange.
     void xReconnectSession();
@@ -47,7 +50,7 @@ private:
     /// By the connection that was lost; null for sessions that had none left.
     std::unordered_map<CVXClient*, std::vector<CNAVXConnection*>> m_mapClients;
     std::unordered_map<CNAVXConnection*, std::unique_ptr<CSerialiseClientServeur>> m_mapSessions;
-    std::vector<CNAVXConnection*> m_apclSessions;  ///< in the order in which they came
+    std::vector<CRef<CNAVXConnection>> m_apclSessions;  ///< in the order in which they came
     CSerialiseClientServeur* m_pclCurrentRequest = nullptr;
     std::unordered_map<IReconnectable*, stIdentity> m_mapDone;
 };

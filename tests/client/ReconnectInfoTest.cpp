@@ -170,6 +170,18 @@ TEST_F(Reconnection, NothingIsSentForALiveLinkNorForASessionWhoseObjectsWriteNot
         EXPECT_NE(stFrame.nFunction, static_cast<int16_t>(F::Reconnect));
 }
 
+// The reconnection runs on another thread than the session's own, which may close it meanwhile.
+TEST_F(Reconnection, ASessionThatItsContextClosesMeanwhileIsStillThereToReopen) {
+    CScriptedPeer clPeer({eFONC_CS::Reconnection});
+    CNAVXConnection* pclSession = pclLost(clPeer);
+    CReconnectInfo clInfo;
+    pclSession->xReconnect(&clInfo);
+    clManager().xCloseConnection(pclSession->pclGetConnectionDescription());
+    clInfo.xReconnectSession();
+    EXPECT_TRUE(pclSession->pclGetVXClient()->bIsSocketOpen());
+    clInfo.xExecute();
+}
+
 TEST_F(Reconnection, ASessionInATransactionOrAServerWithoutReconnectionRefusesIt) {
     CScriptedPeer clPeer(stCapabilities{});
     CNAVXConnection* pclSession = pclLost(clPeer);
