@@ -11,11 +11,15 @@
 #include "base/StringFunctions.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/SerializeRPC.h"
+#include "clientcache/CacheClient.h"
 #include "clientcache/CacheEnreg.h"
+#include "clientcache/CacheManager.h"
+#include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
 #include "items/ItemDataMemo.h"
+#include "items/LastItem.h"
 #include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Memo.h"
@@ -135,6 +139,38 @@ TEST_F(ServerAccess, ABrowseFillsTheCurrentRecordFromAPage) {
     clAccess.xVLit(7, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
     EXPECT_TRUE(clAccess.bGetVTrouve());
     EXPECT_EQ(clPeer.astReceived().size(), nSent);
+}
+
+// The client cache files pages by the identification of their file, which a notification of a write names.
+TEST_F(ServerAccess, AReconnectionThatNamesTheFileOtherwiseFilesItsPagesUnderTheNewName) {
+    CDataAccessVXClient& clAccess = clOpen();
+    const auto pclFilled = [&] {
+        clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer,
+                                                   {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+        clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
+        CCachePage* pclPage = clAccess.xpclGetItemData("Id")->pclGetLastItem()->xpclGetCachePage(false);
+        EXPECT_TRUE(pclPage->bIsValid());
+        return pclPage;
+    };
+    CCachePage* pclPage = pclFilled();
+    CCacheClient& clCache = *gpclCacheManager->pclGetCacheClient();
+    const auto bEmptiedBy = [&](const char* pszNotified) {
+        EXPECT_EQ(pclFilled(), pclPage);
+        clCache.InvalidatePageOfTable(pszNotified);
+        return !pclPage->bIsValid();
+    };
+    for (const char* pszAnswered : {"srv/shop/Customer", "srv/shop/Moved"}) {
+        CRZBuffer clAnswer;
+        const Bytes abyAnswer = w(Reference + 1) + t(pszAnswered) + t("Customer.fic") + t("shop");
+        clAnswer.Set(abyAnswer.data(), static_cast<uint32_t>(abyAnswer.size()));
+        clAnswer.Seek(0);
+        clAccess.vxReconnectPatch(nullptr, &clAnswer);
+        EXPECT_EQ(clAccess.dwGetDataAccessServer(), Reference + 1);
+        EXPECT_STREQ(clAccess.pszGetIdentification(), pszAnswered);
+        const bool bMoved = std::string_view(pszAnswered) != "srv/shop/Customer";
+        EXPECT_EQ(bEmptiedBy("srv/shop/Customer"), !bMoved) << pszAnswered;
+        EXPECT_EQ(bEmptiedBy("srv/shop/Moved"), bMoved) << pszAnswered;
+    }
 }
 
 TEST_F(ServerAccess, OpensOnTheServerAndSharesTheRecordCacheOfTheFile) {
