@@ -246,6 +246,16 @@ CCacheClient::ePAGELIMIT CCachePage::eGetCachePageLimit(ePARSEDIRECTION eDirecti
     return CCacheClient::ePAGELIMIT::Found;
 }
 
+bool CCachePage::__bSameKey(const stENREG_POSITION& stFirst, const stENREG_POSITION& stSecond) const {
+    if (!stFirst.pclRecord || !stSecond.pclRecord) return false;
+    const CItem* pclItem = m_pclItemData->pclGetItem();
+    const CLastItem* pclBrowse = m_pclItemData->pclGetLastItem();
+    const uint8_t* pbyFirst = stFirst.pclRecord->vxpGetKeyValue(__pclAccess(), pclItem);
+    const uint8_t* pbySecond = stSecond.pclRecord->vxpGetKeyValue(__pclAccess(), pclItem);
+    if (!pbyFirst || !pbySecond || !pclBrowse) return false;
+    return pclBrowse->xnCompare(pbyFirst, pbySecond, pclItem->nGetKeySize()) == 0;
+}
+
 // ---- Requests
 
 bool CCachePage::__bFilterApplies(uint32_t dwOptions) const {
@@ -313,7 +323,6 @@ uint32_t CCachePage::__Deserialise(CSerialiseClientServeur& clReply, uint32_t /*
     const auto nLines = clHead.Read<uint32_t>();
     const auto byPageFlags = clHead.Read<uint8_t>();
     uint8_t byKind = byPageFlags & KindMask;
-    if (byKind > FromPosition) xThrowInvalidMessage(pszPeer);
 
     // Every line is decoded before the ring changes, so that a bad one leaves the page as it was.
     CVXClient* pclClient = m_pclSession->pclGetVXClient();
@@ -345,8 +354,10 @@ uint32_t CCachePage::__Deserialise(CSerialiseClientServeur& clReply, uint32_t /*
     const uint32_t nCapacity = __nCapacity();
     if (!m_bValid && byKind == NextPage) byKind = FromStart;
     if (!m_bValid && byKind == PreviousPage) byKind = LastPage;
-    // These kinds replace the window, which the reply must not overflow.
-    if ((byKind == FromStart || byKind == LastPage || byKind == FromPosition) && nLines > nCapacity) {
+    // These kinds replace the window, which the reply must not overflow; a kind that is none of them leaves the page
+    // empty as well, since what it should hold is unknown.
+    const bool bReplaces = byKind == FromStart || byKind == LastPage || byKind == FromPosition;
+    if (byKind > FromPosition || (bReplaces && nLines > nCapacity)) {
         for (stENREG_POSITION& stEntry : m_astRing) __ReleaseEntry(stEntry);
         m_nCurrent = m_nFirst = m_nLast = m_nUsed = 0;
         m_bValid = false;
@@ -379,7 +390,7 @@ uint32_t CCachePage::__Deserialise(CSerialiseClientServeur& clReply, uint32_t /*
         stTarget.byFlags =
             static_cast<uint8_t>((stLine.byFlags & ServerMark ? Marked : 0) | (stTarget.pclRecord ? 0 : NumberOnly));
     };
-    if (nLines != 0 || byKind == FromStart || byKind == LastPage || byKind == FromPosition) {
+    if (nLines != 0 || bReplaces) {
         switch (byKind) {
         case FromStart:
         case FromPosition:
@@ -498,17 +509,35 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
     const bool bForward = eDirection == ePARSEDIRECTION::Next;
     const bool bMove = bForward || eDirection == ePARSEDIRECTION::Previous;
     if (bMove && m_bValid && !m_bOut && m_nUsed != 0 && !(dwOptions & NotFromWindow)) {
+        // A distinct read passes over the records of the key it starts from; the window tells them only by their
+        // records, and a move of several distinct keys is left to the server.
+        const bool bDistinct = (dwOptions & opt::Distinct) && m_pclItemData->bIsKey();
+        const uint32_t nStart = m_nCurrent;
+        ScopeFail clRestore([&] {
+            if (bDistinct) m_nCurrent = nStart;
+        });
         uint32_t nTarget = 0;
         bool bInWindow = false;
         bool bAtEdge = false;
         {
             const std::lock_guard clRing(m_clRingLock);
-            const uint32_t nOffset = __nOffset(m_nCurrent);
+            uint32_t nOffset = __nOffset(m_nCurrent);
+            if (bDistinct) {
+                const stENREG_POSITION& stFrom = m_astRing[m_nCurrent];
+                for (;;) {
+                    const int64_t llNext = bForward ? int64_t{nOffset} + 1 : int64_t{nOffset} - 1;
+                    if (llNext < 0 || llNext >= m_nUsed) break;
+                    if (!__bSameKey(stFrom, m_astRing[(m_nFirst + llNext) % __nCapacity()])) break;
+                    nOffset = static_cast<uint32_t>(llNext);
+                }
+                // A request goes on from the last record of that key.
+                m_nCurrent = (m_nFirst + nOffset) % __nCapacity();
+            }
             const int64_t llTarget = bForward ? nOffset + llCount : nOffset - llCount;
-            if (llTarget >= 0 && llTarget < m_nUsed) {
+            if (llTarget >= 0 && llTarget < m_nUsed && !(bDistinct && llCount > 1)) {
                 nTarget = static_cast<uint32_t>((m_nFirst + llTarget) % __nCapacity());
                 const stENREG_POSITION& stTarget = m_astRing[nTarget];
-                bInWindow = stTarget.pclRecord || !(dwOptions & opt::ReadRecord);
+                bInWindow = stTarget.pclRecord || (!bDistinct && !(dwOptions & opt::ReadRecord));
             }
             bAtEdge = llCount == 1 && (bForward ? nOffset + 1 == m_nUsed : nOffset == 0);
         }
@@ -584,6 +613,7 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
     if (m_bValid && m_nUsed != 0 && m_pclItemData->bIsKey() && (bForward ? m_bStartReached : m_bEndReached)) {
         const std::lock_guard clRing(m_clRingLock);
         const CItem* pclItem = m_pclItemData->pclGetItem();
+        const CLastItem* pclBrowse = m_pclItemData->pclGetLastItem();
         const uint32_t nCompared = std::min(nKeySize, pclItem->nGetKeySize());
         std::vector<uint32_t> anEntries;
         std::vector<int> anOrders;
@@ -592,7 +622,9 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
             const uint8_t* pbyKey = stEntry.pclRecord ? stEntry.pclRecord->vxpGetKeyValue(pclAccess, pclItem) : nullptr;
             if (!pbyKey) break;
             anEntries.push_back(n);
-            anOrders.push_back(std::memcmp(pbyKey, pKey, nCompared));
+            // The window is in the server's order of the key, which its collation and direction make.
+            anOrders.push_back(pclBrowse ? pclBrowse->xnCompare(pbyKey, pKey, nCompared)
+                                         : std::memcmp(pbyKey, pKey, nCompared));
         }
         const size_t nKnown = anEntries.size();
         // An entry without its record leaves the window unknown beyond it.

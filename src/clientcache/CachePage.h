@@ -151,6 +151,8 @@ private:
     void __AllocateRing();
     void __ReleaseEntry(stENREG_POSITION& stEntry);
     void __EmptyLocked(bool bDropCurrentPosition, bool bFreeArray);
+    /// Whether both hold records of equal keys along the item, as the server orders it.
+    bool __bSameKey(const stENREG_POSITION& stFirst, const stENREG_POSITION& stSecond) const;
     bool __bFilterApplies(uint32_t dwOptions) const;
     void __DropStaleWindow(uint32_t dwOptions);
     /// Asks the server for a page and fills the ring from the reply; returns the number of lines.

@@ -185,6 +185,9 @@ public:
     CCachePage* xpclGetCachePage(bool bCreate);
     void ReleaseCachePage();
     bool bHasCachePage() const { return m_pclCachePage != nullptr; }
+    /// Two key values of the item over `nSize` bytes, in the order of its index: by its collation for a Unicode
+    /// key, whose direction it then follows, and otherwise byte by byte.
+    int xnCompare(const void* pFirst, const void* pSecond, uint32_t nSize) const;
 
 protected:
     struct stVALUE {
@@ -214,7 +217,6 @@ private:
     void xStoreValue(stVALUE& stTarget, const void* pSource, uint32_t nSize);
     void xCopyValue(stVALUE& stTarget, const stVALUE& stSource);
     void CopyState(const CLastItem& clSource);
-    int xnCompare(const void* pFirst, const void* pSecond, uint32_t nSize) const;
     int xnCompareToBound(const void* pKey, uint32_t nSize, const stVALUE& stBound, bool bInclusive) const;
     void WriteValues(CRZBuffer& clBuffer) const;
     bool bReadSearchMode(CRZBuffer& clBuffer);

@@ -272,6 +272,14 @@ TEST_F(Cache, APageThatDoesNotFitIsRefusedAndLeavesThePageEmpty) {
         << "a reply cut short";
     EXPECT_FALSE(pclPage->bIsValid());
     EXPECT_EQ(pclPage->nGetCount(), 0u);
+    // A following page of an unknown kind does not leave the window that it was to extend.
+    clPeer.Answer(F::GetPage, abyPageOf({1, 2}, StartReached));
+    pclPage->VLitxxx(ePARSEDIRECTION::First, 1, Read);
+    pclPage->VLitxxx(ePARSEDIRECTION::Next, 1, Read);
+    clPeer.Answer(F::GetPage, abyPageOf({3}, 5));
+    EXPECT_EQ(nCodeThrownBy([&] { pclPage->VLitxxx(ePARSEDIRECTION::Next, 1, Read); }), 73253u);
+    EXPECT_FALSE(pclPage->bIsValid());
+    EXPECT_EQ(pclPage->nGetCount(), 0u);
 
     // A record of another file is too small for the items of this one.
     CRZBuffer clSmall;

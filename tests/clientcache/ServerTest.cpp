@@ -40,7 +40,10 @@ struct ServerFiles : testing::Test {
                    .astItems = {{"Id", I8, 0, keyword::Unique},
                                 {"Name", Text, 8},
                                 {"Note", TextMemo},
-                                {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}}},
+                                {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}},
+                  {.sName = "Word",
+                   .sConnection = "Office",
+                   .astItems = {{"Word", Text, 6, keyword::Duplicates}, {"N", I4}}}},
              .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
                                  CTestServer::pszUser, CTestServer::pszPassword}}});
         pclContext = clEngine.xpclGetContext();
@@ -141,6 +144,47 @@ TEST_F(ServerFiles, ABrowseReadsAWindowAndAnotherClientsWriteEmptiesIt) {
     EXPECT_TRUE(bWaitFor([&] { return !pclPage->bIsValid(); }));
     ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
     EXPECT_EQ(sNameOf(clReader), "Abe");
+}
+
+TEST_F(ServerFiles, ADistinctBrowseSkipsTheRecordsOfTheKeyItLeaves) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Word", nullptr)) << sError();
+    CDataAccessVXClient& clAccess = *pclAccessOf("Word");
+    const auto xSet = [&](const char* pszItem, CAny& clValue) {
+        clAccess.xpclGetItemData(pszItem)->xSetValue(&clValue, -1);
+    };
+    int32_t nRecord = 0;
+    for (const char* pszWord : {"a", "a", "b", "b", "b", "c"}) {
+        CAny clValue;
+        clValue.SetText(pszWord);
+        xSet("Word", clValue);
+        clValue.SetI4(++nRecord);
+        xSet("N", clValue);
+        ASSERT_TRUE(pclContext->bVAjoute("Word", 0)) << sError();
+    }
+    const auto nOf = [&] {
+        CAny clValue;
+        clAccess.xpclGetItemData("N")->xGetValue(&clValue, -1);
+        int nValue = 0;
+        clValue.nGetINT(&nValue);
+        return nValue;
+    };
+    const auto anBrowse = [&](bool bForward) {
+        std::vector<int> anRead;
+        bool bOk = bForward ? pclContext->bVLitPremier("Word", "Word", 0) : pclContext->bVLitDernier("Word", "Word", 0);
+        for (; bOk && !clAccess.bGetVEnDehors(); bOk = bForward
+                                                           ? pclContext->bVLitSuivant("Word", "Word", opt::Distinct)
+                                                           : pclContext->bVLitPrecedent("Word", "Word", opt::Distinct))
+            anRead.push_back(nOf());
+        return anRead;
+    };
+    // A window that holds the whole file, then one that a run of equal keys overflows.
+    for (const uint32_t nPageSize : {0u, 2u}) {
+        if (nPageSize) clAccess.xpclGetItemData("Word")->dwSetCachePageSizeManagment(nPageSize);
+        if (clAccess.xpclGetItemData("Word")->pclGetLastItem()->bHasCachePage())
+            pclPageOf(clAccess, "Word")->UpdateInfoCache();
+        EXPECT_EQ(anBrowse(true), (std::vector<int>{1, 3, 6})) << "page size " << nPageSize;
+        EXPECT_EQ(anBrowse(false), (std::vector<int>{6, 5, 2})) << "page size " << nPageSize;
+    }
 }
 
 TEST_F(ServerFiles, ALockOfAnotherClientRefusesAChangeUntilItIsReleased) {
