@@ -805,5 +805,3 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
     m_bOut = false;
     Finish(true);
 }
-
-// ---- Copies of a context are not made yet; they fail in Pending.cpp.

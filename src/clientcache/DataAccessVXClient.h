@@ -45,7 +45,7 @@ public:
     virtual void xSetFilter(ISQLFilter* piFilter, bool bInitCount);
 
     /// As CTable::xpszGetTableIdCSGUID or xpszGetTableIdCSIP gives it; null before the first opening.
-    const char* pszGetIdentification() const {
+    const char* pszGetIdentificationTable() const {
         return m_sIdentification.bEstVide() ? nullptr : m_sIdentification.pszGet();
     }
 

@@ -319,7 +319,7 @@ void CContext::__CloseDataAccessCSFromPhysicalName(CNAVXConnection* pclConnectio
 
     for (CDataAccess* pclAccess : m_clTableManager.apclGetOpenedDataAccesses()) {
         if (pclAccess->eGetAccessType() != eDATAACCESSTYPE::ServerTable) continue;
-        const Text pszOpened = static_cast<CDataAccessVXClient*>(pclAccess)->pszGetIdentification();
+        const Text pszOpened = static_cast<CDataAccessVXClient*>(pclAccess)->pszGetIdentificationTable();
         if (pszOpened && STR_nCmpLogiqueAnsiFast(pszOpened, pszIdentity.get()) == 0) pclAccess->xVFerme(true);
     }
 }

@@ -121,7 +121,7 @@ CDataAccess* CTableManager::pclGetDataAccessCSFromPhysicalName(CNAVXConnection* 
         CTable::xpszGetTableIdCSGUID(pclConnection->pclGetVXClient()->pszGetServerGUID(), pszDatabase, szName));
     for (CDataAccess* pclAccess : apclGetOpenedDataAccesses()) {
         if (pclAccess->eGetAccessType() != eDATAACCESSTYPE::ServerTable) continue;
-        const char* pszOther = static_cast<CDataAccessVXClient*>(pclAccess)->pszGetIdentification();
+        const char* pszOther = static_cast<CDataAccessVXClient*>(pclAccess)->pszGetIdentificationTable();
         if (pszOther && STR_nCmpLogiqueAnsiFast(pszOther, pszIdentification.get()) == 0) return pclAccess;
     }
     return nullptr;

@@ -74,13 +74,13 @@ TEST_F(ServerFiles, AFileIsCreatedOnTheServerAndOpenedAgain) {
     CDataAccessVXClient* pclAccess = pclAccessOf("Customer");
     ASSERT_EQ(pclAccess->eGetAccessType(), eDATAACCESSTYPE::ServerTable);
     EXPECT_TRUE(pclAccess->bIsOpen());
-    ASSERT_NE(pclAccess->pszGetIdentification(), nullptr);
-    const std::string sIdentification = pclAccess->pszGetIdentification();
+    ASSERT_NE(pclAccess->pszGetIdentificationTable(), nullptr);
+    const std::string sIdentification = pclAccess->pszGetIdentificationTable();
 
     ASSERT_TRUE(pclContext->bVFerme("Customer")) << sError();
     EXPECT_TRUE(pclAccess->vbNeedOpen(eACCESS::ReadWrite, false));
     ASSERT_TRUE(pclContext->bVOuvre("Customer", nullptr, _eVACCESS::ReadWrite)) << sError();
-    EXPECT_EQ(pclAccessOf("Customer")->pszGetIdentification(), sIdentification);
+    EXPECT_EQ(pclAccessOf("Customer")->pszGetIdentificationTable(), sIdentification);
 }
 
 namespace {
