@@ -232,7 +232,10 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
             pclRecord->bSerializeCS(&clPart, pclForm, 0);
             WritePosition(clPart, pclForm, clAccess, stPage.sItem, pstSearch);
             if (++nLines == nLargest) break;
-            Step(clAccess, stPage.sItem, eStep, 1, ullReadOptions(stPage.nOptions), pstSearch);
+            // Only the first line of a distinct read skips: the window holds the records that follow it, for the
+            // plain reads that the client answers from it.
+            Step(clAccess, stPage.sItem, eStep, 1, ullReadOptions(stPage.nOptions) & ~uint64_t{opt::Distinct},
+                 pstSearch);
             bExhausted = clAccess.bGetVEnDehors();
         }
     });

@@ -534,12 +534,14 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
                 m_nCurrent = (m_nFirst + nOffset) % __nCapacity();
             }
             const int64_t llTarget = bForward ? nOffset + llCount : nOffset - llCount;
-            if (llTarget >= 0 && llTarget < m_nUsed && !(bDistinct && llCount > 1)) {
+            // Without the record it starts from, the window cannot tell which records share its key.
+            const bool bKnown = !bDistinct || (llCount == 1 && m_astRing[m_nCurrent].pclRecord);
+            if (llTarget >= 0 && llTarget < m_nUsed && bKnown) {
                 nTarget = static_cast<uint32_t>((m_nFirst + llTarget) % __nCapacity());
                 const stENREG_POSITION& stTarget = m_astRing[nTarget];
                 bInWindow = stTarget.pclRecord || (!bDistinct && !(dwOptions & opt::ReadRecord));
             }
-            bAtEdge = llCount == 1 && (bForward ? nOffset + 1 == m_nUsed : nOffset == 0);
+            bAtEdge = llCount == 1 && bKnown && (bForward ? nOffset + 1 == m_nUsed : nOffset == 0);
         }
         if (bInWindow) {
             m_nCurrent = nTarget;

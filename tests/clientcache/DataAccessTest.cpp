@@ -179,7 +179,7 @@ TEST_F(ServerAccess, OpensOnTheServerAndSharesTheRecordCacheOfTheFile) {
     EXPECT_TRUE(clAccess.bIsOpen());
     EXPECT_FALSE(clAccess.vbNeedOpen(eACCESS::ReadWrite, false));
     EXPECT_EQ(clAccess.dwGetDataAccessServer(), Reference);
-    EXPECT_STREQ(clAccess.pszGetIdentification(), "srv/shop/Customer");
+    EXPECT_STREQ(clAccess.pszGetIdentificationTable(), "srv/shop/Customer");
     ASSERT_NE(clAccess.pclGetCacheEnreg(), nullptr);
     EXPECT_STREQ(clAccess.pclGetCacheEnreg()->pszGetPhysicalName(), "Customer.fic");
     EXPECT_NE(clAccess.pclGetCurrentRecord(), nullptr) << "made from the description at its first use";

@@ -184,6 +184,15 @@ TEST_F(ServerFiles, ADistinctBrowseSkipsTheRecordsOfTheKeyItLeaves) {
             pclPageOf(clAccess, "Word")->UpdateInfoCache();
         EXPECT_EQ(anBrowse(true), (std::vector<int>{1, 3, 6})) << "page size " << nPageSize;
         EXPECT_EQ(anBrowse(false), (std::vector<int>{6, 5, 2})) << "page size " << nPageSize;
+        // The records that a distinct read passed over are still there for the plain reads that follow it.
+        std::vector<int> anMixed;
+        bool bOk = pclContext->bVLitPremier("Word", "Word", 0);
+        for (const uint32_t dwOptions : {opt::Distinct, 0u, 0u, opt::Distinct}) {
+            anMixed.push_back(bOk && !clAccess.bGetVEnDehors() ? nOf() : 0);
+            bOk = pclContext->bVLitSuivant("Word", "Word", dwOptions);
+        }
+        anMixed.push_back(bOk && !clAccess.bGetVEnDehors() ? nOf() : 0);
+        EXPECT_EQ(anMixed, (std::vector<int>{1, 3, 4, 5, 6})) << "page size " << nPageSize;
     }
 }
 
