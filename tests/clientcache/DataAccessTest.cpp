@@ -166,7 +166,7 @@ TEST_F(ServerAccess, AReconnectionThatNamesTheFileOtherwiseFilesItsPagesUnderThe
         clAnswer.Seek(0);
         clAccess.vxReconnectPatch(nullptr, &clAnswer);
         EXPECT_EQ(clAccess.dwGetDataAccessServer(), Reference + 1);
-        EXPECT_STREQ(clAccess.pszGetIdentification(), pszAnswered);
+        EXPECT_STREQ(clAccess.pszGetIdentificationTable(), pszAnswered);
         const bool bMoved = std::string_view(pszAnswered) != "srv/shop/Customer";
         EXPECT_EQ(bEmptiedBy("srv/shop/Customer"), !bMoved) << pszAnswered;
         EXPECT_EQ(bEmptiedBy("srv/shop/Moved"), bMoved) << pszAnswered;
