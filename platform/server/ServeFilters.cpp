@@ -1,10 +1,15 @@
 // Filters, which the local access applies: by bounds on an item, by a condition, and their activation.
 #include <string>
+#include <vector>
 
 #include "access/DataAccess.h"
 #include "base/AUString.h"
+#include "base/Ref.h"
 #include "base/XMalloc.h"
+#include "client/SerialiseClientServeur.h"
 #include "client/SerializeRPC.h"
+#include "client/VXClient.h"
+#include "items/RecordedPosition.h"
 #include "platform/server/Families.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
@@ -136,17 +141,39 @@ uint32_t dwpzVFiltreAU(stRequest& stCall) {
     return ServeCondition(stCall, true);
 }
 
-/// The client's pages hold no server position, so none names one to bring up to date.
+/// The pages that name their position get it back, in their order: a position here is a record and a key, which the
+/// filter leaves where they are.
 uint32_t dwFilterActivation(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
-    stCall.clFields.Read<uint32_t>();
+    const auto nPages = stCall.clFields.Read<uint32_t>();
     const bool bActivate = stCall.clFields.Read<int32_t>() != 0;
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    clParts.bDeserialisation();
+    CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    std::vector<CRef<CRecordedPosition>> apclPositions;
+    if (nPages != 0) {
+        CRZBuffer& clEntries = *clParts.pclGetRZBufferPartie(0, false);
+        // The form in which this request always carries them.
+        constexpr uint32_t dwForm = positionopt::ServerOwned | positionopt::KeepFilterFlags;
+        for (uint32_t i = 0; i < nPages; ++i) {
+            clEntries.Read<uint32_t>();
+            clEntries.xpszGetString();
+            apclPositions.push_back(CRef<CRecordedPosition>::Share(
+                CSerialiseClientServeur::xpclDeserializeObjectCS<CRecordedPosition>(&clEntries, pclForm, dwForm)));
+        }
+    }
     if (bActivate)
         clUse.clGet().xVActiveFiltre(nullptr);
     else
         clUse.clGet().xVDesactiveFiltre(nullptr);
     clUse.stGet().bFilterActive = bActivate;
-    return reply::Done;
+    if (apclPositions.empty()) return reply::Done;
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        for (const CRef<CRecordedPosition>& pclPosition : apclPositions)
+            if (!pclPosition->bSerializeCS(&clPart, pclForm, 0)) xThrowInvalidMessage();
+    });
+    return reply::Answer;
 }
 
 constexpr stFunctionRow gastRows[] = {

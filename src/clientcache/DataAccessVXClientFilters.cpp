@@ -188,6 +188,7 @@ void CDataAccessVXClient::__xActivationFilter(bool bActivate) {
         &clBody);
     if (apclSent.empty()) return;
     clBody.bDeserialisation();
+    if (clBody.nGetNbPartieTotal() < 1) xThrowInvalidMessage(__pszDatabase());
     CRZBuffer* pclPositions = clBody.pclGetRZBufferPartie(0, true);
     // Only the pages that sent a position read one back, in the same order.
     for (CCachePage* pclPage : apclSent) pclPage->UpdateCurrentPositionFromRZBuffer(pclPositions);

@@ -293,8 +293,7 @@ void CDataAccessVXClient::xVReindexe(_eVNDXMODE eMode, IGaugeControl* piGauge, u
                                                       eMode, clGauge.qwGet(), nFillRate, &clReply),
                            &clReply);
     // With this mode the server has rebuilt the indexes for the present character set.
-    constexpr _eVNDXMODE CurrentCharset = 0x80;
-    if (eMode & CurrentCharset) m_dwCharset = static_cast<uint32_t>(STR_nGetCurrentChangeCharset());
+    if (eMode & reindex::ChangeCharset) m_dwCharset = static_cast<uint32_t>(STR_nGetCurrentChangeCharset());
 }
 
 void CDataAccessVXClient::vxSetIdAutoBounds(int64_t llMin, int64_t llMax) {

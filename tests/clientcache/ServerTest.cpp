@@ -7,6 +7,7 @@
 
 #include "access/RecordedPositionList.h"
 #include "base/Scope.h"
+#include "base/StringFunctions.h"
 #include "clientcache/CacheEnreg.h"
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
@@ -255,6 +256,36 @@ TEST_F(ServerFiles, AMemoIsWrittenAndReadAtItsFirstUse) {
     const std::string sRead = sNoteOf();
     EXPECT_EQ(sRead.size(), sLong.size());
     EXPECT_TRUE(sRead == sLong);
+}
+
+TEST_F(ServerFiles, AFilterIsTurnedOffAndOnWhileItsPagesStandOnTheServer) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    CDataAccessVXClient& clAccess = *pclAccessOf("Customer");
+    for (int64_t i = 1; i <= 5; ++i) {
+        SetValues(clAccess, i, "x");
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+    CAny clMin, clMax;
+    clMin.SetI8(2);
+    clMax.SetI8(3);
+    char* pszItem = nullptr;
+    ASSERT_TRUE(pclContext->bVFiltre(&pszItem, "Customer", "Id", &clMin, &clMax, nullptr)) << sError();
+    STR_Delete(pszItem);
+    const auto anBrowsed = [&] {
+        std::vector<int64_t> anIds;
+        for (bool bOk = pclContext->bVLitPremier("Customer", "Id", 0); bOk && !clAccess.bGetVEnDehors();
+             bOk = pclContext->bVLitSuivant("Customer", "Id", 0))
+            anIds.push_back(clAccess.llVNumEnr());
+        return anIds;
+    };
+    EXPECT_EQ(anBrowsed(), (std::vector<int64_t>{2, 3}));
+    // A page that stands on a record holds a position of the server, which both requests send back.
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
+    ASSERT_TRUE(pclContext->bVDesactiveFiltre("Customer", nullptr)) << sError();
+    EXPECT_EQ(anBrowsed(), (std::vector<int64_t>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
+    ASSERT_TRUE(pclContext->bVActiveFiltre("Customer", nullptr)) << sError();
+    EXPECT_EQ(anBrowsed(), (std::vector<int64_t>{2, 3}));
 }
 
 TEST_F(ServerFiles, TheThumbnailOfAnImageMemoIsAskedOfTheServer) {
