@@ -208,6 +208,11 @@ private:
     bool __xbIndexedSearch(CTableAccess* pclAccess, CItemData* pclItem, const void* pValue, uint32_t nSize,
                            eLOCKTYPE eLock, uint32_t dwOptions, bool bWithData);
     bool __xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions, bool bForward);
+    /// Gives the item's browse position the key of the access's record, for the engine's test of the bounds.
+    void __xKeepKeyValue(CTableAccess* pclAccess, CItemData* pclItem);
+    /// Browses an xBase table, whose driver knows nothing of the bounds, to the next record that they let in.
+    void __xReadWithinBounds(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                             uint64_t ullOptions, eLOCKTYPE* pePrevious);
     /// The found state, which for an xBase table with bounds also takes the engine's own test of them.
     void __xEvalFound(CTableAccess* pclAccess, const CItemData* pclItem, bool* pbFound, bool* pbInBounds);
     bool __xbFound(CTableAccess* pclAccess, const CItemData* pclItem);

@@ -7,12 +7,14 @@
 #include "analysis/TableDesc.h"
 #include "base/AUString.h"
 #include "base/StringFunctions.h"
+#include "base/XMalloc.h"
 #include "host/NADriver.h"
 #include "host/SQLFilter.h"
 #include "host/Services.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItem.h"
+#include "items/LastItemKeyBTree.h"
 #include "items/Record.h"
 #include "items/RecordedPosition.h"
 #include "native/NAVXRecord.h"
@@ -83,6 +85,7 @@ void CTableNative::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARS
                             uint64_t ullOptions, eLOCKTYPE* pePrevious) {
     _xCall(pclAccess, site::Read, [&](INATable& iTable) {
         const bool bWithData = ullOptions & opt::ReadRecord;
+        if (bEngineKeepsKeys()) return __xReadWithinBounds(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
         const bool bConditions = pclAccess->bActiveISQLFilter();
         for (;;) {
             int32_t nPrevious = 0;
@@ -113,6 +116,49 @@ void CTableNative::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARS
             return;
         }
     });
+}
+
+void CTableNative::__xKeepKeyValue(CTableAccess* pclAccess, CItemData* pclItem) {
+    auto* pclPosition = dynamic_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
+    if (!pclPosition || !pclItem->pclGetItem()->bIsKey()) return;
+    void* pKey = nullptr;
+    vxCalculateKeyValue(pclAccess, pclItem->pclGetItem(), &pKey, pclAccess->pclGetCurrentRecord());
+    const CHeapPtr<void> pHeld(pKey);
+    pclPosition->xSetValue(pKey, pclItem->pclGetItem()->nGetKeySize());
+}
+
+void CTableNative::__xReadWithinBounds(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                                       uint64_t ullOptions, eLOCKTYPE* pePrevious) {
+    INATable& iTable = _xiTable();
+    const CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
+    // The engine tests the bounds on the record itself, which it must then read.
+    const bool bBounds = pclPosition && pclPosition->bActiveFilter();
+    const bool bWithData = (ullOptions & opt::ReadRecord) || bBounds;
+    // A record that is out of bounds is not the access's.
+    const ScopeFail clForget([&] {
+        if (bBounds) pclAccess->SetNextCurrentRecord(nullptr);
+    });
+    for (;; eDirection = eFollowingDirection(eDirection)) {
+        int32_t nPrevious = 0;
+        _xCheck(iTable.bReadIndexed(m_pclContext.get(), pszItemName(*ppclItem), static_cast<int32_t>(eDirection),
+                                    bWithData, nNativeLockKind(ullOptions), &nPrevious,
+                                    dwNativeDriverFlags(ullOptions)));
+        if (pePrevious) *pePrevious = static_cast<eLOCKTYPE>(nPrevious);
+        _xCheckOut(pszItemName(*ppclItem));
+        _xUpdateRecordFromNative(pclAccess, bWithData);
+        if (!bBounds) return;
+        __xKeepKeyValue(pclAccess, *ppclItem);
+        bool bFound = false;
+        bool bInBounds = false;
+        CTable::xEvalVTrouve(pclAccess, *ppclItem, &bFound, &bInBounds, opt::ReadRecord);
+        if (bInBounds) return;
+        int64_t llRecord = recnum::None;
+        if (_xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem, eFollowingDirection(eDirection),
+                                          ullOptions)) {
+            _xUpdateRecordFromNative(pclAccess, true);
+            return;
+        }
+    }
 }
 
 void CTableNative::xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
@@ -166,6 +212,7 @@ void CTableNative::xVRecherche(CTableAccess* pclAccess, CLinkedRecord*, CItemDat
         const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pValue, nSize, eLock, dwOptions, bWithData);
         if (!bOn) throw CXException_EOF();
         _xUpdateRecordFromNative(pclAccess, true);
+        if (bEngineKeepsKeys()) __xKeepKeyValue(pclAccess, *ppclItem);
     });
 }
 
@@ -192,6 +239,11 @@ bool CTableNative::__xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** p
                               bForward ? pclPosition->nGetMin() : pclPosition->nGetMax(),
                               eLockTypeFromOptions(ullOptions), dwOptions, true);
         int64_t llRecord = bOn ? iTable.llGetCurrentRecNum(m_pclContext.get()) : recnum::None;
+        // The engine's own test of an xBase table's bounds is made on the record.
+        if (bOn && bEngineKeepsKeys()) {
+            _xUpdateRecordFromNative(pclAccess, true);
+            __xKeepKeyValue(pclAccess, *ppclItem);
+        }
         bool bFound = bOn && __xbFound(pclAccess, *ppclItem);
         iTable.bCancelSearch(m_pclContext.get(), pszItemName(*ppclItem));
         if (!bFound)

@@ -105,6 +105,18 @@ protected:
         clName.SetText(pszName);
         return m_pclContext->bVVersRubrique("T", nItemName, -1, nullptr, &clName) && m_pclContext->bVAjoute("T", 0);
     }
+    bool bOut() const {
+        int32_t bResult = 0;
+        m_pclContext->bVEnDehors(&bResult, "T");
+        return bResult != 0;
+    }
+    std::string sName() const {
+        char* pszValue = nullptr;
+        m_pclContext->bVRecupereRubrique(&pszValue, "T", nItemName, -1, nullptr);
+        std::string sValue = pszValue ? pszValue : "";
+        m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszValue));
+        return sValue;
+    }
     std::string sError() const { return m_pclContext->pclGetError()->pszGetUserMessage(); }
     uint32_t nCode() const { return m_pclContext->pclGetError()->nGetUserErrorCode(); }
 
@@ -251,6 +263,27 @@ TEST_F(NativeBranches, AnXBaseTableKeepsItsFiltersInTheEngineAndOnKeysOnly) {
         EXPECT_STREQ(pszItem, "Name");
         m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszItem));
         EXPECT_EQ(stScript.bCalled("bFilterBounds Name"), !bXBase);
+        EXPECT_TRUE(m_pclContext->bVFerme("T"));
+    }
+}
+
+TEST_F(NativeBranches, AnXBaseBrowseKeepsWithinTheBoundsThatTheEngineHolds) {
+    for (const eKIND eKind : {eKIND::XBase, eKIND::Oracle}) {
+        const bool bXBase = eKind == eKIND::XBase;
+        SCOPED_TRACE(bXBase ? "xBase" : "Oracle");
+        stDriverScript& stScript = stOn(eKind);
+        for (const char* pszName : {"d", "b", "a", "c"}) ASSERT_TRUE(bAdd(pszName)) << sError();
+        char* pszItem = nullptr;
+        ASSERT_TRUE(m_pclContext->bVFiltre(&pszItem, "T", "Name", "b", 1, "c", 1, nullptr)) << sError();
+        m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszItem));
+        std::vector<std::string> asNames;
+        for (bool bOn = m_pclContext->bVLitPremier("T", "Name", 0); bOn && !bOut();
+             bOn = m_pclContext->bVLitSuivant("T", "Name", 0))
+            asNames.push_back(sName());
+        // The scripted driver keeps no bounds of its own: another provider's driver would.
+        EXPECT_EQ(asNames,
+                  bXBase ? (std::vector<std::string>{"b", "c"}) : (std::vector<std::string>{"a", "b", "c", "d"}));
+        EXPECT_EQ(stScript.bCalled("bCalculateKeyValue Name"), bXBase);
         EXPECT_TRUE(m_pclContext->bVFerme("T"));
     }
 }

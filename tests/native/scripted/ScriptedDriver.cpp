@@ -1,10 +1,12 @@
 // A native-access driver whose versions and refusals a test sets, and which writes down each call that the engine
-// makes. It keeps the rows of a table in memory, in the order of their numbers, whatever item is browsed: enough for
-// the engine's side of each call to be seen.
+// makes. It keeps the rows of a table in memory and orders them by the bytes of the item browsed; a key is those bytes.
+// That is enough for the engine's side of each call to be seen.
 #include "ScriptedDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "host/DataSourceDescription.h"
 #include "host/NAAlias.h"
 #include "host/NADriver.h"
+#include "host/NAItemDescription.h"
 #include "host/StdVersion.h"
 #include "native/NAVXRecord.h"
 #include "values/Any.h"
@@ -69,6 +72,14 @@ public:
     explicit CScriptedTable(INADataSourceDescription* piDescription) : m_pclRecord(new CNAVXRecord) {
         m_pclRecord->AddRef();
         m_pclRecord->xInit(piDescription, CNAVXRecord::eINIT::Empty);
+        for (uint32_t i = 0; i < piDescription->nGetNumItems(); ++i) {
+            INAItemDescription* piItem = piDescription->piNAGetItem(i);
+            if (!piItem) continue;
+            if (!piItem->bIsComposedKey())
+                m_mapItems[piItem->pszGetName()] = {piItem->nGetOffset(0) + m_pclRecord->nGetFlagFieldSize(),
+                                                    piItem->nGetTotalSize()};
+            piItem->nExternalRelease();
+        }
     }
     ~CScriptedTable() { m_pclRecord->nRelease(); }
 
@@ -112,12 +123,19 @@ public:
 
     bool bSearch(Context*, const char* pszItem, const CAny* pclKey, int32_t nKind, bool bWithData, int32_t, int32_t*,
                  bool bFromFirst, uint32_t dwFlags) override {
-        const std::string sKey = pclKey ? std::string(pclKey->svGetUtilData()) : std::string();
+        std::string sKey = pclKey ? std::string(pclKey->svGetUtilData()) : std::string();
+        sKey.resize(strnlen(sKey.c_str(), sKey.size()));
         if (!bCall("bSearch", sText(pszItem) + " kind=" + std::to_string(nKind) + " data=" + std::to_string(bWithData) +
                                   " first=" + std::to_string(bFromFirst) +
                                   " raw=" + std::to_string((dwFlags & nativeflag::RawKey) != 0) + " key=" + sKey))
             return false;
-        __Reach(m_aRows.empty() ? -1 : 0);
+        // From the first row whose bytes are not below the key, when they begin with it or, exactly, are it.
+        const std::vector<int64_t> anOrder = __anOrder(sText(pszItem));
+        m_sItem = sText(pszItem);
+        const auto itFrom = std::ranges::find_if(anOrder, [&](int64_t nRow) { return __sBytes(nRow) >= sKey; });
+        const bool bMatch =
+            itFrom != anOrder.end() && (nKind == 0 ? __sBytes(*itFrom).starts_with(sKey) : __sBytes(*itFrom) == sKey);
+        __Reach(bMatch ? *itFrom : -1);
         return true;
     }
     bool bRelease(Context*) override { return bCall("bRelease"); }
@@ -128,14 +146,19 @@ public:
     }
     bool bReadIndexed(Context*, const char* pszItem, int32_t nDirection, bool, int32_t, int32_t*, uint32_t) override {
         if (!bCall("bReadIndexed", sText(pszItem) + " " + std::to_string(nDirection))) return false;
-        const auto nRows = static_cast<int64_t>(m_aRows.size());
+        m_sItem = sText(pszItem);
+        const std::vector<int64_t> anOrder = __anOrder(m_sItem);
+        const auto nRows = static_cast<int64_t>(anOrder.size());
+        const auto nPlace = static_cast<int64_t>(std::ranges::find(anOrder, m_nAt) - anOrder.begin());
+        int64_t nTo = -1;
         switch (nDirection) {
-        case 0: __Reach(nRows ? 0 : -1); break;
-        case 1: __Reach(nRows - 1); break;
-        case 2: __Reach(m_nAt < 0 ? -1 : m_nAt + 1); break;
-        case 3: __Reach(m_nAt - 1); break;
-        default: break;
+        case 0: nTo = 0; break;
+        case 1: nTo = nRows - 1; break;
+        case 2: nTo = bOn() ? nPlace + 1 : -1; break;
+        case 3: nTo = bOn() ? nPlace - 1 : -1; break;
+        default: nTo = nPlace; break;
         }
+        __Reach(nTo >= 0 && nTo < nRows ? anOrder[nTo] : -1);
         return true;
     }
     bool bSkip(Context*, const char*, int32_t, int64_t, int32_t, int32_t, int64_t* pllMoved, uint32_t) override {
@@ -225,13 +248,19 @@ public:
     }
     bool bForbidModif(Context*) override { return bCall("bForbidModif"); }
     bool bEndForbidModif(Context*) override { return bCall("bEndForbidModif"); }
-    bool bCalculateKeyValue(Context*, const char* pszItem, void** ppKey, const void*, uint32_t* pnSize, uint16_t,
-                            uint32_t) override {
-        // A key of the driver's own: "K" and the item's name.
-        const std::string sKey = "K" + sText(pszItem);
-        if (!*ppKey) *ppKey = std::calloc(sKey.size(), 1);
-        std::memcpy(*ppKey, sKey.data(), std::min<size_t>(sKey.size(), *pnSize));
-        *pnSize = static_cast<uint32_t>(std::min<size_t>(sKey.size(), *pnSize));
+    bool bCalculateKeyValue(Context*, const char* pszItem, void** ppKey, const void* pSource, uint32_t* pnSize,
+                            uint16_t, uint32_t) override {
+        // The key is the bytes of the value, or of the item in the record, over the item's size.
+        const auto itItem = m_mapItems.find(sText(pszItem));
+        if (itItem == m_mapItems.end()) {
+            bCall("bCalculateKeyValue", sText(pszItem));
+            return false;
+        }
+        const auto [nOffset, nItemSize] = itItem->second;
+        const uint32_t nSize = std::min(*pnSize, nItemSize);
+        if (!*ppKey) *ppKey = std::calloc(std::max<uint32_t>(nSize, 1), 1);
+        std::memcpy(*ppKey, pSource ? pSource : m_pclRecord->pbyGetNullValuesFlags() + nOffset, nSize);
+        *pnSize = nSize;
         return bCall("bCalculateKeyValue", sText(pszItem));
     }
     bool bFreeCache(Context*) override { return bCall("bFreeCache"); }
@@ -254,12 +283,29 @@ private:
         const uint8_t* pbyBuffer = m_pclRecord->pbyGetNullValuesFlags();
         return {pbyBuffer, pbyBuffer + m_pclRecord->nGetTotalSize()};
     }
+    /// The text of the item in a row, up to its first zero; empty for an item that the table does not have.
+    std::string __sBytes(int64_t nRow) const {
+        const auto itItem = m_mapItems.find(m_sItem);
+        if (itItem == m_mapItems.end()) return {};
+        const auto* pcItem = reinterpret_cast<const char*>(m_aRows[nRow].data() + itItem->second.first);
+        return {pcItem, strnlen(pcItem, itItem->second.second)};
+    }
+    /// The rows in the order of the item, by number among equal ones; by number alone for no item.
+    std::vector<int64_t> __anOrder(const std::string& sItem) {
+        m_sItem = sItem;
+        std::vector<int64_t> anRows(m_aRows.size());
+        for (size_t n = 0; n < anRows.size(); ++n) anRows[n] = static_cast<int64_t>(n);
+        std::ranges::stable_sort(anRows, [&](int64_t nA, int64_t nB) { return __sBytes(nA) < __sBytes(nB); });
+        return anRows;
+    }
     void __Reach(int64_t nRow) {
         m_nAt = nRow;
         if (bOn()) std::memcpy(m_pclRecord->pbyGetNullValuesFlags(), m_aRows[nRow].data(), m_aRows[nRow].size());
     }
 
-    CNAVXRecord* m_pclRecord;  ///< one reference
+    CNAVXRecord* m_pclRecord;                                         ///< one reference
+    std::map<std::string, std::pair<uint32_t, uint32_t>> m_mapItems;  ///< offset in the buffer, and size
+    std::string m_sItem;                                              ///< of the last browse or search
     std::vector<std::vector<uint8_t>> m_aRows;
     int64_t m_nAt = -1;
     int32_t m_nPositions = 0;
