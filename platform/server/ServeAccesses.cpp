@@ -108,6 +108,8 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
 
     stNew.pclAccess =
         clManager.xpclGetNewDataAccess(&pclDesc, stNew.sDataPath.c_str(), pszPassword, eAccess, eDATAACCESSTYPE::Table);
+    // The served access holds it, or the release of an error that names it, the last reference, would close it.
+    stNew.pclAccess->dwAddRef();
     ScopeFail clClose([&] { clManager.CloseDataAccess(stNew.pclAccess); });
     switch (eOpening) {
     case eOPENING::Create: stNew.pclAccess->xVCreation(eAccess, pszPassword, dwOptions | openopt::NoClose); break;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "base/XMalloc.h"
 #include "context/Context.h"
@@ -170,6 +171,27 @@ TEST_F(ServerContext, FiltersOnTheServer) {
     STR_Delete(pszItem);
     std::ranges::sort(asSeen);
     EXPECT_EQ(asSeen, (Words{"fig", "peach"}));
+}
+
+// An error of the server's engine names the access that met it; the access outlives that error.
+TEST_F(ServerContext, AnAccessOutlivesTheErrorsThatNameIt) {
+    CContext& clContext = clNewContext();
+    ASSERT_TRUE(clContext.bVCreationSiInexistant("T", nullptr)) << sError(clContext);
+    for (int32_t n = 1; const char* pszWord : apszWords)
+        ASSERT_TRUE(bAdd(clContext, pszWord, n++)) << sError(clContext);
+    ASSERT_TRUE(clContext.bVFerme("T")) << sError(clContext);
+    {
+        std::fstream clIndex(m_clServer.sDatabasePath("t.ndx"), std::ios::in | std::ios::out | std::ios::binary);
+        clIndex.seekp(4096);
+        const std::string sZeros(2 * 4096, '\0');
+        clIndex.write(sZeros.data(), static_cast<std::streamsize>(sZeros.size()));
+    }
+    // Each request meets the damage, and the server answers it: the link stays.
+    for (const bool bBrowse : {true, false}) {
+        EXPECT_FALSE(bBrowse ? !asForward(clContext).empty() : clContext.bVLit("T", 3, 0));
+        EXPECT_NE(nCode(clContext), usererr::Disconnected) << sError(clContext);
+        EXPECT_NE(nCode(clContext), 0u);
+    }
 }
 
 }  // namespace
