@@ -9,10 +9,12 @@ case("every file changes connection at once, and the short forms open and close 
     assert(add("T", {Name = "here"}))
     assert(os.execute("mkdir depot"))
     assert(VDescribeConnection("Depot", "", "", "depot", "", vAccessVX7))
+    -- On a server, the connection that the frame gives the case is open too.
+    local others = require("support.server").wanted() and "Srv" or nil
     assert(VConnectionOpen("Depot"))
-    equal({VListConnection(vLstOpened), ok(VConnectionCheck("Depot"))}, {"Depot", ""})
+    equal({VListConnection(vLstOpened), ok(VConnectionCheck("Depot"))}, {others and others .. "\r\nDepot" or "Depot", ""})
     assert(VConnectionClose("Depot"))
-    equal(VListConnection(vLstOpened), "")
+    equal(VListConnection(vLstOpened), others or "")
     assert(VChangeConnection("*", "Depot") and VCreationIfNotFound("T"))
     assert(io.open("depot/t.fic") and add("T", {Name = "there"}) and add("T", {Name = "again"}))
     equal(column("T", "Name", "Name"), {"again", "there"})

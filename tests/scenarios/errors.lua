@@ -11,7 +11,8 @@ case("the state variables tell what the last record command met", function()
     for n = 1, 3 do assert(add("T", {Code = n, N = n})) end
     local function state() return {V.Error, V.Found, V.Out, V.NumRec, V.Duplicates} end
     assert(VRead("T", 2))
-    equal(state(), {0, false, false, 2, false})
+    -- A read by number on a server sets V.Found, which a local one leaves false.
+    equal(state(), {0, require("support.server").wanted(), false, 2, false})
     fails(72304, VRead("T", -4))
     equal(state(), {2304, false, true, -1, false}, "a refused record number")
     fails(70114, VRead("Nope", 1))
@@ -31,6 +32,7 @@ case("the state variables tell what the last record command met", function()
     equal({VError(), V.Integrity}, {70010, 0})
 end)
 
+waits_on_server("threads")
 case("an error that the program does not test fails the next command only", function()
     local t = create_codes()
     assert(add("T", {Code = 1}))
@@ -58,14 +60,14 @@ case("a damaged or lost index is rebuilt when the file is small enough, and only
     local t = create_codes()
     for n = 1, 300 do assert(add("T", {Code = n, N = n})) end
     assert(VClose("T"))
-    assert(os.execute("dd if=/dev/zero of=t.ndx bs=4096 seek=1 count=2 conv=notrunc status=none"))
+    assert(os.execute("dd if=/dev/zero of='" .. data_path("t.ndx") .. "' bs=4096 seek=1 count=2 conv=notrunc status=none"))
     V.AutoIndexingLimit = 0
     fails(70012, VReadSeekFirst("T", "Code", 150))
     V.AutoIndexingLimit = 100000
     assert(VReadSeekFirst("T", "Code", 150))
     equal({t.N, VCheckIndex("T")}, {150, 0})
 
-    assert(VClose("T") and os.remove("t.ndx"))
+    assert(VClose("T") and os.remove(data_path("t.ndx")))
     V.AutoIndexingLimit = 299
     fails(70052, VReadSeekFirst("T", "Code", 150))
     V.AutoIndexingLimit = 300
