@@ -101,9 +101,11 @@ void CDataAccessVXClient::xReadItemMemo(CRecord* pclRecord, uint32_t nMemo, int 
 }
 
 void CDataAccessVXClient::xReadItemMemoHeader(CRecord* pclRecord, uint32_t nMemo, int nFlag, bool bThumbnails) {
-    // What is known is not read again: the header, or the thumbnails when they are asked for, which come alone.
+    // What is known is not read again: the header, or the thumbnails when they are asked for of a server that sends
+    // them alone.
+    const bool bThumbnailsAlone = bThumbnails && __bHas(static_cast<uint32_t>(eFONC_CS::MemoEx));
     const CMemo* pclHeld = pclRecord->pclGetMemo(nMemo);
-    if ((pclHeld && (bThumbnails ? pclHeld->bThumbnailLoaded() : pclHeld->bHeaderInitialized())) ||
+    if ((pclHeld && (bThumbnailsAlone ? pclHeld->bThumbnailLoaded() : pclHeld->bHeaderInitialized())) ||
         pclRecord->llGetRecNum() == recnum::None ||
         pclGetItemDataMemo(nMemo)->oGetOffsetInRecord(pclRecord) == CMemo::NoOffset ||
         pclRecord->bUserDataDefined(nMemo))
