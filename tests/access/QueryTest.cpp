@@ -46,6 +46,14 @@ public:
         clColumn.m_bDistinct = bDistinct;
         return clColumn;
     }
+    /// A value that the query computes, of that type and size.
+    static CColumn Valued(std::string sName, eVXTYPES eType, uint32_t nSize) {
+        CColumn clColumn({}, {}, std::move(sName));
+        clColumn.m_eKind = eCOLUMNKIND::Valued;
+        clColumn.m_eType = eType;
+        clColumn.m_nSize = nSize;
+        return clColumn;
+    }
     /// A column of the source of a grouped result set, of its type and size.
     CColumn& Typed(eVXTYPES eType, uint32_t nSize) {
         m_eType = eType;
@@ -169,17 +177,20 @@ protected:
         gpclVXManager = &m_clEngine;
         m_clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(m_sAnalysis.c_str(),
-                       {.sName = "Shop",
-                        .sGUID = "00112233445566778899AABBCCDDEEFF",
-                        .astFiles = {{.sName = "Client",
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Id", I4, 0, keyword::Unique}, {"Name", Text, 20}}},
-                                     {.sName = "Sale",
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Num", I4, 0, keyword::Unique},
-                                                   {"Amount", I4},
-                                                   {"Client", I4, 0, keyword::Duplicates}}}}});
+        xWriteAnalysis(m_sAnalysis.c_str(), {.sName = "Shop",
+                                             .sGUID = "00112233445566778899AABBCCDDEEFF",
+                                             .astFiles = {{.sName = "Client",
+                                                           .sDirectory = m_clFolder.sPath(),
+                                                           .astItems = {{"Id", I4, 0, keyword::Unique},
+                                                                        {"Name", Text, 20},
+                                                                        {"Tag", Text, 3},
+                                                                        {"Wide", UnicodeText, 4}}},
+                                                          {.sName = "Sale",
+                                                           .sDirectory = m_clFolder.sPath(),
+                                                           .astItems = {{"Num", I4, 0, keyword::Unique},
+                                                                        {"Amount", I4},
+                                                                        {"Client", I4, 0, keyword::Duplicates},
+                                                                        {"Label", UnicodeText, 12}}}}});
         m_pclContext = m_clEngine.xpclGetContext();
         clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         for (const char* pszFile : {"Client", "Sale"}) EXPECT_TRUE(m_pclContext->bVCreation(pszFile, nullptr));
@@ -470,32 +481,81 @@ TEST_F(Query, AUnionAllGivesTheRowsOfEachSelectInTurnInBothDirections) {
 }
 
 TEST_F(Query, AUnionWithoutAllReturnsARecordOnceEvenInASecondBrowse) {
-    for (const bool bDistinct : {true, false}) {
+    struct stCase {
+        const char* pszSecondFile;
+        const char* pszSecondAlias;
+        const char* pszSecondItem;
+        bool bDistinct;
+        std::vector<std::string> asRows;
+    };
+    const stCase astCases[] = {
+        {"Client", "C", "Id", true, {"1", "2"}},
+        {"Client", "C", "Id", false, {"1", "2", "1", "2"}},
+        // A SELECT on other aliases has records of its own, which no row of the first one returned.
+        {"Sale", "S", "Num", true, {"1", "2", "10", "20", "30"}},
+    };
+    for (const stCase& stRow : astCases) {
         CColumns clColumns(std::vector<CColumn>{CColumn("C", "Id")});
-        CUnion clCommand({pclBranch("Client", "C", "Id"), pclBranch("Client", "C", "Id")}, &clColumns, bDistinct);
+        CUnion clCommand(
+            {pclBranch("Client", "C", "Id"), pclBranch(stRow.pszSecondFile, stRow.pszSecondAlias, stRow.pszSecondItem)},
+            &clColumns, stRow.bDistinct);
         auto* pclUnion = static_cast<CDataAccess*>(clManager().xpiCreateQueryUnion(&clCommand, "U"));
         CColumns clNamed(std::vector<CColumn>{CColumn("U", "Id")});
         CSelect clSelect(&clNamed);
         CDataAccess* pclQuery =
             clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclUnion, 0);
-        const std::vector<std::string> asExpected =
-            bDistinct ? std::vector<std::string>{"1", "2"} : std::vector<std::string>{"1", "2", "1", "2"};
-        EXPECT_EQ(asRows(pclQuery), asExpected);
+        EXPECT_EQ(asRows(pclQuery), stRow.asRows) << stRow.pszSecondFile << stRow.bDistinct;
         // The memory of the rows returned starts again with the browse.
-        EXPECT_EQ(asRows(pclQuery), asExpected);
+        EXPECT_EQ(asRows(pclQuery), stRow.asRows) << stRow.pszSecondFile << stRow.bDistinct;
         clManager().CloseDataAccess(pclQuery);
     }
 }
 
-TEST_F(Query, AUnionColumnOfANumberAndATextIsATextWideEnoughForTheNumber) {
-    CColumns clColumns(std::vector<CColumn>{CColumn("S", "Num")});
-    CUnion clCommand({pclBranch("Sale", "S", "Num"), pclBranch("Client", "C", "Name")}, &clColumns, false);
-    auto* pclUnion = static_cast<CDataAccess*>(clManager().xpiCreateQueryUnion(&clCommand, "U"));
-    const CItem& clColumn = *pclUnion->pclGetNItemData(0)->pclGetItem();
-    EXPECT_EQ(clColumn.eGetType(), eITEMTYPE::Text);
-    // A 4-byte integer takes 11 characters as text, more than the 20 of the name: the wider wins.
-    EXPECT_GE(clColumn.nGetItemSize(), 21u);
-    clManager().CloseDataAccess(pclUnion);
+TEST_F(Query, AUnionColumnTakesTheWidestTextFormOfItsSelects) {
+    struct stCase {
+        const char* pszFirstFile;
+        const char* pszFirstAlias;
+        const char* pszFirstItem;
+        const char* pszSecondFile;
+        const char* pszSecondAlias;
+        const char* pszSecondItem;
+        eITEMTYPE eType;
+        uint32_t nAtLeast;  ///< bytes
+    };
+    // A 4-byte integer takes 11 characters as text.
+    const stCase astCases[] = {
+        {"Sale", "S", "Num", "Client", "C", "Tag", eITEMTYPE::Text, 11 + 1},
+        {"Client", "C", "Tag", "Sale", "S", "Num", eITEMTYPE::Text, 11 + 1},
+        {"Sale", "S", "Num", "Client", "C", "Name", eITEMTYPE::Text, 20 + 1},
+        {"Client", "C", "Wide", "Sale", "S", "Label", eITEMTYPE::UnicodeText, 2 * 12 + 2},
+    };
+    for (const stCase& stRow : astCases) {
+        CColumns clColumns(std::vector<CColumn>{CColumn(stRow.pszFirstAlias, stRow.pszFirstItem)});
+        CUnion clCommand({pclBranch(stRow.pszFirstFile, stRow.pszFirstAlias, stRow.pszFirstItem),
+                          pclBranch(stRow.pszSecondFile, stRow.pszSecondAlias, stRow.pszSecondItem)},
+                         &clColumns, false);
+        auto* pclUnion = static_cast<CDataAccess*>(clManager().xpiCreateQueryUnion(&clCommand, "U"));
+        const CItem& clColumn = *pclUnion->pclGetNItemData(0)->pclGetItem();
+        EXPECT_EQ(clColumn.eGetType(), stRow.eType) << stRow.pszFirstItem << "," << stRow.pszSecondItem;
+        EXPECT_GE(clColumn.nGetItemSize(), stRow.nAtLeast) << stRow.pszFirstItem << "," << stRow.pszSecondItem;
+        clManager().CloseDataAccess(pclUnion);
+    }
+}
+
+TEST_F(Query, EachValuedColumnHasRoomOfItsOwnSizeInTheValuedRecord) {
+    // A decimal takes the size of its digits, whatever size the column gives.
+    CColumns clColumns(
+        {CColumn("S", "Num"), CColumn::Valued("D", eVXTYPES::Decimal, 4), CColumn::Valued("N", eVXTYPES::I4, 4)});
+    CSelect clSelect(&clColumns);
+    auto* pclQuery = static_cast<CQuery*>(
+        clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclLeaf("Sale", "S"), 0));
+    const CItem& clDecimal = *pclQuery->xpclGetItemData("D")->pclGetItem();
+    const CItem& clNext = *pclQuery->xpclGetItemData("N")->pclGetItem();
+    EXPECT_GT(clDecimal.nGetItemSize(), 4u);
+    EXPECT_EQ(clNext.nGetOffset(), clDecimal.nGetOffset() + clDecimal.nGetItemSize());
+    ASSERT_NE(pclQuery->pclGetValuedRecord(), nullptr);
+    EXPECT_EQ(pclQuery->pclGetValuedRecord()->nGetValSize(), clNext.nGetOffset() + clNext.nGetItemSize());
+    clManager().CloseDataAccess(pclQuery);
 }
 
 TEST_F(Query, AResultSetOfAQueryWritesThroughToTheFileOfEachRecord) {
