@@ -24,9 +24,8 @@ TPosition* pclReadNew(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOpt
     return pclPosition.pclDetach();
 }
 
-void Forget(CRecordedPosition& clPosition, CRef<CRecordedPosition>& pclSource) {
+void MarkOut(const CRef<CRecordedPosition>& pclSource) {
     if (pclSource) pclSource->vSetVEndehors();
-    clPosition.SetCurrentRecordRecNum(recnum::None);
 }
 
 }  // namespace
@@ -41,8 +40,8 @@ void CRecordedPositionCartesian::SetPositions(CRecordedPosition* pclLeft, CRecor
 }
 
 void CRecordedPositionCartesian::vSetVEndehors() {
-    Forget(*this, m_pclLeft);
-    Forget(*this, m_pclRight);
+    MarkOut(m_pclLeft);
+    MarkOut(m_pclRight);
     m_llRecNum = recnum::None;
 }
 
@@ -102,7 +101,7 @@ void CRecordedPositionQuery::SetSourcePosition(CRecordedPosition* pclSource) {
 }
 
 void CRecordedPositionQuery::vSetVEndehors() {
-    Forget(*this, m_pclSource);
+    MarkOut(m_pclSource);
     m_llRecNum = recnum::None;
 }
 
@@ -157,7 +156,7 @@ void CRecordedPositionUnion::SetSourcePosition(uint32_t nSource, CRecordedPositi
 }
 
 void CRecordedPositionUnion::vSetVEndehors() {
-    Forget(*this, m_pclSource);
+    MarkOut(m_pclSource);
     m_llRecNum = recnum::None;
 }
 
