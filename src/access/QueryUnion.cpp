@@ -520,8 +520,6 @@ void CQueryUnion::vxCopyContext(CContext* pclContext, CQueryUnion* pclSource, CH
     if (pclSource->m_pclUnionRecord)
         m_pclUnionRecord = CRef<CRecordGeneric>::Share(
             xpclCopyOf(pclSource->m_pclUnionRecord.get(), pclContext, pclMap, piInfo, dwOptions));
-    if (pclSource->m_pclRouting)
-        m_pclRouting.reset(pclSource->m_pclRouting->vxpclCopyContext(pclContext, pclMap, piInfo, dwOptions));
 }
 
 CDataAccess* CQueryUnion::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,

@@ -189,6 +189,8 @@ case("with vWithFilter a join is browsed as it is read, and a thread reads its o
     local expected = sorted(sqlite_rows(statement))
     ok(VExecuteSQLQuery("L", vWithFilter, statement))
     ok(VExecuteSQLQuery("G", "SELECT Kind, COUNT(*) AS N FROM PK GROUP BY Kind"))
+    local union = "SELECT Id FROM K WHERE Age < 25 UNION ALL SELECT Owner FROM PK"
+    ok(VExecuteSQLQuery("U", vWithFilter, union))
     local function rows(name, columns)
         local q, found = File(name), {}
         ok(VReadFirst(name))
@@ -201,17 +203,18 @@ case("with vWithFilter a join is browsed as it is read, and a thread reads its o
         return sorted(found)
     end
     equal(rows("L", {"Name", "Kind"}), expected)
-    local live, grouped = Thread(function()
+    local live, grouped, unioned = Thread(function()
         local function count(name)
             local n = 0
             VReadFirst(name)
             while not VOut(name) do n = n + 1; VReadNext(name) end
             return n
         end
-        return count("L"), count("G")
+        return count("L"), count("G"), count("U")
     end):join()
     equal(live, #expected)
     equal(grouped, 3)
+    equal(unioned, #sqlite_rows(union))
 end)
 
 case("a statement reads the queries that the program ran before, grouped ones too", function()
