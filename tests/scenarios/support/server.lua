@@ -79,8 +79,11 @@ function server.restart()
     local folder, port = placed()
     local file <close> = assert(io.open("../server"))
     local pid = select(3, file:read("l", "l", "l"))
-    sh("kill -9 " .. pid)
+    -- Its port is free once it is gone, or a zombie that its parent has not waited for yet.
+    sh(("kill -9 %s; while [ -e /proc/%s ] && ! grep -q '^State:.*Z' /proc/%s/status 2>/dev/null; do sleep 0.01; done")
+        :format(pid, pid, pid))
     local output = folder .. "/restarted"
+    os.remove(output)
     local started <close> = assert(io.popen(("(%s) > %s 2>&1 < /dev/null & echo $!"):format(command(folder, port),
                                                                                                quoted(output))))
     local new = assert(started:read("l"))
