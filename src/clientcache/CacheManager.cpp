@@ -15,7 +15,7 @@
 namespace {
 
 // Each connection holds the cache manager and the worker pool. Both are taken and given back outside the connection
-// lock: a reconnection takes that lock while it holds the engine manager's.
+// lock: a change of the retry settings takes that lock while it holds the engine manager's.
 
 void xHoldSharedServices() {
     gpclVXManager->InitCacheManagerWithRef();
