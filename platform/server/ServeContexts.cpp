@@ -179,6 +179,7 @@ uint32_t dwReconnect(stRequest& stCall) {
         if (dwKind == reconnect::DataAccess) ReconnectAccess(stCall, clPart, qwIdentity, mapReferences);
         if (dwKind == reconnect::Position) ReconnectPosition(stCall, clPart, qwIdentity);
         if (dwKind == reconnect::Lock) ReconnectRecordLock(stCall, clPart, mapReferences);
+        if (dwKind == reconnect::ResultSet) ReconnectResultSet(stCall, clPart, qwIdentity);
     }
     return reply::Answer;
 }

@@ -37,6 +37,7 @@
 #include "tablemanager/TableManager.h"
 #include "tables/TableMemory.h"
 #include "values/Any.h"
+#include "values/KLDSTR.h"
 
 namespace {
 
@@ -186,22 +187,11 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     } while (nSent < aabyLines.size());
 }
 
-uint32_t ServeViewCreation(stRequest& stCall, bool bWide) {
-    const auto nContext = stCall.clFields.Read<uint32_t>();
-    const std::string sView = sOrEmptyText(stCall.clFields.xpszText());
-    const std::string sSource = sOrEmptyText(stCall.clFields.xpszText());
-    const std::string sItems = sOrEmptyText(stCall.clFields.xpszText());
-    const std::string sSort = sOrEmptyText(stCall.clFields.xpszText());
-    CAUString sCondition;
-    if (bWide) {
-        sCondition = xsReadCondition(stCall);
-    } else if (const char* pszCondition = stCall.clFields.xpszText()) {
-        sCondition = CAUString(pszCondition);
-    }
-    const auto dwOptions = static_cast<uint32_t>(stCall.clFields.Read<int32_t>());
-    const auto nPageSize = static_cast<uint32_t>(stCall.clFields.Read<int32_t>());
+/// Makes a view of a file of the client, which waits for its execution, and gives the client a reference to it.
+const stServedAccess& xstMakeView(stRequest& stCall, uint32_t nContext, const std::string& sView,
+                                  const std::string& sSource, const std::string& sItems, const std::string& sSort,
+                                  const CAUString& sCondition, uint32_t dwOptions, uint32_t nPageSize) {
     if (sView.empty() || sSource.empty()) xThrowInvalidMessage(stCall.clPeer.pszGetName());
-
     const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
     const std::lock_guard clLock(pclContext->clGetLock());
     CTableManager& clManager = *pclContext->clGetContext().pclGetTableManager();
@@ -230,13 +220,29 @@ uint32_t ServeViewCreation(stRequest& stCall, bool bWide) {
     stNew.sName = sView;
     stNew.sDatabase = stCall.xstSession().sDatabase;
     const stServedAccess& stAdded = pclContext->xstAddAccess(std::move(stNew));
-    {
-        const std::lock_guard clResultSets(g_clResultSetsMutex);
-        stServedResultSet& stResultSet = g_mapResultSets[stAdded.dwReference];
-        stResultSet.nPageSize = std::clamp<uint32_t>(nPageSize, 1, MaxPageSize);
-        stResultSet.bAddMode = dwOptions & viewopt::Add;
+    const std::lock_guard clResultSets(g_clResultSetsMutex);
+    stServedResultSet& stResultSet = g_mapResultSets[stAdded.dwReference];
+    stResultSet.nPageSize = std::clamp<uint32_t>(nPageSize, 1, MaxPageSize);
+    stResultSet.bAddMode = dwOptions & viewopt::Add;
+    return stAdded;
+}
+
+uint32_t ServeViewCreation(stRequest& stCall, bool bWide) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sView = sOrEmptyText(stCall.clFields.xpszText());
+    const std::string sSource = sOrEmptyText(stCall.clFields.xpszText());
+    const std::string sItems = sOrEmptyText(stCall.clFields.xpszText());
+    const std::string sSort = sOrEmptyText(stCall.clFields.xpszText());
+    CAUString sCondition;
+    if (bWide) {
+        sCondition = xsReadCondition(stCall);
+    } else if (const char* pszCondition = stCall.clFields.xpszText()) {
+        sCondition = CAUString(pszCondition);
     }
-    AnswerResultSet(stCall, stAdded);
+    const auto dwOptions = static_cast<uint32_t>(stCall.clFields.Read<int32_t>());
+    const auto nPageSize = static_cast<uint32_t>(stCall.clFields.Read<int32_t>());
+    AnswerResultSet(stCall,
+                    xstMakeView(stCall, nContext, sView, sSource, sItems, sSort, sCondition, dwOptions, nPageSize));
     return reply::Answer;
 }
 
@@ -540,6 +546,56 @@ const stFunctionRow s_astRows[] = {
 };
 
 }  // namespace
+
+void ReconnectResultSet(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity) {
+    const auto nContext = clPart.Read<uint32_t>();
+    clPart.Read<uint32_t>();
+    const bool bQuery = clPart.Read<uint32_t>() != 0;
+    const std::string sName = sOrEmptyText(clPart.xpszGetString());
+    uint32_t dwReference = 0;
+    if (bQuery) {
+        const std::string sText = sOrEmptyText(clPart.xpszGetString());
+        const auto dwMode = clPart.Read<uint32_t>();
+        clPart.Read<uint32_t>();
+        const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+        const std::lock_guard clLock(pclContext->clGetLock());
+        CDataAccess* pclResult = pclContext->clGetContext().pclGetTableManager()->xpclInitUserQuery(
+            sName.c_str(), nullptr, dwMode, CAUStringManip(sText.c_str()));
+        if (!pclResult || !pclResult->vbSnapShot()) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+        stServedAccess stNew;
+        stNew.pclAccess = pclResult;
+        stNew.bKeptByName = true;
+        stNew.sName = sName;
+        stNew.sDatabase = stCall.xstSession().sDatabase;
+        const stServedAccess& stAdded = pclContext->xstAddAccess(std::move(stNew));
+        dwReference = stAdded.dwReference;
+        // The client numbers the records as they came, in the order of the result set.
+        std::vector<int64_t> allOrder;
+        for (pclResult->xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord); !pclResult->bGetVEnDehors();
+             pclResult->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+            allOrder.push_back(pclResult->pclGetCurrentRecord()->llGetRecNum());
+        const std::lock_guard clResultSets(g_clResultSetsMutex);
+        g_mapResultSets[dwReference].allPushed = std::move(allOrder);
+    } else {
+        const std::string sSource = sOrEmptyText(clPart.xpszGetString());
+        std::string sItems = sOrEmptyText(clPart.xpszGetString());
+        for (size_t nAt = sItems.find("\r\n"); nAt != std::string::npos; nAt = sItems.find("\r\n", nAt))
+            sItems.replace(nAt, 2, ",");
+        const std::string sSort = sOrEmptyText(clPart.xpszGetString());
+        if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::UnicodeConditions)) {
+            CAUStringManip clSkipped;
+            CKLDSTR sStorage;
+            CSerialiseClientServeur::DeserialiseAUStringManip(&clPart, clSkipped, &sStorage);
+        }
+        const char* pszCondition = clPart.xpszGetString();
+        const CAUString sCondition = pszCondition ? CAUString(pszCondition) : CAUString();
+        const auto dwOptions = clPart.Read<uint32_t>();
+        clPart.Read<uint32_t>();
+        dwReference = xstMakeView(stCall, nContext, sName, sSource, sItems, sSort, sCondition, dwOptions, MaxPageSize)
+                          .dwReference;
+    }
+    stCall.clReply.AddPart([&](CRZBuffer& clAnswer) { clAnswer << qwIdentity << dwReference; });
+}
 
 uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet) {
     CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();

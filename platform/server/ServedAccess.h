@@ -30,6 +30,10 @@ CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, cons
 /// its first access would place it. The caller holds the context's lock. Throws a CXError.
 void xKnowTable(stRequest& stCall, const std::string& sDatabase, CServedContext& clContext, const char* pszName);
 
+/// Makes a view or a query's result again after a lost link, as a part of a reconnection describes it, and answers
+/// its new reference.
+void ReconnectResultSet(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity);
+
 /// A second access to a result set, for the copy of a context that reads it: it stays with the context that holds
 /// the result set. The caller holds that context's lock.
 uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet);

@@ -5,10 +5,12 @@
 #include "analysis/TableDesc.h"
 #include "base/RZBuffer.h"
 #include "base/Scope.h"
+#include "client/ReconnectInfo.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/SerializeRPC.h"
 #include "client/VXClient.h"
 #include "clientcache/CacheManager.h"
+#include "items/ItemData.h"
 #include "items/ObjectTags.h"
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
@@ -447,6 +449,70 @@ void CSnapShotVXClient::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCp
     const uint32_t* pdwCopy = pclNewReferences->pFindElement({pclClient, dwSource});
     m_dwDataAccessServer = pdwCopy ? *pdwCopy : 0;
     if (m_dwDataAccessServer != 0) Register();
+}
+
+// ---- Reconnection
+
+void CSnapShotVXClient::vxReconnect(CReconnectInfo* pclInfo) {
+    if (m_dwDataAccessServer == 0 || !m_pclSession || !pclInfo->bMustReconnect(m_pclSession.get(), this)) return;
+    const CCriticalScope clSection(*this);
+    const bool bFilling = !m_bComplete;
+    const CRecord* pclCurrent = pclGetCurrentRecord();
+    if (bFilling && pclCurrent && pclCurrent->llGetRecNum() > 0)
+        xThrowError(family::ServerResultSet, 8, err::ReconnectDuringFill, pszGetName());
+    const bool bQuery = m_bQueryMode;
+    if (bQuery && !m_bServerKept) {
+        // Its records are all here, and the server has nothing to make again.
+        m_dwDataAccessServer = 0;
+        return;
+    }
+    CRZBuffer* pclPart = pclInfo->pclGetPartie(m_pclSession.get(), this);
+    if (!pclPart) return;
+    *pclPart << nGetContextID() << m_dwCountEstimate << uint32_t{bQuery};
+    pclPart->SetString(pszGetName());
+    if (bQuery) {
+        CTString sText;
+        CAUStringManip(m_sQueryText).Get(&sText);
+        pclPart->SetString(sText.pszGet());
+        *pclPart << (m_bServerKept ? uint32_t{viewopt::WriteThrough} : uint32_t{0});
+    } else {
+        pclPart->SetString(m_sTableSrc.pszGet());
+        CTString sItems;
+        for (uint32_t i = 0; i < nGetNumItemData(); ++i) {
+            if (i > 0) sItems.Add("\r\n");
+            sItems.Add(pclGetNItemData(i)->pszGetName());
+        }
+        pclPart->SetString(sItems.pszGet());
+        CTString sSort;
+        if (const CItemData* pclSort = pclGetSortedItem()) {
+            sSort.Add(m_eSortOrder == _eVORDER::Descending ? "-" : "+");
+            sSort.Add(pclSort->pszGetName());
+        }
+        pclPart->SetString(sSort.pszGet());
+        CTString sCondition;
+        CAUStringManip(m_sFilter).Get(&sCondition);
+        if (bServerSupports(eFONC_CS::UnicodeConditions))
+            CSerialiseClientServeur::SerialiseAUStringManip(pclPart, CAUStringManip(m_sFilter));
+        pclPart->SetString(sCondition.pszGet());
+        *pclPart << m_dwViewOptions;
+    }
+    *pclPart << uint32_t{bFilling};
+    pclInfo->FinPartie();
+}
+
+void CSnapShotVXClient::vxReconnectPatch(CReconnectInfo*, CRZBuffer* pclAnswer) {
+    const auto dwAccess = pclAnswer->Read<uint32_t>();
+    const CCriticalScope clSection(*this);
+    CVXClient* pclClient = pclGetVXClient();
+    if (m_pclRegisteredOn && gpclCacheManager) {
+        const CCriticalRelease clOutside(*this);
+        gpclCacheManager->RemoveSnapShotVXClient(m_pclRegisteredOn, m_dwDataAccessServer, this);
+    }
+    m_pclRegisteredOn = nullptr;
+    m_dwDataAccessServer = dwAccess;
+    // The server's new result set counts its executions from the start again, and so does this one.
+    m_clSorter.AbortExec(m_byExecNumber.exchange(0));
+    if (pclClient && dwAccess != 0) Register();
 }
 
 // ---- The end

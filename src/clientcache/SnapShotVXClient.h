@@ -56,6 +56,10 @@ public:
     uint32_t nGetRecordRoutingSizeFromSource() const override { return m_nRoutingSize; }
     /// The result of a query whose writes go to the server first.
     void SetServerKept(bool bKept) { m_bServerKept = bKept; }
+    /// What the server needs to make the result set again after a lost link: the statement of a query, the options
+    /// of a view.
+    void SetQueryText(const CAUStringManip& clText) { m_sQueryText = CAUString(clText); }
+    void SetViewOptions(uint32_t dwOptions) { m_dwViewOptions = dwOptions; }
     /// Adds a further session that the result set reads from, once, with a reference.
     void AddConnection(CNAVXConnection* pclSession);
     bool bUseConnection(const CNAVXConnection* pclSession) const;
@@ -164,6 +168,8 @@ private:
     bool m_bEnded = false;
     /// A copy's source's number on the server, until the copy knows its own.
     uint32_t m_dwPendingServerReference = 0;
+    CAUString m_sQueryText;
+    uint32_t m_dwViewOptions = 0;
 
     // The state that the server gave.
     uint32_t m_dwCountEstimate = 0;

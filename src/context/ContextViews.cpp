@@ -82,6 +82,7 @@ CDataAccess* CContext::__xpclCreeVueServeur(Text pszView, Text pszSource, Text p
         pclSession, dwIdentifier, pszView, pszSource, pszSort, static_cast<int>(dwOptions), pszList, &clReply, nullptr,
         nullptr);
     const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclView); });
+    static_cast<CSnapShotVXClient*>(pclView)->SetViewOptions(dwOptions);
     static_cast<CSnapShotVXClient*>(pclView)->Register();
     pclView->xVCreeVue(pszSort, clCondition, dwOptions, ServerViewPageSize);
     return pclView;

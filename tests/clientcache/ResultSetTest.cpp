@@ -122,3 +122,14 @@ TEST_F(ServerResultSets, AServerThatDiesDuringAViewFailsTheCommandAndLeavesNothi
     pclContext->bVDetruitVue("P");
     EXPECT_EQ(pclContext->pclGetTableManager()->pclGetUserDataAccessIfOpened("P"), nullptr);
 }
+
+TEST_F(ServerResultSets, AViewIsMadeAgainByTheServerAfterItsRestart) {
+    ASSERT_TRUE(pclContext->bVCreeVue("V", "Item", "*", nullptr, "Id <= 3", 0, 0)) << sError();
+    EXPECT_EQ(allColumn("V", "Id"), (std::vector<int64_t>{1, 2, 3}));
+    clServer.Restart();
+    ASSERT_TRUE(pclContext->bVReconnecte()) << sError();
+    // Its records stayed here; the server executes it again.
+    EXPECT_EQ(allColumn("V", "Id"), (std::vector<int64_t>{1, 2, 3}));
+    ASSERT_TRUE(pclContext->bVExecuteVue("V", "Id > 2498")) << sError();
+    EXPECT_EQ(allColumn("V", "Id"), (std::vector<int64_t>{2499, 2500}));
+}
