@@ -578,9 +578,8 @@ void ReconnectResultSet(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentit
         g_mapResultSets[dwReference].allPushed = std::move(allOrder);
     } else {
         const std::string sSource = sOrEmptyText(clPart.xpszGetString());
-        std::string sItems = sOrEmptyText(clPart.xpszGetString());
-        for (size_t nAt = sItems.find("\r\n"); nAt != std::string::npos; nAt = sItems.find("\r\n", nAt))
-            sItems.replace(nAt, 2, ",");
+        // The names come one a line, which the list of a view accepts as it is.
+        const std::string sItems = sOrEmptyText(clPart.xpszGetString());
         const std::string sSort = sOrEmptyText(clPart.xpszGetString());
         if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::UnicodeConditions)) {
             CAUStringManip clSkipped;

@@ -516,7 +516,7 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     clView.m_clFillChanged.notify_all();
 
     try {
-        clView._vxThreadFill(stThread);
+        clView.vxThread_xFill(stThread);
     } catch (const CXError& clError) {
         // An error that ends the fill waits for the program as any other: the view is not complete.
         const std::lock_guard clLock(clView.m_clFillMutex);

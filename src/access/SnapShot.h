@@ -239,7 +239,7 @@ protected:
     static void* s_SnapShotFillThreadRoutine(void* pArgument);
     void __vxThread_xFill(stFillThread& stThread);
     /// The body of the fill thread: the records of the source by default.
-    virtual void _vxThreadFill(stFillThread& stThread) { __vxThread_xFill(stThread); }
+    virtual void vxThread_xFill(stFillThread& stThread) { __vxThread_xFill(stThread); }
     /// Wakes a fill thread that waits for something else than the source, when it must stop.
     virtual void _vOnStopFilling() const {}
     bool _bFillStopAsked(const stFillThread& stThread) const;

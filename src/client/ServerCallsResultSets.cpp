@@ -99,8 +99,7 @@ uint32_t Wrapper_dwCreateMemoForSnapShot(stServerCall& stCall) {
     if (abyBlock.size() > dwTotal || !gpclCacheManager) xThrowInvalidMessage(pszPeer);
     CResultSetInUse clResultSet(stCall, dwId);
     if (!clResultSet) xThrowInvalidMessage(pszPeer);
-    CMemo* pclMemo = nullptr;
-    stCall.dwOutput = clResultSet->xdwAddRecordMemoForPage(dwRecord, nMemo, &stCall.clReply, &pclMemo);
+    CMemo* pclMemo = clResultSet->pclAddRecordMemoForPage(dwRecord, nMemo, &stCall.clReply, &stCall.dwOutput);
     pclMemo->AddBlock(dwTotal, 0, static_cast<uint32_t>(abyBlock.size()), abyBlock.data());
     return reply::Done;
 }

@@ -148,7 +148,7 @@ void CSnapShotVXClient::_vxFillTable(const CAUStringManip& clCondition, CItemDat
     __xFillFromPages(nullptr);
 }
 
-void CSnapShotVXClient::_vxThreadFill(stFillThread& stThread) {
+void CSnapShotVXClient::vxThread_xFill(stFillThread& stThread) {
     __xFillFromPages(&stThread);
 }
 
@@ -248,8 +248,8 @@ void CSnapShotVXClient::SetErrorDuringThreadFilling(CXError* pclError) {
     m_clSorter.OnError();
 }
 
-uint32_t CSnapShotVXClient::xdwAddRecordMemoForPage(uint32_t dwRecord, uint32_t nMemo,
-                                                    CSerialiseClientServeur* pclMessage, CMemo** ppclMemo) {
+CMemo* CSnapShotVXClient::pclAddRecordMemoForPage(uint32_t dwRecord, uint32_t nMemo,
+                                                  CSerialiseClientServeur* pclMessage, uint32_t* pdwLent) {
     const CCriticalScope clSection(*this);
     CVXClient* pclClient = pclGetVXClient();
     if (m_bEnded || !pclClient) xThrowInvalidMessage(__pszDatabase());
@@ -262,8 +262,8 @@ uint32_t CSnapShotVXClient::xdwAddRecordMemoForPage(uint32_t dwRecord, uint32_t 
     if (!stRecord.pclRecord) _xAllocOneRecord(&stRecord.pclRecord);
     stRecord.pclRecord->SetMemo(nMemo, pclMemo.get());
     const CHandle& clLent = stRecord.aclLent.emplace_back(handle::ResultSetMemo, pclClient, pclMemo.get());
-    *ppclMemo = pclMemo.get();
-    return clLent.dwGet();
+    *pdwLent = clLent.dwGet();
+    return pclMemo.get();
 }
 
 // ---- Operations of a result set

@@ -74,9 +74,10 @@ public:
     /// Keeps the error (its content is moved) as the filling error, and wakes the fill thread.
     void SetErrorDuringThreadFilling(CXError* pclError);
     /// The memo of that item for the record of that identifier, which has not come yet. The memo's description is in
-    /// part 0 of the message. Its handle stays lent until the record is applied or the result set ends.
-    uint32_t xdwAddRecordMemoForPage(uint32_t dwRecord, uint32_t nMemo, CSerialiseClientServeur* pclMessage,
-                                     CMemo** ppclMemo);
+    /// part 0 of the message. Its handle, given in `*pdwLent`, stays lent until the record is applied or the result set
+    /// ends.
+    CMemo* pclAddRecordMemoForPage(uint32_t dwRecord, uint32_t nMemo, CSerialiseClientServeur* pclMessage,
+                                   uint32_t* pdwLent);
 
     // ---- What the page sorter calls, inside the critical section
 
@@ -120,7 +121,7 @@ public:
 protected:
     void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
                       CXError* pclError) override;
-    void _vxThreadFill(stFillThread& stThread) override;
+    void vxThread_xFill(stFillThread& stThread) override;
     void _vOnStopFilling() const override { const_cast<CTrameSorter&>(m_clSorter).OnStop(); }
     /// The server locks and unlocks the file itself.
     void _vxLockSource() override {}
