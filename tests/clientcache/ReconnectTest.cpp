@@ -172,6 +172,27 @@ TEST_F(ServerLinks, AContextThatOpensItsConnectionDuringAReconnectionGoesOn) {
     EXPECT_EQ(asBrowse(pclContext).size(), 5u);
 }
 
+TEST_F(ServerLinks, AThreadsCopyOfTheContextIsBroughtBackWithItsParent) {
+    ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError(pclContext);
+    CXError clError;
+    auto* pclCopy = static_cast<CContext*>(clEngine.xpclGetCopyOfContext(pclContext, &clError));
+    ASSERT_NE(pclCopy, nullptr) << clError.pszGetUserMessage();
+    const ScopeExit clRelease([&] { pclCopy->nExternalRelease(); });
+    ASSERT_TRUE(pclCopy->bVLitSuivant("Customer", "Id", 0)) << sError(pclCopy);
+    ASSERT_EQ(sNameOf(pclCopy), "Bob");
+    ASSERT_TRUE(pclCopy->bVBloqueNumEnr("Customer", 2, opt::LockWrite)) << sError(pclCopy);
+
+    clServer.Restart();
+    ASSERT_TRUE(pclContext->bVReconnecte()) << sError(pclContext);
+    ASSERT_TRUE(pclCopy->bVLitSuivant("Customer", "Id", 0)) << sError(pclCopy);
+    EXPECT_EQ(sNameOf(pclCopy), "Cid");
+    EXPECT_EQ(asBrowse(pclContext).size(), 5u);
+    // The copy's lock was brought back for the copy: its parent, another context, is refused it.
+    clEngine.SetVNbEssais(0);
+    EXPECT_FALSE(pclContext->bVBloqueNumEnr("Customer", 2, opt::LockReadWrite));
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Lock) << sError(pclContext);
+}
+
 TEST(ReconnectFilter, AWideConditionGoesAs8BitTextToAServerThatReadsNoOther) {
     CVXClient clForm(stCapabilities{});
     const auto abyWritten = [&](const CFilterProperty* pclFilter) {
