@@ -316,6 +316,7 @@ case("a query searches a full-text index as a filter does", function()
     fails(73504, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
+waits_on_server("queries")
 case("a query browsed as it is read locks the records that the program asks it to lock", function()
     local items = {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Age", vItemInteger4}}
     assert(VMode(vModeMulti))
