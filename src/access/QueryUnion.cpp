@@ -458,8 +458,9 @@ void CQueryUnion::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCo
     uint64_t ullRead = ullOptions & SourceRead;
     const bool bOnward = eStep == ePARSEDIRECTION::Next;
     ePARSEDIRECTION eRead = eDirection;
+    int64_t llRead = llCount;
     for (;;) {
-        __clCurrent().xQueryMode_ParseTable(eRead, llCount, ullRead, nullptr,
+        __clCurrent().xQueryMode_ParseTable(eRead, llRead, ullRead, nullptr,
                                             eRead == ePARSEDIRECTION::First || eRead == ePARSEDIRECTION::Last);
         const bool bFound = __clCurrent().bGetVTrouve() && !__clCurrent().bGetVEnDehors();
         if (!bFound) {
@@ -470,12 +471,13 @@ void CQueryUnion::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llCo
             }
             __SetCurrent(bOnward ? m_nCurrent + 1 : m_nCurrent - 1);
             eRead = bOnward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last;
-            llCount = 1;
+            llRead = 1;
             ullRead = ullOptions & SourceRestart;
             continue;
         }
         if (m_bDistinct && !__xbAddRecIdExist()) {
             eRead = eStep;
+            llRead = llCount;
             ullRead = ullOptions & SourceRead;
             continue;
         }
