@@ -558,6 +558,16 @@ TEST_F(Query, EachValuedColumnHasRoomOfItsOwnSizeInTheValuedRecord) {
     clManager().CloseDataAccess(pclQuery);
 }
 
+TEST_F(Query, ANamedQueryWithoutColumnsShowsOneItemOfItsSourceAndReadsIt) {
+    CColumns clColumns(std::vector<CColumn>{});
+    CSelect clSelect(&clColumns);
+    CDataAccess* pclQuery =
+        clManager().xpclCreateQueryAccess(&clSelect, "Q", CAUStringManip("SELECT"), pclLeaf("Sale", "S"), 0);
+    ASSERT_EQ(pclQuery->nGetNumItemData(), 1u);
+    EXPECT_EQ(asRows(pclQuery), (std::vector<std::string>{"10", "20", "30"}));
+    clManager().CloseDataAccess(pclQuery);
+}
+
 TEST_F(Query, AResultSetOfAQueryWritesThroughToTheFileOfEachRecord) {
     CColumns clColumns({{"S", "Num"}, {"S", "Amount"}});
     CSelect clSelect(&clColumns);
