@@ -298,7 +298,8 @@ protected:
 TEST_F(ServerTasks, ABackupTaskSendsSevenFieldsOfItsDescriptionUnderTheCountSix) {
     CScriptedPeer& clPeer = clServer("Cnx", stEvery);
     clPeer.Answer(F::AddTask, abyStandardReply(2, {w(4)}));
-    CBackupObject clObject;
+    // The machine's arrays keep their values, this one among them, until the fixture ends.
+    static CBackupObject clObject;
     CAny clObjectValue;
     clObjectValue.__SetType(type::ComponentObject);
     clObjectValue.SetValue(static_cast<IKLObjetReference*>(&clObject));
