@@ -124,8 +124,8 @@ public:
     /// Keeps the number of the record read for the browse in record-number order.
     void _vxCopyAndFreeNextCurrentRecord(bool bForce) override;
     /// On an index of the view kept in decreasing order, a bounded browse starts from the bound that comes first.
-    void _vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions, eLOCKTYPE* pePrevious,
-                          bool* pbFound) override;
+    bool _vxbParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions, eLOCKTYPE* pePrevious,
+                           bool* pbFound) override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
 
     // ---- The operations that this class adds, in their fixed order

@@ -245,18 +245,19 @@ void CSnapShot::_vxCopyAndFreeNextCurrentRecord(bool bForce) {
         m_llCurrentRecNum = pclRecord->llGetRecNum();
 }
 
-void CSnapShot::_vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
-                                 eLOCKTYPE* pePrevious, bool* pbFound) {
+bool CSnapShot::_vxbParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
+                                  eLOCKTYPE* pePrevious, bool* pbFound) {
     CTableMemory* pclTable = pclMemoryTable(m_pclTable);
     if (!pclTable || !pclTable->bIndexDecreasing(*ppclItem))
-        return CTableAccess::_vxParseToRecord(eDirection, ppclItem, ullOptions, pePrevious, pbFound);
+        return CTableAccess::_vxbParseToRecord(eDirection, ppclItem, ullOptions, pePrevious, pbFound);
     const CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
     if (eDirection == ePARSEDIRECTION::First && pclPosition->bActiveFilterMax())
         *pbFound = pclTable->xbBeginFilteredParse_FirstMax(this, ppclItem, ullOptions, pePrevious);
     else if (eDirection == ePARSEDIRECTION::Last && pclPosition->bActiveFilterMin())
         *pbFound = pclTable->xbBeginFilteredParse_LastMin(this, ppclItem, ullOptions, pePrevious);
     else
-        pclTable->xVLitxxx(this, ppclItem, eDirection, ullOptions, pePrevious);
+        return pclTable->xbVLitxxx(this, ppclItem, eDirection, ullOptions, pePrevious);
+    return true;
 }
 
 void CSnapShot::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {

@@ -49,9 +49,9 @@ public:
     virtual void _vxRedefineTable(bool bCheck, const char* pszPassword, eACCESS eAccess, bool bOwnDescription);
     virtual void _vInitUndefinedMemos();
     virtual int64_t _vxllGetRealRecNum(int64_t llRecord) const;
-    /// Has the table read one candidate. Throws CXException_EOF when there is none.
-    virtual void _vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
-                                  eLOCKTYPE* pePrevious, bool* pbFound);
+    /// Has the table read one candidate. False when there is none; some tables throw CXException_EOF instead.
+    virtual bool _vxbParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
+                                   eLOCKTYPE* pePrevious, bool* pbFound);
 
     // ---- Table, opening and closing
 
@@ -397,9 +397,12 @@ private:
 
     bool __xbBeforeParse(CItemData** ppclItem, IOpFullTextVX** ppiSearch, stBROWSE& stBrowse);
     void __PrepareLoop(stBROWSE& stBrowse) const;
-    void __xParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
+    /// False when the browse found no record to reach.
+    bool __xbParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
     void __xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
-    eLOCKTYPE __xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse, int64_t& llCount);
+    /// Sets `*pbEnd` when there is no record to reach.
+    eLOCKTYPE __xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse, int64_t& llCount,
+                                bool* pbEnd);
     bool __xbAcceptsCandidate(const CItemData* pclItem, uint64_t ullOptions);
     void __xParseLopp(stBROWSE& stBrowse, eLOCKTYPE ePrevious);
     void __xAfterParse(CItemData* pclItem, const stBROWSE& stBrowse, bool bFound, bool bInFile);

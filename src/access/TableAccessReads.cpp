@@ -141,8 +141,8 @@ void CTableAccess::_xParseTable(CItemData** ppclItem, IOpFullTextVX* piSearch, e
     try {
         if (piSearch)
             __xParseTableFullText(static_cast<COpFullTextVX*>(piSearch), stBrowse, llCount, pllMoved);
-        else
-            __xParseTableItem(ppclItem, stBrowse, llCount, pllMoved);
+        else if (!__xbParseTableItem(ppclItem, stBrowse, llCount, pllMoved))
+            xAbandon();
     } catch (const CXException_EOF&) {
         xAbandon();
     }
@@ -196,7 +196,7 @@ void CTableAccess::__PrepareLoop(stBROWSE& stBrowse) const {
     if (bActiveISQLFilter() || m_pclOriginalFilteredItem) stBrowse.ullOptions |= opt::ReadRecord;
 }
 
-void CTableAccess::__xParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved) {
+bool CTableAccess::__xbParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved) {
     CItemData* const pclEntryItem = *ppclItem;
     if (llCount > 1) {
         m_pclTable->xSkipRecord(this, ppclItem, stBrowse.eDirection, llCount - 1,
@@ -205,9 +205,11 @@ void CTableAccess::__xParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, i
     }
     for (;;) {
         bool bFound = false;
+        bool bEnd = false;
         eLOCKTYPE ePrevious = stBrowse.eLock;
         const bool bReached = xbReadUnlessLocked(
-            stBrowse.ullOptions, [&] { ePrevious = __xeParseToRecord(&bFound, ppclItem, stBrowse, llCount); });
+            stBrowse.ullOptions, [&] { ePrevious = __xeParseToRecord(&bFound, ppclItem, stBrowse, llCount, &bEnd); });
+        if (bEnd) return false;
         if (bReached && bFound && __xbAcceptsCandidate(*ppclItem, stBrowse.ullOptions)) break;
         __xParseLopp(stBrowse, ePrevious);
     }
@@ -217,6 +219,7 @@ void CTableAccess::__xParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, i
     m_pclTable->xEvalVTrouve(this, *ppclItem, &bFound, &bInFile, static_cast<uint32_t>(stBrowse.ullOptions));
     __xAfterParse(pclEntryItem, stBrowse, bFound, bInFile);
     if (pllMoved && bInFile) ++*pllMoved;
+    return true;
 }
 
 void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount,
@@ -243,7 +246,7 @@ void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stB
 }
 
 eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse,
-                                          int64_t& llCount) {
+                                          int64_t& llCount, bool* pbEnd) {
     *pbFound = true;
     const bool bRead = stBrowse.ullOptions & opt::ReadRecord;
     std::optional<CJournalLock> clJournal;
@@ -251,7 +254,10 @@ eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, c
 
     eLOCKTYPE ePrevious = stBrowse.eLock;
     if (llCount > 0) {
-        _vxParseToRecord(stBrowse.eDirection, ppclItem, stBrowse.ullOptions, &ePrevious, pbFound);
+        if (!_vxbParseToRecord(stBrowse.eDirection, ppclItem, stBrowse.ullOptions, &ePrevious, pbFound)) {
+            *pbEnd = true;
+            return ePrevious;
+        }
     } else {
         llCount = 1;
         const int64_t llRecord = (*ppclItem)->pclGetLastItem()->llGetRecNum();
@@ -262,14 +268,15 @@ eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, c
     return ePrevious;
 }
 
-void CTableAccess::_vxParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
-                                    eLOCKTYPE* pePrevious, bool* pbFound) {
+bool CTableAccess::_vxbParseToRecord(ePARSEDIRECTION eDirection, CItemData** ppclItem, uint64_t ullOptions,
+                                     eLOCKTYPE* pePrevious, bool* pbFound) {
     if (eDirection == First && (*ppclItem)->pclGetLastItem()->bActiveFilterMin())
         *pbFound = m_pclTable->xbBeginFilteredParse_First(this, ppclItem, ullOptions, pePrevious);
     else if (eDirection == Last && (*ppclItem)->pclGetLastItem()->bActiveFilterMax())
         *pbFound = m_pclTable->xbBeginFilteredParse_Last(this, ppclItem, ullOptions, pePrevious);
     else
-        m_pclTable->xVLitxxx(this, ppclItem, eDirection, ullOptions, pePrevious);
+        return m_pclTable->xbVLitxxx(this, ppclItem, eDirection, ullOptions, pePrevious);
+    return true;
 }
 
 bool CTableAccess::__xbAcceptsCandidate(const CItemData* pclItem, uint64_t ullOptions) {
@@ -400,7 +407,9 @@ void CTableAccess::__xSearch(CItemData** ppclItem, CLinkedRecord* pclLinked, con
             __xParseLopp(stBrowse, bFound ? ePrevious : stBrowse.eLock);
             stBrowse.ullOptions |= opt::NoRefresh;
             int64_t llCount = 1;
-            ePrevious = __xeParseToRecord(&bInFile, ppclItem, stBrowse, llCount);
+            bool bEnd = false;
+            ePrevious = __xeParseToRecord(&bInFile, ppclItem, stBrowse, llCount, &bEnd);
+            if (bEnd) throw CXException_EOF();
         }
         __xAfterParse(pclEntryItem, stBrowse, bFound, bInFile);
         if (clJournal) clJournal->xWriteEntry(llVNumEnr());

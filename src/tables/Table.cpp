@@ -174,6 +174,16 @@ CRecord* CTable::vxpclNewDefaultRecord() {
     return pclRecord.release();
 }
 
+bool CTable::xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
+                       eLOCKTYPE* pePrevious) {
+    try {
+        xVLitxxx(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+        return true;
+    } catch (const CXException_EOF&) {
+        return false;
+    }
+}
+
 void CTable::vxGetMemoData(CDataAccess* pclAccess, const char* pszItem, int64_t, CAny* pclValue) {
     const void* pData = nullptr;
     uint32_t nSize = 0;

@@ -163,6 +163,10 @@ public:
                        eLOCKTYPE* pePrevious) = 0;
     virtual void xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                           uint64_t ullOptions, eLOCKTYPE* pePrevious) = 0;
+    /// xVLitxxx, false where it would throw CXException_EOF. A table whose browses often end overrides it with a road
+    /// that throws nothing at the end.
+    virtual bool xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                           uint64_t ullOptions, eLOCKTYPE* pePrevious);
     /// `pllSkipped` may be null.
     virtual void xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, int64_t llCount,
                              uint32_t dwOptions, int64_t* pllSkipped) = 0;

@@ -157,6 +157,10 @@ protected:
     /// One step of a browse through an index, within the bounds. Gives the record, or throws CXException_EOF.
     int64_t _xllStepInIndex(CTable& clTable, CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                             uint64_t ullOptions, bool* pbFound);
+    /// The same step, false at the end of the bounds: the road of a browse that often reaches its end, as the inner
+    /// side of a join does for every row of the outer one.
+    bool _xbStepInIndex(CTable& clTable, CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                        uint64_t ullOptions, bool* pbFound, int64_t* pllRecord);
     /// Moves the item's position in the order of the record numbers. Gives -1 past either end.
     void _SequentialFollowingRecNum(int64_t* pllRecord, CItemData* pclItem, ePARSEDIRECTION eDirection);
     /// Whether a browse over several ranges has returned that record already, and must pass over it.

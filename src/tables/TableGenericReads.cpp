@@ -36,6 +36,14 @@ bool xbEndsAfter(CItemData* pclItem, CRecord* pclRecord, uint32_t nSize) {
 
 int64_t CTableGeneric::_xllStepInIndex(CTable& clTable, CTableAccess* pclAccess, CItemData** ppclItem,
                                        ePARSEDIRECTION eDirection, uint64_t ullOptions, bool* pbFound) {
+    int64_t llRecord = recnum::None;
+    if (!_xbStepInIndex(clTable, pclAccess, ppclItem, eDirection, ullOptions, pbFound, &llRecord))
+        throw CXException_EOF();
+    return llRecord;
+}
+
+bool CTableGeneric::_xbStepInIndex(CTable& clTable, CTableAccess* pclAccess, CItemData** ppclItem,
+                                   ePARSEDIRECTION eDirection, uint64_t ullOptions, bool* pbFound, int64_t* pllRecord) {
     const auto dwOptions = static_cast<uint32_t>(ullOptions);
     for (;; eDirection = eFollowingDirection(eDirection)) {
         int64_t llRecord = recnum::None;
@@ -45,12 +53,13 @@ int64_t CTableGeneric::_xllStepInIndex(CTable& clTable, CTableAccess* pclAccess,
         bool bInBounds = false;
         if (llRecord != recnum::None) clTable.xEvalVTrouve(pclAccess, *ppclItem, pbFound, &bInBounds, dwOptions);
         if (!bInBounds) {
-            if (!_xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem, eDirection, ullOptions))
-                throw CXException_EOF();
+            if (!_xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem, eDirection, ullOptions)) return false;
             *pbFound = clTable.xbVTrouve(pclAccess, *ppclItem);
         }
-        if ((*ppclItem)->pclGetLastItem()->bActiveSearch() || !_bAlreadyReturned(pclAccess, llRecord, eDirection))
-            return llRecord;
+        if ((*ppclItem)->pclGetLastItem()->bActiveSearch() || !_bAlreadyReturned(pclAccess, llRecord, eDirection)) {
+            *pllRecord = llRecord;
+            return true;
+        }
     }
 }
 

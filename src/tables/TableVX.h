@@ -101,6 +101,8 @@ public:
                eLOCKTYPE* pePrevious) override;
     void xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
                   eLOCKTYPE* pePrevious) override;
+    bool xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
+                   eLOCKTYPE* pePrevious) override;
     void xSkipRecord(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, int64_t llCount,
                      uint32_t dwOptions, int64_t* pllSkipped) override;
     bool xbBeginFilteredParse_First(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions,
@@ -405,9 +407,9 @@ private:
                        uint32_t dwOptions = 0);
     /// Makes the record, with its memos, the access's next current one.
     void __xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions);
-    /// Inside a pass on the index file.
-    void __xParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
-                              uint64_t ullOptions, eLOCKTYPE* pePrevious);
+    /// Inside a pass on the index file. False, with nothing read, at the end of the bounds.
+    bool __xbParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                               uint64_t ullOptions, eLOCKTYPE* pePrevious);
     void __xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
                                  uint64_t ullOptions, eLOCKTYPE* pePrevious);
     bool __xbPassesPosition(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, CRecord* pclRead);

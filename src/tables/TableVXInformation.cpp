@@ -157,7 +157,8 @@ void CTableVX::xVRetourPosition(CTableAccess* pclAccess, CItemData* pclItem, CRe
         if (llSaved != recnum::None) xVLit(pclAccess, llSaved, dwOptions, eLOCKTYPE::NotAsked, nullptr);
     } else if (pclItem->pclGetItem()->bIsKey()) {
         const CIndexPass clPass(m_pclNdx.get(), pclAccess, dwOptions);
-        __xParseTableIndexed(pclAccess, &pclItem, ePARSEDIRECTION::Current, opt::ReadRecord, nullptr);
+        if (!__xbParseTableIndexed(pclAccess, &pclItem, ePARSEDIRECTION::Current, opt::ReadRecord, nullptr))
+            throw CXException_EOF();
     } else {
         pclItem->pclGetLastItem()->SetRecNum(m_pclFic->xllGetClosestActiveRecNum(llSaved));
         __xParseTableSequential(pclAccess, pclItem, ePARSEDIRECTION::Current, opt::ReadRecord, nullptr);

@@ -67,16 +67,27 @@ void CTableVX::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIR
     const CCriticalScope clSection(*this);
     if (!bIsKey(*ppclItem)) return __xParseTableSequential(pclAccess, *ppclItem, eDirection, ullOptions, pePrevious);
     const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
-    __xParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+    if (!__xbParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious)) throw CXException_EOF();
 }
 
-void CTableVX::__xParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
-                                    uint64_t ullOptions, eLOCKTYPE* pePrevious) {
+bool CTableVX::xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
+                         eLOCKTYPE* pePrevious) {
+    if (!ppclItem || !*ppclItem) return CTable::xbVLitxxx(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+    const CCriticalScope clSection(*this);
+    if (!bIsKey(*ppclItem)) return CTable::xbVLitxxx(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+    const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
+    return __xbParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+}
+
+bool CTableVX::__xbParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
+                                     uint64_t ullOptions, eLOCKTYPE* pePrevious) {
     const auto dwOptions = static_cast<uint32_t>(ullOptions);
     bool bFound = false;
-    const int64_t llRecord = _xllStepInIndex(*this, pclAccess, ppclItem, eDirection, ullOptions, &bFound);
+    int64_t llRecord = recnum::None;
+    if (!_xbStepInIndex(*this, pclAccess, ppclItem, eDirection, ullOptions, &bFound, &llRecord)) return false;
     __xGoToRecord(pclAccess, llRecord, dwOptions & opt::ReadRecord,
                   bFound ? eLockTypeFromOptions(dwOptions) : eLOCKTYPE::NotAsked, pePrevious);
+    return true;
 }
 
 void CTableVX::__xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
