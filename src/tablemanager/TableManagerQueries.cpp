@@ -39,19 +39,18 @@ bool bLocalProvider(const CNAVXConnectionDescription* pclConnection) {
 CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
                                               const CAUStringManip& clText) {
     const bool bPreparing = dwMode & dwPrepareOnly;
-    // A query without text runs again what was prepared or run on a native connection; a local one has nothing to
-    // run, and the query of that name stays as it is.
-    if (clText.bNullOrEmpty() && !(pszConnection && *pszConnection) && !pclGetNativeQueryConnection(pszName))
-        xThrowError(family::TableManager, 95, err::QueryNotPrepared, pszName);
+    // A query without text runs again what was prepared or run on a native connection; on the local engine there is
+    // nothing to run, and the query of that name stays as it is.
+    if (!bPreparing && clText.bNullOrEmpty() && !pclGetNativeQueryConnection(pszName)) {
+        CRef<ConnectionDesc> pclConnection;
+        if (pszConnection && *pszConnection)
+            pclConnection = CRef<ConnectionDesc>::Share(xpclGetNewConnexionDescription(pszConnection, true));
+        if (bLocalProvider(pclConnection.get())) xThrowError(family::TableManager, 95, err::QueryNotPrepared, pszName);
+    }
     if (bPreparing) DeleteOldParam(pszName);
     if (!clText.bNullOrEmpty()) SetQueryPrepared(pszName, false);
     const bool bWasPrepared = bQueryPrepared(pszName);
-    if (bPreparing || !bWasPrepared) {
-        // A result of the same name is replaced by the new one.
-        CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
-        if (pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot())) xCloseDataAccess(pszName);
-        xVerifyDescriptionDoesNotExist(pszName);
-    }
+    if (bPreparing || !bWasPrepared) xVerifyDescriptionDoesNotExistAndCloseSameQueryName(pszName);
     CDataAccess* pclAccess = xpclInitNewQuery(pszName, pszConnection, dwMode, clText);
     if (pclAccess && !bWasPrepared) {
         const ScopeFail clClose([&] { CloseDataAccess(pclAccess); });
@@ -166,28 +165,36 @@ CDataAccess* CTableManager::__xpclInitNewQueryNative(Text pszName, ConnectionDes
     return pclAccess;
 }
 
-CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
-                                              CSimpleBuffer* pclCompiled, bool bRunAgain, uint32_t nValues,
-                                              CAny** ppclValues, const IQueryExecution* piExecution) {
-    // A query that is open already is the answer, unless it must run again.
-    if (CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
-        !bRunAgain && pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot()))
-        return pclOpened;
-    if (CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
+void CTableManager::xVerifyDescriptionDoesNotExistAndCloseSameQueryName(Text pszName) {
+    // A result of the same name is replaced by the new one.
+    if (const CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
         pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot()))
         xCloseDataAccess(pszName);
     xVerifyDescriptionDoesNotExist(pszName);
+}
 
-    std::vector<CAny> aclValues;
-    __xGetQueryParam(pszName, &aclValues, pclCompiled, nValues, ppclValues ? *ppclValues : nullptr);
-    CDataAccess* pclAccess =
-        xpclInitNewQuery(pszName, pszConnection, dwMode, pclCompiled, static_cast<uint32_t>(aclValues.size()),
-                         aclValues.empty() ? nullptr : aclValues.data(), piExecution);
-    if (pclAccess) {
-        const ScopeFail clClose([&] { CloseDataAccess(pclAccess); });
-        __xKeepDataAccess(pclAccess);
+CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, uint32_t dwMode,
+                                              CSimpleBuffer* pclCompiled, bool bRunAgain, uint32_t nValues,
+                                              CAny** ppclValues, const IQueryExecution* piExecution) {
+    SetQueryPrepared(pszName, false);
+    SetQueryExecuted(pszName, false);
+    // A query that is open already is the answer, unless it must run again.
+    CDataAccess* pclAccess = pclGetUserDataAccessIfOpened(pszName);
+    if (bRunAgain || !pclAccess || !(pclAccess->vbQuery() || pclAccess->vbSnapShot())) {
+        xVerifyDescriptionDoesNotExistAndCloseSameQueryName(pszName);
+        std::vector<CAny> aclValues;
+        __xGetQueryParam(pszName, &aclValues, pclCompiled, nValues, ppclValues ? *ppclValues : nullptr);
+        pclAccess =
+            xpclInitNewQuery(pszName, pszConnection, dwMode, pclCompiled, static_cast<uint32_t>(aclValues.size()),
+                             aclValues.empty() ? nullptr : aclValues.data(), piExecution);
+        if (pclAccess) {
+            const ScopeFail clClose([&] { CloseDataAccess(pclAccess); });
+            __xKeepDataAccess(pclAccess);
+        }
     }
+    // The values that the program set served this run.
     ReinitQueryParametersValue(pszName);
+    SetQueryExecuted(pszName, true);
     return pclAccess;
 }
 

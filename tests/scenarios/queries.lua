@@ -285,6 +285,10 @@ case("a wrong statement is refused with its position, and a query of that name g
     ok(VExecuteSQLQuery("Q", "SELECT Id FROM K WHERE Id < 4"))
     fails(71711, VExecuteSQLQuery("Q"))
     equal(VNbRec("Q"), 3)
+    -- The same on a connection of the local engine.
+    assert(VDescribeConnection("Here", "", "", ".", "", vAccessVX7))
+    fails(71711, VExecuteSQLQuery("Q", "Here", ""))
+    equal(VNbRec("Q"), 3)
 end)
 
 case("a preparation needs a native connection and takes two options only", function()
