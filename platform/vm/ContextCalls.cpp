@@ -247,6 +247,9 @@ const luaL_Reg astOperations[] = {
     VX_CALL(bFICBelongToRZD),
     VX_CALL(bNbEnrNeedParse),
     VX_CALL(bGetPasswordProtected),
+    // The values of a query's parameters, which the language sets as properties of the query.
+    VX_CALL(bSetQueryParameterValue),
+    VX_CALL(bGetQueryParameterValue),
     // The services for the other libraries.
     VX_CALL(bSortableItem),
     VX_CALL(bFilteredItem),

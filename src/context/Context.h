@@ -262,8 +262,10 @@ public:
     void xGetOriginalSQLCodeFromRZR(Text pszQuery, char* pszShortName, char** ppszCode);
     /// The same with the values of its parameters: those given or, without any, those that the program stored.
     void xGetSQLCodeFromRZR(Text pszQuery, char* pszShortName, char** ppszCode, uint32_t nValues, CAny** ppclValues);
-    /// Loads a query of the project into the buffer, and writes its name without directory and extension, in 256
-    /// bytes. Throws what the machine refused.
+    /// The room of a query's name without its directory and extension.
+    static constexpr uint32_t ShortNameRoom = 256;
+    /// Loads a query of the project into the buffer, and writes its name without directory and extension, in
+    /// ShortNameRoom bytes. Throws what the machine refused.
     void __xGetQueryBuffer(Text pszQuery, CSimpleBuffer* pclBuffer, char* pszShortName);
     /// The names of its parameters, one a line, for the caller to `free`.
     void __xGetQueryParamList(char** ppszResult, Text pszShortName, CSimpleBuffer* pclBuffer);

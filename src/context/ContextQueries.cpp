@@ -32,7 +32,6 @@ constexpr uint32_t PrepareOptionsSite = 70;
 constexpr uint32_t ConnectionSite = 69;
 constexpr uint32_t PrepareConnectionSite = 66;
 constexpr uint32_t CompiledConnectionSite = 67;
-constexpr uint32_t CompiledQuerySite = 68;
 constexpr uint32_t BufferConnectionSite = 65;
 constexpr uint32_t ReportConnectionSite = 68;
 
@@ -88,16 +87,11 @@ bool CContext::bVExecuteRequete(Text pszQuery, Text pszConnection, uint32_t dwOp
             if (dwOptions & queryopt::NoRefresh) dwOptions |= queryopt::WriteThrough;
             if ((dwOptions & queryopt::WithoutCorrection) && !pszConnection)
                 xThrowError(family::Context, CompiledConnectionSite, err::ConnectionNameMissing);
-            IVMData* piVMData = gpclVXManager->piGetVMData();
-            if (!piVMData) xThrowError(family::Context, CompiledQuerySite, err::SQLQueryUnknown, pszQuery);
             CSimpleBuffer clCompiled;
-            STElementRequest stRequest{.pszName = m_clTableManager.pszGetOriginalName(pszQuery),
-                                       .dwKind = element::Query,
-                                       .pclContent = &clCompiled};
-            if (IVM* piVM = piGetVM()) stRequest.nProject = piVM->nGetProjectValue();
-            if (const CXError* pclRefusal = piVMData->pclLoadElement(&stRequest)) throw *pclRefusal;
+            char szShortName[ShortNameRoom] = {};
+            __xGetQueryBuffer(pszQuery, &clCompiled, szShortName);
             clCommand.SetAccess(__pclQueryForCurrent(m_clTableManager.xpclInitUserQuery(
-                pszQuery, pszConnection, dwOptions, &clCompiled, bRunAgain, nValues, ppclValues, nullptr)));
+                szShortName, pszConnection, dwOptions, &clCompiled, bRunAgain, nValues, ppclValues, nullptr)));
         });
 }
 

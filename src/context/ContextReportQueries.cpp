@@ -34,7 +34,6 @@ constexpr uint32_t ElementNotLoadedSite = 76;
 constexpr uint32_t CodeServiceSite = 77;
 constexpr uint32_t CodeBuildSite = 78;
 constexpr uint32_t ListServiceSite = 81;
-constexpr uint32_t ShortNameRoom = 256;
 
 /// What the service reads as a text: anything but a string is given as one.
 void AsText(CAny* pclValue) {
@@ -201,7 +200,7 @@ bool CContext::bVOptimise(Text pszFile, Text pszItem) {
                 bNoItem ? pclAccess->xpclGetItemData(static_cast<const char*>(nullptr))->pszGetName() : pszItem;
             const CTableDesc* pclDesc = pclAccess->pclGetTableDesc();
             if (!pclDesc || !pclDesc->pclGetItem(pszChecked))
-                xThrowError(family::ConnectionDescription, 87, err::ItemUnknown, pszChecked, pclAccess->pszGetName());
+                xThrowError(family::Context, 87, err::ItemUnknown, pszChecked, pclAccess->pszGetName());
         }
     });
     if (bSuccess && pclAccess) {

@@ -947,7 +947,7 @@ private:
     void __TerminateQueryBrowseThread(_stQUERYBROWSETHREAD** ppstThread, bool bFree);
     /// Starts the preload of the access, which the thread closes at its end; stops the one before.
     void __xPreloadQuery(CDataAccess* pclAccess);
-    static void* s_QueryBrowseThreadRoutine(void* pArgument);
+    static void* QueryBrowseThreadRoutine(void* pArgument);
 
     // ---- Servers
 
@@ -989,7 +989,6 @@ private:
     CHashTableBounce m_clQueryParameters = s_clNewLogicalTable();  ///< CQueryParametersValue, counted
 
     bool m_bQueryBrowseStarted = false;  ///< from the start of a preload until it is stopped; the command's thread's
-    CCriticalSection m_clQueryBrowseLock;
     _stQUERYBROWSETHREAD* m_pstQueryBrowseThread = nullptr;
 
     mutable CCriticalSection m_clSection;

@@ -40,13 +40,14 @@ void CTableManager::xPreloadSQLQuery(Text pszText) {
 }
 
 void CTableManager::xPreloadQuery(Text pszName, CSimpleBuffer* pclCompiled, uint32_t nValues, CAny** ppclValues) {
-    // The values given are one array, which the first pointer leads to.
-    const CAny* aclGiven = ppclValues ? *ppclValues : nullptr;
-    std::vector<CAny> aclValues(aclGiven ? nValues : 0);
-    for (size_t i = 0; i < aclValues.size(); ++i) aclValues[i].nCopy(&aclGiven[i]);
+    std::vector<CAny> aclValues;
+    __xGetQueryParam(pszName, &aclValues, pclCompiled, nValues, ppclValues ? *ppclValues : nullptr);
     if (CDataAccess* pclAccess = xpclInitNewQuery(pszName, static_cast<Text>(nullptr), PreloadMode, pclCompiled,
-                                                  static_cast<uint32_t>(aclValues.size()), aclValues.data(), nullptr))
+                                                  static_cast<uint32_t>(aclValues.size()),
+                                                  aclValues.empty() ? nullptr : aclValues.data(), nullptr))
         __xPreloadQuery(pclAccess);
+    // The values that the program set served this run.
+    ReinitQueryParametersValue(pszName);
 }
 
 void CTableManager::__xPreloadQuery(CDataAccess* pclAccess) {
@@ -56,7 +57,7 @@ void CTableManager::__xPreloadQuery(CDataAccess* pclAccess) {
     pstThread->pclAccess = pclAccess;
     m_pstQueryBrowseThread = pstThread;
     m_bQueryBrowseStarted = true;
-    pstThread->hThread = _beginthreadex(nullptr, 0, s_QueryBrowseThreadRoutine, pstThread, 0, nullptr);
+    pstThread->hThread = _beginthreadex(nullptr, 0, QueryBrowseThreadRoutine, pstThread, 0, nullptr);
     if (!pstThread->hThread || pstThread->hThread == INVALID_THREAD) {
         // The access stays with the manager; nothing is reported.
         m_pstQueryBrowseThread = nullptr;
@@ -65,7 +66,7 @@ void CTableManager::__xPreloadQuery(CDataAccess* pclAccess) {
     }
 }
 
-void* CTableManager::s_QueryBrowseThreadRoutine(void* pArgument) {
+void* CTableManager::QueryBrowseThreadRoutine(void* pArgument) {
     auto& stThread = *static_cast<_stQUERYBROWSETHREAD*>(pArgument);
     IVMData* piVMData = gpclVXManager ? gpclVXManager->piGetVMData() : nullptr;
     if (piVMData) piVMData->dwAction(vmaction::ThreadStarted, 0);

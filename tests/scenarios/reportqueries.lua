@@ -53,6 +53,28 @@ case("a stored query runs with its values, each of which stays one text whatever
     equal(SQLExecRZR("NoSuchQuery"), 0)
 end)
 
+case("a stored query is kept under its bare name, and the values that the program set serve one run", function()
+    people()
+    ok(VExecuteQuery("somewhere/StoredPick", 0, "p2", 25))
+    equal(column("StoredPick", "Id"), {2, 5})
+    assert(not VExecuteQuery("NoSuchQuery", 0), "a query that the project lacks")
+
+    ok(Context.bSetQueryParameterValue("StoredPick", "who", "p3"))
+    ok(Context.bSetQueryParameterValue("StoredPick", "age", 24))
+    equal({Context.bGetQueryParameterValue("StoredPick", "who")}, {true, "p3"})
+    ok(VExecuteQuery("StoredPick", 0))
+    equal(column("StoredPick", "Id"), {3, 4})
+    -- Consumed by that run: the next one without values has none.
+    ok(VExecuteQuery("StoredPick", 0))
+    equal(column("StoredPick", "Id"), {})
+
+    -- A preload consumes them as well.
+    ok(Context.bSetQueryParameterValue("StoredPick", "who", "p1"))
+    ok(VOptimizeQuery("StoredPick"))
+    ok(VExecuteQuery("StoredPick", 0))
+    equal(column("StoredPick", "Id"), {})
+end)
+
 case("a preload of a file or of a query succeeds and leaves the records as they are", function()
     people()
     ok(VOptimize("K"))
