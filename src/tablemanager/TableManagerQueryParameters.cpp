@@ -22,11 +22,11 @@ void CTableManager::xSetQueryParameterValue(Text pszQuery, Text pszParameter, co
     if (!bQueryParametersExists(pszQuery)) {
         const eVXOBJECTTYPE eKind = eGetObjectType(pszQuery);
         if (eKind == eVXOBJECTTYPE::DataAccess || eKind == eVXOBJECTTYPE::ResultSet)
-            xThrowError(family::TableManager, 63, err::ParameterOfNonQuery, pszParameter, pszQuery);
+            xThrowError(family::TableManager, 145, err::ParameterOfNonQuery, pszParameter, pszQuery);
     }
     CQueryParametersValue* pclValues = xpclGetQueryParameterValue(pszQuery);
     if (pclValues->bQueryPrepared() && !pclValues->bParameterExist(pszParameter))
-        xThrowError(family::TableManager, 64, err::QueryParameterUnknown, pszParameter, pszQuery);
+        xThrowError(family::TableManager, 92, err::QueryParameterUnknown, pszParameter, pszQuery);
     pclValues->xSetParameterValue(pszParameter, pclValue);
 }
 

@@ -220,7 +220,9 @@ void CTableManager::__xCommitQueryTransaction(uint32_t dwOptions, IVXTransaction
 void CTableManager::__xCancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere) {
     if (!(dwOptions & sqlopt::InTransaction)) return;
     if (bStartedHere) {
+        // The object ends with the transaction: nothing is to be undone through it afterwards.
         bStartedHere = false;
+        piTransaction = nullptr;
         m_pclContext->bVTransactionAnnule(nullptr);
     } else if (piTransaction) {
         piTransaction->bCancel(transactionopt::ToSavepoint);
