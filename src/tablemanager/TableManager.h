@@ -30,6 +30,9 @@ class CItemManagment;
 class CKLDSTR;
 class CKLTask;
 class CLink;
+class CQueryAccess;
+class CQueryCartesian;
+class CQueryJoin;
 class CQueryParametersValue;
 class CQueryUnion;
 class CRZDInfoGroupe;
@@ -787,8 +790,11 @@ private:
     CDataAccess* __xpclGetNewDataAccessFromInternalTableDesc(Text pszName, bool bCheck, Text pszPath, Text pszPassword,
                                                              bool bOwnDescription, uint32_t dwFlags);
     CDataAccess* __xpclGetNewQuery(CDataAccess* pclQuery);
-    /// With a reference of the manager's.
+    // The nodes of a query's tree, each with a reference of the manager's.
+    CQueryAccess* __xpclAllocateQueryAccess(Text pszName, Text pszText, CDataAccess* pclParent);
     CQueryUnion* __xpclAllocateQueryUnion(Text pszName);
+    CQueryCartesian* __xpclAllocateQueryCartesian();
+    CQueryJoin* __xpclAllocateQueryJoin();
 
     // An UPDATE, DELETE or INSERT runs at once on the access that the library prepared, which it consumes even when
     // it fails, and counts the records that it changed. With either check among the options it runs inside a

@@ -43,11 +43,30 @@ uint32_t dwWithTransactionMark(uint32_t dwOptions) {
 
 // ---- The nodes
 
-CDataAccess* CTableManager::xpclCreateQueryCartesian(IEnumInfoRubrique* piItems, CDataAccess* pclLeft,
-                                                     CDataAccess* pclRight) {
+CQueryCartesian* CTableManager::__xpclAllocateQueryCartesian() {
     auto* pclNode =
         new CQueryCartesian("CARTESIAN", xpclGetDataAccessParameters("CARTESIAN", nullptr, true, true), m_pclContext);
     pclNode->AddTMRef();
+    return pclNode;
+}
+
+CQueryJoin* CTableManager::__xpclAllocateQueryJoin() {
+    auto* pclNode = new CQueryJoin("JOIN", xpclGetDataAccessParameters("JOIN", nullptr, true, true), m_pclContext);
+    pclNode->AddTMRef();
+    return pclNode;
+}
+
+CQueryAccess* CTableManager::__xpclAllocateQueryAccess(Text pszName, Text pszText, CDataAccess* pclParent) {
+    CDataAccessParameters* pclParameters = xpclGetDataAccessParameters(pszName, nullptr, true, true);
+    xSetOriginalPasswordInAlias(pclParameters);
+    auto* pclQuery = new CQueryAccess(pszName, pszText, pclParent, pclParameters, m_pclContext);
+    pclQuery->AddTMRef();
+    return pclQuery;
+}
+
+CDataAccess* CTableManager::xpclCreateQueryCartesian(IEnumInfoRubrique* piItems, CDataAccess* pclLeft,
+                                                     CDataAccess* pclRight) {
+    CQueryCartesian* pclNode = __xpclAllocateQueryCartesian();
     const ScopeFail clDestroy([pclNode] { pclNode->dwTMRelease(); });
     pclNode->xInit(pclLeft, pclRight, piItems);
     return pclNode;
@@ -55,8 +74,7 @@ CDataAccess* CTableManager::xpclCreateQueryCartesian(IEnumInfoRubrique* piItems,
 
 CDataAccess* CTableManager::xpclCreateQueryJoin(IEnumInfoRubrique* piItems, CDataAccess* pclLeft, CDataAccess* pclRight,
                                                 int) {
-    auto* pclNode = new CQueryJoin("JOIN", xpclGetDataAccessParameters("JOIN", nullptr, true, true), m_pclContext);
-    pclNode->AddTMRef();
+    CQueryJoin* pclNode = __xpclAllocateQueryJoin();
     const ScopeFail clDestroy([pclNode] { pclNode->dwTMRelease(); });
     pclNode->xInit(pclLeft, pclRight, piItems, nullptr);
     return pclNode;
@@ -65,11 +83,8 @@ CDataAccess* CTableManager::xpclCreateQueryJoin(IEnumInfoRubrique* piItems, CDat
 CDataAccess* CTableManager::xpclCreateQueryAccess(ICommandeSql* piCommand, Text pszName, const CAUStringManip& clText,
                                                   CDataAccess* pclParent, int nItemOptions) {
     IEnumInfoRubrique* piItems = piCommand->piGetSelectList();
-    CDataAccessParameters* pclParameters = xpclGetDataAccessParameters(pszName, nullptr, true, true);
-    xSetOriginalPasswordInAlias(pclParameters);
     const CAUString sText(clText);
-    auto* pclQuery = new CQueryAccess(pszName, sText.pszGetAnsi(), pclParent, pclParameters, m_pclContext);
-    pclQuery->AddTMRef();
+    CQueryAccess* pclQuery = __xpclAllocateQueryAccess(pszName, sText.pszGetAnsi(), pclParent);
     const ScopeFail clDestroy([pclQuery] { pclQuery->dwTMRelease(); });
     pclQuery->vxQuery_InitItemData(piItems, nItemOptions);
     pclQuery->xQuery_InitTableDesc();

@@ -159,7 +159,7 @@ void CTableManager::SQL_GetCurrentPhysicalName(Text pszName, char* pszResult) {
     if (pclAccess) {
         CAny clFile;
         CXError clIgnored;
-        if (pclAccess->vbGetPropFile(-1, &clFile, &clIgnored) && clFile.wGetType() == type::Text) {
+        if (pclAccess->vbGetPropFile(-1, &clFile, &clIgnored) && clFile.wGetType() == type::Text && !clFile.bIsNull()) {
             const char* pszFile = nullptr;
             if (!result::bFailed(clFile.nGetPCXSTR(&pszFile)) && pszFile) return CopyText(pszResult, pszFile);
         }
