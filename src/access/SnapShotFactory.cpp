@@ -197,12 +197,32 @@ void CSnapShotFactoryJoin::_vxAddItemsDst(uint32_t nOffset) {
 bool CSnapShotFactoryJoin::_vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource) {
     const bool bSecond = pclSource == m_pclSecond.get();
     if (bSecond && STR_nCmpLogiqueAnsiFast(pclItem->pszGetName(), m_sSecondItem.pszGet()) == 0) return false;
+    bool bPrefixed = false;
     if (m_pclDesc->pclGetItem(pclItem->pszGetName())) {
         if (!bSecond) return false;
         pclItem->xPrefixName(pclSource->pszGetName());
         pclItem->xSetGUID("");
+        bPrefixed = true;
     }
-    return CSnapShotFactory::_vxbAddItemDst(pclItem, pclSource);
+    if (!CSnapShotFactory::_vxbAddItemDst(pclItem, pclSource)) return false;
+    // Each item can also be named after its source; the first join item stands for the second one as well.
+    const char* pszName = pclItem->pszGetName();
+    if (!bSecond && STR_nCmpLogiqueAnsiFast(pszName, m_sFirstItem.pszGet()) == 0) {
+        m_pclDesc->xSetAlias(pszName, _xFormatItemName(m_pclSecond.get(), m_sSecondItem.pszGet()).pszGet());
+        if (STR_nCmpLogiqueAnsiFast(m_sFirstItem.pszGet(), m_sSecondItem.pszGet()) != 0 &&
+            !m_pclDesc->pclGetItem(m_sSecondItem.pszGet()))
+            m_pclDesc->xSetAlias(pszName, m_sSecondItem.pszGet());
+    } else if (!bPrefixed) {
+        m_pclDesc->xSetAlias(pszName, _xFormatItemName(pclSource, pszName).pszGet());
+    }
+    return true;
+}
+
+CTString CSnapShotFactoryJoin::_xFormatItemName(const CDataAccess* pclSource, const char* pszItem) {
+    CTString sName(pclSource->pszGetName());
+    sName += "_";
+    sName += pszItem;
+    return sName;
 }
 
 CSnapShot* CSnapShotFactoryJoin::_vxpclGetSnapShot() {

@@ -78,8 +78,11 @@ public:
 protected:
     uint32_t _vnGetRoutingSize() override;
     void _vxAddItemsDst(uint32_t nOffset) override;
+    /// Besides the base rule: an item of the second source whose name the first has already is named after its
+    /// source, and every other item takes its source's name, "_" and its own as a second name.
     bool _vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource) override;
     CSnapShot* _vxpclGetSnapShot() override;
+    static CTString _xFormatItemName(const CDataAccess* pclSource, const char* pszItem);
 
     CRef<CDataAccess> m_pclSecond;
     CTSimpleArray<char*> m_tabSecondNames;

@@ -2,6 +2,7 @@
 #include "access/SnapShotJoin.h"
 
 #include "access/SnapShotFusion.h"
+#include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
@@ -70,6 +71,13 @@ void CSnapShotJoin::xSetSortItem1(const char* pszItem) {
 
 void CSnapShotJoin::xSetSortItem2(const char* pszItem) {
     m_pclItem2 = m_pclSource2->xpclGetItemData(pszItem);
+}
+
+CItemData* CSnapShotJoin::pclGetItemData(const char* pszItem) const {
+    if (CItemData* pclItem = CSnapShot::pclGetItemData(pszItem)) return pclItem;
+    const CTableDesc* pclDesc = pclGetTableDesc();
+    const CItem* pclItem = pclDesc && pszItem ? pclDesc->pclGetItem(pszItem) : nullptr;
+    return pclItem ? CSnapShot::pclGetItemData(pclItem->pszGetName()) : nullptr;
 }
 
 uint32_t CSnapShotJoin::vxdwGetCharset() {

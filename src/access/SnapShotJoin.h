@@ -18,6 +18,8 @@ public:
     void xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
                    uint32_t nCount) override;
     CItemData* vxpclInitSourceFilter(const CAUStringManip& clCondition) override;
+    /// By name, or by one of the second names that the description gives an item.
+    CItemData* pclGetItemData(const char* pszItem) const override;
     void xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) override;
     void xVVueVersFichier() override;
     int64_t vllGetOriginalRecNum() override;

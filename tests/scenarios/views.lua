@@ -313,6 +313,10 @@ case("a join pairs every record of the first file with each partner of the secon
     table.sort(rows)
     local got = table.concat(rows, " ")
     assert(got == "1:c1:1:o1 1:c1:3:o3 1:c1:4:o4 3:c3:2:o2", got)
+    -- Each item answers to its source's name too, and the first join item to the second one's.
+    ok(VReadFirst("J"))
+    assert(j.Customer_Name == j.Name and j.Order_Code == j.Code, j.Customer_Name)
+    assert(j.Order_Num == j.Num, j.Order_Num)
 end)
 
 case("views are created, sorted, merged, joined, written back and read while they fill, and closed in the middle of a fill, on several threads at once", function()
