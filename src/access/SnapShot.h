@@ -192,9 +192,12 @@ protected:
     void __xCheckWriteThrough(bool bNeedsOneTable);
     /// Reads the source's record from which the view's record of that number (0: the current one) comes.
     void __xPositionSourceOn(int64_t llRecord);
-    /// The view's current values into the items of the same names of its source query.
-    /// Raises err::CalculatedItemNotWritable when the program changed an item that the query computes.
-    void __xCheckModifiedItems(int64_t llRecord);
+    /// The items that the program changed in the view's record of that number (0: the current one), by file of the
+    /// source query. Raises err::CalculatedItemNotWritable when one of them is an item that the query computes.
+    void __xCheckModifiedItems(int64_t llRecord, CTTableau<_stQUERYMODIFIEDITEM*>* pclGroups);
+    /// After a change written through a query of several files: every other record of the view that shows one of the
+    /// changed files' records takes the new values of that file's items.
+    void __xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERYMODIFIEDITEM*>& clGroups, uint32_t dwOptions);
     void __xCopyToQuerySource();
     /// Disk when the records are on the disk, memory for every other localization.
     eLOCALIZATION _eGetCurrentLocalization() const;

@@ -393,28 +393,84 @@ void CSnapShot::xVAjoute(uint32_t dwOptions) {
         m_pclSource->xVRAZ("*", 0, nullptr);
         __xCopyToQuerySource();
         m_pclSource->xVAjoute(dwOptions);
-        // The view's record takes the origin of the new one.
-        m_pclSource->SerializeRouting(reinterpret_cast<CRecordGeneric*>(pclGetCurrentRecord()));
+        // The view's record becomes the file's new one: its origin, and the values that the file gave it.
+        m_pclSource->xVLit(0, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        __xCopyRecordFromSource();
     }
     CTableAccess::_xVAjoute(dwOptions);
 }
 
 void CSnapShot::xVModifie(int64_t llRecord, uint32_t dwOptions) {
-    if (__bWriteThrough()) {
-        __xWaitBeforeWrite();
-        const CCriticalScope clSection(*this);
-        __xCheckWriteThrough(false);
-        __xCheckModifiedItems(llRecord);
+    // A write waits for the end of a fill, so that it finds the record where the fill left it.
+    __xWaitBeforeWrite();
+    if (!__bWriteThrough()) return CTableAccess::xVModifie(llRecord, dwOptions);
+    const CCriticalScope clSection(*this);
+    __xCheckWriteThrough(false);
+    auto* pclQuery = dynamic_cast<CQueryAccess*>(m_pclSource.get());
+    if (!pclQuery) {
         __xPositionSourceOn(llRecord);
         __xCopyToQuerySource();
         m_pclSource->xVModifie(0, dwOptions);
+        return CTableAccess::xVModifie(llRecord, dwOptions);
+    }
+    CTTableau<_stQUERYMODIFIEDITEM*> clGroups;
+    const ScopeExit clFree([&] { pclQuery->_xQuery_DeleteTabQueryModifedItem(&clGroups); });
+    __xCheckModifiedItems(llRecord, &clGroups);
+    __xPositionSourceOn(llRecord);
+    // Each file of the query gets its own record back, read again, with the items of it that the program changed.
+    for (_stQUERYMODIFIEDITEM* pstGroup : clGroups) {
+        CDataAccess& clFile = *pstGroup->pclAccess;
+        clFile.xVLit(recnum::Current, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        pstGroup->llRecord = clFile.llVNumEnr();
+        for (const auto& stPair : pstGroup->astItems) {
+            if (CItemData* pclOwn = pclGetItemData(stPair.pclQueryItem->pszGetName()))
+                stPair.pclSourceItem->xSetValue(pclOwn);
+        }
+        if (clFile.vbNeedOpen(eACCESS::ReadWrite, false))
+            clFile.xVOuvre(eACCESS::ReadWrite, openopt::Automatic, nullptr);
+        clFile.xVModifie(recnum::Current, dwOptions);
     }
     CTableAccess::xVModifie(llRecord, dwOptions);
+    if (!m_pclSource->bMonoTable()) __xUpdateOtherCopies(llVNumEnr(), clGroups, dwOptions);
+}
+
+void CSnapShot::__xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERYMODIFIEDITEM*>& clGroups,
+                                     uint32_t dwOptions) {
+    const auto pclChanged = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All));
+    CItemData* pclLastParsed = m_pclLastParsedItem;
+    const ScopeExit clBack([&] {
+        // The view goes on from the record that the program changed.
+        CTableAccess::xVLit(llChanged, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        m_pclLastParsedItem = pclLastParsed;
+    });
+    const int64_t llAll = xllVNbEnr(countstate::All, 0);
+    for (int64_t llRecord = 1; llRecord <= llAll; ++llRecord) {
+        if (llRecord == llChanged || xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
+        CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        CRecord* pclRecord = pclGetCurrentRecord();
+        m_pclSource->DeserializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+        bool bSame = false;
+        for (const _stQUERYMODIFIEDITEM* pstGroup : clGroups) {
+            if (pstGroup->pclAccess->llVNumEnr() != pstGroup->llRecord) continue;
+            bSame = true;
+            for (const auto& stPair : pstGroup->astItems) {
+                CItemData* pclOwn = pclGetItemData(stPair.pclQueryItem->pszGetName());
+                if (!pclOwn) continue;
+                const uint32_t nDimension = std::max<uint32_t>(1, pclOwn->nGetDimension_());
+                for (uint32_t i = 0; i < nDimension; ++i) {
+                    const int32_t nElement = nDimension > 1 ? static_cast<int32_t>(i) : -1;
+                    pclOwn->xCopyValueFrom(pclRecord, pclOwn, pclChanged.get(), copyopt::AutoId | copyopt::AcceptNull,
+                                           nElement, nElement);
+                }
+            }
+        }
+        if (bSame) CTableAccess::xVModifie(recnum::Current, dwOptions);
+    }
 }
 
 void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
+    __xWaitBeforeWrite();
     if (__bWriteThrough()) {
-        __xWaitBeforeWrite();
         const CCriticalScope clSection(*this);
         __xCheckWriteThrough(true);
         __xPositionSourceOn(llRecord);
@@ -441,8 +497,8 @@ void CSnapShot::xVSupprimeTout() {
 }
 
 void CSnapShot::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) {
+    __xWaitBeforeWrite();
     if (__bWriteThrough()) {
-        __xWaitBeforeWrite();
         const CCriticalScope clSection(*this);
         __xCheckWriteThrough(true);
         __xPositionSourceOn(llRecord);
@@ -485,7 +541,7 @@ void CSnapShot::__xPositionSourceOn(int64_t llRecord) {
     m_pclSource->xVLit(0, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
 }
 
-void CSnapShot::__xCheckModifiedItems(int64_t llRecord) {
+void CSnapShot::__xCheckModifiedItems(int64_t llRecord, CTTableau<_stQUERYMODIFIEDITEM*>* pclGroups) {
     auto* pclQuery = dynamic_cast<CQueryAccess*>(m_pclSource.get());
     if (!pclQuery) return;
     const int64_t llReal = llRecord == 0 ? llVNumEnr() : llRecord;
@@ -497,17 +553,15 @@ void CSnapShot::__xCheckModifiedItems(int64_t llRecord) {
     const CRecord* pclCurrent = pclGetCurrentRecord();
     if (!pclStored || !pclCurrent) return;
     // Only the items that the program changed go back; a changed one that the query computes cannot.
-    CTTableau<_stQUERYMODIFIEDITEM*> clGroups;
-    const ScopeExit clFree([&] { pclQuery->_xQuery_DeleteTabQueryModifedItem(&clGroups); });
     for (CItemData* pclItem : clGetItemDatas()) {
         if (pclItem->bComposed_()) continue;
         bool bChanged = pclItem->bMemo_();
         const uint32_t nDimension = std::max<uint32_t>(1, pclItem->nGetDimension_());
         for (uint32_t i = 0; i < nDimension && !bChanged; ++i)
             bChanged = pclItem->bHasChanged(pclCurrent, pclStored, static_cast<int32_t>(i));
-        if (bChanged) pclQuery->xQuery_xFillModifiedItemData(pclItem, &clGroups);
+        if (bChanged) pclQuery->xQuery_xFillModifiedItemData(pclItem, pclGroups);
     }
-    pclQuery->xQuery_xModificationAllowed(&clGroups);
+    pclQuery->xQuery_xModificationAllowed(pclGroups);
 }
 
 void CSnapShot::__xCopyToQuerySource() {

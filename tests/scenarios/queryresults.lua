@@ -29,6 +29,45 @@ case("a sorted result of a query run to change its file writes each change throu
     equal(age_of(2), 22)
 end)
 
+case("a record added to such a result is added to the file, and the result's record is the file's new one", function()
+    create("A", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}})
+    for n = 1, 2 do assert(add("A", {Name = "a" .. n})) end
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Id, Name FROM A ORDER BY Id"))
+    local q = File("Q")
+    ok(VReset("Q"))
+    q.Name = "a3"
+    ok(VAdd("Q"))
+    -- The result's record carries the identifier that the file gave, and its origin: a change goes to that record.
+    equal(q.Id, 3)
+    q.Name = "b3"
+    ok(VModify("Q"))
+    local a = File("A")
+    ok(VReadSeek("A", "Id", 3))
+    equal(a.Name, "b3")
+    equal(#column("A", "Id"), 3)
+end)
+
+case("a change through a join's result shows in every row of that result that comes from the same record", function()
+    people()
+    create("O", {{"Num", vItemInteger4, KeyType = vUniqueKey}, {"KId", vItemInteger4, KeyType = vDuplicatesKey}})
+    for num, id in ipairs {1, 2, 1, 3} do assert(add("O", {Num = num, KId = id})) end
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT O.Num, K.Name FROM O JOIN K ON O.KId = K.Id ORDER BY O.Num"))
+    local q = File("Q")
+    ok(VReadFirst("Q"))
+    equal(q.Num, 1)
+    q.Name = "new"
+    ok(VModify("Q"))
+    local names = column("Q", "Name", "Num")
+    equal(table.concat(names, " "), "new p2 new p3")
+    -- The result goes on from the row that was changed.
+    ok(VReadFirst("Q"))
+    ok(VReadNext("Q"))
+    equal(q.Num, 2)
+    local k = File("K")
+    ok(VReadSeek("K", "Id", 1))
+    equal(k.Name, "new")
+end)
+
 case("without that option a change stays in the result, and a grouped result refuses to write through", function()
     people()
     ok(VExecuteSQLQuery("Q", "SELECT Id, Age FROM K ORDER BY Id DESC"))
