@@ -258,6 +258,17 @@ case("UPDATE, DELETE and INSERT change the file as SQLite changes its table", fu
     equal(VNbRec("K"), #sqlite_rows("SELECT Id FROM K"))
 end)
 
+case("an INSERT makes its last row the program's current record, and one that adds nothing changes nothing", function()
+    create("P", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vDuplicatesKey}})
+    ok(VExecuteSQLQuery("W", "INSERT INTO P (Name) VALUES ('ann')"))
+    ok(VExecuteSQLQuery("W", "INSERT INTO P (Name) VALUES ('bob')"))
+    local p = File("P")
+    equal({SQL.IdAuto, p.Id, p.Name}, {2, 2, "bob"})
+    ok(VReadFirst("P", "Id"))
+    ok(VExecuteSQLQuery("W", "INSERT INTO P (Name) SELECT Name FROM P WHERE Id > 5"))
+    equal({SQL.IdAuto, p.Id, p.Name, VNbRec("P")}, {2, 1, "ann", 2})
+end)
+
 case("a wrong statement is refused with its position, and a query of that name goes", function()
     load(people())
     local rows = {
