@@ -298,10 +298,8 @@ std::string sItemOf(CDataAccess& clAccess, const char* pszItem) {
     return clAccess.xpclGetItemData(pszItem ? pszItem : "")->pszGetName();
 }
 
-/// Puts the access on the first record whose key is at or after a key forward, at or before it backward. The access
-/// is out when there is none.
-void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, bool bForward,
-             uint64_t ullOptions) {
+void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey,
+                     bool bForward, uint64_t ullOptions) {
     using enum ePARSEDIRECTION;
     const stPageSearch* pstSearch = pstSearchOf(stPage.clUse.stGet(), stPage.dwPage);
     if (bIsPlain(pstSearch)) {
@@ -320,6 +318,18 @@ void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vect
         if (bForward ? nOrder >= 0 : nOrder <= 0) break;
         clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? Next : Previous, 1, ullOptions);
     }
+}
+
+/// Puts the access on the first record whose key is at or after a key forward, at or before it backward. The access
+/// is out when there is none. Only the record found takes the lock that the request asks: the records passed on the
+/// way are read without one, or they would stay locked, or be refused while another holds them.
+void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, bool bForward,
+             uint64_t ullOptions) {
+    const eLOCKTYPE eLock = eLockTypeFromOptions(ullOptions);
+    SeekKeyUnlocked(clAccess, stPage, abyKey, bForward, ullOptions & ~uint64_t{opt::LockMask});
+    if ((eLock != eLOCKTYPE::Write && eLock != eLOCKTYPE::ReadWrite) || clAccess.bGetVEnDehors()) return;
+    clAccess.xVLit(clAccess.pclGetCurrentRecord()->llGetRecNum(), opt::ReadRecord, eLock, false);
+    clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
 }
 
 /// A page from the ends of the item, or from a record that the client names by its number or by a position.
@@ -545,7 +555,7 @@ uint32_t dwVChangeCle(stRequest& stCall) {
     CSerialiseClientServeur clRecord;
     stCall.clFields.xReadBody(&clRecord);
     CDataAccess& clAccess = clUse.clGet();
-    clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+    clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
     if (clAccess.bGetVEnDehors())
         xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
     clAccess.xVChangeCle(stPage.sItem.c_str(), bKeepSearch ? 1 : 0, dwOptions & ~dwClientOnly);

@@ -62,7 +62,7 @@ uint32_t dwGetMemoEx(stRequest& stCall) {
     CRecord* pclRecord = clAccess.pclGetCurrentRecord();
     // Reading another record would give the current one's lock up.
     if (!pclRecord || pclRecord->llGetRecNum() != llRecord) {
-        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         if (clAccess.bGetVEnDehors())
             xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
         pclRecord = clAccess.pclGetCurrentRecord();
@@ -150,7 +150,7 @@ uint32_t dwGetThumb(stRequest& stCall) {
     const uint32_t nMemo = nMemoOf(clAccess, pszItem);
     CRecord* pclRecord = clAccess.pclGetCurrentRecord();
     if (!pclRecord || pclRecord->llGetRecNum() != llRecord) {
-        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         if (clAccess.bGetVEnDehors())
             xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
         pclRecord = clAccess.pclGetCurrentRecord();

@@ -75,7 +75,7 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
         break;
     case eWRITE::Modify: {
         const CRef<CRecord> pclRead = xpclReadRecord(clParts, 2, pclForm);
-        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NoLock, false);
+        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         if (clAccess.bGetVEnDehors())
             xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
         // The record changed since the client read it: the client keeps the file's for its error assistance. A
