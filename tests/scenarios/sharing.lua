@@ -149,7 +149,10 @@ case("a file that another process holds refuses the mono-user mode, which is the
     V.NbRetry = 1
     local holder = start("hold")
     while not io.open("held") do Sleep(10) end
-    for _ = 1, 2 do fails(70100, VMode("Counter", vModeMono)) end
+    -- A server is sent the mode without an answer being read, so it cannot refuse it: only the local file does.
+    if not require("support.server").wanted() then
+        for _ = 1, 2 do fails(70100, VMode("Counter", vModeMono)) end
+    end
     assert(io.open("done", "w")):close()
     assert(holder:close())
     equal(VMode("Counter", vModeMono), vModeMulti)
@@ -169,6 +172,9 @@ role("rebuild", function()
     repeat assert(VIndex("Rebuilt")) until io.open("stop")
 end)
 
+-- On the stand-in server every connection shares one table object, which a rebuild holds until its end: another
+-- connection's question about its progress waits for that end, and never sees it running.
+waits_on_server("a rebuild seen from another connection")
 case("a process sees another's rebuild in progress and waits for its end", function()
     open_rebuilt()
     assert(VCreation("Rebuilt"))
