@@ -5,6 +5,7 @@
 #include "access/DataAccess.h"
 #include "base/Ref.h"
 #include "client/Reconnectable.h"
+#include "items/ItemData.h"
 #include "items/Record.h"
 
 class CCacheEnreg;
@@ -216,8 +217,13 @@ public:
     void xCross(int64_t, CLinkedRecord*, uint32_t, uint16_t*) override {}
     CRecordedPosition* xpclSavePosition(const char*) override { return nullptr; }
     void vxRestorePosition(CRecordedPosition*) override {}
-    void xParseTable(const char*, ePARSEDIRECTION, int64_t, uint32_t) override {}
-    void xParseTable(CItemData*, ePARSEDIRECTION, int64_t, uint32_t) override {}
+    /// The browse of a result set or a query over this file is the program's own browse: the server walks it.
+    void xParseTable(const char* pszItem, ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions) override {
+        xVLitxxx(pszItem, eDirection, llCount, dwOptions);
+    }
+    void xParseTable(CItemData* pclItem, ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions) override {
+        xVLitxxx(pclItem ? pclItem->pszGetNAME() : nullptr, eDirection, llCount, dwOptions);
+    }
     void xSearch(const char*, CLinkedRecord*, const void*, int, uint32_t) override {}
     using CDataAccess::xSearch;
     bool xbGetStatisticAndSetLastUsedItemData(const char*, int64_t*, int64_t*, int64_t*, const void*, int, const void*,

@@ -78,6 +78,11 @@ case("without that option a change stays in the result, and a grouped result ref
     equal(age_of(4), 24)
     ok(VExecuteSQLQuery("G", vModifyFile, "SELECT Age, COUNT(*) AS N FROM K GROUP BY Age"))
     ok(VReadFirst("G"))
+    -- A server is sent a change only: an unchanged row is no request to refuse.
+    if require("support.server").wanted() then
+        ok(VModify("G"))
+        File("G").N = 7
+    end
     fails(71708, VModify("G"))
 end)
 

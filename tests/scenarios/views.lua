@@ -114,6 +114,12 @@ end)
 
 case("a locked view is written back to its file", function()
     people(5)
+    -- A view that a server computes stays there: it is never written back.
+    if require("support.server").wanted() then
+        ok(VCreateView("L", "T", "*", "", vViewLocking))
+        fails(73234, VViewToFile("L"))
+        return
+    end
     fails(71908, (function()
         ok(VCreateView("Free", "T"))
         return VViewToFile("Free")
