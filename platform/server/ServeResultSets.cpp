@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ std::map<uint32_t, stServedResultSet> g_mapResultSets;
 uint8_t byNextExecution(uint32_t dwReference) {
     const std::lock_guard clLock(g_clResultSetsMutex);
     return ++g_mapResultSets[dwReference].byExecution;
+}
+
+/// A served access holds a reference of its own: the release of an error that names the access would otherwise close
+/// it under the client.
+CDataAccess* pclHeld(CDataAccess* pclAccess) {
+    pclAccess->dwAddRef();
+    return pclAccess;
 }
 
 std::string sOrEmptyText(const char* pszText) {
@@ -131,9 +139,10 @@ void WriteLine(CRZBuffer& clLines, CVXClient* pclForm, const CRecord& clRecord, 
     clLines.Set(pbyForm + dwHead, dwSize - dwHead);
 }
 
-/// Pushes every active record of the result set, in the order in which it is read, page after page.
+/// Pushes every active record of the result set, in the order in which it is read, page after page. A fill that
+/// failed has no last page: its error follows.
 void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExecution, uint32_t nPageSize,
-               int64_t llFirst) {
+               int64_t llFirst, bool bComplete = true) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     CDataAccess& clView = *stAccess.pclAccess;
     std::vector<int64_t> allNumbers;
@@ -164,7 +173,7 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     // An empty result still has its last page.
     do {
         const size_t nLines = std::min<size_t>(nPageSize, aabyLines.size() - nSent);
-        const bool bMore = nSent + nLines < aabyLines.size();
+        const bool bMore = !bComplete || nSent + nLines < aabyLines.size();
         CSerialiseClientServeur clPage;
         clPage.InitSerialisation();
         clPage.AddPart([&](CRZBuffer& clLines) {
@@ -187,6 +196,22 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     } while (nSent < aabyLines.size());
 }
 
+/// Tells the client that the fill of its result set failed, with the error that stopped it.
+void PushFillingError(stRequest& stCall, uint32_t dwReference, CXError* pclError) {
+    CSerialiseClientServeur clError;
+    clError.InitSerialisation();
+    clError.bSerialiseErreur(pclError, CSerialiseClientServeur::nComToXErrorFlags(stCall.clPeer.pclGetForm()));
+    clError.bTermineSerialisation();
+    CFieldWriter clMeasure;
+    clMeasure.Put(dwReference);
+    clMeasure.Put(&clError);
+    std::vector<uint8_t> abyBody(clMeasure.llGetSize());
+    CFieldWriter clWriter(abyBody.data());
+    clWriter.Put(dwReference);
+    clWriter.Put(&clError);
+    stCall.clPeer.PushToClient(eCLIENTFUNCTION::ErrorDuringThreadFilling, stCall.pstSession.get(), abyBody);
+}
+
 /// Makes a view of a file of the client, which waits for its execution, and gives the client a reference to it.
 const stServedAccess& xstMakeView(stRequest& stCall, uint32_t nContext, const std::string& sView,
                                   const std::string& sSource, const std::string& sItems, const std::string& sSort,
@@ -206,8 +231,8 @@ const stServedAccess& xstMakeView(stRequest& stCall, uint32_t nContext, const st
         pclSource->xVOuvre(eACCESS::ReadWrite, 0, pclSource->pzGetPassword());
 
     // The served access holds the view: the local context does not keep it under its name.
-    CDataAccess* pclView = clManager.xpclGetNewSnapShot(sView.c_str(), pclSource, sItems.empty() ? "*" : sItems.c_str(),
-                                                        eLOCALIZATION::Memory);
+    CDataAccess* pclView = pclHeld(clManager.xpclGetNewSnapShot(
+        sView.c_str(), pclSource, sItems.empty() ? "*" : sItems.c_str(), eLOCALIZATION::Memory));
     ScopeFail clClose([&] { clManager.CloseDataAccess(pclView); });
     // The view holds its source from now on, and closes it at its own end.
     pclContext->ForgetAccess(stSource.dwReference);
@@ -276,8 +301,15 @@ uint32_t ServeExecution(stRequest& stCall, bool bWide) {
     }
     const auto* pclTable = dynamic_cast<const CTableMemory*>(clView.pclGetTable());
     const int64_t llBefore = stResultSet.bAddMode && pclTable ? pclTable->llNbEnrWhileFilling() : 0;
-    if (!stResultSet.bFilled) clView.xVExecuteVue(CAUStringManip(sCondition));
-    PushPages(stCall, clUse.stGet(), byExecution, stResultSet.nPageSize, llBefore + 1);
+    // A fill that fails is the client's filling error: it has the records read before it, and the error after them.
+    std::optional<CXError> oFailure;
+    try {
+        if (!stResultSet.bFilled) clView.xVExecuteVue(CAUStringManip(sCondition));
+    } catch (const CXError& clError) {
+        oFailure = clError;
+    }
+    PushPages(stCall, clUse.stGet(), byExecution, stResultSet.nPageSize, llBefore + 1, !oFailure);
+    if (oFailure) PushFillingError(stCall, dwReference, &*oFailure);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << uint8_t{1} << uint8_t{0}; });
     return reply::Answer;
 }
@@ -345,7 +377,8 @@ uint32_t AnswerQuery(stRequest& stCall, CServedContext& clContext, const std::st
         stNew.bKeptByName = true;
     } else {
         // A query browsed as it is read: its rows travel through a result set of their own.
-        CDataAccess* pclRows = clManager.xpclGetNewSnapShot(sName.c_str(), pclResult, "*", eLOCALIZATION::Memory);
+        CDataAccess* pclRows =
+            pclHeld(clManager.xpclGetNewSnapShot(sName.c_str(), pclResult, "*", eLOCALIZATION::Memory));
         ScopeFail clClose([&] { clManager.CloseDataAccess(pclRows); });
         pclRows->xVCreeVue(static_cast<const char*>(nullptr), CAUStringManip(""), viewopt::Synchronous, MaxPageSize);
         stNew.pclAccess = pclRows;
@@ -429,7 +462,7 @@ uint32_t dwGetNewDataAccessFromDataAccess(stRequest& stCall) {
         xThrowError(family::ServerLink, nSite + 2, err::ServerProtocolError, stCall.clPeer.pszGetName());
     CTableManager& clManager = *clUse.clGetContext().clGetContext().pclGetTableManager();
     stServedAccess stNew;
-    stNew.pclAccess = clManager.xpclGetNewDataAccess(&clView);
+    stNew.pclAccess = pclHeld(clManager.xpclGetNewDataAccess(&clView));
     stNew.sName = clUse.stGet().sName;
     stNew.sDatabase = clUse.stGet().sDatabase;
     const stServedAccess& stAdded = clUse.clGetContext().xstAddAccess(std::move(stNew));
@@ -599,7 +632,7 @@ void ReconnectResultSet(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentit
 uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet) {
     CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
     stServedAccess stNew;
-    stNew.pclAccess = clManager.xpclGetNewDataAccess(stResultSet.pclAccess);
+    stNew.pclAccess = pclHeld(clManager.xpclGetNewDataAccess(stResultSet.pclAccess));
     stNew.sName = stResultSet.sName;
     stNew.sDatabase = stResultSet.sDatabase;
     const uint32_t dwSource = stResultSet.dwReference;

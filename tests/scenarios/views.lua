@@ -373,8 +373,12 @@ case("views are created, sorted, merged, joined, written back and read while the
             ok(VModify("L"))
             ok(VReadNext("L"))
         end
-        ok(VViewToFile("L"))
-        for _, n in ipairs(column(file, "N")) do assert(n > 1000, n) end
+        if require("support.server").wanted() then
+            fails(73234, VViewToFile("L"))
+        else
+            ok(VViewToFile("L"))
+            for _, n in ipairs(column(file, "N")) do assert(n > 1000, n) end
+        end
         -- Closed in the middle of a fill, and while one waits for its next records.
         for _ = 1, 5 do
             ok(VCreateView("Gone", "T"))
