@@ -1,6 +1,7 @@
 // Views that the stand-in server computes, and the pages that fill them on the client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,4 +133,13 @@ TEST_F(ServerResultSets, AViewIsMadeAgainByTheServerAfterItsRestart) {
     EXPECT_EQ(allColumn("V", "Id"), (std::vector<int64_t>{1, 2, 3}));
     ASSERT_TRUE(pclContext->bVExecuteVue("V", "Id > 2498")) << sError();
     EXPECT_EQ(allColumn("V", "Id"), (std::vector<int64_t>{2499, 2500}));
+}
+
+// A merge is made by the client, which walks each server file through its own browse.
+TEST_F(ServerResultSets, AMergeOfServerFilesHoldsTheRecordsOfBoth) {
+    ASSERT_TRUE(pclContext->bVFusionneVue("U", "Item", "Item", 128, "Id", nullptr, 0, 0)) << sError();
+    std::vector<int64_t> allIds = allColumn("U", "Id");
+    ASSERT_EQ(allIds.size(), static_cast<size_t>(2 * nRecords));
+    std::ranges::sort(allIds);
+    for (int64_t i = 0; i < 2 * nRecords; ++i) ASSERT_EQ(allIds[i], i / 2 + 1) << "at " << i;
 }
