@@ -15,10 +15,14 @@ public:
     int64_t vllGetOriginalRecNum() override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
 
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
+
     /// One of the viewkind:: merges.
     void SetOperation(int nKind) { m_nKind = nKind; }
 
 protected:
+    CSnapShotFusion() = default;
     void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
                       CXError* pclError) override;
     void _vxInitInternalRecordRouting() override;

@@ -9,6 +9,7 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/Record.h"
+#include "storage/CopyContext.h"
 #include "storage/VXError.h"
 #include "values/Any.h"
 #include "values/Calculation.h"
@@ -78,6 +79,29 @@ CItemData* CSnapShotJoin::pclGetItemData(const char* pszItem) const {
     const CTableDesc* pclDesc = pclGetTableDesc();
     const CItem* pclItem = pclDesc && pszItem ? pclDesc->pclGetItem(pszItem) : nullptr;
     return pclItem ? CSnapShot::pclGetItemData(pclItem->pszGetName()) : nullptr;
+}
+
+CDataAccess* CSnapShotJoin::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                             uint32_t dwOptions) {
+    std::unique_ptr<CSnapShotJoin> pclCopy(new CSnapShotJoin());
+    pclCopy->vxCopyContext(pclContext, this, pclMap, piInfo, dwOptions);
+    return pclCopy.release();
+}
+
+void CSnapShotJoin::vxCopyContext(CContext* pclContext, CSnapShotJoin* pclSource, CHashTableBounce* pclMap,
+                                  ICopyContextInfo* piInfo, uint32_t dwOptions) {
+    CSnapShot::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
+    const CCriticalScope clSection(*pclSource);
+    m_eSecondLock = pclSource->m_eSecondLock;
+    m_pclSource1 =
+        CRef<CDataAccess>::Share(xpclCopyOf(pclSource->m_pclSource1.get(), pclContext, pclMap, piInfo, dwOptions));
+    m_pclSource2 =
+        CRef<CDataAccess>::Share(xpclCopyOf(pclSource->m_pclSource2.get(), pclContext, pclMap, piInfo, dwOptions));
+    // The join items are those of the same names in the copies.
+    if (pclSource->m_pclItem1 && m_pclSource1)
+        m_pclItem1 = m_pclSource1->pclGetItemData(pclSource->m_pclItem1->pszGetNAME());
+    if (pclSource->m_pclItem2 && m_pclSource2)
+        m_pclItem2 = m_pclSource2->pclGetItemData(pclSource->m_pclItem2->pszGetNAME());
 }
 
 uint32_t CSnapShotJoin::vxdwGetCharset() {
@@ -220,6 +244,14 @@ void CSnapShotFusion::xVCreeVue(const char* pszSort, const CAUStringManip& clCon
     const CCriticalScope clSection(*this);
     if (pszSort && *pszSort) _xInitSortingItem(pszSort);
     _xVCreeVue(clCondition, dwOptions, nCount);
+}
+
+CDataAccess* CSnapShotFusion::vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                               uint32_t dwOptions) {
+    std::unique_ptr<CSnapShotFusion> pclCopy(new CSnapShotFusion());
+    pclCopy->vxCopyContext(pclContext, this, pclMap, piInfo, dwOptions);
+    pclCopy->m_nKind = m_nKind;
+    return pclCopy.release();
 }
 
 int64_t CSnapShotFusion::vllGetOriginalRecNum() {

@@ -24,6 +24,9 @@ public:
     void xVVueVersFichier() override;
     int64_t vllGetOriginalRecNum() override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
+    /// A join on copies of both sources, with their join items.
+    CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
+                                  uint32_t dwOptions) override;
 
     /// Both take a reference.
     void SetSourceDataAccess1(CDataAccess* pclSource);
@@ -35,6 +38,9 @@ public:
     void xSetSortItem2(const char* pszItem);
 
 protected:
+    CSnapShotJoin() = default;
+    void vxCopyContext(CContext* pclContext, CSnapShotJoin* pclSource, CHashTableBounce* pclMap,
+                       ICopyContextInfo* piInfo, uint32_t dwOptions);
     /// The name of a source's item in this view.
     static CTString s_sItemName(const CDataAccess* pclSource, const char* pszItem);
     /// Each of the view's items takes the value of its item in that source, when it has one.

@@ -292,6 +292,10 @@ case("two views are merged by union, union-ex, intersection and subtraction", fu
     ok(VMergeView("Mine", "A", "B", vViewSubtraction, "Code"))
     ok(VReadFirst("Mine"))
     assert(File("Mine").Name == "a1")
+    equal(Thread(function()
+        assert(VExecuteView("Mine"))
+        return #column("Mine", "Code")
+    end):join(), 2)
 
     fails(71917, VMergeView("Bad", "A", "B", vViewUnion + vViewIntersection, "Code"))
     fails(71918, VMergeView("Self", "A", "A", vViewJoin, "Code"))
@@ -319,6 +323,12 @@ case("a join pairs every record of the first file with each partner of the secon
     table.sort(rows)
     local got = table.concat(rows, " ")
     assert(got == "1:c1:1:o1 1:c1:3:o3 1:c1:4:o4 3:c3:2:o2", got)
+    -- A thread of the program has the same join, on its own copies of the two files: it fills it again as well.
+    local again = Thread(function()
+        assert(VExecuteView("J"))
+        return #column("J", "Num")
+    end):join()
+    equal(again, 4)
     -- Each item answers to its source's name too, and the first join item to the second one's.
     ok(VReadFirst("J"))
     assert(j.Customer_Name == j.Name and j.Order_Code == j.Code, j.Customer_Name)
