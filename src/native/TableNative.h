@@ -210,6 +210,9 @@ private:
     bool __xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclItem, uint64_t ullOptions, bool bForward);
     /// Gives the item's browse position the key of the access's record, for the engine's test of the bounds.
     void __xKeepKeyValue(CTableAccess* pclAccess, CItemData* pclItem);
+    /// Searches an xBase table within the bounds of the item's browse position, which the driver knows nothing of.
+    void __xSearchWithinBounds(CTableAccess* pclAccess, CItemData** ppclItem, const void* pValue, uint32_t nSize,
+                               eLOCKTYPE eLock, uint32_t dwOptions, int32_t nConversion);
     /// Browses an xBase table, whose driver knows nothing of the bounds, to the next record that they let in.
     void __xReadWithinBounds(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                              uint64_t ullOptions, eLOCKTYPE* pePrevious);

@@ -2,6 +2,7 @@
 // the browse state; the engine reads the record reached.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
@@ -206,14 +207,57 @@ bool CTableNative::__xbIndexedSearch(CTableAccess*, CItemData* pclItem, const vo
 }
 
 void CTableNative::xVRecherche(CTableAccess* pclAccess, CLinkedRecord*, CItemData** ppclItem, const void* pValue,
-                               uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE*, uint32_t dwOptions, int32_t) {
+                               uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE*, uint32_t dwOptions, int32_t nConversion) {
     _xCall(pclAccess, site::Search, [&](INATable&) {
         const bool bWithData = dwOptions & opt::ReadRecord || !(dwOptions & opt::NoRefresh);
+        const CLastItem* pclPosition = (*ppclItem)->pclGetLastItem();
+        if (bEngineKeepsKeys() && pclPosition && pclPosition->bActiveFilter())
+            return __xSearchWithinBounds(pclAccess, ppclItem, pValue, nSize, eLock, dwOptions, nConversion);
         const bool bOn = __xbIndexedSearch(pclAccess, *ppclItem, pValue, nSize, eLock, dwOptions, bWithData);
         if (!bOn) throw CXException_EOF();
         _xUpdateRecordFromNative(pclAccess, true);
         if (bEngineKeepsKeys()) __xKeepKeyValue(pclAccess, *ppclItem);
     });
+}
+
+void CTableNative::__xSearchWithinBounds(CTableAccess* pclAccess, CItemData** ppclItem, const void* pValue,
+                                         uint32_t nSize, eLOCKTYPE eLock, uint32_t dwOptions, int32_t nConversion) {
+    CItemData* pclItem = *ppclItem;
+    const CItem* pclDesc = pclItem->pclGetItem();
+    CLastItem* pclPosition = pclItem->pclGetLastItem();
+    const bool bExact = !(dwOptions & opt::Generic);
+    const bool bForward = dwOptions & opt::Forward;
+    // A record that is out of bounds is not the access's.
+    const ScopeFail clForget([&] { pclAccess->SetNextCurrentRecord(nullptr); });
+
+    // The engine compares the searched value with the bounds as a key; an exact value fills the whole key, after
+    // the zeros that the item's form pads it with.
+    const uint32_t nKeyRoom = pclDesc->nGetKeySize();
+    std::vector<uint8_t> abySource(std::max(nSize, nKeyRoom));
+    if (nSize > 0) std::memcpy(abySource.data(), pValue, nSize);
+    void* pKey = nullptr;
+    uint32_t nKeySize = bExact ? nKeyRoom : nSize;
+    vxCalculateKeyValue(pclAccess, pclDesc, &pKey, abySource.data(), &nKeySize, pclDesc->wGetKeyType(), 0,
+                        nConversion);
+    const CHeapPtr<void> pHeldKey(pKey);
+
+    int64_t llRecord = recnum::None;
+    if (pclPosition->bFirstValueOutFilter(pKey, nKeySize, bForward)) {
+        // Some values that begin with the searched one lie before the bound: the search starts from the bound.
+        _xGoToBound(&llRecord, pclAccess, pclItem, bForward, bForward);
+    } else if (__xbIndexedSearch(pclAccess, pclItem, pValue, nSize, eLock, dwOptions, true)) {
+        llRecord = _xiTable().llGetCurrentRecNum(m_pclContext.get());
+    }
+    pclPosition->xInitParsing(pKey, nKeySize, bExact);
+    if (llRecord != recnum::None) {
+        _xUpdateRecordFromNative(pclAccess, true);
+        __xKeepKeyValue(pclAccess, pclItem);
+    }
+    if ((llRecord == recnum::None || !__xbFound(pclAccess, pclItem)) &&
+        _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                      bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, dwOptions))
+        _xUpdateRecordFromNative(pclAccess, true);
+    if (llRecord == recnum::None) throw CXException_EOF();
 }
 
 bool CTableNative::_xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
@@ -222,6 +266,11 @@ bool CTableNative::_xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess,
     const uint32_t dwOptions = (bExact ? 0 : opt::Generic) | (bForward ? opt::Forward : 0) | dwRawKeyOption |
                                (bExcludeValue ? dwExcludeValueOption : 0);
     const bool bOn = __xbIndexedSearch(pclAccess, pclItem, pValue, nSize, eLOCKTYPE::NoLock, dwOptions, false);
+    // The engine's own test of an xBase table's bounds is made on the record.
+    if (bOn && bEngineKeepsKeys() && pclItem->pclGetLastItem() && pclItem->pclGetLastItem()->bActiveFilter()) {
+        _xUpdateRecordFromNative(pclAccess, true);
+        __xKeepKeyValue(pclAccess, pclItem);
+    }
     const bool bFound = bOn && __xbFound(pclAccess, pclItem);
     *pllRecord = bOn ? _xiTable().llGetCurrentRecNum(m_pclContext.get()) : recnum::None;
     _xiTable().bCancelSearch(m_pclContext.get(), pszItemName(pclItem));

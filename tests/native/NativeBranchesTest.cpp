@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -286,6 +287,39 @@ TEST_F(NativeBranches, AnXBaseBrowseKeepsWithinTheBoundsThatTheEngineHolds) {
         EXPECT_EQ(stScript.bCalled("bCalculateKeyValue Name"), bXBase);
         EXPECT_TRUE(m_pclContext->bVFerme("T"));
     }
+}
+
+TEST_F(NativeBranches, AnXBaseSearchKeepsWithinTheBoundsThatTheEngineHolds) {
+    struct stCase {
+        const char* pszValue;
+        uint32_t dwOptions;
+        const char* pszReached;  ///< null when the search finds nothing within the bounds
+    };
+    // The bounds are "bc" to the values that begin with "c".
+    const stCase astCases[] = {
+        {"b", opt::Generic, "bc"},  // the value begins before the lower bound: the search starts from it
+        {"bd", opt::Generic, "bd"},
+        {"bd", 0, "bd"},
+        {"ba", 0, nullptr},  // found by the driver, but out of the bounds
+        {"d", opt::Generic, nullptr},
+    };
+    stOn(eKIND::XBase);
+    for (const char* pszName : {"bd", "c", "ba", "bc", "d"}) ASSERT_TRUE(bAdd(pszName)) << sError();
+    char* pszItem = nullptr;
+    ASSERT_TRUE(m_pclContext->bVFiltre(&pszItem, "T", "Name", "bc", 2, "c", 1, nullptr)) << sError();
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszItem));
+    for (const stCase& stRow : astCases) {
+        SCOPED_TRACE(std::string(stRow.pszValue) + " " + std::to_string(stRow.dwOptions));
+        const int32_t nSize = static_cast<int32_t>(std::strlen(stRow.pszValue));
+        m_pclContext->bVLitRecherchePremier("T", "Name", stRow.pszValue, nSize, stRow.dwOptions);
+        int32_t bFound = 0;
+        m_pclContext->bVTrouve(&bFound, "T");
+        EXPECT_EQ(bFound != 0, stRow.pszReached != nullptr);
+        if (stRow.pszReached) {
+            EXPECT_EQ(sName(), stRow.pszReached);
+        }
+    }
+    EXPECT_TRUE(m_pclContext->bVFerme("T"));
 }
 
 TEST_F(NativeBranches, AnXBaseDriverBuildsCompositeKeysFromItsSeventhTableVersion) {
