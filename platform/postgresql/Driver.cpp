@@ -240,6 +240,9 @@ public:
         const CSession* pclSession = gclSessions().pclFind(__stKey(piConnection));
         return pclSession && pclSession->bValid();
     }
+    bool bListDataSources(CAny*, bool) override {
+        return __bRefuse(0, "Lists of data sources are not served by this driver");
+    }
     bool bListTables(CAny*, Connection* piConnection, uint32_t) override {
         return __bRefuse(nContextOf(piConnection), "Lists of tables are not served by this driver");
     }

@@ -247,7 +247,8 @@ public:
     virtual void* piGetSQLFunctions(int32_t nInterface) = 0;
     virtual bool bConnect(Connection* piConnection) = 0;
     virtual bool bDisconnect(Connection* piConnection) = 0;
-    virtual void EmptySlot10() {}
+    /// The data sources that the driver knows of, as text: every one with `bAll`, else those of its own kind only.
+    virtual bool bListDataSources(CAny* pclResult, bool bAll) = 0;
     virtual INAError* piGetLastError(Connection* piConnection) = 0;
     virtual void EmptySlot12() {}
     virtual INATable* piNewTable(Connection* piConnection, INADataSourceDescription* piDescription) = 0;

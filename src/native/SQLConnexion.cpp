@@ -7,8 +7,10 @@
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "base/XError.h"
+#include "component/InformationDLL.h"
 #include "context/Context.h"
 #include "context/StateVariables.h"
+#include "host/NADriver.h"
 #include "items/Item.h"
 #include "native/NAVXConnectionDescription.h"
 #include "native/SQLManager.h"
@@ -17,6 +19,7 @@
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -30,6 +33,12 @@ constexpr uint32_t nListViews = 1024;
 constexpr uint32_t nListSystemTables = 2048;
 constexpr uint32_t nListDetail = 0x80;
 constexpr uint32_t dwListOwnFiles = 256;
+
+// The database types whose native drivers list their data sources.
+constexpr int32_t eTypeSQLServer = 2;
+constexpr int32_t eTypeOracle = 3;
+constexpr int32_t eTypeOracleLite = 15;
+constexpr int32_t eTypeSQLServerMobile = 16;
 
 void AddLine(CTString* psOut, const char* pszLine) {
     if (!psOut->bEstVide()) psOut->Add("\r\n");
@@ -467,6 +476,48 @@ void CSQLConnexionNA::bSQLListeSourceNA(CTString* psOut, const char* pszFirst, c
         }
         return;
     }
-    // With neither argument or with both, the drivers would list their own data sources: the driver interface
-    // offers no operation for it, so nothing more is listed.
+    _ListeAllSourceByNA(psOut, pszSecond);
+}
+
+void CSQLConnexionNA::_ListeAllSourceByNA(CTString* psOut, const char* pszType) {
+    struct stLister {
+        ePROVIDER eProvider;
+        const uint32_t* pdwCompatibility;  ///< what the provider's library answered when it was loaded
+        uint32_t dwMinimum;                ///< below which the library cannot list its sources
+    };
+    // Oracle Lite's and SQL Server Mobile's libraries list theirs only when they answer the largest number.
+    const stLister stOracle{ePROVIDER::Oracle, &gnIDORA, 5};
+    const stLister stOracleLite{ePROVIDER::OracleLite, &gnIDOLITE, UINT32_MAX};
+    const stLister stSQLServer{ePROVIDER::SQLServer, &gnIDSQLS, 2};
+    const stLister stSQLServerMobile{ePROVIDER::SQLServerMobile, &gnIDSSCE, UINT32_MAX};
+    const auto ListFrom = [&](const stLister& stFrom, bool bAll) {
+        _ListeSourceByNA(stFrom.eProvider, psOut, bAll, stFrom.pdwCompatibility, stFrom.dwMinimum);
+    };
+    switch (CSQLManager::eGetTypeBaseByString(pszType)) {
+    case 0:
+        for (const stLister& stFrom : {stOracle, stOracleLite, stSQLServer, stSQLServerMobile}) ListFrom(stFrom, true);
+        break;
+    case eTypeOracle: ListFrom(stOracle, false); break;
+    case eTypeOracleLite: ListFrom(stOracleLite, false); break;
+    case eTypeSQLServer: ListFrom(stSQLServer, false); break;
+    case eTypeSQLServerMobile: ListFrom(stSQLServerMobile, false); break;
+    default: break;
+    }
+}
+
+void CSQLConnexionNA::_ListeSourceByNA(ePROVIDER eProvider, CTString* psOut, bool bAll,
+                                       const uint32_t* pdwCompatibility, uint32_t dwMinimum) {
+    CDriverRef piDriver;
+    try {
+        piDriver.reset(gpclVXManager->xpiGetDriver(eProvider));
+    } catch (const CXError&) {
+        // A provider whose library is absent has nothing to list.
+        return;
+    }
+    if (*pdwCompatibility < dwMinimum) return;
+    CAny clSources;
+    if (!piDriver->bListDataSources(&clSources, bAll)) return;
+    if (clSources.wGetType() != type::AnsiString && clSources.nCastTo(type::AnsiString) != result::Ok) return;
+    const std::string sSources(clSources.clGetDSTR().svGetBytes());
+    if (!sSources.empty()) AddLine(psOut, sSources.c_str());
 }

@@ -10,6 +10,8 @@
 #include "base/Ref.h"
 #include "base/TString.h"
 
+enum class ePROVIDER : int32_t;
+
 class CContext;
 class CHashTableBounce;
 class CNAVXConnectionDescription;
@@ -162,6 +164,11 @@ public:
 private:
     CSQLConnexionNA() = default;
     void _xSetConnexionDescriptionInformation(uint32_t nContext);
+    /// The data sources of the native drivers of a database type (all the listing ones for none), one text a driver.
+    static void _ListeAllSourceByNA(CTString* psOut, const char* pszType);
+    /// What the provider's driver lists, when it is present and recent enough for it.
+    static void _ListeSourceByNA(ePROVIDER eProvider, CTString* psOut, bool bAll, const uint32_t* pdwCompatibility,
+                                 uint32_t dwMinimum);
 
     CNAVXConnectionDescription* m_pclDescription = nullptr;
     CTString m_sDatabase;

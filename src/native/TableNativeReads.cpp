@@ -237,8 +237,7 @@ void CTableNative::__xSearchWithinBounds(CTableAccess* pclAccess, CItemData** pp
     if (nSize > 0) std::memcpy(abySource.data(), pValue, nSize);
     void* pKey = nullptr;
     uint32_t nKeySize = bExact ? nKeyRoom : nSize;
-    vxCalculateKeyValue(pclAccess, pclDesc, &pKey, abySource.data(), &nKeySize, pclDesc->wGetKeyType(), 0,
-                        nConversion);
+    vxCalculateKeyValue(pclAccess, pclDesc, &pKey, abySource.data(), &nKeySize, pclDesc->wGetKeyType(), 0, nConversion);
     const CHeapPtr<void> pHeldKey(pKey);
 
     int64_t llRecord = recnum::None;

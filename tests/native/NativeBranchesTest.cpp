@@ -30,15 +30,16 @@ constexpr uint32_t nItemName = 1;
 constexpr uint32_t nModificationConflict = 70700;  ///< the user error of a conflict
 
 /// The numbers under which the scripted driver is built.
-enum class eKIND { XBase, XML, Oracle };
+enum class eKIND { XBase, XML, Oracle, OracleLite, SQLServer, SQLServerMobile };
 
 struct stKind {
     const char* pszProvider;
     const char* pszLibrary;
 };
 
-constexpr stKind astKinds[] = {
-    {"TavrinXBase", "rz140na19.so"}, {"TavrinXML", "rz140na47.so"}, {"TavrinOracle", "rz140na15.so"}};
+constexpr stKind astKinds[] = {{"TavrinXBase", "rz140na19.so"},     {"TavrinXML", "rz140na47.so"},
+                               {"TavrinOracle", "rz140na15.so"},    {"TavrinOracleLite", "rz140na49.so"},
+                               {"TavrinSQLServer", "rz140na57.so"}, {"TavrinSQLServerMobile", "rz140na50.so"}};
 
 /// The folder of the copies of the scripted driver.
 std::filesystem::path sDriversFolder() {
@@ -237,6 +238,44 @@ TEST_F(NativeBranches, AnOracleSQLConnectionGoesThroughTheDriverOfItsNumber) {
     EXPECT_TRUE(stScript.bCalled("bDisconnect"));
 }
 
+TEST_F(NativeBranches, TheDataSourcesOfNativeDriversAreListedInTheirOrderByThoseRecentEnough) {
+    struct stDriver {
+        eKIND eKind;
+        uint32_t dwCompatibility;
+        const char* pszSources;
+    };
+    // Each at the least number that lets it list, but SQL Server Mobile just below it.
+    const stDriver astDrivers[] = {{eKIND::SQLServerMobile, UINT32_MAX - 1, "mobile"},
+                                   {eKIND::SQLServer, 2, "server"},
+                                   {eKIND::OracleLite, UINT32_MAX, "lite"},
+                                   {eKIND::Oracle, 5, "oracle"}};
+    for (const stDriver& stRow : astDrivers) {
+        stDriverScript& stScript = stScriptOf(stRow.eKind);
+        stScript = {};
+        stScript.dwCompatibility = stRow.dwCompatibility;
+        stScript.sDataSources = stRow.pszSources;
+    }
+    const auto sList = [&](const char* pszFirst, const char* pszSecond) {
+        char* pszList = nullptr;
+        EXPECT_TRUE(m_pclContext->bSQLListeSource(&pszList, pszFirst, pszSecond)) << sError();
+        std::string sResult = pszList ? pszList : "";
+        m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszList));
+        return sResult;
+    };
+    // Whatever ODBC sources this machine has come first.
+    const std::string sAll = sList(nullptr, nullptr);
+    EXPECT_TRUE(sAll.ends_with("oracle\r\nlite\r\nserver")) << sAll;
+    EXPECT_EQ(sAll.find("mobile"), std::string::npos) << sAll;
+    EXPECT_TRUE(stScriptOf(eKIND::Oracle).bCalled("bListDataSources all=1"));
+    EXPECT_FALSE(stScriptOf(eKIND::SQLServerMobile).bCalled("bListDataSources"));
+
+    // A database type asks its own driver for its own sources.
+    stScriptOf(eKIND::SQLServer).asCalls.clear();
+    EXPECT_EQ(sList("", "SQL Server"), "server");
+    EXPECT_TRUE(stScriptOf(eKIND::SQLServer).bCalled("bListDataSources all=0"));
+    EXPECT_EQ(sList("", "MySQL"), "");
+}
+
 TEST_F(NativeBranches, AVirtualMoveGoesToTheDriverThatCanMakeIt) {
     stDriverScript& stScript = stOn(eKIND::Oracle);
     ASSERT_TRUE(bAdd("a"));
@@ -298,8 +337,7 @@ TEST_F(NativeBranches, AnXBaseSearchKeepsWithinTheBoundsThatTheEngineHolds) {
     // The bounds are "bc" to the values that begin with "c".
     const stCase astCases[] = {
         {"b", opt::Generic, "bc"},  // the value begins before the lower bound: the search starts from it
-        {"bd", opt::Generic, "bd"},
-        {"bd", 0, "bd"},
+        {"bd", opt::Generic, "bd"},   {"bd", 0, "bd"},
         {"ba", 0, nullptr},  // found by the driver, but out of the bounds
         {"d", opt::Generic, nullptr},
     };

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int32_t nRefusedCode = 7;
-constexpr uint32_t nAnswerToEngine = 15;
 
 stDriverScript& gstScript() {
     static stDriverScript s_stScript;
@@ -341,6 +340,10 @@ public:
     }
     bool bConnect(Connection*) override { return bCall("bConnect"); }
     bool bDisconnect(Connection*) override { return bCall("bDisconnect"); }
+    bool bListDataSources(CAny* pclResult, bool bAll) override {
+        pclResult->SetText(gstScript().sDataSources.c_str());
+        return bCall("bListDataSources", "all=" + std::to_string(bAll));
+    }
     INAError* piGetLastError(Connection*) override { return &gclError; }
     INATable* piNewTable(Connection*, INADataSourceDescription* piDescription) override {
         if (!bCall("piNewTable", sText(piDescription->pszGetDBTableName()))) return nullptr;
@@ -411,7 +414,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] bool bDLLCompatible(int32_t nCaller, uint32_t, uint32_t* pdwAnswer) {
     if (nCaller != nVardexLibrary) return false;
-    if (pdwAnswer) *pdwAnswer = nAnswerToEngine;
+    if (pdwAnswer) *pdwAnswer = gstScript().dwCompatibility;
     return true;
 }
 

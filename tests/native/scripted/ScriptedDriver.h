@@ -14,6 +14,10 @@ struct stDriverScript {
     bool bVirtualMoves = true;     ///< the answer of bVirtualMoveSupported
     /// What llGetCurrentRecNum answers when it is not 0; else the number of the row reached, -1 without one.
     int64_t llRecordNumber = 0;
+    /// What the library answers the engine when it is loaded.
+    uint32_t dwCompatibility = 15;
+    /// What bListDataSources gives.
+    std::string sDataSources;
     /// The operation that refuses, with that category; the others succeed.
     std::string sRefused;
     int32_t nRefusedCategory = 0;
