@@ -233,6 +233,11 @@ TEST_F(NativeBranches, AnOracleSQLConnectionGoesThroughTheDriverOfItsNumber) {
     ASSERT_TRUE(m_pclContext->bSQLConnecte(&nConnection, "source", "user", "secret", "base", "Oracle", nullptr));
     EXPECT_GT(nConnection, 0) << sError();
     EXPECT_TRUE(stScript.bCalled("bConnect"));
+    // A statement runs on the driver, by the query's name; this one gives no rows.
+    int32_t nExecuted = 0;
+    EXPECT_TRUE(m_pclContext->bSQLExec(&nExecuted, "UPDATE T SET N = 1", "Q")) << sError();
+    EXPECT_EQ(nExecuted, 1) << sError();
+    EXPECT_TRUE(stScript.bCalled("bExecuteQueryEx Q") || stScript.bCalled("bExecuteQuery Q"));
     int32_t nDone = 0;
     EXPECT_TRUE(m_pclContext->bSQLDeconnecte(&nDone));
     EXPECT_TRUE(stScript.bCalled("bDisconnect"));
