@@ -72,6 +72,25 @@ void CTableAccessNative::vxFreeNativeCache() {
     if (CTableNative* pclTable = pclNativeTable(pclGetTable())) pclTable->vxFreeNativeCache(this);
 }
 
+void CTableAccessNative::xVDesactiveFiltre(const char* pszItem) {
+    const CCriticalScope clSection(*this);
+    const CTableNative* pclTable = pclNativeTable(pclGetTable());
+    if (pclTable && pclTable->bEngineKeepsKeys()) return CTableAccess::xVDesactiveFiltre(pszItem);
+    if (m_pclOriginalFilteredItem) m_pclDeactivatedFilteredItem = m_pclOriginalFilteredItem;
+    if (!pszItem || std::strcmp(pszItem, "*") == 0) {
+        if (m_pclFilteredItem) _xDeactivateFilter(m_pclFilteredItem);
+        if (m_pclOriginalFilteredItem && m_pclOriginalFilteredItem != m_pclFilteredItem)
+            _xDeactivateFilter(m_pclOriginalFilteredItem);
+        m_pclFilteredItem = m_pclOriginalFilteredItem = nullptr;
+    } else {
+        CItemData* pclItem = xpclGetItemData(pszItem);
+        if (pclItem == m_pclFilteredItem) m_pclFilteredItem = nullptr;
+        if (pclItem == m_pclOriginalFilteredItem) m_pclOriginalFilteredItem = nullptr;
+        _xDeactivateFilter(pclItem);
+    }
+    DeactivateISQLFilter();
+}
+
 bool CTableAccessNative::bNbEnrNeedParse(const char* pszFilter) {
     CTableNative* pclTable = pclNativeTable(pclGetTable());
     return !pclTable || pclTable->xbNbEnrNeedParse(this, pszFilter);

@@ -32,6 +32,8 @@ public:
     void _vInitUndefinedMemos() override {}
     void vxFreeNativeCache() override;
     bool bNbEnrNeedParse(const char* pszFilter) override;
+    /// The other engine is told of the filtered items only; an xBase table's filters are the engine's own.
+    void xVDesactiveFiltre(const char* pszItem) override;
     /// Frees the driver's place of each part of the position.
     void xVLiberePosition(CRecordedPosition* pclPosition) override;
     /// The record numbers of another engine do not tell its records apart: its driver compares the places, part by

@@ -312,6 +312,20 @@ TEST_F(NativeBranches, AnXBaseTableKeepsItsFiltersInTheEngineAndOnKeysOnly) {
     }
 }
 
+TEST_F(NativeBranches, TheEndOfEveryFilterIsToldOfTheFilteredItemOnly) {
+    stDriverScript& stScript = stOn(eKIND::Oracle);
+    char* pszItem = nullptr;
+    ASSERT_TRUE(m_pclContext->bVFiltre(&pszItem, "T", "Name", "a", 1, "m", 1, nullptr)) << sError();
+    m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszItem));
+    stScript.asCalls.clear();
+    EXPECT_TRUE(m_pclContext->bVDesactiveFiltre("T", "*")) << sError();
+    std::vector<std::string> asEnded;
+    for (const std::string& sCall : stScript.asCalls)
+        if (sCall.starts_with("bDeactivateFilter")) asEnded.push_back(sCall);
+    EXPECT_EQ(asEnded, std::vector<std::string>{"bDeactivateFilter Name"});
+    EXPECT_TRUE(m_pclContext->bVFerme("T"));
+}
+
 TEST_F(NativeBranches, AnXBaseBrowseKeepsWithinTheBoundsThatTheEngineHolds) {
     for (const eKIND eKind : {eKIND::XBase, eKIND::Oracle}) {
         const bool bXBase = eKind == eKIND::XBase;

@@ -201,7 +201,9 @@ public:
         return bCall("bFilterBounds", sText(pszItem));
     }
     bool bActivateFilter(Context*, const char*, int32_t) override { return bCall("bActivateFilter"); }
-    bool bDeactivateFilter(Context*, const char*, int32_t) override { return bCall("bDeactivateFilter"); }
+    bool bDeactivateFilter(Context*, const char* pszItem, int32_t) override {
+        return bCall("bDeactivateFilter", sText(pszItem));
+    }
     bool bReturnToPosition(Context*, int32_t nPosition, bool* pbOut, bool, uint32_t) override {
         *pbOut = !bOn();
         return bCall("bReturnToPosition", std::to_string(nPosition));
