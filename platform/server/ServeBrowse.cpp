@@ -100,9 +100,11 @@ bool bMatches(CDataAccess& clAccess, const stPageSearch* pstSearch) {
 void Step(CDataAccess& clAccess, const std::string& sItem, ePARSEDIRECTION eDirection, int64_t llCount,
           uint64_t ullOptions, const stPageSearch* pstSearch) {
     if (!bIsPlain(pstSearch)) return clAccess.xVLitxxx(sItem.c_str(), eDirection, llCount, ullOptions);
-    for (int64_t llPassed = 0; llPassed < llCount && !clAccess.bGetVEnDehors();) {
+    // The access may be out from an earlier request: only the reads made here end the walk.
+    for (int64_t llPassed = 0; llPassed < llCount;) {
         clAccess.xVLitxxx(sItem.c_str(), eDirection, 1, ullOptions);
-        if (!clAccess.bGetVEnDehors() && bMatches(clAccess, pstSearch)) ++llPassed;
+        if (clAccess.bGetVEnDehors()) break;
+        if (bMatches(clAccess, pstSearch)) ++llPassed;
     }
 }
 
@@ -158,6 +160,9 @@ void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, int64_t llRecord, cons
         pclPosition->vSetVEndehors();
     }
     pclPosition->xSetGenericDatas(abyData.data(), static_cast<uint32_t>(abyData.size()));
+    // The position shows its search too, which the client forgets on its positions when it cancels the search.
+    if (stData.eSearch != eSEARCH::None)
+        pclPosition->xInitParsing(stData.abySearch.data(), static_cast<uint32_t>(stData.abySearch.size()), true);
     if (!pclPosition->bSerializeCS(&clPart, pclForm, dwForm)) xThrowInvalidMessage();
 }
 
@@ -195,6 +200,11 @@ stSentPosition stReadPosition(stRequest& stCall, CRZBuffer& clPart) {
                 bTakeBytes(pbyAt, pbyEnd, stSent.stData.abySearch);
     }
     if (!bRead) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    const auto* pclBrowse = dynamic_cast<const CLastItem*>(pclPosition.get());
+    if (!pclBrowse || !pclBrowse->bActiveSearch()) {
+        stSent.stData.eSearch = eSEARCH::None;
+        stSent.stData.abySearch.clear();
+    }
     return stSent;
 }
 
@@ -258,6 +268,9 @@ bool bStandOn(const stPageRequest& stPage, int64_t llRecord) {
     clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
     if (clAccess.bGetVEnDehors()) return false;
     clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
+    // The change of key starts the browse afresh; it keeps to the filter when the page is read with it, as the
+    // browse that the page stands in did.
+    clAccess.xpclGetItemData(stPage.sItem.c_str())->StartParsing(stPage.bFiltered, stPage.bFiltered);
     return true;
 }
 
@@ -359,9 +372,15 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
     const bool bSamePlace = bStandOn(stPage, llFrom) && (!pstFrom || pstFrom->abyKey.empty() ||
                                                          abyKeyOf(clAccess, stPage.sItem) == pstFrom->abyKey);
     if (!bSamePlace) {
-        // Gone meanwhile: the page goes on from the nearest key, which the record's own place would have been.
+        // Gone meanwhile: the page goes on from the nearest key, which the record's own place would have been, or on an
+        // item that is no key from the nearest record number.
         if (!pstFrom || pstFrom->abyKey.empty()) {
-            AnswerPage(stCall, stPage, byKind, eDirection);
+            CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
+            pclItem->StartParsing(stPage.bFiltered, stPage.bFiltered);
+            pclItem->pclGetLastItem()->SetRecNum(llFrom);
+            const ePARSEDIRECTION eStep = eDirection == Current ? Next : eDirection;
+            Step(clAccess, stPage.sItem, eStep, llCount, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
+            AnswerPage(stCall, stPage, eDirection == Current ? pageflag::FromPosition : byKind, eStep);
             return;
         }
         SeekKey(clAccess, stPage, pstFrom->abyKey, !bBackward, ullOptions);

@@ -107,7 +107,8 @@ void CCachePage::__ReleaseEntry(stENREG_POSITION& stEntry) {
 
 void CCachePage::__EmptyLocked(bool bDropCurrentPosition, bool bFreeArray) {
     const std::lock_guard clRing(m_clRingLock);
-    if (!bDropCurrentPosition && m_bValid && !m_bOut && m_nUsed != 0) {
+    // A browse that ran out past an end still stands on the record from which it tried: that is the place kept.
+    if (!bDropCurrentPosition && m_bValid && m_nUsed != 0) {
         stENREG_POSITION& stCurrent = m_astRing[m_nCurrent];
         __ReleaseEntry(m_stKept);
         m_stKept.llRecord = stCurrent.llRecord;
@@ -145,6 +146,18 @@ void CCachePage::DeleteRecord(int64_t llRecord) {
     const std::lock_guard clRing(m_clRingLock);
     for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) {
         if (m_astRing[n].llRecord != llRecord) continue;
+        if (n == m_nCurrent) {
+            // The browse stands on the record deleted: it goes on from that place, which the server still knows from
+            // the position kept, to the records on either side.
+            __ReleaseEntry(m_stKept);
+            m_stKept.llRecord = m_astRing[n].llRecord;
+            m_stKept.pclPosition = m_astRing[n].pclPosition;
+            m_stKept.byFlags = static_cast<uint8_t>((m_astRing[n].byFlags & Marked) | PositionKept);
+            for (stENREG_POSITION& stEntry : m_astRing) __ReleaseEntry(stEntry);
+            m_nCurrent = m_nFirst = m_nLast = m_nUsed = 0;
+            m_bValid = false;
+            return;
+        }
         // The entries after it move down by one, so that the window stays in one piece.
         for (uint32_t j = i, m = n; j + 1 < m_nUsed; ++j, m = __nNext(m))
             std::swap(m_astRing[m], m_astRing[__nNext(m)]);
@@ -294,7 +307,7 @@ uint32_t CCachePage::__dwGetPage(ePARSEDIRECTION eDirection, int64_t llCount, ui
         int64_t llFrom;
         {
             const std::lock_guard clRing(m_clRingLock);
-            const bool bCurrent = m_bValid && !m_bOut && m_nUsed != 0;
+            const bool bCurrent = m_bValid && m_nUsed != 0;
             pclPosition = bCurrent ? m_astRing[m_nCurrent].pclPosition : m_stKept.pclPosition;
             llFrom = bCurrent ? m_astRing[m_nCurrent].llRecord : m_stKept.llRecord;
         }
@@ -508,7 +521,8 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
 
     const bool bForward = eDirection == ePARSEDIRECTION::Next;
     const bool bMove = bForward || eDirection == ePARSEDIRECTION::Previous;
-    if (bMove && m_bValid && !m_bOut && m_nUsed != 0 && !(dwOptions & NotFromWindow)) {
+    // A move that found nothing left the current entry where it was, and the next one goes on from there.
+    if (bMove && m_bValid && m_nUsed != 0 && !(dwOptions & NotFromWindow)) {
         // A distinct read passes over the records of the key it starts from; the window tells them only by their
         // records, and a move of several distinct keys is left to the server.
         const bool bDistinct = (dwOptions & opt::Distinct) && m_pclItemData->bIsKey();
@@ -534,8 +548,11 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
                 m_nCurrent = (m_nFirst + nOffset) % __nCapacity();
             }
             const int64_t llTarget = bForward ? nOffset + llCount : nOffset - llCount;
-            // Without the record it starts from, the window cannot tell which records share its key.
-            const bool bKnown = !bDistinct || (llCount == 1 && m_astRing[m_nCurrent].pclRecord);
+            // Without the record it starts from, the window cannot tell which records share its key. A move of
+            // several records along an item that only keeps to another item's filter counts the records that the
+            // filter leaves out as well, which a filtered window does not hold.
+            const bool bKnown = (!bDistinct || (llCount == 1 && m_astRing[m_nCurrent].pclRecord)) &&
+                                !(llCount > 1 && (m_dwFlags & ReadFiltered) && !(m_dwFlags & FilterActive));
             if (llTarget >= 0 && llTarget < m_nUsed && bKnown) {
                 nTarget = static_cast<uint32_t>((m_nFirst + llTarget) % __nCapacity());
                 const stENREG_POSITION& stTarget = m_astRing[nTarget];
@@ -545,6 +562,7 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
         }
         if (bInWindow) {
             m_nCurrent = nTarget;
+            m_bOut = false;
             return _xUpdateRecordVTrouveLastItem(dwOptions);
         }
         if (bAtEdge) {
@@ -591,7 +609,8 @@ void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_
         m_nCurrent = m_nFirst;
     }
     m_bOut = false;
-    _xUpdateRecordVTrouveLastItem(dwOptions);
+    // Positioning reads the record where it lands, as on a local file, whatever the options.
+    _xUpdateRecordVTrouveLastItem(dwOptions | opt::ReadRecord);
 }
 
 void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*pFullKey*/, uint32_t /*nFullSize*/,

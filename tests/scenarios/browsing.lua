@@ -6,6 +6,8 @@ local Words = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vI
 local function describe_words() return describe("T", Words) end
 local function create_words() return create("T", Words) end
 
+local served = require("support.server").wanted()
+
 local Letters = 4
 local function random_word()
     local letters = {}
@@ -216,12 +218,14 @@ local function model(seed, steps)
                 local result = ok(VRestorePosition(s.id, kept and vRPKeep or 0))
                 local record = records[s.rec]
                 if s.points then
-                    -- Each item goes back to its place, and found stays as it was.
+                    -- Each item goes back to its place, and found stays as it was; a server connection reads the
+                    -- record by its number, which finds it.
                     for _, each in ipairs(Items) do
                         pos[each], search[each], keep[each] = s.points[each], nil, s.keep[each]
                     end
                     equal(result, true, "return to all")
                     buffer, out = copy(record), false
+                    if served then found = true end
                     return shows("return to all")
                 end
                 if record and (s.item ~= Key or record.Word == s.point[1] and in_filter(record)) then
@@ -467,6 +471,37 @@ case("a browse survives changes around its position", function()
     equal(t.Word, "d")
     assert(VReadPrevious("T", "Word"))
     equal(t.Word, "a")
+end)
+
+case("a browse that runs out or loses its record goes on from where it stood", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"Tag", vItemText, Size = 6},
+                           {"N", vItemInteger4}})
+    for n, word in ipairs {"c", "b", "d", "b", "a"} do assert(add("T", {Word = word, Tag = word, N = n})) end
+    -- On the key, in the order b2 b4 c1 d3 (a5 comes first), and on a plain item, in the order of the records.
+    for _, browse in ipairs {{"Word", 3, 1, 2}, {"N", 5, 4, 2}} do
+        local item, last, before, second = table.unpack(browse)
+        assert(VReadLast("T", item))
+        equal({VReadNext("T", item), VReadNext("T", item), VRecNum("T")}, {false, false, last})
+        assert(VReadPrevious("T", item))
+        equal(VRecNum("T"), before)
+        assert(VReadFirst("T", item))
+        equal({VReadPrevious("T", item), VReadNext("T", item), VRecNum("T")}, {false, true, second})
+    end
+    -- The record where the browse stands is deleted: the next step takes the one beyond its place, even after a run
+    -- past the end, a filter on another item and a search on a plain item that is cancelled.
+    assert(VReadFirst("T", "N") and VReadNext("T", "N") and VDelete("T"))
+    assert(VReadNext("T", "N"))
+    equal(t.N, 3)
+    assert(VReadLast("T", "Tag") and VDelete("T"))
+    equal(VReadNext("T", "Tag"), false)
+    assert(VReadPrevious("T", "Tag"))
+    equal(t.N, 4)
+    assert(VReadSeekFirst("T", "Tag", "c") and VCancelSeek("T", "Tag"))
+    equal(ok(VFilter("T", "Word", "c", "d")), "Word")
+    assert(VReadNext("T", "Tag"))
+    equal(t.N, 3)
+    assert(VReadNext("T", "Tag"))
+    equal(t.N, 4)
 end)
 
 waits_on_server("threads")
