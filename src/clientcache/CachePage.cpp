@@ -751,7 +751,9 @@ CRecordedPositionVXClient* CCachePage::xpclVSauvePosition(CDataAccessVXClient* p
     if (pclBrowse) {
         pclPosition->xInit(pclBrowse, true);
         if (pclBrowse->bActiveFilter()) pclPosition->ActivateFilter();
-        pclPosition->SetParsingKeepFilter(pclBrowse->vbParsingKeepFilter(false), pclBrowse->vbParsingKeepFilter(true));
+        // The item keeps the browse's filter values; its browse position does not hold them on a server table.
+        pclPosition->SetParsingKeepFilter(m_pclItemData->bParsingKeepFilter(false),
+                                          m_pclItemData->bParsingKeepFilter(true));
     }
     pclPosition->SetParsingStarted(m_pclItemData->bParsingStarted());
     pclPosition->SetItemAndDataAccess(m_pclItemData, dwOptions);
@@ -771,8 +773,12 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
 
     // The item's browse takes the saved state, whatever the window can answer.
     if (CLastItem* pclBrowse = m_pclItemData->pclGetLastItem()) pclBrowse->xInit(pclSaved, true);
-    if (pclSaved->bParsingStarted())
+    if (pclSaved->bParsingStarted()) {
         m_pclItemData->StartParsing(pclSaved->vbParsingKeepFilter(false), pclSaved->vbParsingKeepFilter(true));
+        // The pages that follow keep to the filter as the saved browse did.
+        __SetFlag(FilterForward, pclSaved->vbParsingKeepFilter(false));
+        __SetFlag(FilterBackward, pclSaved->vbParsingKeepFilter(true));
+    }
 
     const auto Finish = [&](bool bStands) {
         if (!bSetRecords) return;

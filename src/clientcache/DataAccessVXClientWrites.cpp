@@ -150,6 +150,8 @@ void CDataAccessVXClient::__xWriteRecord(eOPERATION eOperation, int64_t llRecord
 
     uint16_t wCounter = 0;
     __AfterAddWriteModify(clBody, eOperation, dwOptions, llRecord, &wCounter);
+    // The browses now stand on the record written, as on a local file.
+    if (dwOptions & PagesWithPositions) SetVEnDehors(false);
     if (bAdd) {
         if (bIsLock(eLock))
             m_pclCacheEnreg->xSetRecordLockedLocal(this, m_pclCurrentRecord->llGetRecNum(), wCounter, eLock,
