@@ -238,10 +238,11 @@ bool CSQLFilter::__bPlanAlternative(const std::vector<const stNode*>& apclTerms,
 
 void CSQLFilter::__xPlan() {
     std::vector<stGroup> aclGroups;
-    if (m_stExplicit) {
+    // Bounds that are switched off leave the conditions to be planned as they were before the bounds came.
+    if (m_stExplicit && m_stExplicit->bActive) {
         stGroup clGroup;
         clGroup.sItem = m_stExplicit->sItem;
-        if (m_stExplicit->bActive) clGroup.apiBounds.push_back(&m_stExplicit->clBound);
+        clGroup.apiBounds.push_back(&m_stExplicit->clBound);
         aclGroups.push_back(std::move(clGroup));
     } else {
         // The terms that search the full text come first: the records are theirs.

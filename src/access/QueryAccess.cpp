@@ -349,22 +349,30 @@ char* CQueryAccess::xpzVFiltre(const char* pszItem, const CAny* pclMin, bool bIn
     return xpzQueryMode_VFiltre(pszItem, pclMin, bIncludeMin, pclMax, bIncludeMax, clCondition, bConvert);
 }
 
+// The item's own access is browsed by the query, so the filter goes there in query mode: it narrows the query's own
+// condition on that access instead of replacing it. The item becomes the one that an activation or a deactivation
+// without a name designates.
 char* CQueryAccess::xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin,
                                          const void* pMax, uint32_t nMaxSize, bool bIncludeMax,
                                          const char* pszCondition, bool bConvert, int nValueForm) {
     CItemData* pclItem = xpclGetItemData(pszItem);
     if (pszCondition && *pszCondition) return nullptr;
-    return pclItem->pclGetDataAccess()->xpzVFiltre(pclItem->pszGetName(), pMin, static_cast<int>(nMinSize), bIncludeMin,
-                                                   pMax, static_cast<int>(nMaxSize), bIncludeMax, pszCondition,
-                                                   bConvert, nValueForm);
+    m_pclLastUsedItem = pclItem;
+    CDataAccess* pclHolder = pclItem->pclGetDataAccess();
+    STR_Delete(pclHolder->xpzQueryMode_VFiltre(pclItem->pszGetName(), pMin, nMinSize, bIncludeMin, pMax, nMaxSize,
+                                               bIncludeMax, pszCondition, bConvert, nValueForm));
+    return pclHolder->vxpszFilteredItem();
 }
 
 char* CQueryAccess::xpzQueryMode_VFiltre(const char* pszItem, const CAny* pclMin, bool bIncludeMin, const CAny* pclMax,
                                          bool bIncludeMax, const CAUStringManip& clCondition, bool bConvert) {
     CItemData* pclItem = xpclGetItemData(pszItem);
     if (!clCondition.bIsNull() && !clCondition.bNullOrEmpty()) return nullptr;
-    return pclItem->pclGetDataAccess()->xpzVFiltre(pclItem->pszGetName(), pclMin, bIncludeMin, pclMax, bIncludeMax,
-                                                   clCondition, bConvert);
+    m_pclLastUsedItem = pclItem;
+    CDataAccess* pclHolder = pclItem->pclGetDataAccess();
+    STR_Delete(pclHolder->xpzQueryMode_VFiltre(pclItem->pszGetName(), pclMin, bIncludeMin, pclMax, bIncludeMax,
+                                               clCondition, bConvert));
+    return pclHolder->vxpszFilteredItem();
 }
 
 void CQueryAccess::xVActiveFiltre(const char* pszItem) {
@@ -377,15 +385,16 @@ void CQueryAccess::xVDesactiveFiltre(const char* pszItem) {
 
 void CQueryAccess::xQueryMode_VActiveFiltre(const char* pszItem) {
     if (m_pclLastActivatedFilterItem)
-        m_pclLastActivatedFilterItem->pclGetDataAccess()->xVDesactiveFiltre(m_pclLastActivatedFilterItem->pszGetName());
+        m_pclLastActivatedFilterItem->pclGetDataAccess()->xQueryMode_VDesactiveFiltre(
+            m_pclLastActivatedFilterItem->pszGetName());
     CItemData* pclItem = xpclGetItemData(pszItem);
-    pclItem->pclGetDataAccess()->xVActiveFiltre(pclItem->pszGetName());
+    pclItem->pclGetDataAccess()->xQueryMode_VActiveFiltre(pclItem->pszGetName());
     m_pclLastActivatedFilterItem = pclItem;
 }
 
 void CQueryAccess::xQueryMode_VDesactiveFiltre(const char* pszItem) {
     CItemData* pclItem = xpclGetItemData(pszItem);
-    pclItem->pclGetDataAccess()->xVDesactiveFiltre(pclItem->pszGetName());
+    pclItem->pclGetDataAccess()->xQueryMode_VDesactiveFiltre(pclItem->pszGetName());
 }
 
 // ---- Writes

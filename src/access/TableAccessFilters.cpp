@@ -243,12 +243,19 @@ CItemData* CTableAccess::__xpclGetQueryFilterKey(const char* pszItem, uint32_t n
     return pclItem;
 }
 
+// The filter that was narrowed stays the access's filter: one built again from its text would keep the query's
+// condition and lose the bounds just added, with the switch that turns them off and on. The program reads it back as a
+// filter on its condition.
 void CTableAccess::__xFollowSQLFilter() {
     CKLDSTR sCondition;
     m_piFilter->xGetCondition(&sCondition);
     m_nCurrentBound = 0;
-    STR_Delete(xpzVFiltre(CAUStringManip(sCondition.pszGetString())));
-    if (m_piFilter) xSetQueryParseKey(m_piFilter->pszGetParseItem(), m_piFilter->eGetParseOrder());
+    _xInitQueryRecCount(m_piFilter->bNeedRecCount());
+    // Null for the name of a full-text search.
+    CItemData* pclItem = pclGetItemData(m_piFilter->pszGetParseItem());
+    if (pclItem) m_pclLastUsedItem = pclItem;
+    _NewFilterActive(pclItem, nullptr, nullptr, CAUStringManip(sCondition.pszGetString()));
+    xSetQueryParseKey(m_piFilter->pszGetParseItem(), m_piFilter->eGetParseOrder());
 }
 
 char* CTableAccess::xpzQueryMode_VFiltre(const char* pszItem, const void* pMin, uint32_t nMinSize, bool bIncludeMin,

@@ -217,6 +217,49 @@ case("with vWithFilter a join is browsed as it is read, and a thread reads its o
     equal(unioned, #sqlite_rows(union))
 end)
 
+-- Each row: the query's WHERE and the program's filter on one key of the query.
+local live_filters = {
+    {"Id > 1", "Age", 22, 30},
+    {"Age < 30", "Id", 5, 20},
+    {"Score > 40 OR City = 'Nice'", "Age", 20, 35},
+    {"Id IN (3, 8, 12, 20, 25, 27)", "Age", 25, 40},
+    {"Id > 0", "Id", 10, 12},
+}
+
+case("a program's filter on a query browsed as it is read keeps the query's WHERE, which comes back as it was", function()
+    load(people())
+    -- In the order read.
+    local function rows()
+        local q, found = File("Q"), {}
+        ok(VReadFirst("Q"))
+        while not VOut("Q") do
+            found[#found + 1] = tostring(q.Id) .. "|" .. tostring(q.Age)
+            ok(VReadNext("Q"))
+        end
+        return found
+    end
+    for _, row in ipairs(live_filters) do
+        local where, item, low, high = table.unpack(row)
+        local statement = "SELECT Id, Age FROM K WHERE " .. where
+        local filtered = ("SELECT Id, Age FROM K WHERE (%s) AND %s BETWEEN %d AND %d"):format(where, item, low, high)
+        ok(VExecuteSQLQuery("Q", vWithFilter, statement))
+        local before = rows()
+        equal(sorted(before), sorted(sqlite_rows(statement)), statement)
+        equal(VFilter("Q", item, low, high), item, where)
+        equal(sorted(rows()), sorted(sqlite_rows(filtered)), filtered)
+        assert(VDeactivateFilter("Q"))
+        equal(rows(), before, statement)
+        assert(VActivateFilter("Q"))
+        equal(sorted(rows()), sorted(sqlite_rows(filtered)), filtered)
+    end
+    -- Without a WHERE the filter alone chooses the rows.
+    ok(VExecuteSQLQuery("Q", vWithFilter, "SELECT Id, Age FROM K"))
+    equal(VFilter("Q", "Age", 22, 24), "Age")
+    equal(sorted(rows()), sorted(sqlite_rows("SELECT Id, Age FROM K WHERE Age BETWEEN 22 AND 24")))
+    assert(VDeactivateFilter("Q"))
+    equal(#rows(), 30)
+end)
+
 case("a statement reads the queries that the program ran before, grouped ones too", function()
     load(people())
     load_pets()
