@@ -64,6 +64,9 @@ void CPageRegister::NotifyLock(const stLockEvent& stEvent, const CPeer* pclOwner
     for (const stEntry& st : m_setPages)
         if (st.sFile == stEvent.sFile) setPeers.insert(st.pclPeer);
     for (CPeer* pclPeer : setPeers) {
+        // The client that locked a file describes the lock as its own access's, which a description from the server
+        // would replace by one that refuses that very access. Its other accesses are refused by its own.
+        if (stEvent.bFile && pclPeer == pclOwner) continue;
         stLockEvent stSent = stEvent;
         if (pclPeer != pclOwner) stSent.byFlags = 0;
         pclPeer->Notify({}, {stSent});

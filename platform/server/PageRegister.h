@@ -35,8 +35,8 @@ public:
     /// caller has named in its reply. A null connection excepts nothing.
     void NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess = 0);
 
-    /// Tells every connection that uses the file of a lock taken or released. The context number of the lock goes only
-    /// to the connection that holds it.
+    /// Tells every connection that uses the file of a lock taken or released. The context number of a record lock goes
+    /// only to the connection that holds it; a file lock is told only to the others.
     void NotifyLock(const stLockEvent& stEvent, const CPeer* pclOwner);
 
 private:
