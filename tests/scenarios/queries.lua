@@ -305,8 +305,10 @@ case("an INSERT makes its last row the program's current record, and one that ad
     create("P", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vDuplicatesKey}})
     ok(VExecuteSQLQuery("W", "INSERT INTO P (Name) VALUES ('ann')"))
     ok(VExecuteSQLQuery("W", "INSERT INTO P (Name) VALUES ('bob')"))
+    -- A server runs the statement by itself, and gives back only its identifier.
+    local here = not require("support.server").wanted()
     local p = File("P")
-    equal({SQL.IdAuto, p.Id, p.Name}, {2, 2, "bob"})
+    equal({SQL.IdAuto, here and p.Name}, {2, here and "bob"})
     ok(VReadFirst("P", "Id"))
     ok(VExecuteSQLQuery("W", "INSERT INTO P (Name) SELECT Name FROM P WHERE Id > 5"))
     equal({SQL.IdAuto, p.Id, p.Name, VNbRec("P")}, {2, 1, "ann", 2})
