@@ -1,6 +1,7 @@
 #include "client/MultiSignal.h"
 
 #include <numeric>
+#include <utility>
 
 #include "base/Scope.h"
 #include "base/XError.h"
@@ -58,8 +59,10 @@ bool CSignal::WaitSignalAndPeekMessage() {
 }
 
 void CSignal::xLanceErrorAndSignalAck(const char* pszName) {
-    const CXError* pclCause = m_pclError;
-    SignalAck();
+    // Acknowledged on every way out, but only once the error is copied: the acknowledgement lets the receive thread
+    // go on, and the connection that owns the error end.
+    const ScopeExit clAcknowledge([this] { SignalAck(); });
+    const CXError* pclCause = std::exchange(m_pclError, nullptr);
     CXError clError(*pclCause);
     if (pszName && clError.nGetUserErrorCode() == err::ServerLinkFailed) {
         clError.SetUserError(err::ServerLinkFailed, pszName);

@@ -72,6 +72,26 @@ TEST_F(Session, OpensSeveralInOneExchangeWithWhatTheServerAnnounces) {
               std::tuple(77u, 10485760u, 4096u));
 }
 
+TEST_F(Session, KeepsAsMuchOfTheServerIdentifierAsItHasRoomFor) {
+    const std::string strLong = std::string(CScriptedPeer::pszGUID) + "overflow";
+    const std::tuple<stCapabilities, std::string, const char*, uint32_t> astCases[] = {
+        {{eFONC_CS::ServerGUID, eFONC_CS::ConnectionId}, strLong, CScriptedPeer::pszGUID, 77},
+        {{eFONC_CS::ServerGUID}, "short", "short", 0},
+        {{}, strLong, "", 0},
+    };
+    for (const auto& [stAnnounced, strIdentifier, pszKept, dwConnection] : astCases) {
+        SCOPED_TRACE(strIdentifier);
+        CScriptedPeer clPeer(stAnnounced);
+        const Bytes abyVersion = Bytes{1, 0, 10, 0} + Bytes(stAnnounced.abyBits.begin(), stAnnounced.abyBits.end());
+        clPeer.Answer(eFUNCTION::CheckVersion,
+                      abyBlock(abyVersion) + abyBlock(abyMessage({abyText(strIdentifier) + abyWord(77)})) + abyWord(1));
+        const auto pclSession = pclOpen(clPeer);
+        const CVXClient& clClient = *pclSession->pclGetVXClient();
+        EXPECT_STREQ(clClient.pszGetServerGUID(), pszKept);
+        EXPECT_EQ(clClient.dwGetConnectionId(), dwConnection);
+    }
+}
+
 TEST_F(Session, DoesNotCompressForAServerThatCannot) {
     CScriptedPeer clPeer(stCapabilities{});
     EXPECT_FALSE(pclOpen(clPeer, "COMPRESSION=TRUE")->bCompress());
