@@ -211,6 +211,7 @@ void CRecordedPosition::vxCopyServer(const CVXClient* pclServer, CRecordedPositi
     __xCopyValues(*pclSource);
     m_bServerOwned = true;
     m_stOnServer = pclSource->m_stOnServer;
+    m_pclReferencesFrom = pclServer;
     for (uint32_t* pdwReference : {&m_stOnServer.dwDataAccess, &m_stOnServer.dwFilter, &m_stOnServer.dwRecCount,
                                    &m_stOnServer.dwFilteredItem, &m_stOnServer.dwOriginalFilteredItem})
         *pdwReference = pclNewReferences->dwGetNewReference(pclServer, *pdwReference);
@@ -219,7 +220,8 @@ void CRecordedPosition::vxCopyServer(const CVXClient* pclServer, CRecordedPositi
 void CRecordedPosition::xAddPositionObjectRefToFreeOnServer(CNAVXConnection* pclSession) {
     const auto xQueue = [&](uint32_t dwReference, eREFTYPE eKind, int32_t nPosition) {
         if (dwReference != handle::None)
-            gpclCacheManager->xAddPositionObjectRefToFreeOnServer(pclSession, dwReference, eKind, nPosition, 1);
+            gpclCacheManager->xAddPositionObjectRefToFreeOnServer(pclSession, dwReference, eKind, nPosition, 1,
+                                                                  m_pclReferencesFrom);
     };
     xQueue(m_stOnServer.dwDataAccess, eREFTYPE::Item, 0);
     xQueue(m_stOnServer.dwFilter, eREFTYPE::Filter, m_nFilterPosition);
@@ -265,6 +267,7 @@ bool CRecordedPosition::bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServe
 
     m_bServerOwned = dwOptions & positionopt::ServerOwned;
     m_stOnServer = m_bServerOwned ? stRead : stServerReferences{};
+    m_pclReferencesFrom = m_bServerOwned ? pclServer : nullptr;
     if (m_bServerOwned) return true;
     return stRead.dwFilter == handle::None && stRead.dwRecCount == handle::None &&
            bResolve(handle::DataAccess, pclServer, stRead.dwDataAccess, &m_pclDataAccess) &&

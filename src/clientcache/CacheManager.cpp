@@ -259,8 +259,11 @@ void CCacheManager::DiscardObjectRefOnDisconnectedServer() {
 
 uint64_t CCacheManager::qwGaugeRegister(IGaugeControl* piGauge) {
     const std::lock_guard clLock(m_clGaugeLock);
-    m_mapGauges[m_qwNextGauge] = {piGauge, false};
-    return m_qwNextGauge++;
+    const uint64_t qwGauge = m_qwNextGauge;
+    m_mapGauges[qwGauge] = {piGauge, false};
+    // 0 stands for no gauge in a request.
+    if (++m_qwNextGauge == 0) m_qwNextGauge = 1;
+    return qwGauge;
 }
 
 CCacheManager::stGauge* CCacheManager::__pstAwaitGauge(std::unique_lock<std::mutex>& clLock, uint64_t qwGauge) {

@@ -151,6 +151,8 @@ protected:
     CRef<CRecord> m_pclSavedOriginalRecord;
     bool m_bNewRecord = false;
     stServerReferences m_stOnServer;
+    /// The connection that gave m_stOnServer: its numbers mean nothing on any other.
+    const CVXClient* m_pclReferencesFrom = nullptr;
 
 private:
     void __xCopyValues(const CRecordedPosition& clSource);

@@ -1,12 +1,30 @@
 #include "client/RemoteCall.h"
 #include "client/SessionFactory.h"
 #include "clientcache/CacheManager.h"
+#include "items/RecordedPosition.h"
 #include "storage/CopyContextInfo.h"
 #include "support/PeerSession.h"
 
 namespace {
 
 using Session = CPeerSessionTest;
+
+class CServerPosition final : public CRecordedPositionSimple {
+public:
+    ePOSITIONTYPE veGetType() const override { return ePOSITIONTYPE::Item; }
+    CRecordedPosition* vxpclCopyContext(CContext*, CHashTableBounce*, ICopyContextInfo*, uint32_t) override {
+        return nullptr;
+    }
+};
+
+/// A saved position that a server holds as its object number `dwObject`.
+void ReadServerPosition(CServerPosition& clPosition, CVXClient* pclServer, uint32_t dwObject) {
+    CRZBuffer clForm;
+    clForm << dwObject << uint32_t{0} << uint32_t{0} << int64_t{5} << uint32_t{0} << int32_t{-1} << uint32_t{0}
+           << int32_t{0} << uint32_t{0} << uint32_t{0} << int32_t{-1} << int32_t{0} << uint8_t{1};
+    clForm.Seek(0);
+    ASSERT_TRUE(clPosition.bDeserializeCS(&clForm, pclServer, positionopt::ServerOwned));
+}
 
 std::vector<Bytes> aabyPartsSent(const stPeerFrame& stRequest) {
     return aabyPartsOf({stRequest.abyBody.begin() + 4, stRequest.abyBody.end()});
@@ -203,12 +221,16 @@ TEST_F(Session, PositionsAreFreedInOneRequestForEachServer) {
     const CRef<CNAVXConnection> apclSessions[] = {pclOpen(aclPeers[0]), pclOpen(aclPeers[0]), pclOpen(aclPeers[1])};
     for (const auto& pclSession : apclSessions)
         gpclCacheManager->xAddPositionObjectRefToFreeOnServer(pclSession.get(), 9, eREFTYPE::Item, 0, 1);
-    gpclCacheManager->xAddPositionObjectRefToFreeOnServer(apclSessions[2].get(), 8, eREFTYPE::Item, 0, 1,
-                                                          apclSessions[0]->pclGetVXClient());
+    // A position of the first server means nothing to the second, whatever session it is released on.
+    CServerPosition clPosition;
+    ReadServerPosition(clPosition, apclSessions[0]->pclGetVXClient(), 8);
+    clPosition.xAddPositionObjectRefToFreeOnServer(apclSessions[2].get());
+    ReadServerPosition(clPosition, apclSessions[2]->pclGetVXClient(), 7);
+    clPosition.xAddPositionObjectRefToFreeOnServer(apclSessions[2].get());
     CGarbageCollector::CollectAll();
     EXPECT_EQ(aabyPartsSent(aclPeers[0].astReceived().back()).at(0),
               abyFromHex("0f 02000000 09000000 01000000 09000000 01000000"));
-    EXPECT_EQ(aabyPartsSent(aclPeers[1].astReceived().back()).at(0), abyFromHex("0f 01000000 09000000 01000000"));
+    EXPECT_EQ(aabyPartsSent(aclPeers[1].astReceived().back()).at(0), abyFromHex("0f 02000000 07000000 01000000 09000000 01000000"));
 }
 
 TEST_F(Session, TheServerHearsOfRetrySettingsThatAreNotTheDefault) {
