@@ -39,9 +39,8 @@ bool bSameName(std::string_view svFirst, const char* pszSecond) {
 }  // namespace
 
 void CManagerCS::xConnect(const char* pszAddress) {
-    std::string strHost(pszAddress ? pszAddress : "");
+    std::string strHost = std::string(pszAddress ? pszAddress : "").substr(0, MachineLength);
     if (const size_t nColon = strHost.rfind(':'); nColon != std::string::npos) strHost.resize(nColon);
-    if (strHost.size() > MachineLength) strHost.resize(MachineLength);
     m_sHost = strHost.c_str();
 
     char szResolved[CVXClient::AddressSize];
@@ -50,35 +49,40 @@ void CManagerCS::xConnect(const char* pszAddress) {
     in_addr stAddress{};
     inet_pton(AF_INET, szResolved, &stAddress);
 
-    if (!__bConnect(stAddress.s_addr, Port) && !__bConnect(stAddress.s_addr, SecondPort))
-        xThrowError(family::ServerManager, 1, err::ServerUnreachable, m_sHost.pszGet());
+    stFailure stFailed;
+    if (!__bConnect(stAddress.s_addr, Port, &stFailed) && !__bConnect(stAddress.s_addr, SecondPort, &stFailed)) {
+        CXError clError = clMakeError(family::ServerManager, stFailed.nSite, err::ServerUnreachable, m_sHost.pszGet());
+        clError.SetSystemError(static_cast<uint32_t>(stFailed.nSystemError));
+        throw clError;
+    }
     CTString sGreeting;
     xRecv(&sGreeting);
 }
 
-bool CManagerCS::__bConnect(uint32_t dwAddress, uint16_t wPort) {
+bool CManagerCS::__bConnect(uint32_t dwAddress, uint16_t wPort, stFailure* pstFailed) {
+    const auto bFail = [&](uint32_t nSite, int nSystemError) {
+        *pstFailed = {nSite, nSystemError};
+        Close();
+        return false;
+    };
     Close();
     m_hSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_hSocket < 0) return false;
+    if (m_hSocket < 0) return bFail(SocketSite, errno);
     sockaddr_in stLocal{};
     stLocal.sin_family = AF_INET;
     sockaddr_in stRemote = stLocal;
     stRemote.sin_port = htons(wPort);
     stRemote.sin_addr.s_addr = dwAddress;
     const int nFlags = fcntl(m_hSocket, F_GETFL);
-    if (bind(m_hSocket, reinterpret_cast<sockaddr*>(&stLocal), sizeof stLocal) != 0 ||
-        fcntl(m_hSocket, F_SETFL, nFlags | O_NONBLOCK) != 0 ||
-        (connect(m_hSocket, reinterpret_cast<sockaddr*>(&stRemote), sizeof stRemote) != 0 && errno != EINPROGRESS)) {
-        Close();
-        return false;
-    }
+    if (bind(m_hSocket, reinterpret_cast<sockaddr*>(&stLocal), sizeof stLocal) != 0) return bFail(SocketSite, errno);
+    if (fcntl(m_hSocket, F_SETFL, nFlags | O_NONBLOCK) != 0 ||
+        (connect(m_hSocket, reinterpret_cast<sockaddr*>(&stRemote), sizeof stRemote) != 0 && errno != EINPROGRESS))
+        return bFail(ConnectSite, errno);
     __xSelect(true, ms_dwTimeout);
     int nError = 0;
     socklen_t nSize = sizeof nError;
-    if (getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, &nError, &nSize) != 0 || nError != 0) {
-        Close();
-        return false;
-    }
+    if (getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, &nError, &nSize) != 0) nError = errno;
+    if (nError != 0) return bFail(ConnectSite, nError);
     fcntl(m_hSocket, F_SETFL, nFlags);
     return true;
 }

@@ -33,8 +33,16 @@ public:
     void Close();
 
 private:
+    /// Where a connection failed, for the error of the last try.
+    struct stFailure {
+        uint32_t nSite = 0;
+        int nSystemError = 0;
+    };
+    static constexpr uint32_t SocketSite = 0;
+    static constexpr uint32_t ConnectSite = 1;
+
     void __xSelect(bool bWrite, uint32_t dwMilliseconds);
-    bool __bConnect(uint32_t dwAddress, uint16_t wPort);
+    bool __bConnect(uint32_t dwAddress, uint16_t wPort, stFailure* pstFailed);
 
     int m_hSocket = -1;
     CTString m_sHost;

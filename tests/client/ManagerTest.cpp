@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <thread>
@@ -67,7 +68,9 @@ TEST(ServerManager, TriesTheSecondPortAndReportsAManagerAbsentOrSilent) {
     clClient.xGetServerName(&sName, clSecond.strAddress().c_str(), nullptr);
     EXPECT_STREQ(sName.pszGet(), "Alpha");
 
-    EXPECT_EQ(clThrownBy([] { CManagerCS().xConnect(strOwnAddress().c_str()); }).nGetUserErrorCode(), 73202u);
+    const CXError clAbsent = clThrownBy([] { CManagerCS().xConnect(strOwnAddress().c_str()); });
+    EXPECT_EQ(std::pair(clAbsent.nGetUserErrorCode(), clAbsent.dwGetSystemErrorCode()),
+              std::pair(73202u, static_cast<uint32_t>(ECONNREFUSED)));
 
     const uint32_t dwFormer = std::exchange(CManagerCS::ms_dwTimeout, 200);
     CScriptedManager clSilent(gmapInfo, false);

@@ -230,7 +230,8 @@ TEST_F(Session, PositionsAreFreedInOneRequestForEachServer) {
     CGarbageCollector::CollectAll();
     EXPECT_EQ(aabyPartsSent(aclPeers[0].astReceived().back()).at(0),
               abyFromHex("0f 02000000 09000000 01000000 09000000 01000000"));
-    EXPECT_EQ(aabyPartsSent(aclPeers[1].astReceived().back()).at(0), abyFromHex("0f 02000000 07000000 01000000 09000000 01000000"));
+    EXPECT_EQ(aabyPartsSent(aclPeers[1].astReceived().back()).at(0),
+              abyFromHex("0f 02000000 07000000 01000000 09000000 01000000"));
 }
 
 TEST_F(Session, TheServerHearsOfRetrySettingsThatAreNotTheDefault) {
