@@ -66,46 +66,52 @@ void CSnapShotFactory::_vxAddItemsDst(uint32_t nOffset) {
 }
 
 void CSnapShotFactory::_xAddItemsSrc(uint32_t* pnOffset, CDataAccess* pclSource, const CTSimpleArray<char*>& clNames) {
-    const auto bListed = [&](const char* pszName) {
-        return std::ranges::any_of(
-            clNames, [&](const char* pszListed) { return STR_nCmpLogiqueAnsiFast(pszListed, pszName) == 0; });
+    const auto fnItem = [&](const char* pszName) -> const CItem& {
+        return *pclSource->xpclGetItemData(pszName)->pclGetItem();
     };
-    // The components of a listed composite key come first, then the plain items, then the composite keys.
+    for (const char* pszName : _xCompleteSrcItemNameList(clNames, fnItem))
+        _xAddItemToTableDescDest(pclSource, pszName, pnOffset);
+}
+
+std::vector<const char*> CSnapShotFactory::_xCompleteSrcItemNameList(
+    const CTSimpleArray<char*>& clNames, const std::function<const CItem&(const char*)>& fnItem) {
+    const auto bSame = [](const char* pszA, const char* pszB) { return STR_nCmpLogiqueAnsiFast(pszA, pszB) == 0; };
+    const auto bListed = [&](const char* pszName) {
+        return std::ranges::any_of(clNames, [&](const char* pszListed) { return bSame(pszListed, pszName); });
+    };
     std::vector<const char*> apszOrder;
     std::vector<const char*> apszComposite;
     for (const char* pszName : clNames) {
-        const CItemData* pclItem = pclSource->xpclGetItemData(pszName);
-        if (!pclItem->pclGetItem()->bIsComposedKey()) continue;
-        const CItem& clKey = *pclItem->pclGetItem();
+        const CItem& clKey = fnItem(pszName);
+        if (!clKey.bIsComposedKey()) continue;
         for (uint32_t i = 0; i < clKey.nGetNumComponents(); ++i) {
             const CItem* pclComponent = clKey.pclGetComponent(i);
             if (!pclComponent || bListed(pclComponent->pszGetName())) continue;
-            if (std::ranges::none_of(apszOrder, [&](const char* psz) {
-                    return STR_nCmpLogiqueAnsiFast(psz, pclComponent->pszGetName()) == 0;
-                }))
+            if (std::ranges::none_of(apszOrder,
+                                     [&](const char* psz) { return bSame(psz, pclComponent->pszGetName()); }))
                 apszOrder.push_back(pclComponent->pszGetName());
         }
     }
-    for (const char* pszName : clNames) {
-        if (pclSource->xpclGetItemData(pszName)->pclGetItem()->bIsComposedKey())
-            apszComposite.push_back(pszName);
-        else
-            apszOrder.push_back(pszName);
-    }
+    for (const char* pszName : clNames)
+        (fnItem(pszName).bIsComposedKey() ? apszComposite : apszOrder).push_back(pszName);
     apszOrder.insert(apszOrder.end(), apszComposite.begin(), apszComposite.end());
-    for (const char* pszName : apszOrder) _xAddItemToTableDescDest(pclSource, pszName, pnOffset);
+    return apszOrder;
+}
+
+CRef<CItem> CSnapShotFactory::_xpclSnapShot_GetItemCopy(const CItem& clSource, uint32_t nOffset) const {
+    auto pclItem = CRef<CItem>::Share(clSource.xpclGetClone(m_pclDesc.get(), itemclone::NoLinks, false));
+    pclItem->SetOffset(nOffset);
+    pclItem->SetKeyIndice(clSource.bIsKey() || !pclItem->bMemo() ? static_cast<int32_t>(m_pclDesc->nGetNumKeys()) : -1);
+    if (!clSource.bIsKey() && !pclItem->bMemo()) {
+        pclItem->SetKeyType(keyword::Duplicates);
+        pclItem->SetAscendant(true, -1);
+    }
+    return pclItem;
 }
 
 void CSnapShotFactory::_xAddItemToTableDescDest(CDataAccess* pclSource, const char* pszName, uint32_t* pnOffset) {
     const CItem& clSource = *pclSource->xpclGetItemData(pszName)->pclGetItem();
-    auto pclItem = CRef<CItem>::Share(clSource.xpclGetClone(m_pclDesc.get(), itemclone::NoLinks, false));
-    pclItem->SetOffset(*pnOffset);
-    pclItem->SetKeyIndice(clSource.bIsKey() || !pclItem->bMemo() ? static_cast<int32_t>(m_pclDesc->nGetNumKeys()) : -1);
-    if (!clSource.bIsKey() && !pclItem->bMemo()) {
-        // Every item of a view can be browsed and sorted.
-        pclItem->SetKeyType(keyword::Duplicates);
-        pclItem->SetAscendant(true, -1);
-    }
+    CRef<CItem> pclItem = _xpclSnapShot_GetItemCopy(clSource, *pnOffset);
     if (_vxbAddItemDst(pclItem.get(), pclSource) && !pclItem->bIsComposedKey())
         *pnOffset = pclItem->nGetOffset() + pclItem->nGetTotalSize();
 }

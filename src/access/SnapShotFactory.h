@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "base/Ref.h"
 #include "base/SimpleArray.h"
 #include "base/TString.h"
@@ -39,6 +42,14 @@ protected:
     void _xInitSSAccess();
     void _xAddItemsSrc(uint32_t* pnOffset, CDataAccess* pclSource, const CTSimpleArray<char*>& clNames);
     void _xAddItemToTableDescDest(CDataAccess* pclSource, const char* pszName, uint32_t* pnOffset);
+    /// The names in the order in which their items are added: first the components of each listed composite key that
+    /// the list does not name, then the listed names, the composite keys last, so that their components exist before
+    /// them.
+    static std::vector<const char*> _xCompleteSrcItemNameList(const CTSimpleArray<char*>& clNames,
+                                                              const std::function<const CItem&(const char*)>& fnItem);
+    /// A copy of a source item for the description at an offset: an item that is no key becomes an ascending key,
+    /// unless it is a memo, so that every item of a result set can be sorted and searched.
+    CRef<CItem> _xpclSnapShot_GetItemCopy(const CItem& clSource, uint32_t nOffset) const;
 
     CTString m_sName;
     CRef<CTableDesc> m_pclDesc;

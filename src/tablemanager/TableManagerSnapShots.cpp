@@ -109,12 +109,18 @@ uint32_t CTableManager::s_dwNextServerResultSetId() {
 }
 
 CDataAccess* CTableManager::xpclGetNewSnapShotClientServeurAndKeepIt(CNAVXConnection* pclConnection, uint32_t,
-                                                                     Text pszName, Text pszSource, Text, int nOptions,
-                                                                     Text pszItems, CSerialiseClientServeur* pclReply,
-                                                                     Text, Text) {
+                                                                     Text pszName, Text pszFirst, Text pszSecond,
+                                                                     int nKind, Text pszItems,
+                                                                     CSerialiseClientServeur* pclReply,
+                                                                     Text pszFirstItem, Text pszSecondItem) {
     const CCriticalScope clSection(*this);
     CSnapShotFactoryVXClient clFactory(this);
-    clFactory.vxInit(pclConnection, pszName, pszSource, pszItems, static_cast<uint32_t>(nOptions), pclReply);
+    if (nKind == viewkind::Join)
+        clFactory.vxInit(pclConnection, pszName, pszFirst, pszSecond, nKind, pszFirstItem, pszSecondItem,
+                         static_cast<uint32_t>(nKind), pclReply);
+    else
+        clFactory.vxInit(pclConnection, pszName, pszFirst, pszItems, nKind, pszSecond, static_cast<uint32_t>(nKind),
+                         pclReply);
     CDataAccess* pclView = clFactory.pclGetSnapShot();
     const ScopeFail clClose([&] { CloseDataAccess(pclView); });
     __xKeepDataAccess(pclView);

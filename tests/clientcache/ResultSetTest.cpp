@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "access/DataAccess.h"
 #include "access/SnapShot.h"
+#include "analysis/TableDesc.h"
 #include "clientcache/SnapShotVXClient.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
@@ -36,7 +38,15 @@ struct ServerResultSets : testing::Test {
              .sGUID = "0123456789ABCDEF0123456789ABCDEF",
              .astFiles = {{.sName = "Item",
                            .sConnection = "Office",
-                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}}},
+                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}},
+                          {.sName = "Pair",
+                           .sConnection = "Office",
+                           .astItems = {{"Id", I8, 0, keyword::Unique},
+                                        {"Group", I4},
+                                        {"Rank", I4},
+                                        {.sName = "GroupRank",
+                                         .wKeyWord = keyword::Duplicates,
+                                         .astComponents = {{"Group"}, {"Rank"}}}}}},
              .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
                                  CTestServer::pszUser, CTestServer::pszPassword}}});
         pclContext = clEngine.xpclGetContext();
@@ -142,4 +152,26 @@ TEST_F(ServerResultSets, AMergeOfServerFilesHoldsTheRecordsOfBoth) {
     ASSERT_EQ(allIds.size(), static_cast<size_t>(2 * nRecords));
     std::ranges::sort(allIds);
     for (int64_t i = 0; i < 2 * nRecords; ++i) ASSERT_EQ(allIds[i], i / 2 + 1) << "at " << i;
+}
+
+// The client builds the description of a server's view from the items of its source, by the rules of every view.
+TEST_F(ServerResultSets, AViewThatListsACompositeKeyHasItsComponentsBeforeIt) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Pair", nullptr)) << sError();
+    CDataAccess& clPairs = clAccess("Pair");
+    for (const auto& [llId, llGroup, llRank] : std::vector<std::array<int64_t, 3>>{{1, 2, 9}, {2, 1, 5}, {3, 2, 1}}) {
+        Set(clPairs, "Id", llId);
+        Set(clPairs, "Group", llGroup);
+        Set(clPairs, "Rank", llRank);
+        ASSERT_TRUE(pclContext->bVAjoute("Pair", 0)) << sError();
+    }
+    ASSERT_TRUE(pclContext->bVCreeVue("K", "Pair", "GroupRank,Id", nullptr, nullptr, 0, 0)) << sError();
+    const CTableDesc& clDesc = *clAccess("K").pclGetTableDesc();
+    std::vector<std::string> asNames;
+    for (uint32_t i = 0; i < clDesc.nGetNumItems(); ++i) asNames.emplace_back(clDesc.pclGetItem(i)->pszGetName());
+    EXPECT_EQ(asNames, (std::vector<std::string>{"Group", "Rank", "Id", "GroupRank"}));
+    // The records that the server pushed are read at the offsets built here, and the composite key sorts them.
+    EXPECT_EQ(allColumn("K", "Id", "GroupRank"), (std::vector<int64_t>{2, 3, 1}));
+    EXPECT_EQ(allColumn("K", "Rank", "GroupRank"), (std::vector<int64_t>{5, 1, 9}));
+    // An item that the list did not name is not in the view.
+    EXPECT_EQ(clDesc.pclGetItem("Name"), nullptr);
 }
