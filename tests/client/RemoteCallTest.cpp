@@ -977,6 +977,20 @@ TEST_F(Calls, EachSendsTheFieldsOfItsRowAndReadsItsReply) {
         }
         const bool bIntoOther = stCase.strOuts == strHex(abyAnswer);
         EXPECT_EQ(strHex(abyContentOf(*clBody.pclGetBuffer())), strHex(bIntoOther ? abyOut : abyAnswer));
+
+        // The same fields with result 11 leave the server's error where the caller raises it.
+        const Bytes abyError = abyMessage({abyErrorPart(73001, "No.")});
+        clPeer.Answer(stCase.eFunction, stCase.abyHead + abyBlock(abyError) + b(11));
+        CSerialiseClientServeur clFailed;
+        clFailed.SetContent(abyOut.data(), static_cast<uint32_t>(abyOut.size()));
+        stCall stFailed{pclClient, pclSession.get(), &clFailed};
+        EXPECT_EQ(stCase.fnCall(stFailed), 11u);
+        if (bIntoOther) {
+            EXPECT_EQ(stFailed.strOut, strHex(abyError));
+        } else {
+            EXPECT_EQ(stFailed.strOut, stCase.strOuts);
+            EXPECT_EQ(nCodeThrownBy([&] { clFailed.xTraiteError(pclClient, "shop"); }), 73001u);
+        }
     }
 }
 
@@ -1057,25 +1071,46 @@ TEST_F(Calls, AnErrorReplyLeavesTheServersErrorToRaise) {
     CScriptedPeer clPeer;
     const auto pclSession = pclOpen(clPeer);
     CVXClient& clClient = *pclSession->pclGetVXClient();
-    const Bytes abyError = abyBlock(abyMessage({abyErrorPart(73001, "No.")})) + b(11);
-    const std::pair<F, std::function<uint32_t(CSerialiseClientServeur*)>> astCases[] = {
-        {F::VFerme,
+    const Bytes abyErrorBody = abyBlock(abyMessage({abyErrorPart(73001, "No.")}));
+    const Bytes abyError = abyErrorBody + b(11);
+    const auto pclMemo = MakeRef<CMemoVXText>();
+    pclMemo->AddBlock(1, 0, 1, "z");
+    const std::tuple<F, Bytes, std::function<uint32_t(CSerialiseClientServeur*)>> astCases[] = {
+        {F::VFerme, abyError,
          [&](CSerialiseClientServeur* pclBody) { return clClient.dwVFerme(pclSession.get(), 7, 0, pclBody); }},
-        {F::ListeTransaction,
+        {F::ListeTransaction, w(0) + abyError,
          [&](CSerialiseClientServeur* pclBody) {
              char* pszList = nullptr;
              const uint32_t dwResult = clClient.dwListeTransaction(pclSession.get(), 4, &pszList, pclBody);
              EXPECT_EQ(pszList, nullptr);
              return dwResult;
          }},
-        {F::CancelAllAlias, [&](CSerialiseClientServeur* pclBody) { return clClient.dwCancelAllAlias(4, pclBody); }},
+        {F::CancelAllAlias, abyError,
+         [&](CSerialiseClientServeur* pclBody) { return clClient.dwCancelAllAlias(4, pclBody); }},
+        // Replies whose status word comes first and that end with their message.
+        {F::GetMemoEx, w(11) + w(3) + abyBlock({'a', 'b', 'c'}) + abyErrorBody,
+         [&](CSerialiseClientServeur* pclBody) {
+             return clClient.dwGetMemoEx(pclSession.get(), 7, "M", 1, 0, 0, pclMemo.get(), pclBody);
+         }},
+        {F::GetThumb, w(11) + w(0) + abyErrorBody,
+         [&](CSerialiseClientServeur* pclBody) {
+             CKLBIN clThumbnail;
+             return clClient.dwGetThumb(pclSession.get(), 7, "I", 1, &clThumbnail, pclBody);
+         }},
+        {F::PingPong, w(0) + w(0) + abyError,
+         [&](CSerialiseClientServeur* pclBody) {
+             uint32_t dwNetwork = 0;
+             return clClient.dwPingPong(pclSession.get(), nullptr, 0, &dwNetwork, pclBody);
+         }},
     };
-    for (const auto& [eFunction, fnCall] : astCases) {
-        clPeer.Answer(eFunction, eFunction == F::ListeTransaction ? w(0) + abyError : abyError);
+    for (const auto& [eFunction, abyReply, fnCall] : astCases) {
+        clPeer.Answer(eFunction, abyReply);
         CSerialiseClientServeur clBody;
         EXPECT_EQ(fnCall(&clBody), 11u);
         EXPECT_EQ(nCodeThrownBy([&] { clBody.xTraiteError(&clClient, "shop"); }), 73001u);
     }
+    // A failed memo read places nothing.
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pclMemo->xpbyGetBuf()), pclMemo->xdwGetSize()), "z");
 }
 
 TEST_F(Calls, AMalformedReplyFailsItsCallAndTouchesNoOutValue) {
