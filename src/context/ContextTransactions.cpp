@@ -6,12 +6,13 @@
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
 #include "client/Capabilities.h"
+#include "client/SerialiseClientServeur.h"
+#include "client/VXClient.h"
 #include "context/Context.h"
 #include "host/Services.h"
 #include "host/VXTransaction.h"
 #include "native/NAVXConnection.h"
 #include "native/NAVXConnectionDescription.h"
-#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/Registries.h"
@@ -205,9 +206,10 @@ bool CContext::bVTransactionAnnuleID(Text pszConnection, uint32_t dwTransaction)
         const char* pszDatabase = pclConnection->pclGetConnectionDescription()->pszGetConnectionDefaultDataBase();
         if (!pclConnection->bIsFoncSupported(eFONC_CS::TransactionAdministration))
             xThrowError(family::Context, 90, err::ServerLacksFunction, pszDatabase);
-        static_cast<void>(dwTransaction);
-        // The server client cannot make this call yet.
-        xThrowPending("CVXClient::dwRollBackTransactionID");
+        CSerialiseClientServeur clBody;
+        clBody.xdwCheck(pclConnection->pclGetVXClient()->dwRollBackTransactionID(pclConnection, m_nContextID,
+                                                                                 dwTransaction, &clBody),
+                        pclConnection->pclGetVXClient(), pszDatabase);
     });
 }
 
@@ -218,8 +220,10 @@ bool CContext::bVTransactionListe(char** ppszResult, Text pszConnection) {
         const char* pszDatabase = pclConnection->pclGetConnectionDescription()->pszGetConnectionDefaultDataBase();
         if (!pclConnection->bIsFoncSupported(eFONC_CS::TransactionAdministration))
             xThrowError(family::Context, 116, err::ServerLacksFunction, pszDatabase);
-        // The server client cannot make this call yet.
-        xThrowPending("CVXClient::dwListeTransaction");
+        CSerialiseClientServeur clBody;
+        clBody.xdwCheck(
+            pclConnection->pclGetVXClient()->dwListeTransaction(pclConnection, m_nContextID, ppszResult, &clBody),
+            pclConnection->pclGetVXClient(), pszDatabase);
     });
 }
 

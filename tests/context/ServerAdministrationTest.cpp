@@ -390,6 +390,34 @@ TEST_F(Administration, TheServersErrorReachesTheProgramWithoutThePassword) {
     EXPECT_EQ(nError(), 73002u);
 }
 
+TEST_F(Administration, TheTransactionsOfAServerAreListedAndCancelledByTheirIdentifier) {
+    const uint32_t nContext = m_pclContext->nGetContextID();
+    const stCapabilities stTransactions{eFONC_CS::TransactionAdministration};
+    CScriptedPeer& clPeer = clServer("Cnx", stTransactions);
+    clPeer.Answer(F::ListeTransaction, t("12\tposte") + abyStandardReply(2));
+    EXPECT_EQ(fnListOf([](CContext& c, char** p) { return c.bVTransactionListe(p, "Cnx"); })(*m_pclContext),
+              (stOutcome{true, "[12\tposte]"}))
+        << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(nContext)));
+    clPeer.Answer(F::RollBackTransactionID, abyStandardReply(1));
+    EXPECT_TRUE(m_pclContext->bVTransactionAnnuleID("Cnx", 12)) << sError();
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(nContext) + w(12)));
+    clPeer.Answer(F::RollBackTransactionID, abyStandardReply(11, {abyErrorPart(73001, "Unknown.")}));
+    EXPECT_FALSE(m_pclContext->bVTransactionAnnuleID("Cnx", 13));
+    EXPECT_EQ(nError(), 73001u);
+
+    // A server that does not administer its transactions is asked nothing.
+    ASSERT_TRUE(m_pclContext->bVFermeConnexion("Cnx")) << sError();
+    CScriptedPeer& clOlder = clServer("Cnx", stPlain);
+    char* pszList = nullptr;
+    EXPECT_FALSE(m_pclContext->bVTransactionListe(&pszList, "Cnx"));
+    EXPECT_EQ(pszList, nullptr);
+    EXPECT_EQ(nError(), err::ServerLacksFunction);
+    EXPECT_FALSE(m_pclContext->bVTransactionAnnuleID("Cnx", 12));
+    EXPECT_EQ(nError(), err::ServerLacksFunction);
+    EXPECT_FALSE(bAnythingAsked(clOlder));
+}
+
 }  // namespace
 
 namespace {
