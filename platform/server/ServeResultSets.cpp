@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
+#include "platform/server/Server.h"
+#include "storage/Memo.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
@@ -139,6 +142,70 @@ void WriteLine(CRZBuffer& clLines, CVXClient* pclForm, const CRecord& clRecord, 
     clLines.Set(pbyForm + dwHead, dwSize - dwHead);
 }
 
+/// A memo of a record of a page, which the client receives before the page itself.
+struct stPageMemo {
+    uint32_t dwLine = 0;
+    uint32_t nMemo = 0;
+    CRef<CMemo> pclMemo;
+};
+
+/// The memos of the current record that have a content.
+void CollectMemos(CDataAccess& clView, const CRecord& clRecord, uint32_t dwLine, std::vector<stPageMemo>& astMemos) {
+    const uint32_t nMemos = clView.pclGetTableDesc()->nGetNumMemos();
+    for (uint32_t nMemo = 0; nMemo < nMemos; ++nMemo) {
+        CMemo* pclMemo = clRecord.pclGetMemo(nMemo);
+        if (pclMemo && pclMemo->xdwGetSize() > 0) astMemos.push_back({dwLine, nMemo, CRef<CMemo>::Share(pclMemo)});
+    }
+}
+
+/// Gives the client a memo of a line of the coming page: its first block with its form, then the rest, block after
+/// block, to the memo object that the client lent for it.
+void xPushMemo(stRequest& stCall, uint32_t dwReference, const stPageMemo& stMemo) {
+    CVXClient& clForm = *stCall.clPeer.pclGetForm();
+    CMemo& clMemo = *stMemo.pclMemo;
+    const uint32_t dwTotal = clMemo.xdwGetSize();
+    const uint8_t* pbyData = clMemo.xpbyGetBuf();
+    const uint32_t dwRoom = std::max<uint32_t>(stCall.clPeer.clGetServer().stGetSettings().dwFrameLimit, 1);
+    const auto Call = [&](eCLIENTFUNCTION eFunction, const auto& PutFields) {
+        CFieldWriter clMeasure;
+        PutFields(clMeasure);
+        std::vector<uint8_t> abyCall(clMeasure.llGetSize());
+        CFieldWriter clWriter(abyCall.data());
+        PutFields(clWriter);
+        const std::vector<uint8_t> abyAnswer =
+            stCall.clPeer.xabyCallClient(eFunction, stCall.pstSession.get(), abyCall);
+        CFieldReader clAnswer(abyAnswer, stCall.clPeer.pszGetName());
+        uint32_t dwLent = 0;
+        if (eFunction == eCLIENTFUNCTION::CreateMemoForSnapShot) dwLent = clAnswer.Read<uint32_t>();
+        CSerialiseClientServeur clBody;
+        clAnswer.xReadBody(&clBody);
+        clBody.xdwCheck(clAnswer.Read<uint32_t>(), &clForm, stCall.clPeer.pszGetName());
+        return dwLent;
+    };
+    CSerialiseClientServeur clHeader;
+    clHeader.InitSerialisation();
+    clHeader.AddPart([&](CRZBuffer& clPart) { clMemo.bSerializeCS(&clPart, &clForm, memoform::HeaderOnly); });
+    clHeader.bTermineSerialisation();
+    uint32_t dwSent = std::min(dwTotal, dwRoom);
+    const uint32_t dwLent = Call(eCLIENTFUNCTION::CreateMemoForSnapShot, [&](CFieldWriter& clWriter) {
+        clWriter.Put(dwReference);
+        clWriter.Put(stMemo.dwLine);
+        clWriter.Put(stMemo.nMemo);
+        clWriter.Put(dwTotal);
+        clWriter.Put(std::span<const uint8_t>(pbyData, dwSent));
+        clWriter.Put(&clHeader);
+    });
+    for (; dwSent < dwTotal; dwSent += std::min(dwTotal - dwSent, dwRoom)) {
+        const std::span<const uint8_t> abyBlock(pbyData + dwSent, std::min(dwTotal - dwSent, dwRoom));
+        Call(eCLIENTFUNCTION::AddBlockToMemoSnapShot, [&](CFieldWriter& clWriter) {
+            clWriter.Put(dwLent);
+            clWriter.Put(dwTotal);
+            clWriter.Put(dwSent);
+            clWriter.Put(abyBlock);
+        });
+    }
+}
+
 /// Pushes every active record of the result set, in the order in which it is read, page after page. A fill that
 /// failed has no last page: its error follows.
 void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExecution, uint32_t nPageSize,
@@ -148,10 +215,12 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     std::vector<int64_t> allNumbers;
     // The images of the records, in the order of the result set's sort, or of their numbers without one.
     std::vector<std::vector<uint8_t>> aabyLines;
+    std::vector<stPageMemo> astMemos;
     const auto Collect = [&] {
         const CRecord* pclRecord = clView.pclGetCurrentRecord();
         if (!pclRecord || pclRecord->llGetRecNum() < llFirst) return;
         allNumbers.push_back(pclRecord->llGetRecNum());
+        CollectMemos(clView, *pclRecord, static_cast<uint32_t>(aabyLines.size() + 1), astMemos);
         CMessageBuffer clLine;
         WriteLine(clLine, pclForm, *pclRecord, static_cast<uint32_t>(aabyLines.size() + 1));
         clLine.Seek(0);
@@ -170,9 +239,13 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     }
     uint32_t dwPage = 0;
     size_t nSent = 0;
+    size_t nMemosSent = 0;
     // An empty result still has its last page.
     do {
         const size_t nLines = std::min<size_t>(nPageSize, aabyLines.size() - nSent);
+        // The memos of the page's lines come first: the client attaches them to their records as those arrive.
+        for (; nMemosSent < astMemos.size() && astMemos[nMemosSent].dwLine <= nSent + nLines; ++nMemosSent)
+            xPushMemo(stCall, stAccess.dwReference, astMemos[nMemosSent]);
         const bool bMore = !bComplete || nSent + nLines < aabyLines.size();
         CSerialiseClientServeur clPage;
         clPage.InitSerialisation();
