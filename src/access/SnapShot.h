@@ -128,6 +128,23 @@ public:
                            bool* pbFound) override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
 
+    // ---- The view and the records it comes from
+
+    /// Nothing once the view has its routing; otherwise its own, then the source's.
+    void xInitRouting() override;
+    bool vbInitCommonDataAccess(CTSimpleArray<const CDataAccess*>* pclAccesses) const override;
+    /// Puts the source back on the origin of the current record first.
+    void vGetTabCurrentRecId(CTSimpleArray<const CDataAccess*>* pclAccesses, CTSimpleArray<int64_t>* pclIds,
+                             uint32_t nOffset) const override;
+    /// The source's, then the view's own.
+    void vxSaveCurrentRecordAndPosition() override;
+    void vxRestoreRecordAndPosition() override;
+    /// The program's side of the view: a view used as source, or else the program's own access to the source's file.
+    void vxCopyCurrentRecordIntoSource() override;
+    void vxInitCurrentRecordFromSource() override;
+    /// That of the source for the result of a query, else that of the view's own table.
+    uint32_t xnVVersion() override;
+
     // ---- The operations that this class adds, in their fixed order
 
     /// Makes this a second access to the other's records, with its settings.
@@ -185,8 +202,8 @@ protected:
     bool __bTopBottomDirect();
     void __vxSetSourceParseType(uint32_t& dwOptions, CItemData* pclItem);
     void __xCopyRecordFromSource();
-    /// Positions the source on the origin of the view's current record; false for a record without one.
-    bool __bCopyRecordToSource();
+    /// Gives the view's current record to the source being written, on its origin; false for a record without one.
+    bool __bCopyRecordToSource(int64_t llOrigin);
     bool __bWriteThrough() const;
     /// Throws the refusal of a write through a source that cannot take it, and opens the source for writing.
     void __xCheckWriteThrough(bool bNeedsOneTable);
@@ -199,6 +216,11 @@ protected:
     /// changed files' records takes the new values of that file's items.
     void __xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERYMODIFIEDITEM*>& clGroups, uint32_t dwOptions);
     void __xCopyToQuerySource();
+    /// The access of the program on whose record the view works: the source itself when it is a view, the program's
+    /// own access of the source's file otherwise (opened when bOpen and the name is known); null without one.
+    CDataAccess* __pclProgramSide(CDataAccess* pclSource, bool bOpen) const;
+    /// The files attached to the binary memos of the current record are read now, before the record is stored.
+    void __xLoadAttachedFiles();
     /// Disk when the records are on the disk, memory for every other localization.
     eLOCALIZATION _eGetCurrentLocalization() const;
     bool _bIsCopyToDiskAllowed() const { return m_eLocalization == eLOCALIZATION::MemoryThenDisk; }
@@ -225,7 +247,12 @@ protected:
     }
     /// The record number in the source that the view's stored record of that number comes from; recnum::None for one
     /// that has none. The current record must be that record, read, unless the view is in memory.
-    int64_t __llStoredOrigin(int64_t llRecord, _eVRECORDSTATE eState) const;
+    int64_t __llStoredOrigin(int64_t llRecord, _eVRECORDSTATE eState, CDataAccess** ppclSource) const;
+    /// Keeps, for a record about to be deleted on the disk, where it came from.
+    void __KeepDeletedOrigin(int64_t llRecord, const CRecord& clRecord);
+    /// Which of the sources a record came from, and that source: a view of one source has only one.
+    virtual int32_t _vnSourceTag(const CRecord&) const { return 0; }
+    virtual CDataAccess* _vpclSourceOfTag(int32_t) const { return m_pclSource.get(); }
     /// Deletes a record of the view, and keeps its origin where the disk keeps none for a deleted record.
     void __xDeleteKeepingOrigin(int64_t llRecord);
     bool __xbKeepBegin(int64_t llKeep);
@@ -269,7 +296,7 @@ protected:
     uint32_t m_nPartOffset = 0;
     int64_t m_llCurrentRecNum = 1;
     /// On the disk, the place of a deleted record holds the file's own chain instead of its origin.
-    std::unordered_map<int64_t, int64_t> m_mapDeletedOrigins;
+    std::unordered_map<int64_t, std::pair<int64_t, int32_t>> m_mapDeletedOrigins;  ///< origin and source tag
 
     bool m_bThreadedFill = true;
     bool m_bExecuted = false;

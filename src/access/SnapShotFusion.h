@@ -14,6 +14,10 @@ public:
                    uint32_t nCount) override;
     int64_t vllGetOriginalRecNum() override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
+    /// Each record goes back to the source that it came from.
+    void xVVueVersFichier() override;
+    void vxCopyCurrentRecordIntoSource() override;
+    void vxInitCurrentRecordFromSource() override;
 
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
@@ -26,6 +30,9 @@ protected:
     void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
                       CXError* pclError) override;
     void _vxInitInternalRecordRouting() override;
+    /// 1 for the first source, 2 for the second, at the head of the record's routing.
+    int32_t _vnSourceTag(const CRecord& clRecord) const override;
+    CDataAccess* _vpclSourceOfTag(int32_t nTag) const override;
 
 private:
     /// Copies every record of one source, or those whose value the other has or lacks.

@@ -9,6 +9,7 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/Record.h"
+#include "items/RecordGeneric.h"
 #include "storage/CopyContext.h"
 #include "storage/VXError.h"
 #include "values/Any.h"
@@ -200,6 +201,49 @@ void CSnapShotJoin::_xImportCurrentRecordValues(CDataAccess* pclSource, bool bSe
     }
 }
 
+void CSnapShotJoin::xInitRouting() {
+    const CCriticalScope clSection(*this);
+    if (m_pclRouting) return;
+    CTableAccess::xInitRouting();
+    if (m_pclSource1) m_pclSource1->xInitRouting();
+    if (m_pclSource2) m_pclSource2->xInitRouting();
+}
+
+void CSnapShotJoin::_xExportCurrentRecordValues(CDataAccess* pclSource, bool bSecond) {
+    const CRecord* pclRecord = pclGetCurrentRecord();
+    CRecord* pclTo = pclSource->pclGetCurrentRecord();
+    for (CItemData* pclToItem : pclSource->clGetItemDatas()) {
+        if (pclToItem->bComposed_()) continue;
+        CItemData* pclItem =
+            bSecond ? pclGetItemData(s_sItemName(pclSource, pclToItem->pszGetNAME()).pszGet()) : nullptr;
+        if (!pclItem) pclItem = pclGetItemData(pclToItem->pszGetNAME());
+        if (!pclItem) continue;
+        for (uint32_t i = 0; i < std::min(pclItem->nGetDimension_(), pclToItem->nGetDimension_()); ++i) {
+            const int nElement = pclItem->nGetDimension_() > 1 ? static_cast<int>(i) : -1;
+            pclToItem->xCopyValueFrom(pclTo, pclItem, const_cast<CRecord*>(pclRecord),
+                                      copyopt::AutoId | copyopt::AcceptNull, nElement, nElement);
+        }
+    }
+}
+
+void CSnapShotJoin::vxCopyCurrentRecordIntoSource() {
+    const CCriticalScope clSection(*this);
+    if (!m_pclSource1 || !m_pclSource2) return;
+    _xExportCurrentRecordValues(m_pclSource1.get(), false);
+    _xExportCurrentRecordValues(m_pclSource2.get(), true);
+    m_pclSource1->vxCopyCurrentRecordIntoSource();
+    m_pclSource2->vxCopyCurrentRecordIntoSource();
+}
+
+void CSnapShotJoin::vxInitCurrentRecordFromSource() {
+    const CCriticalScope clSection(*this);
+    if (!m_pclSource1 || !m_pclSource2) return;
+    m_pclSource1->vxInitCurrentRecordFromSource();
+    m_pclSource2->vxInitCurrentRecordFromSource();
+    _xImportCurrentRecordValues(m_pclSource1.get(), false);
+    _xImportCurrentRecordValues(m_pclSource2.get(), true);
+}
+
 void CSnapShotJoin::_vxFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
     m_bThreadedFill = false;
     _vxInitInternalRecordRouting();
@@ -263,6 +307,47 @@ int64_t CSnapShotFusion::vllGetOriginalRecNum() {
 
 uint32_t CSnapShotFusion::nGetRecordRoutingSizeFromSource() const {
     return TagSize + std::max(m_pclSource1->nGetRecordRoutingSize(), m_pclSource2->nGetRecordRoutingSize());
+}
+
+int32_t CSnapShotFusion::_vnSourceTag(const CRecord& clRecord) const {
+    return LoadLE<int32_t>(clRecord[0]);
+}
+
+CDataAccess* CSnapShotFusion::_vpclSourceOfTag(int32_t nTag) const {
+    return nTag == 1 ? m_pclSource1.get() : nTag == 2 ? m_pclSource2.get() : nullptr;
+}
+
+void CSnapShotFusion::xVVueVersFichier() {
+    // Unlike a join, each record of a merge stands for one record of one source.
+    CSnapShot::xVVueVersFichier();
+}
+
+void CSnapShotFusion::vxCopyCurrentRecordIntoSource() {
+    const CCriticalScope clSection(*this);
+    CRecord* pclRecord = pclGetCurrentRecord();
+    CDataAccess* pclSource = pclRecord ? _vpclSourceOfTag(_vnSourceTag(*pclRecord)) : nullptr;
+    if (!pclSource) return;
+    if (pclSource->vbSnapShot()) {
+        pclSource->DeserializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+        pclSource->xCopyRecordItems(this, pclRecord, nullptr, nullptr, copyopt::AutoId);
+        return pclSource->vxCopyCurrentRecordIntoSource();
+    }
+    if (CDataAccess* pclProgram = __pclProgramSide(pclSource, false))
+        pclProgram->xCopyRecordItems(this, pclRecord, nullptr, nullptr, copyopt::AutoId);
+}
+
+void CSnapShotFusion::vxInitCurrentRecordFromSource() {
+    const CCriticalScope clSection(*this);
+    CRecord* pclRecord = pclGetCurrentRecord();
+    CDataAccess* pclSource = pclRecord ? _vpclSourceOfTag(_vnSourceTag(*pclRecord)) : nullptr;
+    if (!pclSource) return;
+    if (pclSource->vbSnapShot()) {
+        pclSource->DeserializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
+        pclSource->vxInitCurrentRecordFromSource();
+        return xCopyRecordItems(pclSource, nullptr, nullptr, nullptr, copyopt::AutoId);
+    }
+    if (CDataAccess* pclProgram = __pclProgramSide(pclSource, false))
+        xCopyRecordItems(pclProgram, nullptr, nullptr, nullptr, copyopt::AutoId);
 }
 
 void CSnapShotFusion::_vxInitInternalRecordRouting() {

@@ -24,6 +24,10 @@ public:
     void xVVueVersFichier() override;
     int64_t vllGetOriginalRecNum() override;
     uint32_t nGetRecordRoutingSizeFromSource() const override;
+    void xInitRouting() override;
+    /// Both sources take the view's values, or give theirs.
+    void vxCopyCurrentRecordIntoSource() override;
+    void vxInitCurrentRecordFromSource() override;
     /// A join on copies of both sources, with their join items.
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
@@ -51,6 +55,8 @@ protected:
                       CXError* pclError) override;
     virtual void _vxInitInternalRecordRouting();
     /// Searches the value of the item in its source's current record in the other source: whether it is there.
+    /// Each item of the source takes the value of its item in the view.
+    void _xExportCurrentRecordValues(CDataAccess* pclSource, bool bSecond);
     bool _xbValueExists(CItemData* pclItem, CItemData* pclOther, CDataAccess* pclOtherSource);
 
     CRef<CDataAccess> m_pclSource1;

@@ -384,11 +384,15 @@ void CSnapShot::xDeleteAllLocks(eDELETE_LOCKS_MODE eMode) {
 void CSnapShot::xVAjoute(uint32_t dwOptions) {
     __xWaitBeforeWrite();
     const CCriticalScope clSection(*this);
+    // A numbered view writes what the program put in the record of its file.
+    if (nGetId() != 0 && !(dwOptions & viewopt::WriteThrough)) vxInitCurrentRecordFromSource();
+    __xLoadAttachedFiles();
     const bool bThrough = __bWriteThrough();
     if (bThrough) __xCheckWriteThrough(true);
     // A record that the program adds has no origin yet.
-    if (m_pclSource && m_pclSource->nGetRecordRoutingSize() >= sizeof(int64_t))
-        StoreLE<int64_t>((*pclGetCurrentRecord())[m_pclSource->nGetRecordRoutingOffset()], recnum::None);
+    if (const CDataAccess* pclRouting = _vpclSourceOfTag(_vnSourceTag(*pclGetCurrentRecord()));
+        pclRouting && pclRouting->nGetRecordRoutingSize() >= sizeof(int64_t))
+        StoreLE<int64_t>((*pclGetCurrentRecord())[pclRouting->nGetRecordRoutingOffset()], recnum::None);
     if (bThrough) {
         m_pclSource->xVRAZ("*", 0, nullptr);
         __xCopyToQuerySource();
@@ -403,6 +407,7 @@ void CSnapShot::xVAjoute(uint32_t dwOptions) {
 void CSnapShot::xVModifie(int64_t llRecord, uint32_t dwOptions) {
     // A write waits for the end of a fill, so that it finds the record where the fill left it.
     __xWaitBeforeWrite();
+    if (nGetId() != 0 && !(dwOptions & viewopt::WriteThrough)) vxInitCurrentRecordFromSource();
     if (!__bWriteThrough()) return CTableAccess::xVModifie(llRecord, dwOptions);
     const CCriticalScope clSection(*this);
     __xCheckWriteThrough(false);
@@ -478,7 +483,7 @@ void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
     }
     const CCriticalScope clSection(*this);
     if (_eGetCurrentLocalization() == eLOCALIZATION::Disk && (llRecord == 0 || llRecord == llVNumEnr()))
-        m_mapDeletedOrigins[llVNumEnr()] = llOriginIn(*pclGetCurrentRecord(), m_pclSource.get());
+        __KeepDeletedOrigin(llVNumEnr(), *pclGetCurrentRecord());
     CTableAccess::xVSupprime(llRecord, dwOptions);
 }
 
@@ -575,16 +580,16 @@ void CSnapShot::__xCopyToQuerySource() {
 
 // ---- Write-back to the source
 
-bool CSnapShot::__bCopyRecordToSource() {
-    const int64_t llOrigin = vllGetOriginalRecNum();
+bool CSnapShot::__bCopyRecordToSource(int64_t llOrigin) {
+    CDataAccess* pclSource = __pclReading();
     const bool bExisting = llOrigin > 0;
     if (bExisting) {
-        m_pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-        m_pclSource->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr,
-                                      copyopt::AutoId | copyopt::AcceptNull);
+        pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        pclSource->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr,
+                                    copyopt::AutoId | copyopt::AcceptNull);
     } else {
-        m_pclSource->xVRAZ("*", 0, nullptr);
-        m_pclSource->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr, copyopt::AcceptNull);
+        pclSource->xVRAZ("*", 0, nullptr);
+        pclSource->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr, copyopt::AcceptNull);
     }
     return bExisting;
 }
@@ -594,6 +599,9 @@ void CSnapShot::xVVueVersFichier() {
     const CCriticalScope clSection(*this);
     if (!m_bExecuted) return;
     if (!m_bLockingMode) xThrowError(family::ResultSet, 15, err::ViewNotLocked);
+    // Each record goes back to the source it came from, which a merge tells record by record.
+    CDataAccess* pclFormerSource = m_pclCurrentSource;
+    const ScopeExit clForget([&] { m_pclCurrentSource = pclFormerSource; });
 
     CXError clError;
     const int64_t llAll = xllVNbEnr(countstate::All, 0);
@@ -603,32 +611,35 @@ void CSnapShot::xVVueVersFichier() {
             // A deleted record is read without its values: only its origin counts, which the disk keeps apart.
             if (eState != _eVRECORDSTATE::Deleted || _eGetCurrentLocalization() == eLOCALIZATION::Memory)
                 CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, eState != _eVRECORDSTATE::Deleted);
-            const int64_t llOrigin = __llStoredOrigin(llRecord, eState);
+            CDataAccess* pclSource = nullptr;
+            const int64_t llOrigin = __llStoredOrigin(llRecord, eState, &pclSource);
+            if (!pclSource) continue;
+            m_pclCurrentSource = pclSource;
             if (eState == _eVRECORDSTATE::Deleted) {
                 if (llOrigin > 0) {
-                    m_pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-                    m_pclSource->xVSupprime(0, 0);
+                    pclSource->xVLit(llOrigin, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+                    pclSource->xVSupprime(0, 0);
                 }
                 continue;
             }
-            const bool bExisting = __bCopyRecordToSource();
+            const bool bExisting = __bCopyRecordToSource(llOrigin);
             switch (eState) {
             case _eVRECORDSTATE::Active:
                 if (bExisting)
-                    m_pclSource->xVModifie(0, opt::NoRefresh);
+                    pclSource->xVModifie(0, opt::NoRefresh);
                 else
-                    m_pclSource->xVAjoute(opt::NoRefresh);
+                    pclSource->xVAjoute(opt::NoRefresh);
                 break;
             case _eVRECORDSTATE::Crossed:
-                if (!bExisting) m_pclSource->xVAjoute(opt::NoRefresh);
-                m_pclSource->xVRaye(0, 0, nullptr);
+                if (!bExisting) pclSource->xVAjoute(opt::NoRefresh);
+                pclSource->xVRaye(0, 0, nullptr);
                 break;
             default: break;
             }
             if (!bExisting) {
                 // The record has an origin from now on.
-                StoreLE<int64_t>((*pclGetCurrentRecord())[m_pclSource->nGetRecordRoutingOffset()],
-                                 m_pclSource->llVNumEnr());
+                StoreLE<int64_t>((*pclGetCurrentRecord())[pclSource->nGetRecordRoutingOffset()],
+                                 pclSource->llVNumEnr());
                 CTableAccess::_xModify(llRecord, nullptr, 0);
             }
         } catch (const CXError& clFailure) {
@@ -686,8 +697,7 @@ void CSnapShot::_xTransferToDisk() {
     for (int64_t llRecord = 1; llRecord <= pclMemory->llNbEnrWhileFilling(); ++llRecord) {
         const CRecord* pclStored = pclMemory->pclGetRecord(llRecord);
         const _eVRECORDSTATE eState = pclStored->eGetState();
-        if (eState == _eVRECORDSTATE::Deleted)
-            m_mapDeletedOrigins[llRecord] = llOriginIn(*pclStored, m_pclSource.get());
+        if (eState == _eVRECORDSTATE::Deleted) __KeepDeletedOrigin(llRecord, *pclStored);
         vxClone(pclStored, pclGetCurrentRecord(), recordclone::All);
         pclGetCurrentRecord()->SetAsActive();
         CTableAccess::xVEcrit(llRecord, opt::SetAutoId | opt::ForceAutoId);
@@ -698,21 +708,34 @@ void CSnapShot::_xTransferToDisk() {
     CTableAccess::xVReindexe(reindex::Normal, nullptr, 80);
 }
 
-int64_t CSnapShot::__llStoredOrigin(int64_t llRecord, _eVRECORDSTATE eState) const {
-    if (const CTableMemory* pclTable = pclMemoryTable(m_pclTable)) {
-        const CRecord* pclStored = pclTable->pclGetRecord(llRecord);
-        return pclStored ? llOriginIn(*pclStored, m_pclSource.get()) : recnum::None;
+int64_t CSnapShot::__llStoredOrigin(int64_t llRecord, _eVRECORDSTATE eState, CDataAccess** ppclSource) const {
+    *ppclSource = m_pclSource.get();
+    const CRecord* pclRecord = nullptr;
+    if (const CTableMemory* pclTable = pclMemoryTable(m_pclTable))
+        pclRecord = pclTable->pclGetRecord(llRecord);
+    else if (eState != _eVRECORDSTATE::Deleted)
+        pclRecord = pclGetCurrentRecord();
+    if (pclRecord) {
+        *ppclSource = _vpclSourceOfTag(_vnSourceTag(*pclRecord));
+        return llOriginIn(*pclRecord, *ppclSource);
     }
-    if (eState != _eVRECORDSTATE::Deleted) return llOriginIn(*pclGetCurrentRecord(), m_pclSource.get());
+    if (eState != _eVRECORDSTATE::Deleted) return recnum::None;
     const auto it = m_mapDeletedOrigins.find(llRecord);
-    return it != m_mapDeletedOrigins.end() ? it->second : recnum::None;
+    if (it == m_mapDeletedOrigins.end()) return recnum::None;
+    *ppclSource = _vpclSourceOfTag(it->second.second);
+    return it->second.first;
+}
+
+void CSnapShot::__KeepDeletedOrigin(int64_t llRecord, const CRecord& clRecord) {
+    const int32_t nTag = _vnSourceTag(clRecord);
+    m_mapDeletedOrigins[llRecord] = {llOriginIn(clRecord, _vpclSourceOfTag(nTag)), nTag};
 }
 
 void CSnapShot::__xDeleteKeepingOrigin(int64_t llRecord) {
     if (_eGetCurrentLocalization() == eLOCALIZATION::Disk) {
         if (llRecord != 0 && llRecord != llVNumEnr())
             CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-        m_mapDeletedOrigins[llVNumEnr()] = llOriginIn(*pclGetCurrentRecord(), m_pclSource.get());
+        __KeepDeletedOrigin(llVNumEnr(), *pclGetCurrentRecord());
     }
     CTableAccess::xVSupprime(llRecord, 0);
 }

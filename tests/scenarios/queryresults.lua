@@ -102,4 +102,15 @@ case("a change to a column that the query computes is refused, and nothing of th
     equal(age_of(1), 50)
 end)
 
+
+case("the version of a query's result is that of its file", function()
+    people()
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Id, Age FROM K ORDER BY Id DESC"))
+    local version = ok(VVersion("K"))
+    equal(ok(VVersion("Q")), version)
+    assert(add("K", {Id = 9, Name = "p9", Age = 30}))
+    assert(VVersion("K") ~= version)
+    equal(VVersion("Q"), VVersion("K"))
+end)
+
 return run()

@@ -305,6 +305,53 @@ case("two views are merged by union, union-ex, intersection and subtraction", fu
     fails(70120, VMergeView("Differ", "A", "Other", vViewUnion, "Code"))
 end)
 
+case("a merged view written back sends each record to the file it came from", function()
+    if require("support.server").wanted() then return end
+    two_files()
+    ok(VMergeView("U", "A", "B", vViewUnion, "Code"))
+    local u = File("U")
+    -- Code 3 is in both files: only the copy that came from B changes B.
+    ok(VReadFirst("U"))
+    while not VOut("U") do
+        if u.Name == "b3" then
+            u.Name = "b3new"
+            ok(VModify("U"))
+        elseif u.Name == "a1" then
+            ok(VDelete("U"))
+        end
+        ok(VReadNext("U"))
+    end
+    ok(VViewToFile("U"))
+    local a, b = File("A"), File("B")
+    ok(VReadSeek("B", "Code", 3))
+    assert(VFound("B") and b.Name == "b3new", b.Name)
+    ok(VReadSeek("A", "Code", 3))
+    assert(VFound("A") and a.Name == "a3", a.Name)
+    ok(VReadSeek("A", "Code", 1))
+    assert(not VFound("A"))
+    equal(VNbRec("A"), 3)
+    equal(VNbRec("B"), 4)
+end)
+
+case("the program's record of a file and its view: a read shows there, and a numbered view writes it", function()
+    if require("support.server").wanted() then return end
+    people(4)
+    local t = File("T")
+    ok(VCreateView("V", "T", "*", "N"))
+    ok(VReadLast("V"))
+    assert(t.N == 4 and t.Name == File("V").Name, t.N)
+
+    local number = tostring(VCreateView_55("T"))
+    ok(VReset("T"))
+    t.Name = "fromfile"
+    t.N = 77
+    ok(VAdd(number))
+    local v = File(number)
+    ok(VRead(number, 5))
+    assert(v.Name == "fromfile" and v.N == 77, v.Name)
+    equal(VNbRec("T"), 4)
+end)
+
 case("a join pairs every record of the first file with each partner of the second", function()
     create("Customer", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}})
     create("Order", {{"Num", vItemInteger4, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
