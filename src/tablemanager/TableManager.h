@@ -807,9 +807,11 @@ private:
     void __xCommitQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
     void __xCancelQueryTransaction(uint32_t dwOptions, IVXTransaction*& piTransaction, bool& bStartedHere);
     CDataAccess* __xpclGetNewSnapShot(CDataAccess* pclResultSet);
-    /// `pbCreated` may be null.
+    /// `pbCreated` may be null. A table of a description given whole is of that description's own kind, whatever the
+    /// connections of its name (`bFollowsConnection` false).
     CTable* __xpclGetTable(Text pszName, bool bCheck, bool* pbCreated, CTableDesc* pclDesc, eTABLEDESCORIGINE eOrigin,
-                           Text pszPath, Text pszPassword, eACCESS eAccess, bool bOwnDescription);
+                           Text pszPath, Text pszPassword, eACCESS eAccess, bool bOwnDescription,
+                           bool bFollowsConnection = true);
     /// The description in the header of the file, completed from the program's; null when there is no file yet.
     CRef<CTableDesc> __xpclReadOwnDescription(CDataAccessParameters* pclParameters, Text pszPath, CTableDesc* pclDesc);
     CTable* __xpclCreateTable(Text pszName, CTableDesc* pclDesc, Text pszPath, ConnectionDesc* pclConnection);

@@ -95,17 +95,17 @@ CTable* CTableManager::xpclGetTable(CTableDesc** ppclDesc, Text pszPath, Text ps
     eTABLEDESCORIGINE eOrigin = eTABLEDESCORIGINE::Declared;
     if (CTableDesc* pclKept = __pclGetTableDesc((*ppclDesc)->pszGetLogicalName(), &eOrigin)) Replace(pclKept);
     CTable* pclTable = __xpclGetTable((*ppclDesc)->pszGetLogicalName(), true, nullptr, *ppclDesc, eOrigin, pszPath,
-                                      pszPassword, eAccess, true);
+                                      pszPassword, eAccess, true, false);
     Replace(pclTable->pclGetTableDesc());
     return pclTable;
 }
 
 CTable* CTableManager::__xpclGetTable(Text pszName, bool bCheck, bool* pbCreated, CTableDesc* pclDesc,
                                       eTABLEDESCORIGINE eOrigin, Text pszPath, Text pszPassword, eACCESS eAccess,
-                                      bool bOwnDescription) {
+                                      bool bOwnDescription, bool bFollowsConnection) {
     eDATATYPE eType = pclDesc->eGetType();
     CRef<ConnectionDesc> pclConnection;
-    __xModifyTableType(&eType, &pclConnection, pszName, pclDesc, pszPassword, eAccess);
+    if (bFollowsConnection) __xModifyTableType(&eType, &pclConnection, pszName, pclDesc, pszPassword, eAccess);
     CDataAccessParameters* pclParameters = xpclGetDataAccessParameters(pszName, nullptr, true, true);
 
     const CTString sPath = bIsEmptyName(pszPath)

@@ -109,7 +109,9 @@ case("records copied to another file keep their own memos", function()
     assert(add("T", {N = 3}))
     assert(add("T", {N = 4, Note = "de"}))
     assert(VToFile("T", "copy.fic"))
-    assert(VAlias("T", "U") and VChangeName("U", "copy"))
+    -- The copy is a local file, wherever its source is.
+    assert(io.open("copy.fic") and not io.open("copy.fic.fic"))
+    assert(VChangeConnection("*", "") and VAlias("T", "U") and VChangeName("U", "copy"))
     local infos = {}
     for n = 1, 4 do
         assert(VReadSeekFirst("U", "N", n))
