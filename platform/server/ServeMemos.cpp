@@ -199,11 +199,13 @@ void xReceiveMemos(stRequest& stCall, CDataAccess& clAccess, CRecord& clRecord, 
             if (dwSent > dwTotal) xThrowInvalidMessage(stCall.clPeer.pszGetName());
             pclMemo->AddBlock(dwTotal, 0, dwSent, clPart.xpbyTake(dwSent));
             if (dwSent < dwTotal) xFetchRest(stCall, clPart.Read<uint32_t>(), *pclMemo, dwTotal, dwSent);
-        } else {
-            // No memo any more.
-            pclMemo = CRef<CMemo>::Share(CMemoMaker::xpclNewMemo(&clAccess, clAccess.pclGetItemDataMemo(nMemo)));
         }
-        clRecord.SetMemo(nMemo, pclMemo.get());
+        if (!pclMemo || pclMemo->xdwGetSize() == 0) {
+            // No memo any more, as a program that empties one leaves it on a local file: its block is freed.
+            clRecord.DestroyMemo(nMemo, true);
+        } else {
+            clRecord.SetMemo(nMemo, pclMemo.get());
+        }
         clRecord.SetUserDataDefined(nMemo);
     }
 }
