@@ -58,6 +58,14 @@ void CPageRegister::NotifyOthers(const std::string& sFile, const CPeer* pclExcep
     for (const auto& [pclPeer, setPages] : mapNotices) pclPeer->Notify({setPages.begin(), setPages.end()}, {});
 }
 
+void CPageRegister::NotifyOtherFiles(const std::string& sFile) {
+    const std::lock_guard clLock(m_clMutex);
+    std::map<CPeer*, std::set<uint32_t>> mapNotices;
+    for (const stEntry& st : m_setPages)
+        if (st.sFile != sFile && st.oPage) mapNotices[st.pclPeer].insert(*st.oPage);
+    for (const auto& [pclPeer, setPages] : mapNotices) pclPeer->Notify({setPages.begin(), setPages.end()}, {});
+}
+
 void CPageRegister::NotifyLock(const stLockEvent& stEvent, const CPeer* pclOwner) {
     const std::lock_guard clLock(m_clMutex);
     std::set<CPeer*> setPeers;

@@ -34,6 +34,9 @@ public:
     /// Tells every page of the file to drop its records, but those of a connection, or of one access of it, that the
     /// caller has named in its reply. A null connection excepts nothing.
     void NotifyOthers(const std::string& sFile, const CPeer* pclExcept, uint32_t dwExceptAccess = 0);
+    /// Tells every page of every file but that one to drop its records: what the integrity rules of a write change
+    /// elsewhere, in the files linked to it, reaches every copy too.
+    void NotifyOtherFiles(const std::string& sFile);
 
     /// Tells every connection that uses the file of a lock taken or released. The context number of a record lock goes
     /// only to the connection that holds it; a file lock is told only to the others.

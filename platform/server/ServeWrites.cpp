@@ -1,6 +1,9 @@
 // Adding, modifying, writing, deleting and crossing out records, and what the pages of every client learn of it.
+#include <algorithm>
+
 #include "access/DataAccess.h"
 #include "client/VXSocket.h"
+#include "items/ItemData.h"
 #include "items/Record.h"
 #include "platform/server/Families.h"
 #include "platform/server/MemoTransfer.h"
@@ -25,6 +28,15 @@ CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXCli
             : CSerializeRPC::pclDeserializeObject<CRecord>(&clPart, 0);
     if (!pclRecord) xThrowInvalidMessage();
     return CRef<CRecord>::Share(pclRecord);
+}
+
+/// The integrity rules of a file with links may have changed the records of the files linked to it, whose pages are
+/// told as well.
+void NotifyLinkedFiles(stRequest& stCall, CAccessInUse& clUse) {
+    const auto clKeys = clUse.clGet().clGetKeyItemDatas();
+    if (std::none_of(clKeys.begin(), clKeys.end(), [](const CItemData* pclKey) { return pclKey->bLinkedRecord(); }))
+        return;
+    stCall.clPeer.clGetServer().clGetPages().NotifyOtherFiles(clUse.stGet().sIdentification);
 }
 
 /// The reply holds the stored record, then this client's pages on the file, each with the position that it takes on
@@ -101,6 +113,7 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
         break;
     }
     AnswerWritten(stCall, clUse, dwOptions);
+    if (eWrite != eWRITE::Add) NotifyLinkedFiles(stCall, clUse);
     return reply::Answer;
 }
 
@@ -124,6 +137,7 @@ uint32_t dwSupprimeRecord(stRequest& stCall) {
     clUse.clGet().xVSupprime(llRecord, dwOptions & ~opt::Default);
     stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer,
                                                           clUse.stGet().dwReference);
+    NotifyLinkedFiles(stCall, clUse);
     return reply::Done;
 }
 
@@ -135,6 +149,7 @@ uint32_t dwRayeRecord(stRequest& stCall) {
     clUse.clGet().xVRaye(llRecord, dwOptions & ~opt::Default, &wCounter);
     stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, &stCall.clPeer,
                                                           clUse.stGet().dwReference);
+    NotifyLinkedFiles(stCall, clUse);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << wCounter; });
     return reply::Answer;
 }
