@@ -6,6 +6,7 @@
 #include "client/VXSocket.h"
 #include "context/Context.h"
 #include "platform/server/Families.h"
+#include "tablemanager/TableManager.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
@@ -19,17 +20,35 @@ std::string sOrEmpty(const char* pszText) {
     return pszText ? pszText : "";
 }
 
-/// The context of the request's number, which knows the table, locked for the caller.
+/// The context of the request's number, which knows the table, locked for the caller. The command opens the table
+/// under its name in the local context, which would keep its files open after the client has closed its own access:
+/// an access that it opened is closed again at the end.
 struct stTableInContext {
     stTableInContext(stRequest& stCall, uint32_t nContext, const std::string& sTable)
-        : pclContext(stCall.clPeer.xpclGetContext(nContext)), clLock(pclContext->clGetLock()) {
+        : pclContext(stCall.clPeer.xpclGetContext(nContext)), clLock(pclContext->clGetLock()), m_sTable(sTable) {
         xKnowTable(stCall, stCall.xstSession().sDatabase, *pclContext, sTable.c_str());
+        m_pclBefore = clManager().pclGetUserDataAccessIfOpened(sTable.c_str());
     }
+    ~stTableInContext() {
+        try {
+            CDataAccess* pclOpened = clManager().pclGetUserDataAccessIfOpened(m_sTable.c_str());
+            if (pclOpened && pclOpened != m_pclBefore) clManager().CloseDataAccess(pclOpened);
+        } catch (...) {
+            // The access stays open until its context ends.
+        }
+    }
+    stTableInContext(const stTableInContext&) = delete;
+    stTableInContext& operator=(const stTableInContext&) = delete;
 
     CContext& clGet() const { return pclContext->clGetContext(); }
+    CTableManager& clManager() const { return *clGet().pclGetTableManager(); }
 
     std::shared_ptr<CServedContext> pclContext;
     std::lock_guard<std::recursive_mutex> clLock;
+
+private:
+    std::string m_sTable;
+    CDataAccess* m_pclBefore = nullptr;
 };
 
 uint32_t dwVReindexe(stRequest& stCall) {

@@ -405,7 +405,8 @@ private:
     bool __bSetErrorLevel(uint32_t dwAnswer);
 
     bool __bRetryIndexError(uint8_t* pbyState, Text pszTable);
-    bool __bAutoIndexingCurrentError();
+    /// The file is the error's, or else the command's own: an error that a server reports names no access.
+    bool __bAutoIndexingCurrentError(Text pszTable);
     bool __bReinitPositionAferReindexByOther(uint8_t* pbyState, Text pszTable);
 
     // ---- Trigger commands (ContextTriggers.cpp)

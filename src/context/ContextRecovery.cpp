@@ -56,18 +56,22 @@ bool CContext::__bRetryIndexError(uint8_t* pbyState, Text pszTable) {
     if (!(*pbyState & commandstate::MayRecover) || (*pbyState & commandstate::NoRecovery)) return false;
     const uint32_t nCode = m_clError.nGetUserErrorCode();
     if (!(*pbyState & commandstate::ReindexInProgress) && m_llVLimiteReindexationAutomatique > 0 &&
-        bAsksForNewIndex(nCode) && __bAutoIndexingCurrentError())
+        bAsksForNewIndex(nCode) && __bAutoIndexingCurrentError(pszTable))
         return true;
     return !bNeverReopens(nCode) && __bReinitPositionAferReindexByOther(pbyState, pszTable);
 }
 
-bool CContext::__bAutoIndexingCurrentError() {
+bool CContext::__bAutoIndexingCurrentError(Text pszTable) {
     try {
         // Holds the access, whatever the rebuild does to the context's error.
         const CXError clError(m_clError);
         auto* pclAccess = static_cast<CDataAccess*>(clError.pclGetDataAccess());
-        if (const char* pszTable = clError.pszGetInfo(EIT_INFOCS); !pclAccess && pszTable)
-            pclAccess = xpclGetUserDataAccess(pszTable, eOPENTIME::Never);
+        if (const char* pszNamed = clError.pszGetInfo(EIT_INFOCS); !pclAccess && pszNamed && *pszNamed)
+            pclAccess = xpclGetUserDataAccess(pszNamed, eOPENTIME::Never);
+        if (!pclAccess && pszTable && *pszTable) {
+            pclAccess = xpclGetUserDataAccessIfOpened(pszTable, false);
+            if (pclAccess && pclAccess->eGetAccessType() != eDATAACCESSTYPE::ServerTable) pclAccess = nullptr;
+        }
         if (!pclAccess || pclAccess == m_pclAutoReindexedAccess) return false;
         if (!pclAccess->vbAutoIndexing(m_llVLimiteReindexationAutomatique)) return false;
 
