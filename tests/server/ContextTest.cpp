@@ -173,6 +173,9 @@ TEST_F(ServerContext, FiltersOnTheServer) {
     EXPECT_EQ(asSeen, (Words{"fig", "peach"}));
 }
 
+/// The number of the automatic reindexing limit among the state variables.
+constexpr int32_t nReindexLimitVariable = 50;
+
 // An error of the server's engine names the access that met it; the access outlives that error.
 TEST_F(ServerContext, AnAccessOutlivesTheErrorsThatNameIt) {
     CContext& clContext = clNewContext();
@@ -186,7 +189,10 @@ TEST_F(ServerContext, AnAccessOutlivesTheErrorsThatNameIt) {
         const std::string sZeros(2 * 4096, '\0');
         clIndex.write(sZeros.data(), static_cast<std::streamsize>(sZeros.size()));
     }
-    // Each request meets the damage, and the server answers it: the link stays.
+    // Without the automatic reindexing, each request meets the damage, and the server answers it: the link stays.
+    void* pLimit = nullptr;
+    ASSERT_TRUE(clContext.bGetVariableAdresse(&pLimit, nReindexLimitVariable) && pLimit);
+    *static_cast<int64_t*>(pLimit) = 0;
     for (const bool bBrowse : {true, false}) {
         EXPECT_FALSE(bBrowse ? !asForward(clContext).empty() : clContext.bVLit("T", 3, 0));
         EXPECT_NE(nCode(clContext), usererr::Disconnected) << sError(clContext);

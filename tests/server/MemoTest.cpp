@@ -67,7 +67,8 @@ TEST_F(ServerMemo, StoresAndReadsMemosOfEverySize) {
         for (size_t i = 0; i < nSize; ++i) sNotes += static_cast<char>('a' + i % 26);
         const int64_t llRecord = llAddWithNotes(sNotes);
         const auto [dwStatus, sRead] = stReadNotes(llRecord);
-        EXPECT_EQ(dwStatus, 2u);
+        // An empty memo is no memo, as on a local file.
+        EXPECT_EQ(dwStatus, nSize == 0 ? 1u : 2u);
         EXPECT_EQ(sRead, sNotes);
     }
 }
