@@ -6,13 +6,13 @@
 #include "client/VXSocket.h"
 #include "context/Context.h"
 #include "platform/server/Families.h"
-#include "tablemanager/TableManager.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
+#include "tablemanager/TableManager.h"
 
 namespace {
 
