@@ -328,6 +328,26 @@ uint32_t dwTableExistsOnDisk(stRequest& stCall) {
     return std::filesystem::is_regular_file(szPath) ? reply::Done : reply::NotDone;
 }
 
+/// Gives a name of the context another physical name, which stays in the session's database: the next opening of the
+/// name leads to that file. A name that would lead out of it changes nothing.
+uint32_t dwVChangeNom(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::string sName = sOrEmpty(stCall.clFields.xpszText());
+    const std::string sPhysicalName = sOrEmpty(stCall.clFields.xpszText());
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    CTableManager& clManager = *pclContext->clGetContext().pclGetTableManager();
+    CDataAccessParameters& clSet = *clManager.xpclGetDataAccessParameters(sName.c_str(), nullptr, true, true);
+    const std::filesystem::path clDatabase =
+        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stCall.xstSession().sDatabase);
+    xclFileInDatabase(clDatabase, sOrEmpty(clSet.pszGetDirectory()), sPhysicalName.empty() ? sName : sPhysicalName);
+    clManager.xVChangeNom(sName.c_str(), sPhysicalName.empty() ? nullptr : sPhysicalName.c_str());
+    stServedAccess stPlace;
+    stPlace.sName = sName;
+    xSecurePlace(clSet, clDatabase, nullptr, stPlace);
+    return reply::Done;
+}
+
 /// The end of a declaration closes what the context holds of the name.
 uint32_t dwAnnuleDeclaration(stRequest& stCall) {
     const auto nContext = stCall.clFields.Read<uint32_t>();
@@ -405,6 +425,7 @@ uint32_t dwSetStatus(stRequest& stCall) {
 
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::AnnuleDeclaration, dwAnnuleDeclaration},
+    {eFUNCTION::VChangeNom, dwVChangeNom},
     {eFUNCTION::FichierExistOnDisk, dwFichierExistOnDisk, eREPLYFORM::Byte},
     {eFUNCTION::AutoIndexing, dwAutoIndexing, eREPLYFORM::Byte},
     {eFUNCTION::GetReindexationInProgress, dwGetReindexationInProgress, eREPLYFORM::Standard, 4},

@@ -1,12 +1,22 @@
 -- Transactions on local files: commit, cancel, savepoints, and the undo of transactions whose process died.
 require "support.cases"
 require "support.files"
+local server = require "support.server"
 
 -- The logs of the working folder, with their permissions.
 local function logs()
     local found = {}
     for line in io.popen("stat -c '%a %n' *.trs 2>/dev/null"):lines() do found[#found + 1] = line end
     return found
+end
+
+-- On a server, the transaction of a client whose link is lost is rolled back by the server, which then releases its
+-- locks: a read that waits for the lock of a record it changed sees it undone.
+local function undone_by_server(file, key, ids)
+    for _, id in ipairs(ids) do
+        assert(VReadSeekFirst(file, key, id, vLockWrite))
+        assert(VUnlockRecNum(file, VRecNum(file)))
+    end
 end
 
 local function accounts()
@@ -132,7 +142,9 @@ case("the log holds no image of an enciphered file in the clear", function()
         assert(VReadSeekFirst(name, "Id", 1))
         secret.Text, secret.Note = "changed", "changed"
         assert(VModify(name))
-        local log = io.open(logs()[1]:sub(5)):read("a")
+        -- On a server the log lies in the database.
+        local log = server.wanted() and io.popen("cat " .. server.path("*.trs")):read("a")
+                    or io.open(logs()[1]:sub(5)):read("a")
         equal({log:find("plain-" .. method, 1, true) ~= nil, log:find("memo-" .. method, 1, true) ~= nil},
               {not ciphered, not ciphered})
         assert(VTransactionCancel())
@@ -208,6 +220,11 @@ case("a live transaction of another context or process is neither interrupted no
 
     os.execute("kill -9 " .. pid)
     process:close()
+    if server.wanted() then
+        undone_by_server("Account", "Id", {1})
+        equal(column("Account", "Balance", "Id"), {5, 77})
+        return
+    end
     -- A torn last entry, as a power cut leaves it, is no part of the log.
     local log = assert(io.open(logs()[1]:sub(5), "ab"))
     log:write("\x40\0\0\0\1\2\3")
@@ -230,6 +247,11 @@ case("the records that a dead transaction left are out of reach until they are f
     equal(process:read("l"), "ready")
     os.execute("kill -9 " .. pid)
     process:close()
+    if server.wanted() then
+        undone_by_server("Account", "Id", {1})
+        equal(column("Account", "Balance"), {5})
+        return
+    end
     fails(72502, VReadSeekFirst("Account", "Id", 1))
     -- Nor may another transaction take it: the undo would then lose what that one made of it.
     assert(VTransactionStart())
@@ -447,6 +469,11 @@ case("transfers of a process killed at random moments are all or nothing", funct
             for id in line:gmatch("%d+") do committed[#committed + 1] = tonumber(id) end
         end
         if round % 3 == 0 then kill_soon(math.random(1, 30) / 1000, start("recover")) end
+        if server.wanted() then
+            local ids = {}
+            for id = 1, nAccounts do ids[id] = id end
+            undone_by_server("Account", "Id", ids)
+        end
         if ok(VTransactionInterrupted()) then
             interrupted = interrupted + 1
             assert(V.TrsInternalID ~= -1)
@@ -476,7 +503,7 @@ case("transfers of a process killed at random moments are all or nothing", funct
         equal(logs(), {})
         assert(VClose("*"))
     end
-    assert(#committed > 0 and interrupted > 0)
+    assert(#committed > 0 and (interrupted > 0 or server.wanted()))
 end)
 
 return run()
