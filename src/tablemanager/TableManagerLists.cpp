@@ -1,8 +1,10 @@
 // The lists of files, connections, providers, analyses, locations, links and triggers.
 #include <cstring>
+#include <utility>
 
 #include "access/DataAccess.h"
 #include "analysis/TableDesc.h"
+#include "base/Scope.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXClient.h"
 #include "items/ItemNameExtractor.h"
@@ -208,7 +210,10 @@ void CTableManager::xVListeFichierCS(char** ppszList, ConnectionDesc* pclConnect
         dwResult =
             pclClient->dwTableList(pclServer, dwOptions & (dwStoredElements | listopt::Table), ppszList, &clBody);
     }
+    // A server that fails the list may still have sent one.
+    ScopeFail clDropList([&] { STR_Delete(std::exchange(*ppszList, nullptr)); });
     pclServer->xdwCheck(dwResult, &clBody);
+    clDropList.Dismiss();
 
     // An older server separates its names by tabs.
     if (!*ppszList || pclServer->bIsFoncSupported(eFONC_CS::TableListGUID)) return;

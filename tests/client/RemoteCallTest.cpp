@@ -70,6 +70,8 @@ std::vector<stRow> astRows() {
     using L = eLOCKTYPE;
     return {
         // Pages, memos, data accesses, views and queries
+        {"dwFreePositionObjectRef", F::FreePositionObjectRef,
+         [](stCall& x) { return x.c->dwFreePositionObjectRef(x.m); }, m},
         {"dwGetPage", F::GetPage,
          [](stCall& x) {
              return x.c->dwGetPage(x.s, 7, "Name", ePARSEDIRECTION::Previous, 1, 5, true, 9, 10, 20, 30, -1, 1, x.m);
@@ -262,6 +264,18 @@ std::vector<stRow> astRows() {
         // Contexts, connections, server lists, descriptions and file existence
         {"dwCopyOfContext", F::CopyOfContext, [](stCall& x) { return x.c->dwCopyOfContext(12, x.m); }, w(12) + m},
         {"dwCloseContext", F::CloseContext, [](stCall& x) { return x.c->dwCloseContext(4, x.m); }, w(4)},
+        {"dwInitConnection",
+         F::InitConnection,
+         [](stCall& x) {
+             CSerialiseClientServeur clReply;
+             const uint32_t dwResult = x.c->dwInitConnection(x.m, &clReply);
+             x.strOut += strHex(abyContentOf(*clReply.pclGetBuffer()));
+             return dwResult;
+         },
+         m,
+         {},
+         strHex(abyAnswer)},
+        {"dwValidateConnection", F::ValidateConnection, [](stCall& x) { return x.c->dwValidateConnection(x.m); }, m},
         {"dwGetExternalTableDescNoSession", F::GetExternalTableDescNoSession,
          [](stCall& x) { return x.c->dwGetExternalTableDescNoSession("db", nullptr, x.m); }, t("db") + w(0)},
         {"dwDataBaseListNoSession",
@@ -992,6 +1006,21 @@ TEST_F(Calls, EachSendsTheFieldsOfItsRowAndReadsItsReply) {
             EXPECT_EQ(nCodeThrownBy([&] { clFailed.xTraiteError(pclClient, "shop"); }), 73001u);
         }
     }
+}
+
+TEST_F(Calls, AMessageHeldCodedGoesOutInItsPlainForm) {
+    CScriptedPeer clPeer;
+    const auto pclSession = pclOpen(clPeer);
+    const Bytes abyPlain = abyMessage({abyText("description"), abyText("description")});
+    CSerialiseClientServeur clBody;
+    clBody.SetContent(abyPlain.data(), static_cast<uint32_t>(abyPlain.size()));
+    CRZBuffer& clContent = *clBody.pclGetBuffer();
+    clContent.SetPackMethod(eBUFFER_PACKMETHOD::ZLW);
+    clContent.CodeBuffer();
+    ASSERT_TRUE(clContent.bIsCoded());
+    clPeer.Answer(F::VDecritFichier, abyStandardReply(1));
+    EXPECT_EQ(pclSession->pclGetVXClient()->dwVDecritFichier(pclSession.get(), 3, &clBody), 1u);
+    EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(w(3) + abyBlock(abyPlain)));
 }
 
 TEST_F(Calls, RepliesOfTheirOwnShape) {
