@@ -228,7 +228,7 @@ uint32_t dwCloseSessionAndContext(stRequest& stCall) {
 uint32_t dwSetDataAccessParameter(stRequest& stCall) {
     const auto nContext = stCall.clFields.Read<uint32_t>();
     const char* pszTable = stCall.clFields.xpszText();
-    const auto eUpdate = static_cast<ePARAMETERUPDATE>(stCall.clFields.Read<uint32_t>());
+    const auto eUpdate = static_cast<eUpdateDataAccessParameter>(stCall.clFields.Read<uint32_t>());
     CSerialiseClientServeur clRequest;
     stCall.clFields.xReadBody(&clRequest);
     clRequest.bDeserialisation();
@@ -240,7 +240,7 @@ uint32_t dwSetDataAccessParameter(stRequest& stCall) {
                                        ? *clManager.pclGetDefaultDataAccessParameters()
                                        : *clManager.xpclGetDataAccessParameters(pszTable, nullptr, true, true);
     CRZBuffer& clPart = *clRequest.pclGetRZBufferPartie(0, true);
-    using enum ePARAMETERUPDATE;
+    using enum eUpdateDataAccessParameter;
     switch (eUpdate) {
     case Abbreviation: clSet.SetAbbreviation(CSerializeRPC::pszGetString(&clPart)); break;
     case Password: {

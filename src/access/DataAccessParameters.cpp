@@ -86,18 +86,18 @@ void CDataAccessParameters::__SetAbbreviation(const char* pszAbbreviation) {
 
 void CDataAccessParameters::xSetTableAbbreviation(const char* pszAbbreviation) {
     __SetAbbreviation(pszAbbreviation);
-    UpdateServer(ePARAMETERUPDATE::Abbreviation);
+    UpdateServer(eUpdateDataAccessParameter::Abbreviation);
 }
 
 void CDataAccessParameters::xSetPassword(const char* pszPassword, bool bUserDefined, bool bPush) {
     m_bUserDefinedPassword = bUserDefined;
     const bool bChanged = STR_nCompare(m_clPassword.pszGet(), pszPassword ? pszPassword : "", strmode::IgnoreCase) != 0;
     m_clPassword = pszPassword;
-    if (bChanged && bPush) UpdateServer(ePARAMETERUPDATE::Password);
+    if (bChanged && bPush) UpdateServer(eUpdateDataAccessParameter::Password);
 }
 
 void CDataAccessParameters::SynchronizePasswordWithServer(CNAVXConnection* pclConnection) {
-    _UpdateServerSend(ePARAMETERUPDATE::Password, pclConnection);
+    _UpdateServerSend(eUpdateDataAccessParameter::Password, pclConnection);
 }
 
 void CDataAccessParameters::xSetDirectory(const char* pszDirectory, bool bPush) {
@@ -106,7 +106,7 @@ void CDataAccessParameters::xSetDirectory(const char* pszDirectory, bool bPush) 
     m_clDirectory = pszDirectory;
     m_clDirectory.SansEspace();
     CDiskFile::pszSlash2BackSlash(m_clDirectory);
-    if (bPush) UpdateServer(ePARAMETERUPDATE::Directory);
+    if (bPush) UpdateServer(eUpdateDataAccessParameter::Directory);
 }
 
 const char* CDataAccessParameters::pszGetDirectory() const {
@@ -117,7 +117,7 @@ const char* CDataAccessParameters::pszGetDirectory() const {
 void CDataAccessParameters::xSetPhysicalName(const char* pszName) {
     m_clPhysicalName = pszName;
     m_clPhysicalName.SansEspace();
-    UpdateServer(ePARAMETERUPDATE::PhysicalName);
+    UpdateServer(eUpdateDataAccessParameter::PhysicalName);
 }
 
 uint32_t CDataAccessParameters::eGetLocation(uint32_t* pnValues, const CAny** ppclValues) const {
@@ -150,7 +150,7 @@ void CDataAccessParameters::xSetConnection(CNAVXConnectionDescription* pclConnec
         m_clDirectory.Vide();
     }
     m_pclConnection = std::move(pclNew);
-    if (!m_bSynchronised) UpdateServer(ePARAMETERUPDATE::All);
+    if (!m_bSynchronised) UpdateServer(eUpdateDataAccessParameter::All);
 }
 
 void CDataAccessParameters::SetDistantAccess(eDISTANTACCESS eKind, const char* pszText1, const char* pszText2,
@@ -169,36 +169,36 @@ void CDataAccessParameters::xSetPathJNL(const char* pszJournal, const char* pszO
 
 void CDataAccessParameters::xSetJournalInfo(const char* pszInfo) {
     m_clJournalInfo = pszInfo;
-    UpdateServer(ePARAMETERUPDATE::JournalInfo);
+    UpdateServer(eUpdateDataAccessParameter::JournalInfo);
 }
 
 // ---- Settings
 
 _eVMODE CDataAccessParameters::SetLockMode(_eVMODE eMode) {
     const _eVMODE eFormer = std::exchange(m_eLockMode, eMode);
-    if (eFormer != eMode) UpdateServer(ePARAMETERUPDATE::LockMode);
+    if (eFormer != eMode) UpdateServer(eUpdateDataAccessParameter::LockMode);
     return eFormer;
 }
 
 _eVLOCKMETHOD CDataAccessParameters::SetLockMethode(_eVLOCKMETHOD eMethod) {
     const _eVLOCKMETHOD eFormer = std::exchange(m_eLockMethod, eMethod);
-    if (eFormer != eMethod) UpdateServer(ePARAMETERUPDATE::LockMethod);
+    if (eFormer != eMethod) UpdateServer(eUpdateDataAccessParameter::LockMethod);
     return eFormer;
 }
 
 int32_t CDataAccessParameters::nSetStatus(eSTATUS eStatus, int32_t nValue, bool bPush) {
     const int32_t nFormer = m_clStatus.nSetStatus(eStatus, nValue);
     if (!bPush || nFormer == nValue) return nFormer;
-    if (eStatus == eSTATUS::Journal) UpdateServer(ePARAMETERUPDATE::Journal, nullptr, nValue);
-    if (eStatus == eSTATUS::Transaction) UpdateServer(ePARAMETERUPDATE::Transaction, nullptr, nValue);
+    if (eStatus == eSTATUS::Journal) UpdateServer(eUpdateDataAccessParameter::Journal, nullptr, nValue);
+    if (eStatus == eSTATUS::Transaction) UpdateServer(eUpdateDataAccessParameter::Transaction, nullptr, nValue);
     if (eStatus == eSTATUS::Transaction || eStatus == eSTATUS::StructureCheck)
-        UpdateServer(ePARAMETERUPDATE::Status, nullptr, static_cast<int32_t>(eStatus), nValue);
+        UpdateServer(eUpdateDataAccessParameter::Status, nullptr, static_cast<int32_t>(eStatus), nValue);
     return nFormer;
 }
 
 int32_t CDataAccessParameters::xnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool bPush) {
     if (bPush && !bIsCacheSetting(eStatus))
-        UpdateServer(ePARAMETERUPDATE::ItemStatus, pszItem, static_cast<int32_t>(eStatus), nValue);
+        UpdateServer(eUpdateDataAccessParameter::ItemStatus, pszItem, static_cast<int32_t>(eStatus), nValue);
     if (bIsAllName(pszItem)) {
         m_clStatusItems.ForEach(
             [&](const void*, void* pItem) { __nSetStatus(static_cast<CStatusItem*>(pItem), eStatus, nValue); });
@@ -380,7 +380,7 @@ CDataAccessParameters* CDataAccessParameters::vxpclCopyContext(CContext* pclCont
 
 // ---- Servers
 
-void CDataAccessParameters::UpdateServer(ePARAMETERUPDATE eUpdate, const char* pszText, int32_t nValue1,
+void CDataAccessParameters::UpdateServer(eUpdateDataAccessParameter eUpdate, const char* pszText, int32_t nValue1,
                                          int32_t nValue2) {
     m_bSynchronised = false;
     // The general set is filled before its context has a table manager.
@@ -397,7 +397,7 @@ void CDataAccessParameters::UpdateServer(ePARAMETERUPDATE eUpdate, const char* p
         _UpdateServerSend(eUpdate, pclConnection, pszText, nValue1, nValue2);
 }
 
-void CDataAccessParameters::_UpdateServerSend(ePARAMETERUPDATE eUpdate, CNAVXConnection* pclConnection,
+void CDataAccessParameters::_UpdateServerSend(eUpdateDataAccessParameter eUpdate, CNAVXConnection* pclConnection,
                                               const char* pszText, int32_t nValue1, int32_t nValue2) {
     CVXClient* pclClient = pclConnection->pclGetVXClient();
     CSerialiseClientServeur clBody;
@@ -405,15 +405,15 @@ void CDataAccessParameters::_UpdateServerSend(ePARAMETERUPDATE eUpdate, CNAVXCon
     clBody.AddPart([&](CRZBuffer& clPart) { __xWriteUpdate(&clPart, pclClient, eUpdate, pszText, nValue1, nValue2); });
     clBody.bTermineSerialisation();
     m_bSynchronised = false;
-    pclClient->SetDataAccessParameter(pclConnection, m_pclContext->nGetContextID(), pszGetTableName(),
-                                      static_cast<uint32_t>(eUpdate), &clBody);
+    pclClient->SetDataAccessParameter(pclConnection, m_pclContext->nGetContextID(), pszGetTableName(), eUpdate,
+                                      &clBody);
     m_bSynchronised = true;
 }
 
-void CDataAccessParameters::__xWriteUpdate(CRZBuffer* pclPart, CVXClient* pclClient, ePARAMETERUPDATE eUpdate,
+void CDataAccessParameters::__xWriteUpdate(CRZBuffer* pclPart, CVXClient* pclClient, eUpdateDataAccessParameter eUpdate,
                                            const char* pszText, int32_t nValue1, int32_t nValue2) {
     switch (eUpdate) {
-        using enum ePARAMETERUPDATE;
+        using enum eUpdateDataAccessParameter;
     case Abbreviation: CSerializeRPC::SetString(pclPart, *m_szAbbreviation ? m_szAbbreviation : nullptr); break;
     case Password:
         *pclPart << uint32_t{m_bUserDefinedPassword};

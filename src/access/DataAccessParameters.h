@@ -59,7 +59,7 @@ struct _stONERRORDEF {
 enum class eDISTANTACCESS : int32_t { None = 1 };
 
 /// What a server is told of a parameter set.
-enum class ePARAMETERUPDATE : int32_t {
+enum class eUpdateDataAccessParameter : int32_t {
     Abbreviation = 0,
     Password = 1,
     Empty = 2,
@@ -192,10 +192,10 @@ public:
     /// False from a change that no server took until the next that one takes.
     bool bIsSynchroCS() const { return m_bSynchronised; }
     /// To the table's server when it is connected; for "*", to every connected server.
-    void UpdateServer(ePARAMETERUPDATE eUpdate, const char* pszText = nullptr, int32_t nValue1 = 0,
+    void UpdateServer(eUpdateDataAccessParameter eUpdate, const char* pszText = nullptr, int32_t nValue1 = 0,
                       int32_t nValue2 = 0);
-    void _UpdateServerSend(ePARAMETERUPDATE eUpdate, CNAVXConnection* pclConnection, const char* pszText = nullptr,
-                           int32_t nValue1 = 0, int32_t nValue2 = 0);
+    void _UpdateServerSend(eUpdateDataAccessParameter eUpdate, CNAVXConnection* pclConnection,
+                           const char* pszText = nullptr, int32_t nValue1 = 0, int32_t nValue2 = 0);
 
 private:
     static constexpr int NumErrorKinds = 9;
@@ -208,8 +208,8 @@ private:
     void __xKeepStatusItem(CStatusItem* pclItem);
     void __FreeStatusItems();
     void __xCopyValues(const CDataAccessParameters& clSource);
-    void __xWriteUpdate(CRZBuffer* pclPart, CVXClient* pclClient, ePARAMETERUPDATE eUpdate, const char* pszText,
-                        int32_t nValue1, int32_t nValue2);
+    void __xWriteUpdate(CRZBuffer* pclPart, CVXClient* pclClient, eUpdateDataAccessParameter eUpdate,
+                        const char* pszText, int32_t nValue1, int32_t nValue2);
 
     CTString m_clTableName;
     char m_szAbbreviation[3] = {};

@@ -24,6 +24,7 @@ class CVXSocket;
 class CXError;
 struct GUID;
 struct stSessionCoding;
+enum class eUpdateDataAccessParameter : int32_t;
 
 /// The access word of the creation and opening calls.
 namespace serveraccess {
@@ -151,8 +152,8 @@ public:
     uint32_t dwSetVPoste(Session* pclSession, uint32_t nContext, const char* pszStation, Body* pclBody);
     uint32_t dwSetCreateLocale(Session* pclSession, uint32_t nContext, const char* pszLocale, Body* pclBody);
     /// Leaves the body as it was sent.
-    void SetDataAccessParameter(Session* pclSession, uint32_t nContext, const char* pszTable, uint32_t dwKind,
-                                Body* pclBody);
+    void SetDataAccessParameter(Session* pclSession, uint32_t nContext, const char* pszTable,
+                                eUpdateDataAccessParameter eKind, Body* pclBody);
 
     // Data accesses. `dwMode` is a serveraccess:: word.
 

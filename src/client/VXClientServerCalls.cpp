@@ -34,9 +34,10 @@ uint32_t CVXClient::dwSetCreateLocale(Session* pclSession, uint32_t nContext, co
     return CRemoteCall(this, eFUNCTION::SetCreateLocale, pclSession).Send(nContext, pszLocale).dwReply(pclBody);
 }
 
-void CVXClient::SetDataAccessParameter(Session* pclSession, uint32_t nContext, const char* pszTable, uint32_t dwKind,
-                                       Body* pclBody) {
-    CRemoteCall(this, eFUNCTION::SetDataAccessParameter, pclSession).Send(nContext, pszTable, dwKind, pclBody);
+void CVXClient::SetDataAccessParameter(Session* pclSession, uint32_t nContext, const char* pszTable,
+                                       eUpdateDataAccessParameter eKind, Body* pclBody) {
+    CRemoteCall(this, eFUNCTION::SetDataAccessParameter, pclSession)
+        .Send(nContext, pszTable, static_cast<uint32_t>(eKind), pclBody);
 }
 
 // Transactions

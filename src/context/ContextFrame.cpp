@@ -160,7 +160,7 @@ bool CContext::__bResendPassword() {
         CDataAccessParameters* pclParameters =
             m_clTableManager.xpclGetDataAccessParameters(pszTable, nullptr, false, false);
         if (!pclParameters || pclParameters->bIsSynchroCS()) return false;
-        pclParameters->_UpdateServerSend(ePARAMETERUPDATE::Password,
+        pclParameters->_UpdateServerSend(eUpdateDataAccessParameter::Password,
                                          static_cast<CNAVXConnection*>(const_cast<void*>(pConnection)));
         if (!pclParameters->bIsSynchroCS()) return false;
     } catch (...) {

@@ -1,6 +1,7 @@
 // Every remote call against a scripted peer: the request bytes of its row, and its reading of a reply.
 #include <functional>
 
+#include "access/DataAccessParameters.h"
 #include "base/AUString.h"
 #include "base/DiskFile.h"
 #include "base/RZBuffer.h"
@@ -1080,7 +1081,7 @@ TEST_F(Calls, RepliesOfTheirOwnShape) {
     // A parameter reads nothing of its reply; the caller's message stays as it went.
     clPeer.Answer(F::SetDataAccessParameter, abyStandardReply(2, {abyText("ignored")}));
     clBody.SetContent(abyOut.data(), static_cast<uint32_t>(abyOut.size()));
-    clClient.SetDataAccessParameter(pclSession.get(), 4, "T", 3, &clBody);
+    clClient.SetDataAccessParameter(pclSession.get(), 4, "T", eUpdateDataAccessParameter::Directory, &clBody);
     EXPECT_EQ(clPeer.astReceived().back().abyBody, w(4) + t("T") + w(3) + m);
     EXPECT_EQ(abyContentOf(*clBody.pclGetBuffer()), abyOut);
 

@@ -86,18 +86,18 @@ TEST_F(ServerAccess, KeepsEveryFileInsideItsDatabase) {
 TEST_F(ServerAccess, KeepsTheParametersThatAClientUpdatesBeforeOpening) {
     m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/other.fic", "");
     CVXClient& clClient = *m_pclSession->pclGetVXClient();
-    const auto Update = [&](const char* pszTable, ePARAMETERUPDATE eUpdate, const char* pszValue) {
+    const auto Update = [&](const char* pszTable, eUpdateDataAccessParameter eUpdate, const char* pszValue) {
         CSerialiseClientServeur clUpdate;
         clUpdate.InitSerialisation();
         clUpdate.AddPart([&](CRZBuffer& clPart) { CSerializeRPC::SetString(&clPart, pszValue); });
         clUpdate.bTermineSerialisation();
-        clClient.SetDataAccessParameter(m_pclSession, nContext, pszTable, static_cast<uint32_t>(eUpdate), &clUpdate);
+        clClient.SetDataAccessParameter(m_pclSession, nContext, pszTable, eUpdate, &clUpdate);
     };
     CSerialiseClientServeur clBody;
     EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::NotDone);
-    Update("Customer", ePARAMETERUPDATE::PhysicalName, "Other");
+    Update("Customer", eUpdateDataAccessParameter::PhysicalName, "Other");
     EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::Done);
-    Update("Customer", ePARAMETERUPDATE::Directory, "../..");
+    Update("Customer", eUpdateDataAccessParameter::Directory, "../..");
     EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::Error);
 }
 
