@@ -293,6 +293,8 @@ protected:
     void __vxReinitRecords(CTableDesc* pclOld, CTableDesc* pclNew) override;
 
 private:
+    /// A search on a value in the form of a record (`keyconversion::UTF16`) or of the platform's wide characters.
+    void __xVRecherche(CItemData* pclItem, const void* pValue, int nSize, uint32_t dwOptions, int32_t nConversion);
     friend class CDataAccessVXClientTest;
 
     CVXClient* __pclClient() const;

@@ -98,11 +98,16 @@ void CDataAccessVXClient::xVRecherche(const char* pszItem, const CAny* pclValue,
     const void* pValue = nullptr;
     uint32_t nSize = 0;
     pclItem->xGetPtrAndSizeWithCast(&pValue, &nSize, &clValue);
-    xVRecherche(pclItem->pszGetName(), pValue, static_cast<int>(nSize), dwOptions);
+    // The value cast for the item is in the platform's wide characters, as on a local file.
+    __xVRecherche(pclItem, pValue, static_cast<int>(nSize), dwOptions, keyconversion::Wide);
 }
 
 void CDataAccessVXClient::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {
-    CItemData* pclItem = xpclGetAndSetLastItemData(pszItem);
+    __xVRecherche(xpclGetAndSetLastItemData(pszItem), pValue, nSize, dwOptions, keyconversion::UTF16);
+}
+
+void CDataAccessVXClient::__xVRecherche(CItemData* pclItem, const void* pValue, int nSize, uint32_t dwOptions,
+                                        int32_t nConversion) {
     LimitCacheSize();
     const CItem* pclDescription = pclItem->pclGetItem();
     const void* pSearched = pValue;
@@ -112,7 +117,7 @@ void CDataAccessVXClient::xVRecherche(const char* pszItem, const void* pValue, i
         void* pGeneric = nullptr;
         uint32_t nGeneric = nSearched;
         CTableGeneric::xCalculateGenericKeyValue(pclDescription, &pGeneric, pValue, &nGeneric,
-                                                 pclDescription->wGetKeyType(), 0, m_dwCharset, keyconversion::UTF16);
+                                                 pclDescription->wGetKeyType(), 0, m_dwCharset, nConversion);
         pKey.reset(pGeneric);
         pSearched = pGeneric;
         nSearched = dwOptions & opt::Generic ? nGeneric : pclDescription->nGetKeySize();
