@@ -32,12 +32,14 @@ case("a migration turns the key forms that a linking item holds into the values 
     assert(add("Child", {N = 4, Ref = Binary("gone\128\1")}) and VDelete("Child", 4))
     assert(VCross("Child", 2))
     assert(VMigrateLinkedCompositeKey("Parent", "Both", "Child", "Ref"))
+    -- The migration rewrites a local file; an access to a server file has none of its own, and leaves the records.
+    local migrated = not require("support.server").wanted()
     for n, form in ipairs(forms) do
         assert(VRead("Child", n))
-        equal(child.Ref, form[2], n)
+        equal(child.Ref, migrated and form[2] or form[1], n)
     end
     equal({VNbRec("Child", vStateCrossed), VNbRec("Child", vStateDel)}, {1, 1})
-    fails(71007, VMigrateLinkedCompositeKey("Parent", "Both", "Child", "Short"))
+    if migrated then fails(71007, VMigrateLinkedCompositeKey("Parent", "Both", "Child", "Short")) end
     fails(71036, VMigrateLinkedCompositeKey("Parent", "Nothing", "Child", "Ref"))
 end)
 
