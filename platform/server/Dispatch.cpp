@@ -59,7 +59,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::GetInfoPerf, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::GetNewDataAccessFromDataAccess, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::GetReindexationInProgress, nullptr, eREPLYFORM::Standard, 4},
-    {eFUNCTION::GetStatTime, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeGroupe, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeParam, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeTransaction, nullptr, eREPLYFORM::Standard, 4},
@@ -87,9 +86,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::InfoGroupe, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::PingPong, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::VRecordInfo, nullptr, eREPLYFORM::Standard, 8},
-    {eFUNCTION::VStatNbDoublon, nullptr, eREPLYFORM::Standard, 8},
-    {eFUNCTION::VStatNbEnr, nullptr, eREPLYFORM::Standard, 8},
-    {eFUNCTION::VStatNbEnrIntervalle, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::VVerifieIndex, nullptr, eREPLYFORM::Standard, 8},
     // Two 64-bit bounds; the fields of a user, plain and extended; the fields that start a copy.
     {eFUNCTION::GetIdAutoBounds, nullptr, eREPLYFORM::Standard, 16},

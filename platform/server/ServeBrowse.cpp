@@ -322,12 +322,15 @@ void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const s
             Step(clAccess, stPage.sItem, bForward ? Next : Previous, 1, ullOptions, pstSearch);
         return;
     }
-    const CItem* pclItem = clAccess.xpclGetItemData(stPage.sItem.c_str())->pclGetItem();
-    const size_t nCompared = std::min<size_t>(abyKey.size(), pclItem->nGetKeySize());
+    CItemData* pclItemData = clAccess.xpclGetItemData(stPage.sItem.c_str());
+    const CItem* pclItem = pclItemData->pclGetItem();
+    const auto nCompared = static_cast<uint32_t>(std::min<size_t>(abyKey.size(), pclItem->nGetKeySize()));
     clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
     while (!clAccess.bGetVEnDehors()) {
         const uint8_t* pbyRecordKey = clAccess.pclGetCurrentRecord()->vxpGetKeyValue(&clAccess, pclItem);
-        const int nOrder = pbyRecordKey ? std::memcmp(pbyRecordKey, abyKey.data(), nCompared) : 0;
+        // In the order of the index, which a collator and a decreasing sort give to a Unicode key.
+        const int nOrder =
+            pbyRecordKey ? pclItemData->pclGetLastItem()->xnCompare(pbyRecordKey, abyKey.data(), nCompared) : 0;
         if (bForward ? nOrder >= 0 : nOrder <= 0) break;
         clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? Next : Previous, 1, ullOptions);
     }

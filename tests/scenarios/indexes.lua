@@ -178,9 +178,9 @@ end)
 case("positions in thousandths, the index check and the statistics of a local file", function()
     local t = create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 10,
                             KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
-    -- An empty file has no record to stand on.
+    -- An empty file has no record to stand on; on a server, a browse that stands nowhere has no position at all.
     ok(VReadFirst("T", "N"))
-    equal(ok(VGetCurrentPosition("T", "N")), 0)
+    equal(ok(VGetCurrentPosition("T", "N")), require("support.server").wanted() and -1 or 0)
     for n = 1, 3 do assert(add("T", {Code = n * 10, Name = "x" .. n, N = n})) end
     assert(VReadFirst("T", "N"))
     equal(VGetCurrentPosition("T", "N"), 334)
