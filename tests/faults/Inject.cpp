@@ -1,0 +1,319 @@
+// A library to preload into a program under test. It counts the calls that change the files of one folder (writes,
+// flushes, renames, truncations) and, at the chosen one, kills the process or makes the call fail. It can also make
+// the chosen allocation fail. Everything comes from the environment, so that a point can be replayed by hand:
+//
+//   VX_FAULT_DIR     the folder whose files are counted (an absolute path); nothing is counted without it
+//   VX_FAULT_AT      the number of the call that fails, from 1; none when absent or 0
+//   VX_FAULT_ACTION  kill, nospace, io or short (a write that stops half way; any other call then fails with EIO)
+//   VX_FAULT_COUNT   a file that receives "calls allocations fired" after each counted call, then the name of the
+//                    failed call and of its file
+//   VX_FAULT_ALLOC_AT the number of the allocation that fails, counted once the first file call was made
+//   VX_FAULT_NOMAP   when 1, a shared mapping of those files is refused, so that the program writes them through
+//                    calls that are counted; otherwise what it stores through a mapping is not seen
+//
+// "fired" is the number of the call that was failed or killed, 0 when none was. The counts are written with the real
+// calls, which are never counted.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
+
+namespace {
+
+enum class eACTION { None, Kill, NoSpace, Io, Short };
+
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+using PwriteFn = ssize_t (*)(int, const void*, size_t, off_t);
+using WritevFn = ssize_t (*)(int, const struct iovec*, int);
+using FdFn = int (*)(int);
+using RenameFn = int (*)(const char*, const char*);
+using TruncateFn = int (*)(int, off_t);
+using MsyncFn = int (*)(void*, size_t, int);
+using MmapFn = void* (*)(void*, size_t, int, int, int, off_t);
+using MallocFn = void* (*)(size_t);
+using CallocFn = void* (*)(size_t, size_t);
+using ReallocFn = void* (*)(void*, size_t);
+
+template <typename T>
+T fnReal(const char* pszName) {
+    return reinterpret_cast<T>(dlsym(RTLD_NEXT, pszName));
+}
+
+struct stSettings {
+    bool bReady = false;
+    char szFolder[4096] = {};
+    size_t nFolder = 0;
+    long nAt = 0;
+    long nAllocAt = 0;
+    bool bNoMap = false;
+    eACTION eAction = eACTION::None;
+    int hCount = -1;
+};
+
+stSettings gstSettings;
+std::atomic<long> gnCalls{0};
+std::atomic<long> gnAllocations{0};
+std::atomic<long> gnFired{0};
+// Set once a file call was counted: allocations before it belong to the start of the program.
+std::atomic<bool> gbArmed{false};
+// The call that was failed or killed, and its file.
+char gszFired[4200] = "";
+// dlsym may itself allocate: no allocation is counted while the real functions are looked up.
+thread_local bool gbInside = false;
+
+long nNumber(const char* pszName) {
+    const char* pszValue = getenv(pszName);
+    return pszValue ? strtol(pszValue, nullptr, 10) : 0;
+}
+
+const stSettings& stGetSettings() {
+    if (gstSettings.bReady) return gstSettings;
+    gbInside = true;
+    stSettings& st = gstSettings;
+    if (const char* pszFolder = getenv("VX_FAULT_DIR")) {
+        st.nFolder = strlen(pszFolder);
+        if (st.nFolder >= sizeof st.szFolder) st.nFolder = 0;
+        memcpy(st.szFolder, pszFolder, st.nFolder);
+        while (st.nFolder > 1 && st.szFolder[st.nFolder - 1] == '/') st.szFolder[--st.nFolder] = 0;
+    }
+    st.nAt = nNumber("VX_FAULT_AT");
+    st.nAllocAt = nNumber("VX_FAULT_ALLOC_AT");
+    st.bNoMap = nNumber("VX_FAULT_NOMAP") == 1;
+    if (const char* pszAction = getenv("VX_FAULT_ACTION")) {
+        if (strcmp(pszAction, "kill") == 0) st.eAction = eACTION::Kill;
+        if (strcmp(pszAction, "nospace") == 0) st.eAction = eACTION::NoSpace;
+        if (strcmp(pszAction, "io") == 0) st.eAction = eACTION::Io;
+        if (strcmp(pszAction, "short") == 0) st.eAction = eACTION::Short;
+    }
+    if (const char* pszCount = getenv("VX_FAULT_COUNT")) {
+        using OpenFn = int (*)(const char*, int, ...);
+        st.hCount = fnReal<OpenFn>("open")(pszCount, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    st.bReady = true;
+    gbInside = false;
+    return st;
+}
+
+bool bUnder(const char* pszPath) {
+    const stSettings& st = stGetSettings();
+    if (st.nFolder == 0 || pszPath == nullptr) return false;
+    char szFull[8192];
+    if (pszPath[0] != '/') {
+        char szWhere[4096];
+        if (getcwd(szWhere, sizeof szWhere) == nullptr) return false;
+        snprintf(szFull, sizeof szFull, "%s/%s", szWhere, pszPath);
+        pszPath = szFull;
+    }
+    return strncmp(pszPath, st.szFolder, st.nFolder) == 0 && pszPath[st.nFolder] == '/';
+}
+
+thread_local char gszPath[4096];
+
+// Leaves the file's path in gszPath.
+bool bFdUnder(int hFile) {
+    const stSettings& st = stGetSettings();
+    if (st.nFolder == 0 || hFile < 0) return false;
+    char szLink[64];
+    char* szPath = gszPath;
+    snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", hFile);
+    const ssize_t nSize = readlink(szLink, szPath, sizeof gszPath - 1);
+    if (nSize <= 0) return false;
+    szPath[nSize] = 0;
+    return bUnder(szPath);
+}
+
+void WriteCounts() {
+    const stSettings& st = stGetSettings();
+    if (st.hCount < 0) return;
+    static const PwriteFn fnPwrite = fnReal<PwriteFn>("pwrite");
+    static const TruncateFn fnTruncate = fnReal<TruncateFn>("ftruncate");
+    char szLine[4400];
+    const int nSize = snprintf(szLine, sizeof szLine, "%ld %ld %ld %s\n", gnCalls.load(), gnAllocations.load(),
+                               gnFired.load(), gszFired);
+    fnTruncate(st.hCount, 0);
+    fnPwrite(st.hCount, szLine, static_cast<size_t>(nSize), 0);
+}
+
+// What a counted call must do.
+eACTION eCount(const char* pszCall, const char* pszPath) {
+    const stSettings& st = stGetSettings();
+    gbArmed = true;
+    const long nCall = ++gnCalls;
+    eACTION eAction = eACTION::None;
+    if (st.nAt != 0 && nCall == st.nAt) {
+        eAction = st.eAction;
+        gnFired = nCall;
+        snprintf(gszFired, sizeof gszFired, "%s %s", pszCall, pszPath);
+    }
+    WriteCounts();
+    if (eAction == eACTION::Kill) kill(getpid(), SIGKILL);
+    return eAction;
+}
+
+int nFail(eACTION eAction) {
+    errno = eAction == eACTION::NoSpace ? ENOSPC : EIO;
+    return -1;
+}
+
+bool bAllocationFails() {
+    if (gbInside || !gbArmed) return false;
+    const stSettings& st = stGetSettings();
+    if (st.nAllocAt == 0) return false;
+    const long nAllocation = ++gnAllocations;
+    if (nAllocation != st.nAllocAt) return false;
+    gnFired = nAllocation;
+    gbInside = true;
+    WriteCounts();
+    gbInside = false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int hFile, const void* pData, size_t nSize) {
+    static const WriteFn fnReal_ = fnReal<WriteFn>("write");
+    if (bFdUnder(hFile)) {
+        const eACTION eAction = eCount("write", gszPath);
+        if (eAction == eACTION::Short && nSize > 1) return fnReal_(hFile, pData, nSize / 2);
+        if (eAction != eACTION::None && eAction != eACTION::Short) return nFail(eAction);
+    }
+    return fnReal_(hFile, pData, nSize);
+}
+
+ssize_t pwrite(int hFile, const void* pData, size_t nSize, off_t oOffset) {
+    static const PwriteFn fnReal_ = fnReal<PwriteFn>("pwrite");
+    if (bFdUnder(hFile)) {
+        const eACTION eAction = eCount("pwrite", gszPath);
+        if (eAction == eACTION::Short && nSize > 1) return fnReal_(hFile, pData, nSize / 2, oOffset);
+        if (eAction != eACTION::None && eAction != eACTION::Short) return nFail(eAction);
+    }
+    return fnReal_(hFile, pData, nSize, oOffset);
+}
+
+ssize_t pwrite64(int hFile, const void* pData, size_t nSize, off_t oOffset) {
+    return pwrite(hFile, pData, nSize, oOffset);
+}
+
+ssize_t writev(int hFile, const struct iovec* pstParts, int nParts) {
+    static const WritevFn fnReal_ = fnReal<WritevFn>("writev");
+    if (bFdUnder(hFile)) {
+        const eACTION eAction = eCount("writev", gszPath);
+        if (eAction == eACTION::Short && nParts > 1) return fnReal_(hFile, pstParts, nParts / 2);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(hFile, pstParts, nParts);
+}
+
+static int nFdCall(const char* pszName, int hFile) {
+    if (bFdUnder(hFile)) {
+        const eACTION eAction = eCount(pszName, gszPath);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal<FdFn>(pszName)(hFile);
+}
+
+int fsync(int hFile) { return nFdCall("fsync", hFile); }
+int fdatasync(int hFile) { return nFdCall("fdatasync", hFile); }
+
+int rename(const char* pszFrom, const char* pszTo) {
+    static const RenameFn fnReal_ = fnReal<RenameFn>("rename");
+    if (bUnder(pszFrom) || bUnder(pszTo)) {
+        const eACTION eAction = eCount("rename", pszTo);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(pszFrom, pszTo);
+}
+
+int ftruncate(int hFile, off_t oSize) {
+    static const TruncateFn fnReal_ = fnReal<TruncateFn>("ftruncate");
+    if (bFdUnder(hFile)) {
+        const eACTION eAction = eCount("ftruncate", gszPath);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(hFile, oSize);
+}
+
+int ftruncate64(int hFile, off_t oSize) { return ftruncate(hFile, oSize); }
+
+// A mapping cannot be traced to its file cheaply: every flush of one is counted once a file call was.
+int msync(void* pAddress, size_t nSize, int nFlags) {
+    static const MsyncFn fnReal_ = fnReal<MsyncFn>("msync");
+    if (gbArmed) {
+        const eACTION eAction = eCount("msync", "");
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(pAddress, nSize, nFlags);
+}
+
+void* mmap(void* pAddress, size_t nSize, int nProtection, int nFlags, int hFile, off_t oOffset) {
+    static const MmapFn fnReal_ = fnReal<MmapFn>("mmap");
+    if ((nFlags & MAP_SHARED) && hFile >= 0 && stGetSettings().bNoMap && bFdUnder(hFile)) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    return fnReal_(pAddress, nSize, nProtection, nFlags, hFile, oOffset);
+}
+
+void* mmap64(void* pAddress, size_t nSize, int nProtection, int nFlags, int hFile, off_t oOffset) {
+    return mmap(pAddress, nSize, nProtection, nFlags, hFile, oOffset);
+}
+
+static void* pRealMalloc(size_t nSize) {
+    static MallocFn fnReal_ = nullptr;
+    if (fnReal_ == nullptr) {
+        gbInside = true;
+        fnReal_ = fnReal<MallocFn>("malloc");
+        gbInside = false;
+    }
+    return fnReal_(nSize);
+}
+
+void* malloc(size_t nSize) {
+    if (bAllocationFails()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return pRealMalloc(nSize);
+}
+
+void* realloc(void* pOld, size_t nSize) {
+    static ReallocFn fnReal_ = nullptr;
+    if (fnReal_ == nullptr) {
+        gbInside = true;
+        fnReal_ = fnReal<ReallocFn>("realloc");
+        gbInside = false;
+    }
+    if (nSize != 0 && bAllocationFails()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return fnReal_(pOld, nSize);
+}
+
+}  // extern "C"
+
+// calloc is left to the C library: dlsym calls it before any real one is known, and the engine's own allocations go
+// through operator new and malloc.
+
+void* operator new(size_t nSize) {
+    void* p = bAllocationFails() ? nullptr : pRealMalloc(nSize ? nSize : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](size_t nSize) { return operator new(nSize); }
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+void operator delete[](void* p, size_t) noexcept { free(p); }
