@@ -116,6 +116,8 @@ public:
     }
     /// Inside a change that could be neither finished nor undone: leaves the set as a killed process would.
     void SetCutShort();
+    /// The change under way was cut short: what it wrote stays for the next writer to finish or to undo.
+    bool bIsCutShort() const { return m_bCutShort; }
 
     class [[nodiscard]] CReadScope {
     public:

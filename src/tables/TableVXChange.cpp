@@ -126,7 +126,8 @@ void CTableVX::CChange::__xAbandon() {
         }
     };
     if (!m_bStanding) {
-        m_clTable.__DeleteMemos(m_pclAccess, m_aoWrittenMemos);
+        // A data file left cut short may get the new record back when it is recovered: its memos must stay with it.
+        if (!m_clFic.bIsCutShort()) m_clTable.__DeleteMemos(m_pclAccess, m_aoWrittenMemos);
         if (m_bNewRecordLocked)
             Try([&] { m_clFic.xUnlockRecord(m_pclAccess, m_llRecord, eDELETE_LOCKS_MODE::UndoAdd); });
     }
