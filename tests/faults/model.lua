@@ -2,8 +2,10 @@
 local model = {}
 
 model.kinds = {"add", "modify", "delete", "memo"}
--- The changes that one run makes of its kind, and the records that the files hold before it.
-model.changes, model.records = 3, 6
+-- The changes that one run makes of its kind (VX_FAULT_CHANGES, at most 400), and the records that the files hold
+-- before it.
+model.changes = math.min(tonumber(os.getenv("VX_FAULT_CHANGES") or "") or 3, 400)
+model.records = math.max(6, model.changes)
 
 function model.describe(mode)
     assert(VMode(mode == "multi" and vModeMulti or vModeMono))
@@ -32,8 +34,8 @@ end
 
 -- The change `k` of a kind, as the records that it replaces: {N = record or false}, false where there is none after.
 function model.change(kind, k)
-    if kind == "add" then return {[100 + k] = {Name = "added" .. k, Note = model.note(100 + k, 1)}} end
-    if kind == "modify" then return {[k] = false, [50 + k] = {Name = "changed" .. k, Note = model.note(k, 2)}} end
+    if kind == "add" then return {[1000 + k] = {Name = "added" .. k, Note = model.note(1000 + k, 1)}} end
+    if kind == "modify" then return {[k] = false, [500 + k] = {Name = "changed" .. k, Note = model.note(k, 2)}} end
     if kind == "delete" then return {[k] = false} end
     if kind == "memo" then return {[k] = {Name = "name" .. k, Note = model.note(k, 3)}} end
     error("unknown kind " .. kind)

@@ -28,15 +28,15 @@ end
 -- The command of change `k`; its result as a command gives it.
 local function change(k)
     if kind == "add" then
-        local record = model.change(kind, k)[100 + k]
-        put {N = 100 + k, Name = record.Name, Note = record.Note}
+        local record = model.change(kind, k)[1000 + k]
+        put {N = 1000 + k, Name = record.Name, Note = record.Note}
         return VAdd("T")
     end
     local found, message, code = VReadSeekFirst("T", "N", k)
     if not found then return found, message or "record not found", code or 0 end
     if kind == "delete" then return VDelete("T") end
-    local record = model.change(kind, k)[kind == "modify" and 50 + k or k]
-    t.N, t.Name, t.Note = kind == "modify" and 50 + k or k, record.Name, record.Note
+    local record = model.change(kind, k)[kind == "modify" and 500 + k or k]
+    t.N, t.Name, t.Note = kind == "modify" and 500 + k or k, record.Name, record.Note
     return VModify("T")
 end
 
