@@ -5,15 +5,16 @@
 //   VX_FAULT_DIR     the folder whose files are counted (an absolute path); nothing is counted without it
 //   VX_FAULT_AT      the number of the call that fails, from 1; none when absent or 0
 //   VX_FAULT_ACTION  kill, nospace, io or short (a write that stops half way; any other call then fails with EIO)
-//   VX_FAULT_COUNT   a file that receives "calls allocations fired" after each counted call, then the name of the
-//                    failed call and of its file
-//   VX_FAULT_ALLOC_AT the number of the allocation that fails, counted once the first file call was made
+//   VX_FAULT_COUNT   a file that receives "calls allocations fired" at each counted call (the allocations as of
+//                    that call), then the name of the failed call and of its file
+//   VX_FAULT_ALLOC_AT the number of the allocation that fails, counted from the first opening of one of those files
 //   VX_FAULT_NOMAP   when 1, a shared mapping of those files is refused, so that the program writes them through
 //                    calls that are counted; otherwise what it stores through a mapping is not seen
 //
 // "fired" is the number of the call that was failed or killed, 0 when none was. The counts are written with the real
 // calls, which are never counted.
 #include <dlfcn.h>
+#include <link.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -39,6 +40,7 @@ using FdFn = int (*)(int);
 using RenameFn = int (*)(const char*, const char*);
 using TruncateFn = int (*)(int, off_t);
 using MsyncFn = int (*)(void*, size_t, int);
+using OpenFn = int (*)(const char*, int, ...);
 using MmapFn = void* (*)(void*, size_t, int, int, int, off_t);
 using MallocFn = void* (*)(size_t);
 using CallocFn = void* (*)(size_t, size_t);
@@ -64,12 +66,41 @@ stSettings gstSettings;
 std::atomic<long> gnCalls{0};
 std::atomic<long> gnAllocations{0};
 std::atomic<long> gnFired{0};
-// Set once a file call was counted: allocations before it belong to the start of the program.
+// Set once one of the files was opened: allocations before it belong to the start of the program.
 std::atomic<bool> gbArmed{false};
 // The call that was failed or killed, and its file.
 char gszFired[4200] = "";
 // dlsym may itself allocate: no allocation is counted while the real functions are looked up.
 thread_local bool gbInside = false;
+
+// The code of the dynamic loader and of the C library. What they allocate for their own needs (a library's
+// thread-local data, the destructors of a thread) they cannot do without, and they stop the process when it is
+// refused: those allocations are never failed.
+struct stRange {
+    uintptr_t oStart = 0, oEnd = 0;
+};
+stRange gastSystem[2];
+
+int nFindSystem(struct dl_phdr_info* pstInfo, size_t, void*) {
+    const char* pszName = pstInfo->dlpi_name;
+    if (pszName == nullptr) return 0;
+    const int nRange = strstr(pszName, "/ld-linux") ? 0 : strstr(pszName, "/libc.so") ? 1 : -1;
+    if (nRange < 0) return 0;
+    for (int i = 0; i < pstInfo->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& stSegment = pstInfo->dlpi_phdr[i];
+        if (stSegment.p_type != PT_LOAD || !(stSegment.p_flags & PF_X)) continue;
+        gastSystem[nRange].oStart = pstInfo->dlpi_addr + stSegment.p_vaddr;
+        gastSystem[nRange].oEnd = gastSystem[nRange].oStart + stSegment.p_memsz;
+    }
+    return 0;
+}
+
+bool bFromSystem(const void* pCaller) {
+    const auto o = reinterpret_cast<uintptr_t>(pCaller);
+    for (const stRange& st : gastSystem)
+        if (o >= st.oStart && o < st.oEnd) return true;
+    return false;
+}
 
 long nNumber(const char* pszName) {
     const char* pszValue = getenv(pszName);
@@ -89,6 +120,7 @@ const stSettings& stGetSettings() {
     st.nAt = nNumber("VX_FAULT_AT");
     st.nAllocAt = nNumber("VX_FAULT_ALLOC_AT");
     st.bNoMap = nNumber("VX_FAULT_NOMAP") == 1;
+    dl_iterate_phdr(nFindSystem, nullptr);
     if (const char* pszAction = getenv("VX_FAULT_ACTION")) {
         if (strcmp(pszAction, "kill") == 0) st.eAction = eACTION::Kill;
         if (strcmp(pszAction, "nospace") == 0) st.eAction = eACTION::NoSpace;
@@ -96,7 +128,6 @@ const stSettings& stGetSettings() {
         if (strcmp(pszAction, "short") == 0) st.eAction = eACTION::Short;
     }
     if (const char* pszCount = getenv("VX_FAULT_COUNT")) {
-        using OpenFn = int (*)(const char*, int, ...);
         st.hCount = fnReal<OpenFn>("open")(pszCount, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     st.bReady = true;
@@ -147,7 +178,6 @@ void WriteCounts() {
 // What a counted call must do.
 eACTION eCount(const char* pszCall, const char* pszPath) {
     const stSettings& st = stGetSettings();
-    gbArmed = true;
     const long nCall = ++gnCalls;
     eACTION eAction = eACTION::None;
     if (st.nAt != 0 && nCall == st.nAt) {
@@ -165,10 +195,9 @@ int nFail(eACTION eAction) {
     return -1;
 }
 
-bool bAllocationFails() {
-    if (gbInside || !gbArmed) return false;
+bool bAllocationFails(const void* pCaller = nullptr) {
+    if (gbInside || !gbArmed || bFromSystem(pCaller)) return false;
     const stSettings& st = stGetSettings();
-    if (st.nAllocAt == 0) return false;
     const long nAllocation = ++gnAllocations;
     if (nAllocation != st.nAllocAt) return false;
     gnFired = nAllocation;
@@ -247,10 +276,23 @@ int ftruncate(int hFile, off_t oSize) {
 
 int ftruncate64(int hFile, off_t oSize) { return ftruncate(hFile, oSize); }
 
+int open(const char* pszPath, int nFlags, ...) {
+    static const OpenFn fnReal_ = fnReal<OpenFn>("open");
+    mode_t nMode = 0;
+    if (nFlags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, nFlags);
+        nMode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if (bUnder(pszPath)) gbArmed = true;
+    return fnReal_(pszPath, nFlags, nMode);
+}
+
 // A mapping cannot be traced to its file cheaply: every flush of one is counted once a file call was.
 int msync(void* pAddress, size_t nSize, int nFlags) {
     static const MsyncFn fnReal_ = fnReal<MsyncFn>("msync");
-    if (gbArmed) {
+    if (stGetSettings().nFolder != 0) {
         const eACTION eAction = eCount("msync", "");
         if (eAction != eACTION::None) return nFail(eAction);
     }
@@ -281,7 +323,7 @@ static void* pRealMalloc(size_t nSize) {
 }
 
 void* malloc(size_t nSize) {
-    if (bAllocationFails()) {
+    if (bAllocationFails(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -295,17 +337,55 @@ void* realloc(void* pOld, size_t nSize) {
         fnReal_ = fnReal<ReallocFn>("realloc");
         gbInside = false;
     }
-    if (nSize != 0 && bAllocationFails()) {
+    if (nSize != 0 && bAllocationFails(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
     return fnReal_(pOld, nSize);
 }
 
-}  // extern "C"
+alignas(16) static unsigned char gabyEarly[4096];
 
-// calloc is left to the C library: dlsym calls it before any real one is known, and the engine's own allocations go
-// through operator new and malloc.
+// What came from that room is never given back.
+void free(void* p) {
+    using FreeFn = void (*)(void*);
+    static FreeFn fnReal_ = nullptr;
+    static bool bLooking = false;
+    const auto* pby = static_cast<unsigned char*>(p);
+    if (pby >= gabyEarly && pby < gabyEarly + sizeof gabyEarly) return;
+    if (fnReal_ == nullptr) {
+        if (bLooking) return;
+        bLooking = true;
+        fnReal_ = fnReal<FreeFn>("free");
+        bLooking = false;
+    }
+    fnReal_(p);
+}
+
+// dlsym asks for zeroed memory before the real calloc is known: a little room of our own serves it.
+void* calloc(size_t nCount, size_t nSize) {
+    static CallocFn fnReal_ = nullptr;
+    static bool bLooking = false;
+    if (fnReal_ == nullptr) {
+        if (bLooking) {
+            static size_t nUsed = 0;
+            const size_t nWanted = (nCount * nSize + 15) & ~size_t{15};
+            if (nWanted > sizeof gabyEarly - nUsed) return nullptr;
+            nUsed += nWanted;
+            return gabyEarly + nUsed - nWanted;
+        }
+        bLooking = gbInside = true;
+        fnReal_ = fnReal<CallocFn>("calloc");
+        bLooking = gbInside = false;
+    }
+    if (bAllocationFails(__builtin_return_address(0))) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return fnReal_(nCount, nSize);
+}
+
+}  // extern "C"
 
 void* operator new(size_t nSize) {
     void* p = bAllocationFails() ? nullptr : pRealMalloc(nSize ? nSize : 1);
@@ -313,6 +393,10 @@ void* operator new(size_t nSize) {
     return p;
 }
 void* operator new[](size_t nSize) { return operator new(nSize); }
+void* operator new(size_t nSize, const std::nothrow_t&) noexcept {
+    return bAllocationFails() ? nullptr : pRealMalloc(nSize ? nSize : 1);
+}
+void* operator new[](size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
 void operator delete(void* p) noexcept { free(p); }
 void operator delete[](void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }

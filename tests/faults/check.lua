@@ -10,12 +10,17 @@ local faults = {}
 local function fault(text, ...) faults[#faults + 1] = text:format(...) end
 
 -- What the writer reported.
-local done, begun, failed, closed = {}, nil, nil, false
+local done, begun, failed, closed, failures = {}, nil, nil, false, {}
 for line in io.lines(report_path) do
     local word, k = line:match("^(%a+) (%d+)")
     if word == "begin" then begun = tonumber(k) end
     if word == "done" then done[#done + 1] = tonumber(k); begun = nil end
-    if word == "failed" then failed = line end
+    if word == "failed" then
+        failed = line
+        if k then failures[k] = (failures[k] or 0) + 1 end
+        -- Only one allocation fails: the change made again after it must succeed.
+        if action == "memory" and failures[k] == 2 then fault("change %s failed again once memory was back: %s", k, line) end
+    end
     if line == "closed" then closed = true end
 end
 

@@ -1,8 +1,10 @@
--- writer.lua setup|run MODE KIND REPORT: creates the file with its first records, or makes the changes of one kind
--- and reports each one, before it ("begin K") and once the command has given its result ("done K" or "failed K CODE
--- MESSAGE"). The report lies outside the folder whose writes are counted.
+-- writer.lua setup|run MODE KIND REPORT: creates the file with its first records, or makes the changes of one
+-- kind and reports each one, before it ("begin K") and once the command has given its result ("done K" or "failed K
+-- CODE MESSAGE"). The report lies outside the folder whose writes are counted. A failure ends the run, unless VX_FAULT_RETRY
+-- is 1: the change is then made once more, which a lock or a section left held by the failure would stop.
 local model = require "model"
 local phase, mode, kind, report_path = arg[1], arg[2], arg[3], arg[4]
+local retry = os.getenv("VX_FAULT_RETRY") == "1"
 
 local report = assert(io.open(report_path, phase == "setup" and "w" or "a"))
 report:setvbuf("no")
@@ -45,7 +47,13 @@ for k = 1, model.changes do
     local done, message, code = change(k)
     if not done then
         report:write(("failed %d %s %s\n"):format(k, tostring(code), tostring(message):gsub("%s+", " ")))
-        return 0
+        if not retry then return 0 end
+        report:write(("begin %d\n"):format(k))
+        done, message, code = change(k)
+        if not done then
+            report:write(("failed %d %s %s\n"):format(k, tostring(code), tostring(message):gsub("%s+", " ")))
+            return 0
+        end
     end
     report:write(("done %d\n"):format(k))
 end
