@@ -14,9 +14,9 @@
 // "fired" is the number of the call that was failed or killed, 0 when none was. The counts are written with the real
 // calls, which are never counted.
 #include <dlfcn.h>
-#include <link.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -28,6 +28,8 @@
 
 #include <atomic>
 #include <new>
+
+extern "C" void vx_fault_fired();
 
 namespace {
 
@@ -183,6 +185,7 @@ eACTION eCount(const char* pszCall, const char* pszPath) {
     if (st.nAt != 0 && nCall == st.nAt) {
         eAction = st.eAction;
         gnFired = nCall;
+        vx_fault_fired();
         snprintf(gszFired, sizeof gszFired, "%s %s", pszCall, pszPath);
     }
     WriteCounts();
@@ -201,6 +204,7 @@ bool bAllocationFails(const void* pCaller = nullptr) {
     const long nAllocation = ++gnAllocations;
     if (nAllocation != st.nAllocAt) return false;
     gnFired = nAllocation;
+    vx_fault_fired();
     gbInside = true;
     WriteCounts();
     gbInside = false;
@@ -210,6 +214,11 @@ bool bAllocationFails(const void* pCaller = nullptr) {
 }  // namespace
 
 extern "C" {
+
+// Called at the point that fails, for a debugger to stop on when a point is replayed.
+__attribute__((noinline)) void vx_fault_fired() {
+    asm volatile("");
+}
 
 ssize_t write(int hFile, const void* pData, size_t nSize) {
     static const WriteFn fnReal_ = fnReal<WriteFn>("write");
@@ -253,8 +262,12 @@ static int nFdCall(const char* pszName, int hFile) {
     return fnReal<FdFn>(pszName)(hFile);
 }
 
-int fsync(int hFile) { return nFdCall("fsync", hFile); }
-int fdatasync(int hFile) { return nFdCall("fdatasync", hFile); }
+int fsync(int hFile) {
+    return nFdCall("fsync", hFile);
+}
+int fdatasync(int hFile) {
+    return nFdCall("fdatasync", hFile);
+}
 
 int rename(const char* pszFrom, const char* pszTo) {
     static const RenameFn fnReal_ = fnReal<RenameFn>("rename");
@@ -274,7 +287,9 @@ int ftruncate(int hFile, off_t oSize) {
     return fnReal_(hFile, oSize);
 }
 
-int ftruncate64(int hFile, off_t oSize) { return ftruncate(hFile, oSize); }
+int ftruncate64(int hFile, off_t oSize) {
+    return ftruncate(hFile, oSize);
+}
 
 int open(const char* pszPath, int nFlags, ...) {
     static const OpenFn fnReal_ = fnReal<OpenFn>("open");
@@ -392,12 +407,24 @@ void* operator new(size_t nSize) {
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
-void* operator new[](size_t nSize) { return operator new(nSize); }
+void* operator new[](size_t nSize) {
+    return operator new(nSize);
+}
 void* operator new(size_t nSize, const std::nothrow_t&) noexcept {
     return bAllocationFails() ? nullptr : pRealMalloc(nSize ? nSize : 1);
 }
-void* operator new[](size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
+void* operator new[](size_t nSize, const std::nothrow_t& tag) noexcept {
+    return operator new(nSize, tag);
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
