@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "access/SnapShot.h"
 #include "access/TableAccess.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
@@ -81,7 +82,10 @@ CRecord* CTableMemory::_xCheckRecNum(CDataAccess* pclAccess, int64_t llRecord) {
 
 void CTableMemory::_xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions) {
     pclAccess->SetNextCurrentRecord(_xCheckRecNum(pclAccess, llRecord));
-    if (ullOptions & opt::FromProgram) pclAccess->vxCopyCurrentRecordIntoSource();
+    // Only a result set read on a single source shows its record to the program's side of that source: a join
+    // or a merge has no one source, and passes its values on only when it is itself another view's source.
+    if (!(ullOptions & opt::FromProgram) || !pclAccess->vbSnapShot()) return;
+    if (static_cast<CSnapShot*>(pclAccess)->vpclGetSourceDataAccess()) pclAccess->vxCopyCurrentRecordIntoSource();
 }
 
 void CTableMemory::xVLit(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions, eLOCKTYPE, eLOCKTYPE*) {

@@ -266,3 +266,35 @@ TEST_F(SnapShot, ABrowseOnNoItemIsAnErrorAndNoCrash) {
 }
 
 }  // namespace
+
+TEST_F(SnapShot, AViewAnswersForTheSourceRecordOfItsCurrentRecordAndSavesBothSides) {
+    Add({4, 2, 5});
+    CSnapShot* pclSorted = pclView("V", eLOCALIZATION::Memory, "-Id", viewopt::Synchronous);
+    CDataAccess* pclFile = pclSorted->vpclGetSourceDataAccess();
+    ASSERT_NE(pclFile, nullptr);
+
+    // A row's identity is that of the file's record it came from, never the view's own record number.
+    CTSimpleArray<const CDataAccess*> clAccesses;
+    pclSorted->vbInitCommonDataAccess(&clAccesses);
+    ASSERT_EQ(clAccesses.nGetNumItems(), 1u);
+    EXPECT_EQ(clAccesses[0], pclFile);
+    pclSorted->xVLitxxx(nullptr, ePARSEDIRECTION::First, 1, opt::ReadRecord);
+    ASSERT_EQ(nId(pclSorted), 5);
+    CTSimpleArray<int64_t> clIds;
+    clIds.xAdd(0);
+    pclSorted->vGetTabCurrentRecId(&clAccesses, &clIds, 0);
+    EXPECT_EQ(clIds[0], 3);
+
+    // Saving the view's record saves the file's too, and both come back.
+    pclFile->xVLit(1, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+    pclSorted->vxSaveCurrentRecordAndPosition();
+    pclSorted->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord);
+    pclFile->xVLit(2, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+    ASSERT_EQ(nId(pclSorted), 4);
+    ASSERT_EQ(nId(pclFile), 2);
+    pclSorted->vxRestoreRecordAndPosition();
+    EXPECT_EQ(nId(pclSorted), 5);
+    EXPECT_EQ(nId(pclFile), 4);
+    pclSorted->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord);
+    EXPECT_EQ(nId(pclSorted), 4);
+}

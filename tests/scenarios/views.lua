@@ -310,6 +310,11 @@ case("a merged view written back sends each record to the file it came from", fu
     two_files()
     ok(VMergeView("U", "A", "B", vViewUnion, "Code"))
     local u = File("U")
+    -- A merge has no one file of its own: reading it leaves the program's records of both files alone.
+    ok(VReadSeek("A", "Code", 2))
+    ok(VReadFirst("U"))
+    assert(u.Name == "a1", u.Name)
+    assert(File("A").Name == "a2", File("A").Name)
     -- Code 3 is in both files: only the copy that came from B changes B.
     ok(VReadFirst("U"))
     while not VOut("U") do
