@@ -1,7 +1,6 @@
 -- What the writer does and what the checker expects of it: one file, its description, and the changes of each kind.
 local model = {}
 
-model.kinds = {"add", "modify", "delete", "memo"}
 -- The changes that one run makes of its kind (VX_FAULT_CHANGES, at most 400), and the records that the files hold
 -- before it.
 model.changes = math.min(tonumber(os.getenv("VX_FAULT_CHANGES") or "") or 3, 400)
@@ -38,6 +37,8 @@ function model.change(kind, k)
     if kind == "modify" then return {[k] = false, [500 + k] = {Name = "changed" .. k, Note = model.note(k, 2)}} end
     if kind == "delete" then return {[k] = false} end
     if kind == "memo" then return {[k] = {Name = "name" .. k, Note = model.note(k, 3)}} end
+    -- A reindexation changes no record: every one must read as it was, by every key.
+    if kind == "reindex" then return {} end
     error("unknown kind " .. kind)
 end
 

@@ -29,6 +29,7 @@ end
 
 -- The command of change `k`; its result as a command gives it.
 local function change(k)
+    if kind == "reindex" then return VIndex("T") end
     if kind == "add" then
         local record = model.change(kind, k)[1000 + k]
         put {N = 1000 + k, Name = record.Name, Note = record.Note}
