@@ -13,7 +13,8 @@ namespace {
 /// Every request names the context, which the access reference already implies, then the access and the item.
 struct stStatRequest {
     explicit stStatRequest(stRequest& stCall)
-        : nContext(stCall.clFields.Read<uint32_t>()), clUse(stCall, stCall.clFields.Read<uint32_t>()),
+        : nContext(stCall.clFields.Read<uint32_t>()),
+          clUse(stCall, stCall.clFields.Read<uint32_t>()),
           pszItem(stCall.clFields.xpszText()) {}
 
     uint32_t nContext;
@@ -59,7 +60,7 @@ uint32_t dwVStatNbEnrIntervalle(stRequest& stCall) {
     const uint32_t nMax = CSerializeRPC::xdwGetCount(&clBounds, 1);
     const uint8_t* pbyMax = clBounds.xpbyTake(nMax);
     stCall.Out(stStat.clUse.clGet().xllVStatNbEnrIntervalle(stStat.pszItem, pbyMin, static_cast<int>(nMin), pbyMax,
-                                                             static_cast<int>(nMax)));
+                                                            static_cast<int>(nMax)));
     return reply::Done;
 }
 
