@@ -106,7 +106,6 @@ void CSnapShotVXClient::DeserializeSnapShotAfterInit(CRZBuffer* pclPart) {
 
 void CSnapShotVXClient::__NextExecution() {
     const uint8_t byGivenUp = m_byExecNumber.fetch_add(1);
-    m_bComplete = false;
     m_clSorter.AbortExec(byGivenUp);
 }
 
@@ -124,6 +123,7 @@ void CSnapShotVXClient::__xExecuteOnServer(const CAUStringManip& clCondition) {
         m_pclServerError.reset();
     }
     // Both sides count the executions: pages of this one carry the new number.
+    m_bComplete = false;
     __NextExecution();
     CSerialiseClientServeur clReply(0, 10000);
     const uint64_t qwView = m_dwCountEstimate;
@@ -167,11 +167,9 @@ void CSnapShotVXClient::__xFillFromPages(stFillThread* pstThread) {
         if (std::unique_ptr<CXError> pclError = __pclTakeServerError()) {
             // In the command, the command fails; on the thread, the program decides whether the fill goes on.
             if (!pstThread) xThrowError(pclError.get());
-            if (!__bCatchErrorDuringThreadFilling(*pstThread, *pclError)) {
-                // The server gives the execution up as well, once it is told.
-                __NextExecution();
-                break;
-            }
+            // Given up, the execution ends on both sides when the server is told (vSetFillingErrorHandled); a stop
+            // tells the server nothing.
+            if (!__bCatchErrorDuringThreadFilling(*pstThread, *pclError)) break;
             continue;
         }
         m_clSorter.bProcess();
@@ -279,9 +277,13 @@ void CSnapShotVXClient::xVVueVersFichier() {
 }
 
 void CSnapShotVXClient::vSetFillingErrorHandled(bool bRetry) {
-    CSnapShot::vSetFillingErrorHandled(bRetry);
     CVXClient* pclClient = pclGetVXClient();
-    if (!pclClient || m_dwDataAccessServer == 0) return;
+    const bool bTellServer = pclClient && m_dwDataAccessServer != 0;
+    // The server ends the execution when it reads that the fill is given up, whether or not one failed: so does this
+    // side, before the fill thread learns it, and the pages still on their way are dropped.
+    if (bTellServer && !bRetry) __NextExecution();
+    CSnapShot::vSetFillingErrorHandled(bRetry);
+    if (!bTellServer) return;
     CSerialiseClientServeur clReply(0, 10000);
     try {
         pclClient->dwSetFillingErrorHandled(m_pclSession.get(), m_dwDataAccessServer, bRetry ? 1 : 0, &clReply);
@@ -408,6 +410,15 @@ void CSnapShotVXClient::xVSupprimeTout() {
             pclGetVXClient()->dwSupprimeToutSnapShot(m_pclSession.get(), m_dwDataAccessServer, 0, &clBody), &clBody);
     }
     CSnapShot::xVEffaceVue();
+}
+
+uint32_t CSnapShotVXClient::xnVVersion() {
+    CVXClient* pclClient = pclGetVXClient();
+    if (!pclClient) xThrowError(family::ServerResultSet, 10, err::ServerLinkFailed, pszGetName());
+    uint32_t dwVersion = 0;
+    CSerialiseClientServeur clReply(0, 10000);
+    __xCheckServerError(pclClient->dwVVersion(m_pclSession.get(), m_dwDataAccessServer, dwVersion, &clReply), &clReply);
+    return dwVersion;
 }
 
 // ---- The copy of a context

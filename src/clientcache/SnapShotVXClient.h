@@ -95,6 +95,8 @@ public:
     void xVSupprime(int64_t llRecord, uint32_t dwOptions) override;
     void xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) override;
     void xVSupprimeTout() override;
+    /// The version of the result set as its server counts it.
+    uint32_t xnVVersion() override;
     void vSetFillingErrorHandled(bool bRetry) override;
     /// Reads the first record, for a program that asks for a value before any read.
     void xAutoRead();

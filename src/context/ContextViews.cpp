@@ -81,7 +81,15 @@ CDataAccess* CContext::__xpclCreeVueServeur(Text pszView, Text pszSource, Text p
     CDataAccess* pclView = m_clTableManager.xpclGetNewSnapShotClientServeurAndKeepIt(
         pclSession, dwIdentifier, pszView, pszSource, pszSort, static_cast<int>(dwOptions), pszList, &clReply, nullptr,
         nullptr);
-    const ScopeFail clClose([&] { m_clTableManager.CloseDataAccess(pclView); });
+    const ScopeFail clClose([&] {
+        // What the failed creation filled goes first, then the view itself.
+        try {
+            pclView->xVDetruitVue();
+        } catch (const CXError&) {
+            // The close below ends it on the server all the same.
+        }
+        m_clTableManager.CloseDataAccess(pclView);
+    });
     static_cast<CSnapShotVXClient*>(pclView)->SetViewOptions(dwOptions);
     static_cast<CSnapShotVXClient*>(pclView)->Register();
     pclView->xVCreeVue(pszSort, clCondition, dwOptions, ServerViewPageSize);

@@ -65,6 +65,11 @@ inline constexpr uint32_t NoServerInit = 0x1;  ///< the server is not asked to o
 inline constexpr uint32_t User = 0x1000000;    ///< the program holds it under its name
 }  // namespace accessflag
 
+/// The query mode bits that the manager reads itself.
+namespace querymode {
+inline constexpr uint32_t Breakable = 0x2;  ///< the user may interrupt the query
+}  // namespace querymode
+
 /// The options of the database list of a server.
 namespace databaselist {
 inline constexpr uint32_t Plain = 0x100;
@@ -490,6 +495,9 @@ public:
                                                       Text pszName, CSerialiseClientServeur* pclReply);
     /// The identifier of a new view or query on a server, from a counter of the process.
     static uint32_t s_dwNextServerResultSetId();
+    /// The options of the view that opens a server query's result set: a query that may be interrupted gives a view
+    /// that may be, and a result that writes through stays one.
+    static uint32_t xnConvertQueryModeToViewMode(uint32_t dwMode);
     CDataAccess* xpclCreateSnapShotQuery(Text pszName, CDataAccess* pclSource, IEnumInfoRubrique* piItems,
                                          eLOCALIZATION eWhere);
     /// Gives the result set's description a temporary name of its own and returns a new disk table for it, with a

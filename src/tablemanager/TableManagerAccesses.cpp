@@ -23,9 +23,8 @@ namespace {
 
 constexpr size_t MappedNameSize = 256;
 
-/// The mode of a second access on a query: run anew and browsed live; and the bit that lets the user interrupt it.
+/// The mode of a second access on a query: run anew and browsed live.
 constexpr uint32_t SecondQueryMode = 0x20000008;
-constexpr uint32_t BreakableQueryMode = 0x2;
 
 /// A kind of description whose tables are never reached by name.
 constexpr eDATATYPE UnopenableType{3};
@@ -314,7 +313,7 @@ CDataAccess* CTableManager::__xpclAllocateDataAccess(Text pszName, CTable* pclTa
 CDataAccess* CTableManager::__xpclGetNewQuery(CDataAccess* pclQuery) {
     const eDATAACCESSTYPE eKind = pclQuery->eGetAccessType();
     if (bIsView(eKind) || eKind == eDATAACCESSTYPE::SnapShotQuery) return __xpclGetNewSnapShot(pclQuery);
-    const uint32_t dwMode = SecondQueryMode | (pclQuery->bIsBreakable() ? BreakableQueryMode : 0);
+    const uint32_t dwMode = SecondQueryMode | (pclQuery->bIsBreakable() ? querymode::Breakable : 0);
     return xpclInitNewQuery(pclQuery->pszGetName(), static_cast<Text>(nullptr), dwMode, pclQuery->pszGetSQLCode());
 }
 

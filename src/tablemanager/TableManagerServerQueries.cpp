@@ -94,6 +94,10 @@ CDataAccess* CTableManager::__xpclInitNewQueryCompiledCS(Text pszName, Connectio
                                   CompiledQueryCount);
 }
 
+uint32_t CTableManager::xnConvertQueryModeToViewMode(uint32_t dwMode) {
+    return (dwMode & WriteThroughMode) | (dwMode & querymode::Breakable ? viewopt::Breakable : 0);
+}
+
 CDataAccess* CTableManager::__xpclTakeQueryReplyCS(CNAVXConnection* pclSession, uint32_t dwIdentifier, Text pszName,
                                                    uint32_t dwMode, uint32_t dwResult,
                                                    CSerialiseClientServeur* pclReply,
@@ -122,7 +126,8 @@ CDataAccess* CTableManager::__xpclTakeQueryReplyCS(CNAVXConnection* pclSession, 
     pclResultSet->Register();
     {
         const CCriticalRelease clWaiting(*this);
-        pclAccess->xVCreeVue(static_cast<const char*>(nullptr), CAUStringManip(""), dwMode & WriteThroughMode, nCount);
+        pclAccess->xVCreeVue(static_cast<const char*>(nullptr), CAUStringManip(""),
+                             xnConvertQueryModeToViewMode(dwMode), nCount);
     }
     return pclAccess;
 }

@@ -175,3 +175,39 @@ TEST_F(ServerResultSets, AViewThatListsACompositeKeyHasItsComponentsBeforeIt) {
     // An item that the list did not name is not in the view.
     EXPECT_EQ(clDesc.pclGetItem("Name"), nullptr);
 }
+
+// The view that opens a query's result set takes what the query's mode asks of it.
+TEST_F(ServerResultSets, AQueryResultTakesTheViewModeOfItsQueryMode) {
+    struct stCase {
+        uint32_t dwQueryMode;
+        uint32_t dwViewMode;
+    };
+    for (const auto [dwQueryMode, dwViewMode] :
+         {stCase{0, 0}, stCase{0x2, viewopt::Breakable}, stCase{0x4, 0}, stCase{0x2000, viewopt::WriteThrough},
+          stCase{0x2002, viewopt::WriteThrough | viewopt::Breakable}})
+        EXPECT_EQ(CTableManager::xnConvertQueryModeToViewMode(dwQueryMode), dwViewMode) << "mode " << dwQueryMode;
+
+    CTableManager& clManager = *pclContext->pclGetTableManager();
+    for (const bool bBreakable : {false, true}) {
+        const char* pszName = bBreakable ? "QB" : "QP";
+        CDataAccess* pclQuery = clManager.xpclInitUserQuery(pszName, "Office", bBreakable ? 0x2 : 0,
+                                                            CAUStringManip("SELECT Id FROM Item WHERE Id <= 3"));
+        ASSERT_NE(pclQuery, nullptr) << sError();
+        ASSERT_EQ(pclQuery->eGetAccessType(), eDATAACCESSTYPE::ServerSnapShot);
+        EXPECT_EQ(pclQuery->bIsBreakable(), bBreakable);
+        EXPECT_EQ(allColumn(pszName, "Id"), (std::vector<int64_t>{1, 2, 3}));
+    }
+}
+
+// An error that names a view tells its server whether the fill goes on, even when the fill had none: both sides count
+// that as the end of an execution, and the next one is filled all the same.
+TEST_F(ServerResultSets, AnExecutionAfterAFillGivenUpIsFilled) {
+    ASSERT_TRUE(pclContext->bVCreeVue("C", "Item", "*", nullptr, "Id <= 3", 0, 0)) << sError();
+    EXPECT_EQ(allColumn("C", "Id"), (std::vector<int64_t>{1, 2, 3}));
+    clAccess("C").vSetFillingErrorHandled(false);
+    ASSERT_TRUE(pclContext->bVExecuteVue("C", "Id > 2498")) << sError();
+    EXPECT_EQ(allColumn("C", "Id"), (std::vector<int64_t>{2499, 2500}));
+    clAccess("C").vSetFillingErrorHandled(true);
+    ASSERT_TRUE(pclContext->bVExecuteVue("C", "Id <= 2")) << sError();
+    EXPECT_EQ(allColumn("C", "Id"), (std::vector<int64_t>{1, 2}));
+}
