@@ -1,9 +1,11 @@
 // Runs the same work on the engine, SQLite and LMDB, alternating them round after round, and prints the median time
 // of each phase in microseconds per record, then each target's ratio.
 //
-//     vxbench [--records N] [--rounds R] [--folder DIR] [--only TEXT]
+//     vxbench [--records N] [--rounds R] [--folder DIR] [--only TEXT] [--growth M]
 //
-// --only keeps the subjects whose name holds TEXT, for a profile of one of them.
+// --only keeps the subjects whose name holds TEXT, for a profile of one of them. --growth runs, in place of the
+// comparison, the longer run of the engine alone: a file grown from N records to M, its maintenance, readers in
+// several processes, and the limits of a file's size.
 // Every read is checked against the record that was written: a wrong value stops the run with status 1.
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "Growth.h"
 #include "LmdbSubject.h"
 #include "SqliteSubject.h"
 #include "VardexSubject.h"
@@ -31,6 +34,8 @@ struct stOptions {
     uint32_t nRounds = nDefaultRounds;
     std::string sFolder;
     std::string sOnly;
+    /// 0 for the comparison; else the size that the longer run grows its file to.
+    uint32_t nGrowth = 0;
 };
 
 constexpr const char* apszPhases[] = {"add",
@@ -95,11 +100,14 @@ bool bParse(int nArgs, char** ppszArgs, stOptions& stO) {
             stO.sFolder = pszValue;
         else if (sArg == "--only")
             stO.sOnly = pszValue;
+        else if (sArg == "--growth")
+            stO.nGrowth = static_cast<uint32_t>(std::strtoul(pszValue, nullptr, 10));
         else
             return false;
     }
     // The changed keys lie above the others, and must stay within 31 bits.
-    return stO.nRecords >= 2 && stO.nRecords < (1U << 30) && stO.nRounds >= 1;
+    return stO.nRecords >= 2 && stO.nRecords < (1U << 30) && stO.nRounds >= 1 &&
+           (stO.nGrowth == 0 || (stO.nGrowth >= stO.nRecords && stO.nGrowth < (1U << 31)));
 }
 
 double dMedian(std::vector<double> adValues) {
@@ -211,9 +219,16 @@ void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSam
 }  // namespace
 
 int main(int nArgs, char** ppszArgs) {
+    if (nArgs > 1 && std::strcmp(ppszArgs[1], "--child") == 0) {
+        if (!CVardexSubject::bStart()) return 1;
+        const int nStatus = nRunGrowthChild(nArgs, ppszArgs);
+        CVardexSubject::Stop();
+        return nStatus;
+    }
     stOptions stO;
     if (!bParse(nArgs, ppszArgs, stO)) {
-        std::fprintf(stderr, "usage: %s [--records N] [--rounds R] [--folder DIR] [--only TEXT]\n", ppszArgs[0]);
+        std::fprintf(stderr, "usage: %s [--records N] [--rounds R] [--folder DIR] [--only TEXT] [--growth M]\n",
+                     ppszArgs[0]);
         return 2;
     }
     const std::filesystem::path clStartFolder = std::filesystem::current_path();
@@ -230,6 +245,14 @@ int main(int nArgs, char** ppszArgs) {
     if (!CVardexSubject::bStart()) {
         std::fprintf(stderr, "The engine did not start.\n");
         return 1;
+    }
+
+    if (stO.nGrowth) {
+        const int nStatus = nRunGrowth({stO.nRecords, stO.nGrowth, sFolder});
+        CVardexSubject::Stop();
+        std::filesystem::current_path(clStartFolder);
+        if (stO.sFolder.empty()) std::filesystem::remove_all(sFolder);
+        return nStatus;
     }
 
     std::vector<std::unique_ptr<ISubject>> apiSubjects;

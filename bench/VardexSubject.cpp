@@ -56,11 +56,14 @@ bool bMakeEngine(std::unique_ptr<stEngine>& pstEngine) {
     return pstEngine->clBase.bInit(pstEngine->piContext.get());
 }
 
-bool bDescribe(IVXContextExtended& iContext, const char* pszFile) {
+bool bDescribe(IVXContextExtended& iContext, const char* pszFile, int32_t nData = nDataLength, bool bHuge = false) {
     const auto piFile = piNewDescription<IVXDataSourceDescription>(proxy::FileDescription);
     CAny clFileName;
     clFileName.SetText(pszFile);
     if (!piFile->bSetProperty(-1, prop::Name, &clFileName, nullptr)) return false;
+    CAny clHuge;
+    clHuge.SetBool(bHuge);
+    if (!piFile->bSetProperty(-1, prop::HugeFile, &clHuge, nullptr)) return false;
     struct stItem {
         const char* pszName;
         _eVITEMTYPE eType;
@@ -70,7 +73,7 @@ bool bDescribe(IVXContextExtended& iContext, const char* pszFile) {
     for (const stItem& stI :
          {stItem{"Id", _eVITEMTYPE::AutoId8, 0, true, false}, stItem{"Key", _eVITEMTYPE::I4, 0, true, false},
           stItem{"Name", _eVITEMTYPE::Text, nNameLength, false, true},
-          stItem{"Data", _eVITEMTYPE::Text, nDataLength, false, false}}) {
+          stItem{"Data", _eVITEMTYPE::Text, nData, false, false}}) {
         const auto piItem = piNewDescription<IVXItemDescription>(proxy::ItemDescription);
         if (!piItem->bSetName(stI.pszName, nullptr) || !piItem->bSetType(stI.eType, nullptr) ||
             (stI.nSize && !piItem->bSetLogicalSize(stI.nSize, nullptr)) ||
@@ -109,6 +112,21 @@ bool bBindMachine() {
 }
 
 }  // namespace
+
+CVXContext& clEngine() {
+    return g_pstEngine->clBase;
+}
+
+bool bDescribeFile(const char* pszFile, int32_t nData, bool bHuge) {
+    return bDescribe(*g_pstEngine->piContext, pszFile, nData, bHuge);
+}
+
+std::string sEngineError() {
+    char* pszMessage = clEngine().VErreurInfo(_eVERRORINFO::FullMessage);
+    std::string sMessage = pszMessage ? pszMessage : "?";
+    clEngine().DeleteString(&pszMessage);
+    return sMessage;
+}
 
 CVardexSubject::CVardexSubject(_eVMODE eMode, bool bOnServer) : m_eMode(eMode), m_bOnServer(bOnServer) {}
 CVardexSubject::~CVardexSubject() = default;

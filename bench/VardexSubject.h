@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ServerProcess.h"
 #include "Work.h"
@@ -9,6 +10,13 @@
 
 class IVXContextExtended;
 class CVXContext;
+
+/// The process's one local context, once CVardexSubject::bStart has made it.
+CVXContext& clEngine();
+/// Describes the benchmark's file `pszFile` in that context, with a filler of `nData` characters.
+bool bDescribeFile(const char* pszFile, int32_t nData, bool bHuge);
+/// The full message of the context's last error.
+std::string sEngineError();
 
 /// The engine's files in one mode. Every subject of this kind shares the process's one context.
 class CVardexSubject : public ISubject {

@@ -6,8 +6,6 @@
 #include <random>
 #include <set>
 
-namespace {
-
 std::vector<int32_t> anShuffled(uint32_t nRecords, std::mt19937& clRandom) {
     std::vector<int32_t> anKeys(nRecords);
     std::iota(anKeys.begin(), anKeys.end(), 0);
@@ -24,15 +22,13 @@ std::string sMakeName(uint32_t nRecords, int32_t nKey) {
     return szName;
 }
 
-std::string sMakeData(int32_t nKey) {
-    std::string sData(nDataLength, 'a' + nKey % 26);
+std::string sMakeData(int32_t nKey, int32_t nLength) {
+    std::string sData(static_cast<size_t>(nLength), 'a' + nKey % 26);
     char szKey[16];
     const int nWritten = std::snprintf(szKey, sizeof szKey, "%d", nKey);
     sData.replace(0, static_cast<size_t>(nWritten), szKey);
     return sData;
 }
-
-}  // namespace
 
 stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
     std::mt19937 clRandom(nSeed);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,14 @@
 inline constexpr uint32_t nNameSharing = 8;
 inline constexpr int32_t nNameLength = 20;
 inline constexpr int32_t nDataLength = 67;
+
+/// The keys 0..N-1 in a random order.
+std::vector<int32_t> anShuffled(uint32_t nRecords, std::mt19937& clRandom);
+/// The text key of the record whose integer key is `nKey`, in a work of `nRecords`: about nNameSharing records share
+/// it.
+std::string sMakeName(uint32_t nRecords, int32_t nKey);
+/// The filler of `nLength` characters of that record: its key, then one letter that follows from it.
+std::string sMakeData(int32_t nKey, int32_t nLength = nDataLength);
 
 /// The records to add, in the order of their adding, and the order of the seeks. Keys are 0..N-1 shuffled; a
 /// record's text key and its filler follow from its integer key, so a reader can check what it got.
