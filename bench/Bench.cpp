@@ -44,6 +44,7 @@ constexpr const char* apszPhases[] = {"add",
                                       "reindex",
                                       "modify a key, and delete",
                                       "text import",
+                                      "full-text search for one word",
                                       "join on a key",
                                       "GROUP BY",
                                       "sorted view",
@@ -52,10 +53,10 @@ constexpr const char* apszPhases[] = {"add",
 enum eSUBJECT { EngineSingle, EngineMulti, SqliteExclusive, SqliteWal, SqliteRollback, Lmdb, EngineServer };
 
 /// A row of the targets: the engine's phase in one mode against a phase of a reference, which must take at least
-/// 1/dFactor times as long. A row whose subject is absent needs what the engine does not do yet.
+/// 1/dFactor times as long.
 struct stTarget {
     const char* pszRow;
-    std::optional<eSUBJECT> eEngine;
+    eSUBJECT eEngine;
     ePHASE eEnginePhase;
     eSUBJECT eReference;
     ePHASE eReferencePhase;
@@ -76,7 +77,9 @@ const stTarget astTargets[] = {
     {"reindex", EngineSingle, ePHASE::Reindex, SqliteExclusive, ePHASE::Reindex, 1.0, "SQLite REINDEX"},
     {"text import", EngineSingle, ePHASE::Import, SqliteExclusive, ePHASE::Import, 1.0,
      "SQLite inserting in one transaction"},
-    {"full-text search for one word", {}, {}, {}, {}, 1.0, "SQLite FTS5"},
+    // The time of a search is per search, which reads the records that hold the word.
+    {"full-text search for one word", EngineSingle, ePHASE::FullText, SqliteExclusive, ePHASE::FullText, 1.0,
+     "SQLite FTS5"},
     {"join on a key", EngineSingle, ePHASE::Join, SqliteExclusive, ePHASE::Join, 3.0, "SQLite"},
     {"GROUP BY", EngineSingle, ePHASE::Group, SqliteExclusive, ePHASE::Group, 3.0, "SQLite"},
     {"sorted view", EngineSingle, ePHASE::Sort, SqliteExclusive, ePHASE::Sort, 3.0, "SQLite"},
@@ -122,6 +125,7 @@ uint32_t nRecordsOf(const stWork& stW, ePHASE ePhase) {
     case ePHASE::ModifyDelete:
     case ePHASE::Join: return static_cast<uint32_t>(stW.anChangeOrder.size());
     case ePHASE::View: return nViewRepeats;
+    case ePHASE::FullText: return static_cast<uint32_t>(stW.astWords.size());
     default: return stW.nRecords;
     }
 }
@@ -134,6 +138,7 @@ void RunPhase(ISubject& iS, const stWork& stW, ePHASE ePhase) {
     case ePHASE::Reindex: iS.Reindex(stW); break;
     case ePHASE::ModifyDelete: iS.ModifyDelete(stW); break;
     case ePHASE::Import: iS.Import(stW); break;
+    case ePHASE::FullText: iS.FullText(stW); break;
     case ePHASE::Join: iS.Join(stW); break;
     case ePHASE::Group: iS.Group(stW); break;
     case ePHASE::Sort: iS.Sort(stW); break;
@@ -199,11 +204,7 @@ void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSam
 
     std::printf("\n| row | engine | reference | ratio | at most | met |\n|---|---|---|---|---|---|\n");
     for (const stTarget& stT : astTargets) {
-        if (!stT.eEngine) {
-            std::printf("| %s | not built | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);
-            continue;
-        }
-        const auto odEngine = odMedian(clSamples, *stT.eEngine, stT.eEnginePhase);
+        const auto odEngine = odMedian(clSamples, stT.eEngine, stT.eEnginePhase);
         const auto odReference = odMedian(clSamples, stT.eReference, stT.eReferencePhase);
         if (!odEngine || !odReference) {
             std::printf("| %s | not run | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);

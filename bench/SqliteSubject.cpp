@@ -162,6 +162,39 @@ void CSqliteSubject::Import(const stWork& stW) {
     Check(sqlite3_last_insert_rowid(m_pDatabase) == stW.nRecords, "SQLite's last identifier after the import");
 }
 
+void CSqliteSubject::Prepare(const stWork& stW) {
+    if (m_eJournal != eJOURNAL::ExclusiveNone) return;
+    // The full-text table of the text keys, filled before the timing, as the engine's is.
+    Execute("CREATE VIRTUAL TABLE w USING fts5 (name)");
+    Execute("BEGIN");
+    const CStatement pInsert(pPrepare("INSERT INTO w (rowid, name) VALUES (?1, ?2)"));
+    for (const int32_t nKey : stW.anAddOrder) {
+        sqlite3_bind_int(pInsert.get(), 1, nKey);
+        sqlite3_bind_text(pInsert.get(), 2, stW.sName(nKey).c_str(), -1, SQLITE_STATIC);
+        Step(pInsert.get(), SQLITE_DONE);
+        sqlite3_reset(pInsert.get());
+    }
+    Execute("COMMIT");
+}
+
+void CSqliteSubject::FullText(const stWork& stW) {
+    const CStatement pSelect(pPrepare("SELECT rowid, name FROM w WHERE w MATCH ?1"));
+    for (const auto& [sWord, nCount] : stW.astWords) {
+        sqlite3_bind_text(pSelect.get(), 1, sWord.c_str(), -1, SQLITE_STATIC);
+        uint32_t nFound = 0;
+        int nResult;
+        while ((nResult = sqlite3_step(pSelect.get())) == SQLITE_ROW) {
+            const auto nKey = static_cast<size_t>(sqlite3_column_int(pSelect.get(), 0));
+            if (!(nKey < stW.nRecords && stW.asNames[nKey] == sWord && sText(pSelect.get(), 1) == sWord))
+                Fail("SQLite's full-text search gave a wrong row of key " + std::to_string(nKey));
+            ++nFound;
+        }
+        if (!(nResult == SQLITE_DONE && nFound == nCount))
+            Fail("SQLite's full-text search found " + std::to_string(nFound) + " rows of " + sWord);
+        sqlite3_reset(pSelect.get());
+    }
+}
+
 void CSqliteSubject::Join(const stWork& stW) {
     const CStatement pSelect(pPrepare("SELECT t.k, u.name FROM t INNER JOIN u ON t.k = u.k"));
     uint32_t nRead = 0;

@@ -20,11 +20,14 @@ public:
     void Browse(const stWork& stW) override;
     void Reindex(const stWork& stW) override;
     void ModifyDelete(const stWork& stW) override;
-    /// The exclusive setting also imports, in one transaction, and joins, groups and sorts.
+    /// The exclusive setting also imports, in one transaction, searches its full-text table, and joins, groups and
+    /// sorts.
     bool bHas(ePHASE ePhase) const override {
         return ePhase < (m_eJournal == eJOURNAL::ExclusiveNone ? ePHASE::View : ePHASE::Import);
     }
+    void Prepare(const stWork& stW) override;
     void Import(const stWork& stW) override;
+    void FullText(const stWork& stW) override;
     void Join(const stWork& stW) override;
     void Group(const stWork& stW) override;
     void Sort(const stWork& stW) override;

@@ -5,15 +5,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "base/SharedLibrary.h"
+#include "base/XError.h"
 #include "component/Exports.h"
 #include "component/VVXContext.h"
 #include "host/ComponentTables.h"
 #include "host/DataSourceDescription.h"
+#include "host/ObjetComposante.h"
 #include "host/PropertyNumbers.h"
+#include "host/VM.h"
 #include "host/VXItemDescription.h"
 #include "values/Any.h"
+#include "values/KLDSTR.h"
 #include "values/MachineEntries.h"
 
 namespace {
@@ -56,7 +62,56 @@ bool bMakeEngine(std::unique_ptr<stEngine>& pstEngine) {
     return pstEngine->clBase.bInit(pstEngine->piContext.get());
 }
 
-bool bDescribe(IVXContextExtended& iContext, const char* pszFile, int32_t nData = nDataLength, bool bHuge = false) {
+/// The description of a full-text index is an object of the language's class of it: the benchmark makes it as the
+/// machine does, from the class table that the engine gives its host, and sets its properties through that table.
+class CFullTextDescription {
+public:
+    CFullTextDescription(const char* pszName, const char* pszItems) {
+        const auto* const apstClasses =
+            reinterpret_cast<const STClass* const*>(InfoComposante(componentinfo::Classes, 0));
+        const auto nClasses = static_cast<size_t>(InfoComposante(componentinfo::ClassCount, 0));
+        for (size_t n = 0; n < nClasses && !m_pstClass; ++n)
+            if (std::string_view(apstClasses[n]->pszEnglishNames).starts_with("FullTextIndex,"))
+                m_pstClass = apstClasses[n];
+        if (!m_pstClass) return;
+        // The machine's token for a class is the address of its row.
+        m_pstClass->pfSetType(reinterpret_cast<ITypeDescription*>(const_cast<STClass*>(m_pstClass)));
+        CXError clError;
+        m_piObject = m_pstClass->pstConstructors[0].pfWrapper(nullptr, &m_clInfo, &clError);
+        if (m_piObject && !(bSet("Name", pszName) && bSet("Items", pszItems))) Release();
+    }
+    ~CFullTextDescription() { Release(); }
+
+    /// Null when the engine has no such class, or refused a property.
+    CFTDesc* pclGet() const { return m_piObject ? static_cast<CFTDesc*>(m_piObject->vpGetObjetC()) : nullptr; }
+
+private:
+    bool bSet(std::string_view svProperty, const char* pszValue) {
+        for (const STClassProperty& stP : std::span(m_pstClass->pstProperties, m_pstClass->dwPropertyCount)) {
+            if (stP.pszEnglish != svProperty || !stP.pfSet) continue;
+            // A string property takes the data of a string of the language, which the setter references.
+            const CKLDSTR sValue(pszValue);
+            const uint8_t* pbyData = sValue.pbyGetData();
+            void* apArguments[] = {&pbyData};
+            CXError clError;
+            stP.pfSet(m_piObject->vpGetObjetC(), apArguments, &m_clInfo, &clError);
+            return !clError.bIsError();
+        }
+        return false;
+    }
+    void Release() {
+        if (m_piObject) m_piObject->vRelease();
+        m_piObject = nullptr;
+    }
+
+    const STClass* m_pstClass = nullptr;
+    CCtxInfo m_clInfo;
+    IObjetComposante* m_piObject = nullptr;
+};
+
+/// With `pszFullText`, the file also has a full-text index of that item.
+bool bDescribe(IVXContextExtended& iContext, const char* pszFile, int32_t nData = nDataLength, bool bHuge = false,
+               const char* pszFullText = nullptr) {
     const auto piFile = piNewDescription<IVXDataSourceDescription>(proxy::FileDescription);
     CAny clFileName;
     clFileName.SetText(pszFile);
@@ -81,6 +136,10 @@ bool bDescribe(IVXContextExtended& iContext, const char* pszFile, int32_t nData 
             (stI.bDuplicates && !piItem->bSetDuplicates(true, nullptr)) ||
             !iContext.bVDecritRubrique(piFile.get(), piItem.get()))
             return false;
+    }
+    if (pszFullText) {
+        const CFullTextDescription clIndex("Words", pszFullText);
+        if (!clIndex.pclGet() || !iContext.bVDecritIndex(piFile.get(), clIndex.pclGet())) return false;
     }
     return iContext.bVDecritFichier(piFile.get());
 }
@@ -170,9 +229,10 @@ bool CVardexSubject::bHas(ePHASE ePhase) const {
     return ePhase < (m_eMode == _eVMODE::SingleUser ? ePHASE::Count : ePHASE::Import);
 }
 
-void CVardexSubject::MakeFile(const std::string& sFile) {
+void CVardexSubject::MakeFile(const std::string& sFile, const char* pszFullText) {
     CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
-    CheckCommand(bDescribe(*stEngineOf(m_bOnServer).piContext, sFile.c_str()), "the description");
+    CheckCommand(bDescribe(*stEngineOf(m_bOnServer).piContext, sFile.c_str(), nDataLength, false, pszFullText),
+                 "the description");
     CheckCommand(clBase.bAssociate(sFile.c_str(), &stEngineOf(m_bOnServer).stBuffer, sizeof(stRecord)),
                  "the association");
     if (m_bOnServer)
@@ -217,6 +277,11 @@ void CVardexSubject::Prepare(const stWork& stW) {
         if (std::fclose(pText) != 0) Fail("cannot write " + m_sText);
     }
     MakeFile(m_sImport);
+    // The same records in a file that a full-text index of the text key covers.
+    m_sWords = "Words" + std::to_string(nRound);
+    MakeFile(m_sWords, "Name");
+    CheckCommand(clBase.VImporteTexte(m_sWords.c_str(), m_sText.c_str(), "Key,Name,Data", "", 0, nullptr),
+                 "VImporteTexte");
 
     m_sSmall = "Small" + std::to_string(nRound);
     MakeFile(m_sSmall);
@@ -316,6 +381,30 @@ void CVardexSubject::Import(const stWork& stW) {
                      "VLitRecherchePremier");
         if (!clBase.VTrouve(pszFile)) Fail("the import has no key " + std::to_string(nKey));
         CheckRecord(stW, nKey, "a seek after the import");
+    }
+}
+
+void CVardexSubject::FullText(const stWork& stW) {
+    CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
+    struct [[gnu::packed]] {
+        int32_t nKey;
+        char szName[nNameLength + 1];
+    } stRow{};
+    const std::string sQuery = "Found" + std::to_string(m_nRound);
+    const std::string sStart = "SELECT Key, Name FROM " + m_sWords + " WHERE MATCH(Name) AGAINST('";
+    for (const auto& [sWord, nCount] : stW.astWords) {
+        Query(sQuery.c_str(), sStart + sWord + "')", &stRow, sizeof stRow);
+        uint32_t nFound = 0;
+        while (!clBase.VEnDehors(sQuery.c_str())) {
+            const auto nKey = static_cast<size_t>(stRow.nKey);
+            if (!(nKey < stW.nRecords && stW.asNames[nKey] == sWord && stRow.szName == sWord))
+                Fail("the full-text search gave a wrong row of key " + std::to_string(stRow.nKey));
+            ++nFound;
+            clBase.VLitSuivant(sQuery.c_str(), "", opt::Default);
+            CheckNoError("VLitSuivant on a query");
+        }
+        if (nFound != nCount) Fail("the full-text search found " + std::to_string(nFound) + " records of " + sWord);
+        clBase.bDeleteAssociation(sQuery.c_str());
     }
 }
 
@@ -426,12 +515,13 @@ void CVardexSubject::View(const stWork& stW) {
 
 void CVardexSubject::Close() {
     CVXContext& clBase = stEngineOf(m_bOnServer).clBase;
-    for (const std::string& sFile : {m_sFile, m_sImport, m_sSmall}) {
+    for (const std::string& sFile : {m_sFile, m_sImport, m_sWords, m_sSmall}) {
         if (sFile.empty()) continue;
         CheckCommand(clBase.VFerme(sFile.c_str()), "VFerme");
         clBase.bDeleteAssociation(sFile.c_str());
     }
     m_sImport.clear();
+    m_sWords.clear();
     m_sSmall.clear();
     m_clServer.Stop();
 }

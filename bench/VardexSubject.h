@@ -36,6 +36,7 @@ public:
     bool bHas(ePHASE ePhase) const override;
     void Prepare(const stWork& stW) override;
     void Import(const stWork& stW) override;
+    void FullText(const stWork& stW) override;
     void Join(const stWork& stW) override;
     void Group(const stWork& stW) override;
     void Sort(const stWork& stW) override;
@@ -52,7 +53,8 @@ private:
     void CheckNoError(const char* pszCommand) const;
     void CheckRecord(const stWork& stW, int32_t nKey, const char* pszCommand) const;
 
-    void MakeFile(const std::string& sFile);
+    /// With `pszFullText`, the file also has a full-text index of that item.
+    void MakeFile(const std::string& sFile, const char* pszFullText = nullptr);
     /// Runs the statement as the query `pszQuery`, whose rows are read into the buffer of `nSize` bytes.
     void Query(const char* pszQuery, const std::string& sSql, void* pBuffer, unsigned nSize);
 
@@ -60,7 +62,8 @@ private:
     bool m_bOnServer;
     CServerProcess m_clServer;
     std::string m_sFile;
-    /// In single-user mode only: the file that the import fills, its text, and the small file of the views.
-    std::string m_sFolder, m_sImport, m_sText, m_sSmall;
+    /// In single-user mode only: the file that the import fills, its text, the copy of its records that a full-text
+    /// index covers, and the small file of the views.
+    std::string m_sFolder, m_sImport, m_sText, m_sWords, m_sSmall;
     uint32_t m_nRound = 0;
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <random>
-#include <set>
 
 std::vector<int32_t> anShuffled(uint32_t nRecords, std::mt19937& clRandom) {
     std::vector<int32_t> anKeys(nRecords);
@@ -44,7 +44,13 @@ stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
         stW.asNames.push_back(sMakeName(nRecords, nKey));
         stW.asData.push_back(sMakeData(nKey));
     }
-    stW.nNames = static_cast<uint32_t>(std::set<std::string>(stW.asNames.begin(), stW.asNames.end()).size());
+    std::map<std::string, uint32_t> mapCounts;
+    for (const std::string& sName : stW.asNames) ++mapCounts[sName];
+    stW.nNames = static_cast<uint32_t>(mapCounts.size());
+    for (const auto& [sName, nCount] : mapCounts) {
+        if (stW.astWords.size() == nFullTextWords) break;
+        stW.astWords.emplace_back(sName, nCount);
+    }
     return stW;
 }
 

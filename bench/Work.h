@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// The one text key's values repeat: about this many records share each.
@@ -37,6 +38,8 @@ struct stWork {
     std::vector<bool> abChanged;
     /// How many text keys differ.
     uint32_t nNames = 0;
+    /// The text keys that the full-text phase searches, and how many records hold each.
+    std::vector<std::pair<std::string, uint32_t>> astWords;
 
     static stWork Make(uint32_t nRecords, uint32_t nSeed);
     /// The 20 characters of the text key of the record whose integer key is `nKey`.
@@ -75,7 +78,11 @@ private:
 /// The phases after ModifyDelete run on the engine's single-user files and on SQLite's exclusive one only. Import
 /// fills a second file with the same records from a text file; Join, Group and Sort read the two; View creates and
 /// reads a view of a file of 10 records, nViewRepeats times.
-enum class ePHASE { Add, Seek, Browse, Reindex, ModifyDelete, Import, Join, Group, Sort, View, Count };
+enum class ePHASE { Add, Seek, Browse, Reindex, ModifyDelete, Import, FullText, Join, Group, Sort, View, Count };
+
+/// The full-text phase searches this many of the text keys, each a word of its own, in a copy of the imported file
+/// that a full-text index covers; the time is per search.
+inline constexpr uint32_t nFullTextWords = 1000;
 
 inline constexpr uint32_t nViewRecords = 10;
 inline constexpr uint32_t nViewRepeats = 1000;
@@ -98,6 +105,8 @@ public:
     virtual void ModifyDelete(const stWork& stW) = 0;
     /// The phases that only some subjects have; bHas tells which.
     virtual void Import(const stWork&) { Fail("no import"); }
+    /// Each word of astWords searched in a full-text index of the text keys, and the records found read.
+    virtual void FullText(const stWork&) { Fail("no full-text search"); }
     /// The records left after ModifyDelete, joined on the integer key to those of the import.
     virtual void Join(const stWork&) { Fail("no join"); }
     /// The count of the imported records for each text key.
