@@ -28,6 +28,16 @@ if(VX_SANITIZE)
     add_link_options(-fsanitize=${VX_SANITIZE})
 endif()
 
+# Only the fuzz targets: everything they link gets the fuzzer's coverage, and the programs take its main.
+option(VX_FUZZ "Build only the fuzz targets, with clang" OFF)
+if(VX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzz targets need clang")
+    endif()
+    # The warnings that fail a build are those of g++; clang's own ones are only shown.
+    add_compile_options(-fsanitize=fuzzer-no-link -Wno-error)
+endif()
+
 find_program(VX_CCACHE ccache)
 if(VX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_CXX_COMPILER_LAUNCHER

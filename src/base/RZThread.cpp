@@ -128,7 +128,10 @@ void CRZThread::xCreateThread() {
     // Earlier runs stay chained only while their threads are alive, so that a waiting stop covers them too.
     if (m_pclRun && m_pclRun->bReap()) m_pclRun.reset();
 
-    auto pclRun = std::make_shared<CRun>(this, m_pfRoutine, m_pclRun);
+    auto pclRun = std::make_shared<CRun>();
+    pclRun->pclOwner = this;
+    pclRun->pfRoutine = m_pfRoutine;
+    pclRun->pclPrevious = m_pclRun;
     for (int nAttempt = 1; CreateThread(nullptr, MinimumStackSize, s_pEntry, pclRun.get(), 0, &pclRun->nThread) == 0;
          ++nAttempt) {
         if (nAttempt == CreationAttempts) {

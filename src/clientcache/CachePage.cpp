@@ -352,7 +352,7 @@ uint32_t CCachePage::__Deserialise(CSerialiseClientServeur& clReply, uint32_t /*
     for (uint32_t i = 0; i < nLines; ++i) {
         const auto byFlags = clLines.Read<uint8_t>();
         const auto llRecord = clLines.Read<int64_t>();
-        stLine& stLine = astLines.emplace_back(byFlags, llRecord, nullptr, nullptr);
+        stLine& stLine = astLines.emplace_back(CCachePage::stLine{byFlags, llRecord, nullptr, nullptr});
         if (stLine.byFlags & RecordFollows)
             stLine.pclRecord = m_pclCache->DeserialiseEnreg(stLine.llRecord, &clLines, pclClient, pclModel);
         else

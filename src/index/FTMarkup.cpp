@@ -170,7 +170,8 @@ std::u16string sUnitsOfAnsi(std::string_view svText) {
 bool bIsHTML(std::u16string_view svText) {
     constexpr std::u16string_view svMark = u"<html";
     const auto cLower = [](char16_t c) -> char16_t { return bIsAsciiLetter(c) ? c | 0x20 : c; };
-    return !std::ranges::search(svText, svMark, {}, cLower).empty();
+    const auto cEqual = [&](char16_t cText, char16_t cMark) { return cLower(cText) == cMark; };
+    return std::search(svText.begin(), svText.end(), svMark.begin(), svMark.end(), cEqual) != svText.end();
 }
 
 std::u16string sTextOfHTML(std::u16string_view svHTML) {

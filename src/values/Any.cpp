@@ -152,6 +152,14 @@ int CAny::__nCopyElements(stCountedPointer stElements) {
     return result::Ok;
 }
 
+CKLDSTRBase& CAny::clGetDSTR() {
+    return *std::launder(reinterpret_cast<CKLDSTRBase*>(&stGetArea()));
+}
+
+CKLBINBase& CAny::clGetBIN() {
+    return *std::launder(reinterpret_cast<CKLBINBase*>(&stGetArea()));
+}
+
 std::string_view CAny::svGetUtilData() const {
     void* pData = nullptr;
     uint32_t dwSize = 0;

@@ -87,9 +87,9 @@ public:
         return stGetArea().Load<T>();
     }
     /// The string of a type::AnsiString or type::UnicodeString value, and the binary of a type::Binary value.
-    CKLDSTRBase& clGetDSTR() { return *std::launder(reinterpret_cast<CKLDSTRBase*>(&stGetArea())); }
+    CKLDSTRBase& clGetDSTR();
     const CKLDSTRBase& clGetDSTR() const { return const_cast<CAny*>(this)->clGetDSTR(); }
-    CKLBINBase& clGetBIN() { return *std::launder(reinterpret_cast<CKLBINBase*>(&stGetArea())); }
+    CKLBINBase& clGetBIN();
     const CKLBINBase& clGetBIN() const { return const_cast<CAny*>(this)->clGetBIN(); }
     /// The useful data in place; nothing for the empty value, a decimal or an array. Its data is never null.
     std::string_view svGetUtilData() const;
