@@ -1,4 +1,4 @@
-# Shared by the scripts of this folder. PRESET chooses the build: release (the default), debug, asan or tsan.
+# Shared by the scripts of this folder. PRESET chooses the build: release (the default), debug, asan, tsan or fuzz.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=${PRESET:-release}
