@@ -243,7 +243,7 @@ for _, rule in ipairs {vIntegrityCascade, vIntegrityForbidden} do
         -- A change that the model says is refused fails with that code and leaves the files as they were. The other
         -- context looks, so that the current record of this one stays as the change needs it.
         local function refused(code, command, ...)
-            local before = other:run(contents)
+            local before = settled(function() return other:run(contents) end)
             fails(code, command(...))
             equal(other:run(contents), before, "after refusal " .. code)
         end

@@ -98,6 +98,20 @@ local function same(a, b)
     return true
 end
 
+-- What `look` answers once two reads a little apart agree. On a server, another context's changes reach a client's cache
+-- by notifications, which come in their own time; on local files the first read stands.
+function settled(look)
+    local last = look()
+    if not require("support.server").wanted() then return last end
+    for _ = 1, 100 do
+        os.execute("sleep 0.02")
+        local now = look()
+        if same(now, last) then return now end
+        last = now
+    end
+    return last
+end
+
 -- Tables are compared by their contents.
 function equal(actual, expected, what)
     if same(actual, expected) then return end
