@@ -7,7 +7,6 @@
 #include "native/NAVXConnectionDescription.h"
 #include "native/QueryNative.h"
 #include "native/TableAccessNative.h"
-#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"

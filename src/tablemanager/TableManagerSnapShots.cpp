@@ -13,7 +13,6 @@
 #include "base/DiskFile.h"
 #include "base/Scope.h"
 #include "clientcache/SnapShotFactoryVXClient.h"
-#include "storage/Pending.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"

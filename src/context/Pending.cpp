@@ -1,1 +1,0 @@
-// Operations of this folder that are declared and not built yet. Each fails with an error that names it.
