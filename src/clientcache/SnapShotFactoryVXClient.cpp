@@ -85,6 +85,10 @@ void CSnapShotFactoryVXClient::__xBuild(CSerialiseClientServeur* pclReply) {
     _vxInitSSTable(m_pclSession->pclGetConnectionDescription(), pclReply);
     _xInitSSAccess();
     CSnapShotVXClient* pclResultSet = pclGetSnapShotVXClient();
+    const ScopeFail clClose([&] {
+        m_pclSnapShot = nullptr;
+        m_pclManager->CloseDataAccess(pclResultSet);
+    });
     if (m_bAutoRead) pclResultSet->xAutoRead();
     pclResultSet->DeserializeSnapShotAfterInit(pclReply->pclGetRZBufferPartie(StatePart, true));
 }

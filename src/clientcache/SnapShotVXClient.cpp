@@ -153,8 +153,14 @@ void CSnapShotVXClient::vxThread_xFill(stFillThread& stThread) {
 }
 
 std::unique_ptr<CXError> CSnapShotVXClient::__pclTakeServerError() {
-    const std::lock_guard clLock(m_clServerErrorMutex);
-    return std::move(m_pclServerError);
+    std::unique_ptr<CXError> pclError;
+    {
+        const std::lock_guard clLock(m_clServerErrorMutex);
+        pclError = std::move(m_pclServerError);
+    }
+    // The error names its result set only once it leaves it: kept inside, that reference would keep it alive.
+    if (pclError) pclError->AddInfo(EIT_DATAACCESS, static_cast<CDataAccess*>(this));
+    return pclError;
 }
 
 void CSnapShotVXClient::__xFillFromPages(stFillThread* pstThread) {
@@ -241,7 +247,7 @@ void CSnapShotVXClient::SetErrorDuringThreadFilling(CXError* pclError) {
         const std::lock_guard clLock(m_clServerErrorMutex);
         if (!m_pclServerError) m_pclServerError = std::make_unique<CXError>();
         m_pclServerError->LightCopy(pclError);
-        m_pclServerError->AddInfo(EIT_DATAACCESS, static_cast<CDataAccess*>(this));
+        m_pclServerError->DeleteInfo(EIT_DATAACCESS);
     }
     m_clSorter.OnError();
 }
@@ -539,6 +545,11 @@ void CSnapShotVXClient::__Terminate() {
     }
     m_pclRegisteredOn = nullptr;
     m_bComplete = true;
+    {
+        // Unlisted, it receives no filling error any more; one that no fill took goes with it.
+        const std::lock_guard clLock(m_clServerErrorMutex);
+        m_pclServerError.reset();
+    }
     CSnapShot::_vTerminate();
     m_mapMemoRecords.clear();
     m_pclPageRecord.Reset();
