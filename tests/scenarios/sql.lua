@@ -3,17 +3,7 @@ require "support.cases"
 require "support.files"
 local odbc = require "support.odbc"
 
-local function rows(query)
-    local found = {}
-    SQLPremier(query)
-    while not SQL.EnDehors do
-        local row = {}
-        for column = 1, SQL.NbCol do row[column] = SQLCol(query, column) end
-        found[#found + 1] = table.concat(row, "|")
-        SQLSuivant(query)
-    end
-    return found
-end
+local rows = require("support.sql").rows
 
 local function shop()
     WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{Name = "Customer", Items = {

@@ -14,17 +14,7 @@ local function exec(text, query)
     equal(SQLExec(text, query or "X"), 1, text)
 end
 
-local function rows(query)
-    local found = {}
-    SQLPremier(query)
-    while not SQL.EnDehors do
-        local row = {}
-        for column = 1, SQL.NbCol do row[column] = SQLCol(query, column) end
-        found[#found + 1] = table.concat(row, "|")
-        SQLSuivant(query)
-    end
-    return found
-end
+local rows = require("support.sql").rows
 
 -- The ODBC source, or the native driver on the same database.
 local function odbc_connect() return SQLConnecte("vxpg", cluster.user, password) end
