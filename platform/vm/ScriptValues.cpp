@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "Encoding.h"
 #include "Objects.h"
@@ -37,13 +38,17 @@ CAny clCast(CAny clValue, uint16_t wType) {
 CAny clString(uint16_t wType, std::string_view svBytes) {
     CAny clValue;
     clValue.Set(wType, svBytes.data(), static_cast<uint32_t>(svBytes.size()));
+    // The value is left empty when its bytes found no room: the script must not go on as if it held them.
+    if (clValue.svGetUtilData().size() != svBytes.size()) throw std::bad_alloc();
     return clValue;
 }
 
 CAny clUnicode(const std::wstring& sWide) {
     CAny clValue;
     clValue.__SetType(type::UnicodeString);
-    clValue.clGetDSTR().nAssign(sWide.data(), static_cast<uint32_t>(sWide.size() * sizeof(wchar_t)));
+    if (result::bFailed(
+            clValue.clGetDSTR().nAssign(sWide.data(), static_cast<uint32_t>(sWide.size() * sizeof(wchar_t)))))
+        throw std::bad_alloc();
     CKLBlock::s_VerifieTypeAUB(clValue.clGetDSTR().pbyGetData(), type::UnicodeString);
     return clValue;
 }

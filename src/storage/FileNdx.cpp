@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 
 #include "analysis/TableDesc.h"
@@ -216,8 +217,11 @@ void CFileNdx::__xMakeRoom(int64_t oEnd) {
     m_clBytes.SetExtent(m_stState.oSize);
     try {
         m_clBytes.xGrow(oWanted);
-    } catch (const CXError&) {
-        // The disk may still have room for the block alone.
+    } catch (const CXError& clError) {
+        // A disk without room for the margin may still have room for the block alone. Any other failure, an I/O
+        // error among them, is no matter of room and is not tried again.
+        const uint32_t dwCause = clError.dwGetSystemErrorCode();
+        if (dwCause != ENOSPC && dwCause != EDQUOT) throw;
         m_clBytes.xGrow(oEnd);
     }
     m_stState.oSize = m_clBytes.oGetExtent();

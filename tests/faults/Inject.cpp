@@ -6,7 +6,8 @@
 //   VX_FAULT_AT      the number of the call that fails, from 1; none when absent or 0
 //   VX_FAULT_ACTION  kill, nospace, io or short (a write that stops half way; any other call then fails with EIO)
 //   VX_FAULT_COUNT   a file that receives "calls allocations fired" at each counted call (the allocations as of
-//                    that call), then the name of the failed call and of its file
+//                    that call), then the name of the failed call and of its file, and "growing" when that call
+//                    was a write past the end of the file
 //   VX_FAULT_ALLOC_AT the number of the allocation that fails, counted from the first opening of one of those files
 //   VX_FAULT_NOMAP   when 1, a shared mapping of those files is refused, so that the program writes them through
 //                    calls that are counted; otherwise what it stores through a mapping is not seen
@@ -23,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -177,8 +179,14 @@ void WriteCounts() {
     fnPwrite(st.hCount, szLine, static_cast<size_t>(nSize), 0);
 }
 
+/// Whether a write that ends at `oEnd` makes the file longer.
+bool bGrows(int hFile, off_t oEnd) {
+    struct stat stFile;
+    return fstat(hFile, &stFile) == 0 && oEnd > stFile.st_size;
+}
+
 // What a counted call must do.
-eACTION eCount(const char* pszCall, const char* pszPath) {
+eACTION eCount(const char* pszCall, const char* pszPath, bool bGrowing = false) {
     const stSettings& st = stGetSettings();
     const long nCall = ++gnCalls;
     eACTION eAction = eACTION::None;
@@ -186,7 +194,7 @@ eACTION eCount(const char* pszCall, const char* pszPath) {
         eAction = st.eAction;
         gnFired = nCall;
         vx_fault_fired();
-        snprintf(gszFired, sizeof gszFired, "%s %s", pszCall, pszPath);
+        snprintf(gszFired, sizeof gszFired, "%s %s%s", pszCall, pszPath, bGrowing ? " growing" : "");
     }
     WriteCounts();
     if (eAction == eACTION::Kill) kill(getpid(), SIGKILL);
@@ -223,7 +231,8 @@ __attribute__((noinline)) void vx_fault_fired() {
 ssize_t write(int hFile, const void* pData, size_t nSize) {
     static const WriteFn fnReal_ = fnReal<WriteFn>("write");
     if (bFdUnder(hFile)) {
-        const eACTION eAction = eCount("write", gszPath);
+        const eACTION eAction =
+            eCount("write", gszPath, bGrows(hFile, lseek(hFile, 0, SEEK_CUR) + static_cast<off_t>(nSize)));
         if (eAction == eACTION::Short && nSize > 1) return fnReal_(hFile, pData, nSize / 2);
         if (eAction != eACTION::None && eAction != eACTION::Short) return nFail(eAction);
     }
@@ -233,7 +242,7 @@ ssize_t write(int hFile, const void* pData, size_t nSize) {
 ssize_t pwrite(int hFile, const void* pData, size_t nSize, off_t oOffset) {
     static const PwriteFn fnReal_ = fnReal<PwriteFn>("pwrite");
     if (bFdUnder(hFile)) {
-        const eACTION eAction = eCount("pwrite", gszPath);
+        const eACTION eAction = eCount("pwrite", gszPath, bGrows(hFile, oOffset + static_cast<off_t>(nSize)));
         if (eAction == eACTION::Short && nSize > 1) return fnReal_(hFile, pData, nSize / 2, oOffset);
         if (eAction != eACTION::None && eAction != eACTION::Short) return nFail(eAction);
     }
@@ -247,7 +256,9 @@ ssize_t pwrite64(int hFile, const void* pData, size_t nSize, off_t oOffset) {
 ssize_t writev(int hFile, const struct iovec* pstParts, int nParts) {
     static const WritevFn fnReal_ = fnReal<WritevFn>("writev");
     if (bFdUnder(hFile)) {
-        const eACTION eAction = eCount("writev", gszPath);
+        off_t oEnd = lseek(hFile, 0, SEEK_CUR);
+        for (int i = 0; i < nParts; ++i) oEnd += static_cast<off_t>(pstParts[i].iov_len);
+        const eACTION eAction = eCount("writev", gszPath, bGrows(hFile, oEnd));
         if (eAction == eACTION::Short && nParts > 1) return fnReal_(hFile, pstParts, nParts / 2);
         if (eAction != eACTION::None) return nFail(eAction);
     }

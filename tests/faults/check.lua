@@ -1,10 +1,11 @@
--- check.lua MODE KIND REPORT ACTION FIRED [CALL FILE]: reopens the file after a writer was killed or saw a call fail, and compares
+-- check.lua MODE KIND REPORT ACTION FIRED [CALL FILE [growing]]: reopens the file after a writer was killed or saw a call fail, and compares
 -- it with what the writer was told. Every change reported done is there; the change in flight is there whole or not
 -- at all; the keys, the record order and the memos agree; a failed call was reported by the command that made it.
 -- Prints what it found, and gives 1 for a fault.
 local model = require "model"
 local mode, kind, report_path, action, fired = arg[1], arg[2], arg[3], arg[4], tonumber(arg[5]) or 0
 local fired_file = arg[7] or ""
+local fired_growing = arg[8] == "growing"
 
 local faults = {}
 local function fault(text, ...) faults[#faults + 1] = text:format(...) end
@@ -123,10 +124,11 @@ else
     if before > 0 and after > 0 then fault("change %d is half made", begun) end
 end
 
--- A call that failed must be reported by a command, unless the engine made up for it: a short write is finished, and
--- the blocks of a memo that a change replaced or removed are freed once the change stands, so that a failure there
--- costs only their room.
-if fired > 0 and (action == "nospace" or action == "io") and not failed and not fired_file:match("%.mmo$") then
+-- A call that failed must be reported by a command, unless the engine made up for it: a short write is finished; the
+-- blocks of a memo that a change replaced or removed are freed once the change stands, so that a failure there
+-- costs only their room; and an index that finds no room to grow ahead of its blocks grows by the block alone.
+local made_up = fired_file:match("%.mmo$") or (action == "nospace" and fired_growing and fired_file:match("%.ndx$"))
+if fired > 0 and (action == "nospace" or action == "io") and not failed and not made_up then
     fault("call %d failed with %s and every command reported success", fired, action)
 end
 if action ~= "kill" and fired == 0 and not closed then fault("the writer stopped without a fault: %s", failed or "") end

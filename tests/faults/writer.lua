@@ -43,14 +43,21 @@ local function change(k)
     return VModify("T")
 end
 
+-- An error that the script itself meets, out of memory, is reported as the failure of the change.
+local function attempt(k)
+    local ran, done, message, code = pcall(change, k)
+    if not ran then return false, done, "script" end
+    return done, message, code
+end
+
 for k = 1, model.changes do
     report:write(("begin %d\n"):format(k))
-    local done, message, code = change(k)
+    local done, message, code = attempt(k)
     if not done then
         report:write(("failed %d %s %s\n"):format(k, tostring(code), tostring(message):gsub("%s+", " ")))
         if not retry then return 0 end
         report:write(("begin %d\n"):format(k))
-        done, message, code = change(k)
+        done, message, code = attempt(k)
         if not done then
             report:write(("failed %d %s %s\n"):format(k, tostring(code), tostring(message):gsub("%s+", " ")))
             return 0
