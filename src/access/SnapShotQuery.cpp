@@ -253,6 +253,7 @@ void CSnapShotQuery::_vxInitDistinctRecord() {
 }
 
 void CSnapShotQuery::__FreeHashQueryGroupBy() {
+    m_bSingleGroupPending = false;
     m_clGroups.clear();
     m_aclSingleGroupDistinct.clear();
 }
@@ -265,7 +266,7 @@ void CSnapShotQuery::vxInitGroup() {
     if (m_bHasAggregates && m_astGroups.empty() && !bUnionBranch) {
         bool bNew = false;
         std::vector<CDistinctTable>* paclDistinct = nullptr;
-        __xPositionOnGroupRecord(&bNew, &paclDistinct);
+        __xpstPositionOnGroupRecord(&bNew, &paclDistinct);
     }
 }
 
@@ -297,16 +298,18 @@ std::string CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord() const {
     return sKey;
 }
 
-void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct) {
+CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
+    bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct) {
     CRecord* pclRecord = pclGetCurrentRecord();
     if (!m_astGroups.empty()) {
         std::string sKey = __xFillQueryGroupByWithCurrentRecord();
         if (const auto itGroup = m_clGroups.find(sKey); itGroup != m_clGroups.end()) {
+            // The group's record is taken as its rows left it, not read back from the table: the table gets it once,
+            // at the end of the fill.
             *pbNewGroup = false;
             *ppaclDistinct = &itGroup->second.aclDistinct;
-            _xRunMovingToDisk(
-                [&] { CTableAccess::xVLit(itGroup->second.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false); });
-            return;
+            vxClone(itGroup->second.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
+            return &itGroup->second;
         }
         *pbNewGroup = true;
         CDataAccess::xVRAZ("*", 0, nullptr);
@@ -336,8 +339,9 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
         __CQueryGroupBy& stGroup = m_clGroups[std::move(sKey)];
         stGroup.llRecord = llVNumEnr();
         stGroup.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
+        stGroup.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclRecord, recordclone::All));
         *ppaclDistinct = &stGroup.aclDistinct;
-        return;
+        return &stGroup;
     }
     if (m_bHasAggregates) {
         *ppaclDistinct = &m_aclSingleGroupDistinct;
@@ -345,7 +349,7 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
             *pbNewGroup = false;
             if (llVNumEnr() != 1)
                 _xRunMovingToDisk([this] { CTableAccess::xVLit(1, opt::ReadRecord, eLOCKTYPE::NotAsked, false); });
-            return;
+            return nullptr;
         }
         *pbNewGroup = true;
         CDataAccess::xVRAZ("*", 0, nullptr);
@@ -363,11 +367,12 @@ void CSnapShotQuery::__xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDis
         }
         m_aclSingleGroupDistinct.assign(static_cast<size_t>(m_nDistinctAggregates), {});
         _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
-        return;
+        return nullptr;
     }
     *pbNewGroup = true;
     *ppaclDistinct = nullptr;
     __xCopyPlainRecord();
+    return nullptr;
 }
 
 void CSnapShotQuery::__xCopyPlainRecord() {
@@ -382,14 +387,33 @@ void CSnapShotQuery::__xCopyPlainRecord() {
 void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
     bool bNew = false;
     std::vector<CDistinctTable>* paclDistinct = nullptr;
-    __xPositionOnGroupRecord(&bNew, &paclDistinct);
+    __CQueryGroupBy* pstGroup = __xpstPositionOnGroupRecord(&bNew, &paclDistinct);
     if (m_astGroups.empty() && !m_bHasAggregates) return;
-    __CopyRecordFromTAToSS(bNew, paclDistinct);
-    _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
+    __CopyRecordFromTAToSS(bNew, pstGroup ? pstGroup->llRecord : llVNumEnr(), paclDistinct);
+    // Rewriting the group's record after each row would pass every row through the whole change path of the table;
+    // the record is kept aside instead, and written when the fill ends.
+    if (pstGroup)
+        vxClone(pclGetCurrentRecord(), pstGroup->pclValues.get(), recordclone::Values | recordclone::Memos);
+    else
+        m_bSingleGroupPending = true;
 }
 
-void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinctTable>* paclDistinct) {
-    const int64_t llGroup = llVNumEnr();
+void CSnapShotQuery::__xWriteGroups() {
+    if (m_bSingleGroupPending) {
+        m_bSingleGroupPending = false;
+        _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
+    }
+    for (auto& [sKey, stGroup] : m_clGroups) {
+        _xRunMovingToDisk([&] {
+            CTableAccess::xVLit(stGroup.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+            vxClone(stGroup.pclValues.get(), pclGetCurrentRecord(), recordclone::Values | recordclone::Memos);
+            CTableAccess::xVModifie(stGroup.llRecord, 0);
+        });
+    }
+}
+
+void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup,
+                                            std::vector<CDistinctTable>* paclDistinct) {
     for (const _stITEMCONNECTION& stConnection : m_astConnections) {
         if (stConnection.eCode == eCODE::Plain || stConnection.pclResult->bComposed_()) continue;
         CItemData& clResult = *stConnection.pclResult;
@@ -455,6 +479,7 @@ void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinc
 }
 
 void CSnapShotQuery::_vxTermFill() {
+    __xWriteGroups();
     __FreeHashQueryGroupBy();
     __xCalculateAverage();
     if (m_piHaving) __xHavingEvaluation();

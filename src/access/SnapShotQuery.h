@@ -64,20 +64,24 @@ private:
         CItemData* pclSource = nullptr;
     };
     using CDistinctTable = std::unordered_set<std::string>;
-    /// One group: its record, and the values already counted by each DISTINCT aggregate.
+    /// One group: its record, the values already counted by each DISTINCT aggregate, and the group's record as
+    /// its rows have made it so far, which the table receives once, at the end of the fill.
     struct __CQueryGroupBy {
         int64_t llRecord = -1;
         std::vector<CDistinctTable> aclDistinct;
+        CRef<CRecord> pclValues;
     };
 
     void __xAddItemDataInList(IInfoRubrique* piColumn, CItemData* pclResult);
     CItemData* __xpclAddResultItem(CItem* pclItem);
-    /// Reads or makes the record of the current source row's group, and gives its distinct tables.
-    void __xPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct);
+    /// Reads or makes the record of the current source row's group, and gives the group (null for the single group).
+    __CQueryGroupBy* __xpstPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct);
+    /// Writes each group's record as its rows left it.
+    void __xWriteGroups();
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
     /// lengths all differ.
     std::string __xFillQueryGroupByWithCurrentRecord() const;
-    void __CopyRecordFromTAToSS(bool bNewGroup, std::vector<CDistinctTable>* paclDistinct);
+    void __CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup, std::vector<CDistinctTable>* paclDistinct);
     void __xCopyPlainRecord();
     void __xCalculateAverage();
     void __xHavingEvaluation();
@@ -96,5 +100,7 @@ private:
     bool m_bHasAggregates = false;
     int32_t m_nDistinctAggregates = 0;
     std::vector<CDistinctTable> m_aclSingleGroupDistinct;
+    /// The single group's record has aggregates that its table has not yet received.
+    bool m_bSingleGroupPending = false;
     std::vector<CRef<CItem>> m_apclHiddenItems;
 };
