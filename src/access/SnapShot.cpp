@@ -477,7 +477,7 @@ void CSnapShot::_vxUnLockSource() {
 
 void CSnapShot::__SignalReaders() const {
     m_clFillChanged.notify_all();
-    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->SignalFill();
+    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->SignalFill(IIndexedTable::eFILLWAIT::End);
 }
 
 void CSnapShot::__xStartThread(CItemData* pclItem, uint32_t dwOptions) {

@@ -15,6 +15,7 @@
 namespace {
 
 using eFILL = IIndexedTable::eFILL;
+using eFILLWAIT = IIndexedTable::eFILLWAIT;
 
 constexpr int64_t NoRank = -1;
 constexpr int32_t Whole = 1000;
@@ -204,7 +205,7 @@ bool CIndexMemory::xbSearch(CDataAccess* pclAccess, int64_t* pllRecord, CLastIte
 
     int64_t llRank;
     bool bFound;
-    for (CFillDelays clDelays;; m_piTable->xWaitForFill(pclAccess, clDelays.nNext())) {
+    for (CFillDelays clDelays;; m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::Record)) {
         llRank = xllBound(pclAccess, abyKey.data(), nCompared, bForward == bExcludeValue) - (bForward ? 0 : 1);
         if (bNeighbour) llRank += bForward ? 1 : -1;
         bFound = llRank >= 0 && llRank < llGetCount() &&
@@ -260,11 +261,17 @@ int64_t CIndexMemory::xllParse(CDataAccess* pclAccess, CLastItemKeyMemory* pclPo
     if (llCount <= 0 && !bToLimit && eDirection != ePARSEDIRECTION::Current)
         return pclPosition->oGetIndexMemoryPosition() < 0 ? recnum::None : pclPosition->llGetRecNum();
 
-    for (CFillDelays clDelays;; m_piTable->xWaitForFill(pclAccess, clDelays.nNext())) {
+    for (CFillDelays clDelays;;) {
         const eFILL eFill = m_piTable->eGetFill(pclAccess);
-        if (eFill == eFILL::InAnyOrder || (eFill != eFILL::None && eDirection == ePARSEDIRECTION::Last)) continue;
+        // A step that needs the whole index waits for the end of the fill: waking at each record that it adds would
+        // only take the table's section from the fill again and again.
+        if (eFill == eFILL::InAnyOrder || (eFill != eFILL::None && eDirection == ePARSEDIRECTION::Last)) {
+            m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::End);
+            continue;
+        }
         const int64_t llRank = xllStep(pclAccess, *pclPosition, eDirection, llCount, dwOptions & opt::Distinct);
         if (eFill == eFILL::None || llRank < llGetCount()) return llLand(pclPosition, llRank);
+        m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::Record);
     }
 }
 

@@ -23,10 +23,13 @@ public:
 
     /// Null for a number that the table does not have.
     virtual CRecord* pclGetRecord(int64_t llRecord) const = 0;
+    /// What a wait for a fill needs: any record that it adds, or only its end (or its failure).
+    enum class eFILLWAIT { Record, End };
+
     virtual eFILL eGetFill(CDataAccess* pclAccess) const = 0;
-    /// Leaves the table's and the access's sections until the fill has moved, for that time at most; takes them
-    /// again, and raises a pending error of the fill.
-    virtual void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds) = 0;
+    /// Leaves the table's and the access's sections until the fill has done what the wait needs, for that time at
+    /// most; takes them again, and raises a pending error of the fill.
+    virtual void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) = 0;
 
 protected:
     ~IIndexedTable() = default;

@@ -259,7 +259,7 @@ void CTableMemory::xVAjoute(CTableAccess* pclAccess, uint32_t dwOptions) {
     });
     pclCurrent->SetAsActive();
     pclCurrent->SetAsIndexed();
-    SignalFill();
+    SignalFill(eFILLWAIT::Record);
 }
 
 void CTableMemory::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedRecord* pclLinked, uint32_t dwOptions) {

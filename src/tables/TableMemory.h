@@ -54,12 +54,13 @@ public:
     CRecord* pclGetRecord(int64_t llRecord) const override;
     /// In any state, without waiting.
     int64_t llNbEnrWhileFilling() const;
-    /// Wakes the readers that wait. An add does it; whoever fills the table calls it when the fill ends or fails.
-    void SignalFill();
+    /// Wakes the readers that wait for what happened: an add signals a record, and whoever fills the table signals
+    /// the end of the fill when it ends or fails.
+    void SignalFill(eFILLWAIT eWhat);
     /// Says that the fill adds its records in the order of the index, so that a search need not wait for its end.
     void SetFilledInIndexOrder(bool bInOrder) { m_bFilledInIndexOrder = bInOrder; }
     eFILL eGetFill(CDataAccess* pclAccess) const override;
-    void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds) override;
+    void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) override;
 
     // Opening and emptying
 
@@ -268,7 +269,9 @@ private:
 
     std::thread::id m_idFiller;  ///< of the last add during a fill: that thread must not wait for itself
     std::atomic<bool> m_bFilledInIndexOrder = false;
-    std::mutex m_clFillLock;  ///< guards the next, and is taken inside the section
-    uint64_t m_ullFillMoves = 0;
+    std::mutex m_clFillLock;      ///< guards the next, and is taken inside the section
+    uint64_t m_ullFillMoves = 0;  ///< records added and ends, under the lock above
+    uint64_t m_ullFillEnds = 0;
+    uint32_t m_nRecordWaiters = 0;  ///< an add wakes no one unless one of them waits
     std::condition_variable m_clFillMoved;
 };

@@ -37,12 +37,17 @@ constexpr ePARSEDIRECTION eOnward(bool bForward) {
 
 }  // namespace
 
-void CTableMemory::SignalFill() {
+void CTableMemory::SignalFill(eFILLWAIT eWhat) {
+    bool bWake = true;
     {
         const std::lock_guard clLock(m_clFillLock);
         ++m_ullFillMoves;
+        if (eWhat == eFILLWAIT::End)
+            ++m_ullFillEnds;
+        else
+            bWake = m_nRecordWaiters > 0;
     }
-    m_clFillMoved.notify_all();
+    if (bWake) m_clFillMoved.notify_all();
 }
 
 IIndexedTable::eFILL CTableMemory::eGetFill(CDataAccess* pclAccess) const {
@@ -50,13 +55,16 @@ IIndexedTable::eFILL CTableMemory::eGetFill(CDataAccess* pclAccess) const {
     return m_bFilledInIndexOrder ? eFILL::InIndexOrder : eFILL::InAnyOrder;
 }
 
-void CTableMemory::xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds) {
+void CTableMemory::xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) {
     std::unique_lock clLock(m_clFillLock);
-    const uint64_t ullMoves = m_ullFillMoves;
+    const bool bForRecord = eWait == eFILLWAIT::Record;
+    const uint64_t& ullCounter = bForRecord ? m_ullFillMoves : m_ullFillEnds;
+    const uint64_t ullSeen = ullCounter;
     const int nTableLevels = nLeaveCritical();
     const int nAccessLevels = pclAccess->nLeaveCritical();
-    m_clFillMoved.wait_for(clLock, std::chrono::milliseconds(nMilliseconds),
-                           [&] { return m_ullFillMoves != ullMoves; });
+    if (bForRecord) ++m_nRecordWaiters;
+    m_clFillMoved.wait_for(clLock, std::chrono::milliseconds(nMilliseconds), [&] { return ullCounter != ullSeen; });
+    if (bForRecord) --m_nRecordWaiters;
     clLock.unlock();
     pclAccess->EnterCritical(nAccessLevels);
     EnterCritical(nTableLevels);
@@ -70,7 +78,7 @@ void CTableMemory::_xWaitUntilFilled(CDataAccess* pclAccess) {
 }
 
 bool CTableMemory::_xbWaitForRecord(CDataAccess* pclAccess, int64_t llRecord) {
-    for (CWaitLimits clLimits; llRecord > _llGetCount(); xWaitForFill(pclAccess, clLimits.nNext()))
+    for (CWaitLimits clLimits; llRecord > _llGetCount(); xWaitForFill(pclAccess, clLimits.nNext(), eFILLWAIT::Record))
         if (eGetFill(pclAccess) == eFILL::None) return false;
     return llRecord >= 1;
 }
@@ -114,7 +122,7 @@ void CTableMemory::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARS
 
 int64_t CTableMemory::__SequentialFollowingRecNum_Thread(CTableAccess* pclAccess, CItemData* pclItem,
                                                          ePARSEDIRECTION eDirection) {
-    for (CWaitLimits clLimits;; xWaitForFill(pclAccess, clLimits.nNext())) {
+    for (CWaitLimits clLimits;; xWaitForFill(pclAccess, clLimits.nNext(), eFILLWAIT::Record)) {
         int64_t llRecord = recnum::None;
         _SequentialFollowingRecNum(&llRecord, pclItem, eDirection);
         const bool bMayChange =

@@ -33,9 +33,11 @@ protected:
         return llRecord < 1 || llRecord > std::ssize(m_aRecords) ? nullptr : &m_aRecords[llRecord - 1];
     }
     eFILL eGetFill(CDataAccess*) const override { return m_anToFill.empty() ? eFILL::None : m_eFill; }
-    void xWaitForFill(CDataAccess*, uint32_t) override {
-        m_pclFilled->xInsertRecord(nullptr, pclAdd(m_anToFill.front()), 0);
-        m_anToFill.pop_front();
+    void xWaitForFill(CDataAccess*, uint32_t, eFILLWAIT eWait) override {
+        do {
+            m_pclFilled->xInsertRecord(nullptr, pclAdd(m_anToFill.front()), 0);
+            m_anToFill.pop_front();
+        } while (eWait == eFILLWAIT::End && !m_anToFill.empty());
     }
 
     CRecord* pclAdd(uint32_t nValue) { return &m_aRecords.emplace_back(std::ssize(m_aRecords) + 1, nValue); }

@@ -407,7 +407,7 @@ TEST_F(MemoryTable, AReaderWaitsForTheRecordsThatAFillThreadAdds) {
                 clMemory.xVAjoute(pclWriter, 0);
             }
             pclReader->EndFill(pclEnd);
-            clMemory.SignalFill();
+            clMemory.SignalFill(IIndexedTable::eFILLWAIT::End);
         });
     };
     const auto nCodeRead = [&] { return LoadLE<int32_t>(pclReader->xpclGetItemData("Code")->xpGetValue(0)); };
