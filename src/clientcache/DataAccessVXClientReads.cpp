@@ -66,8 +66,13 @@ CCachePage* CDataAccessVXClient::__xpclPrepareBrowse(CItemData* pclItem, ePARSED
     if (pclLast) pclLast->RecordPosition();
     const bool bNewPage = !pclLast->bHasCachePage();
     CCachePage* pclPage = pclLast->xpclGetCachePage(true);
-    // A page made after the filter was set respects it on vKeepFilter, as the pages that were there then do.
-    if (bNewPage) pclPage->SetFilterActivationForVrespectFiltre(__bFilterIsActive());
+    // A page made after the filter was set respects it on vKeepFilter, as the pages that were there then do; the page
+    // of the filtered item carries the filter, as it would had it been there when the filter was set.
+    if (bNewPage) {
+        const bool bFilter = __bFilterIsActive();
+        pclPage->SetFilterActivationForVrespectFiltre(bFilter);
+        if (bFilter && pclItem == m_pclOriginalFilteredItem) pclPage->SetFilterActivation(true);
+    }
     return pclPage;
 }
 

@@ -163,11 +163,22 @@ case("a full-text search is a condition of a filter", function()
         table.sort(found)
         return found
     end
-    equal(codes("MATCH(Title, Note) AGAINST('fruit')"), {2, 3, 4})
-    equal(codes("MATCH(Title, Note) AGAINST('apple') AND Code > 1"), {2})
-    equal(codes("Code < 4 AND MATCH(Title, Note) AGAINST('fruit')"), {2, 3})
+    if require("support.server").wanted() then
+        -- A server browses the results of a search under a name that only its own access knows, which the file here
+        -- cannot browse: the answer is refused, and the file stays unfiltered.
+        fails(74000, VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
+        equal(Properties("T").FilterCondition, "")
+        local found = {}
+        ok(VReadFirst("T", "Code"))
+        while not VOut("T") do found[#found + 1] = t.Code; ok(VReadNext("T", "Code")) end
+        equal(found, {1, 2, 3, 4})
+    else
+        equal(codes("MATCH(Title, Note) AGAINST('fruit')"), {2, 3, 4})
+        equal(codes("MATCH(Title, Note) AGAINST('apple') AND Code > 1"), {2})
+        equal(codes("Code < 4 AND MATCH(Title, Note) AGAINST('fruit')"), {2, 3})
+        equal(codes("MATCH(Title) AGAINST('apple')"), {1, 2})
+    end
     fails(71722, VFilter("T", "MATCH(Title, Note) AGAINST('fruit') OR Code = 1"))
-    equal(codes("MATCH(Title) AGAINST('apple')"), {1, 2})
     fails(73504, VFilter("T", "MATCH(Title, Code) AGAINST('fruit')"))
 end)
 

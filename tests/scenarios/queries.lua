@@ -226,6 +226,10 @@ local live_filters = {
     {"Id > 0", "Id", 10, 12},
 }
 
+-- A statement on the files of a server runs there, and the server answers it with a result set, which the client holds
+-- and browses as any result set: there is no query browsed as it is read, so neither this case nor the locking one
+-- below holds there.
+waits_on_server("queries")
 case("a program's filter on a query browsed as it is read keeps the query's WHERE, which comes back as it was", function()
     load(people())
     -- In the order read.
@@ -376,6 +380,7 @@ case("a query searches a full-text index as a filter does", function()
     fails(73504, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
+-- On a server the rows are the client's copies in a result set, which locks no record of the file.
 waits_on_server("queries")
 case("a query browsed as it is read locks the records that the program asks it to lock", function()
     local items = {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Age", vItemInteger4}}
