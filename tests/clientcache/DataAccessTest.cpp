@@ -286,8 +286,8 @@ TEST_F(ServerAccess, AConditionFilterBrowsesTheItemThatTheServerChose) {
     STR_Delete(pszItem);
     EXPECT_EQ(clAccess.pclGetOriginalFilteredItemData(), clAccess.xpclGetItemData("Name"));
     // The item had no page yet: the one made by its first read is read with the filter.
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"),
-                                                               b(0) + b(0) + w(1) + b(0x58)}));
+    clPeer.Answer(F::GetPage,
+                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x58)}));
     clAccess.xVLitxxx("Name", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     EXPECT_EQ(clPeer.astReceived().back().abyBody.at(4 + 4 + t("Name").size() + 1 + 8 + 4), 1);
 
