@@ -293,6 +293,7 @@ uint32_t dwVFerme(stRequest& stCall) {
     const auto nArgument = stCall.clFields.Read<int32_t>();
     const CAccessInUse clUse(stCall, dwReference);
     clUse.clGet().xVFerme(nArgument != 0);
+    clUse.clGetContext().CloseOwnAccess(clUse.stGet().sName);
     return reply::Done;
 }
 

@@ -27,6 +27,14 @@ void xRun(CContext& clContext, Command fnCommand) {
     if (!fnCommand(clContext)) throw CXError(*clContext.pclGetError());
 }
 
+/// The log of a context's transactions lies in the database, named after the context.
+std::filesystem::path clLogOf(stRequest& stCall, uint32_t nContext) {
+    return xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
+                             stCall.xstSession().sDatabase) /
+           ("transaction-" + std::to_string(stCall.clPeer.dwGetConnectionId()) + "-" + std::to_string(nContext) +
+            ".trs");
+}
+
 uint32_t dwStartTransaction(stRequest& stCall) {
     const auto nContext = stCall.clFields.Read<uint32_t>();
     stCall.clFields.xpszText();
@@ -34,10 +42,7 @@ uint32_t dwStartTransaction(stRequest& stCall) {
     stCall.clFields.Read<uint32_t>();
     const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
     const std::lock_guard clLock(pclContext->clGetLock());
-    // The log lies in the database, named after the context.
-    const std::filesystem::path clLog =
-        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stCall.xstSession().sDatabase) /
-        ("transaction-" + std::to_string(stCall.clPeer.dwGetConnectionId()) + "-" + std::to_string(nContext));
+    const std::filesystem::path clLog = clLogOf(stCall, nContext);
     xRun(pclContext->clGetContext(), [&](CContext& clContext) {
         return clContext.bVTransactionDebut(clLog.c_str(), pszFiles && *pszFiles ? pszFiles : "*");
     });
@@ -51,13 +56,16 @@ uint32_t dwCommitTransaction(stRequest& stCall) {
     return reply::Done;
 }
 
-/// The records that the rollback restored are not listed: their count is 0.
+/// The records that the rollback restored are not listed: their count is 0. When the transaction library gave up an
+/// earlier rollback, what is left is undone by files, from the context's own log.
 uint32_t dwRollBackTransaction(stRequest& stCall) {
-    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, stCall.clFields.Read<uint32_t>());
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
     const std::lock_guard clLock(pclContext->clGetLock());
     CContext& clContext = pclContext->clGetContext();
+    const std::filesystem::path clLog = clLogOf(stCall, nContext);
     if (clContext.bIsTransactionInProgress())
-        xRun(clContext, [](CContext& clLocal) { return clLocal.bVTransactionAnnule(nullptr); });
+        xRun(clContext, [&](CContext& clLocal) { return clLocal.bVTransactionAnnule(clLog.c_str()); });
     if (!stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::RollBackImages)) return reply::Done;
     stCall.clReply.AddPart([](CRZBuffer&) {});
     stCall.clReply.AddPart([](CRZBuffer& clPart) { clPart << uint32_t{0}; });

@@ -84,6 +84,16 @@ void CServedContext::CloseDeclaration(const std::string& sName) {
     m_pclContext->pclGetTableManager()->bCancelDescription(sName.c_str());
 }
 
+void CServedContext::CloseOwnAccess(const std::string& sName) {
+    const std::lock_guard clLock(m_clLock);
+    CTableManager& clManager = *m_pclContext->pclGetTableManager();
+    CDataAccess* pclOwn = clManager.pclGetUserDataAccessIfOpened(sName.c_str());
+    if (!pclOwn) return;
+    for (const auto& [dwReference, stAccess] : m_mapAccesses)
+        if (stAccess.pclAccess == pclOwn) return;
+    clManager.CloseDataAccess(pclOwn);
+}
+
 void CServedContext::Close() {
     const std::lock_guard clLock(m_clLock);
     // What the client did not commit is undone, as when its program stops.

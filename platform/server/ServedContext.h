@@ -69,6 +69,10 @@ public:
     /// Closes the accesses that the client opened under a logical name, whatever its case, and forgets the name's
     /// description in the local context.
     void CloseDeclaration(const std::string& sName);
+    /// Closes the access that the local context opened by itself under a name, such as the one through which its
+    /// transaction finds the file, as the client's close of the name closes the client's: its next use finds the file
+    /// that the name leads to then.
+    void CloseOwnAccess(const std::string& sName);
     /// Closes every access; the context ends with the object.
     void Close();
 
