@@ -13,6 +13,7 @@
 #include "client/VXSocket.h"
 #include "context/Context.h"
 #include "items/Record.h"
+#include "platform/server/CreationLinks.h"
 #include "platform/server/Families.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
@@ -125,6 +126,19 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
 
 namespace {
 
+/// The description of an access, as the client knows it: under the name that the client opened it by. The file's
+/// own description may hold another, such as the name of an alias that created it.
+void SerializeDescription(CRZBuffer& clPart, const stServedAccess& stAccess, CVXClient* pclForm) {
+    const CTableDesc* pclDesc = stAccess.pclAccess->pclGetTableDesc();
+    if (STR_nCmpLogiqueAnsiFast(pclDesc->pszGetLogicalName(), stAccess.sName.c_str()) == 0) {
+        pclDesc->bSerializeCS(&clPart, pclForm, 0);
+        return;
+    }
+    const auto pclCopy = CRef<CTableDesc>::Share(pclDesc->xpclGetClone());
+    pclCopy->xSetLogicalName(stAccess.sName.c_str());
+    pclCopy->bSerializeCS(&clPart, pclForm, 0);
+}
+
 /// The reply of every opening: the file, the access's state and its description, in three parts.
 void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
@@ -145,7 +159,7 @@ void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
                << (pclRecord ? pclRecord->llGetRecNum() : int64_t{-1});
         if (!pclRecord || !pclRecord->bSerializeCS(&clPart, pclForm, 0)) CSerializeRPC::bSerializeNULL(&clPart);
     });
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0); });
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { SerializeDescription(clPart, stAccess, pclForm); });
 }
 
 uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
@@ -213,8 +227,10 @@ uint32_t ServeCreation(stRequest& stCall, eOPENING eOpening) {
         clParts.pclGetRZBufferPartie(1, true), stCall.clPeer.pclGetForm(), 0);
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    AnswerOpened(stCall, xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
-                                       pclDesc, pszPassword, eOpening, eAccess, dwOptions));
+    stServedAccess& stAccess = xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
+                                             pclDesc, pszPassword, eOpening, eAccess, dwOptions);
+    xTakeCreationLinks(stCall, stCall.xstSession().sDatabase, *pclContext, sName.c_str(), clParts, 2);
+    AnswerOpened(stCall, stAccess);
     return reply::Answer;
 }
 
@@ -232,12 +248,16 @@ uint32_t ServeCreationOfAccess(stRequest& stCall, eOPENING eOpening) {
     const eACCESS eAccess = eAccessOf(stCall.clFields.Read<uint32_t>());
     const char* pszPassword = stCall.clFields.xpszText();
     const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    CSerialiseClientServeur clParts;
+    stCall.clFields.xReadBody(&clParts);
+    clParts.bDeserialisation();
     CDataAccess& clAccess = clUse.clGet();
     if (eOpening == eOPENING::Create)
         clAccess.xVCreation(eAccess, pszPassword, dwOptions | openopt::NoClose);
     else
         clAccess.xVCreationSiInexistant(eAccess, pszPassword, dwOptions | openopt::NoClose);
     stServedAccess& stAccess = clUse.stGet();
+    xTakeCreationLinks(stCall, stAccess.sDatabase, clUse.clGetContext(), stAccess.sName.c_str(), clParts, 0);
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart.SetString(stAccess.sIdentification.c_str());
@@ -246,8 +266,7 @@ uint32_t ServeCreationOfAccess(stRequest& stCall, eOPENING eOpening) {
         if (pclForm->bIsFoncSupported(eFONC_CS::CharacterSet)) clPart << clAccess.vxdwGetCharset();
     });
     if (eOpening == eOPENING::CreateIfNeeded && pclForm->bIsFoncSupported(eFONC_CS::DescriptionOnOpen))
-        stCall.clReply.AddPart(
-            [&](CRZBuffer& clPart) { clAccess.pclGetTableDesc()->bSerializeCS(&clPart, pclForm, 0); });
+        stCall.clReply.AddPart([&](CRZBuffer& clPart) { SerializeDescription(clPart, stAccess, pclForm); });
     // Every page of the file, of every client, is gone with its records.
     stCall.clPeer.clGetServer().clGetPages().NotifyOthers(stAccess.sIdentification, nullptr);
     return reply::Answer;
@@ -282,9 +301,8 @@ uint32_t dwKLVOuvre(stRequest& stCall) {
         clPart.SetString(pstAccess->sDirectory.c_str());
     });
     if (stCall.clPeer.pclGetForm()->bIsFoncSupported(eFONC_CS::DescriptionOnOpen))
-        stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-            pstAccess->pclAccess->pclGetTableDesc()->bSerializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
-        });
+        stCall.clReply.AddPart(
+            [&](CRZBuffer& clPart) { SerializeDescription(clPart, *pstAccess, stCall.clPeer.pclGetForm()); });
     return reply::Answer;
 }
 
@@ -359,6 +377,11 @@ uint32_t dwAnnuleDeclaration(stRequest& stCall) {
     return reply::Done;
 }
 
+/// An alias is a name of the client's: its end closes what the context holds of it, as the end of a declaration does.
+uint32_t dwVAnnuleAlias(stRequest& stCall) {
+    return dwAnnuleDeclaration(stCall);
+}
+
 /// Declares a data file of the database under a logical name, and answers the description that the file holds. The
 /// file's path is the client's, taken inside the database.
 uint32_t dwVDeclareExterne(stRequest& stCall) {
@@ -431,6 +454,7 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::AutoIndexing, dwAutoIndexing, eREPLYFORM::Byte},
     {eFUNCTION::GetReindexationInProgress, dwGetReindexationInProgress, eREPLYFORM::Standard, 4},
     {eFUNCTION::VDeclareExterne, dwVDeclareExterne},
+    {eFUNCTION::VAnnuleAlias, dwVAnnuleAlias},
     {eFUNCTION::SetStatus, dwSetStatus, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},
     {eFUNCTION::GetNewUserDataAccess, dwGetNewUserDataAccess},

@@ -1,6 +1,7 @@
 -- Opening, naming, copying and mending file sets.
 require "support.cases"
 require "support.files"
+local server = require "support.server"
 
 local items = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 20, KeyType = vDuplicatesKey},
                {"Note", vItemTextMemo}}
@@ -13,15 +14,16 @@ end
 
 case("a deleted or damaged index is rebuilt at the next use", function()
     create_people()
+    local fic, ndx = "'" .. data_path("people.fic") .. "'", "'" .. data_path("people.ndx") .. "'"
     -- The last one is the progress of a rebuild that its process left unfinished.
-    for _, damage in ipairs {"rm people.ndx", "dd if=/dev/zero of=people.ndx bs=300 count=1 conv=notrunc status=none",
-                             "printf '\\045' | dd of=people.fic bs=1 seek=130 conv=notrunc status=none"} do
+    for _, damage in ipairs {"rm " .. ndx, "dd if=/dev/zero of=" .. ndx .. " bs=300 count=1 conv=notrunc status=none",
+                             "printf '\\045' | dd of=" .. fic .. " bs=1 seek=130 conv=notrunc status=none"} do
         assert(VClose("People") and os.execute(damage))
         if damage:find("^dd") then assert(VIndex("People")) end
         equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
     end
     equal(VIndexingInProgress("People"), 0)
-    local file <close> = assert(io.open("people.fic", "rb"))
+    local file <close> = assert(io.open(data_path("people.fic"), "rb"))
     equal(file:seek("set", 130) and file:read(1), "\0")
 end)
 
@@ -47,7 +49,7 @@ case("a memo file of another set is refused, unless a rebuild that checks the me
         for n = 1, 4 do assert(add(name, {Code = n, Note = (name .. n):rep(length(n))})) end
         assert(VClose(name))
     end
-    assert(os.execute("cp b.mmo a.mmo"))
+    assert(os.execute(("cp '%s' '%s'"):format(data_path("b.mmo"), data_path("a.mmo"))))
     fails(72103, VIndex("A"))
     -- The memo check keeps only the memos that belong to the record of the same number.
     assert(VIndex("A", vNdxNormal + 0x40))
@@ -61,7 +63,8 @@ case("an enciphered file needs its password", function()
     create_people {Secure = true, FicCryptMethod = vCryptRC5_16, NdxCryptMethod = vCryptRC5_16,
                    MmoCryptMethod = vCryptRC5_16}
     assert(VClose("People"))
-    equal(select(3, os.execute("grep -qi Maud people.fic people.ndx people.mmo")), 1)
+    equal(select(3, os.execute(("grep -qi Maud '%s' '%s' '%s'"):format(data_path("people.fic"), data_path("people.ndx"),
+                                                                         data_path("people.mmo")))), 1)
     fails(70022, VOpen("People", "guess"))
     assert(VOpen("People", "secret"))
     equal(column("People", "Note", "Id")[1], "Maud's note")
@@ -72,10 +75,10 @@ case("aliases, names, directories and declarations lead to the right files", fun
     assert(os.execute("mkdir other"))
     assert(VAlias("People", "Archive") and VChangeDir("Archive", "other") and VChangeName("Archive", "Old"))
     assert(VCreation("Archive") and add("Archive", {Name = "Ines"}))
-    assert(VFileExist("Archive") and io.open("other/old.fic"))
+    assert(VFileExist("Archive") and io.open(data_path("other/old.fic")))
     equal({VNbRec("People"), VNbRec("Archive")}, {3, 1})
     assert(VCancelAlias("Archive"))
-    assert(VDeclareExternal("other/old.fic", "Found"))
+    assert(declare_external("other/old.fic", "Found"))
     equal(column("Found", "Name", "Name"), {"Ines"})
     equal(VListItem("Found"), "Id\r\nName\r\nNote")
     equal({Properties("Found").NbItem, Properties("Found.Name").Size}, {3, 20})
@@ -87,6 +90,7 @@ case("substitutions, assignments and copies into a new file set", function()
     create_people()
     assert(os.execute("mkdir sub other"))
     -- The names of the new set are in lower case and without accents, as those of every created file.
+    -- The new set is a local one, also from a file on a server.
     assert(VToFile("People", "Copié.FIC") and io.open("copie.fic") and io.open("copie.mmo"))
     fails(72343, VToFile("People", "copie"))
     assert(VDeclareExternal("copie.fic", "Copy"))
@@ -94,16 +98,18 @@ case("substitutions, assignments and copies into a new file set", function()
     equal(ok(VCheckIndex("Copy")), 0)
 
     assert(VClose("*") and VSubstName("People", "renamed") and VSubstDir(".", "sub"))
-    assert(VCreation("People") and io.open("sub/renamed.fic"))
+    -- A substitution of directories is the context's own: the server places its files by their directories alone.
+    assert(VCreation("People") and io.open(data_path(server.wanted() and "renamed.fic" or "sub/renamed.fic")))
     assert(VSubstDir("*", "."))
-    assert(VAssign("People", "other") and VCreation("People") and io.open("other/renamed.fic"))
+    assert(VAssign("People", "other") and VCreation("People") and io.open(data_path("other/renamed.fic")))
     assert(VAssign("People", "nowhere"))
-    fails(70052, VCreation("People"))
+    -- The server makes the folders of a database that its files need.
+    if not server.wanted() then fails(70052, VCreation("People")) end
 end)
 
 for _, service in ipairs {true, false} do
+    configured {ProjectService = service}
     case("an analysis describes files and links, " .. (service and "from the machine" or "from its path"), function()
-        Configure {ProjectService = service}
         WriteAnalysis("shop.rzd", {
             Name = "Shop", Password = "open",
             Files = {{Name = "City", Items = {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey}}},

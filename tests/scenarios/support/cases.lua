@@ -9,11 +9,16 @@
 
 local cases, roles = {}, {}
 local waiting -- what the next case waits for on a server
+local settings -- what the next case configures
 
 function case(name, body)
-    cases[#cases + 1] = {name = name, body = body, waits = waiting}
-    waiting = nil
+    cases[#cases + 1] = {name = name, body = body, waits = waiting, settings = settings}
+    waiting, settings = nil, nil
 end
+
+-- Gives the machine settings for the next case: Configure runs before anything else of the case, also before its
+-- connection to a server.
+function configured(chosen) settings = chosen end
 
 -- Marks the next case as one that a server connection cannot run yet, for want of what it names ("views", "queries",
 -- "threads"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that word.
@@ -59,7 +64,11 @@ end
 function run()
     io.stdout:setvbuf("line")
     if arg[1] == "--role" then return traced(served(roles[arg[2]]), table.unpack(arg, 3)) end
-    if arg[1] == "--case" then return traced(served(cases[tonumber(arg[2])].body)) end
+    if arg[1] == "--case" then
+        local each = cases[tonumber(arg[2])]
+        if each.settings then Configure(each.settings) end
+        return traced(served(each.body))
+    end
     local server = require "support.server"
     local stop = server.wanted() and server.start()
     local ran, failed = 0, 0

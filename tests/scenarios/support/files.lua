@@ -64,3 +64,10 @@ function fulltext_entries(path)
     end
     return table.concat(found, " ")
 end
+
+-- Declares a data file of the case's data under a name. A file on a server is declared through the connection that
+-- leads to it.
+function declare_external(path, name)
+    if require("support.server").wanted() then return VDeclareExternal(path, name, "Srv") end
+    return VDeclareExternal(path, name)
+end
