@@ -20,10 +20,11 @@ std::span<const stFunctionRow> astLinkFunctions();
 std::span<const stFunctionRow> astIndexFunctions();
 std::span<const stFunctionRow> astResultSetFunctions();
 std::span<const stFunctionRow> astStatisticFunctions();
+std::span<const stFunctionRow> astJournalFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
-    return {astSessionFunctions(),   astAccessFunctions(),   astBrowseFunctions(),      astWriteFunctions(),
-            astLockFunctions(),      astMemoFunctions(),     astTransactionFunctions(), astFilterFunctions(),
-            astContextFunctions(),   astCopyFunctions(),     astLinkFunctions(),        astIndexFunctions(),
-            astResultSetFunctions(), astStatisticFunctions()};
+    return {astSessionFunctions(),   astAccessFunctions(),    astBrowseFunctions(),      astWriteFunctions(),
+            astLockFunctions(),      astMemoFunctions(),      astTransactionFunctions(), astFilterFunctions(),
+            astContextFunctions(),   astCopyFunctions(),      astLinkFunctions(),        astIndexFunctions(),
+            astResultSetFunctions(), astStatisticFunctions(), astJournalFunctions()};
 }

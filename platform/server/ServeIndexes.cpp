@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/XError.h"
+#include "client/SerializeRPC.h"
 #include "client/VXSocket.h"
 #include "context/Context.h"
 #include "platform/server/Families.h"
@@ -15,6 +16,9 @@
 #include "tablemanager/TableManager.h"
 
 namespace {
+
+/// The number of the comment among the context's state variables, which the check of indexes fills with its report.
+constexpr int32_t nCommentVariable = 5;
 
 std::string sOrEmpty(const char* pszText) {
     return pszText ? pszText : "";
@@ -78,8 +82,8 @@ uint32_t dwVReindexe(stRequest& stCall) {
     return reply::Done;
 }
 
-/// The check's verdict and its report come before the message. The report stays in the local context: the verdict
-/// alone tells the client that the index is damaged.
+/// The check's verdict and its report come before the message. The local context leaves the report in its comment,
+/// which is emptied first so that only this check's report goes.
 uint32_t dwVVerifieIndex(stRequest& stCall) {
     const auto nContext = stCall.clFields.Read<uint32_t>();
     const std::string sTable = sOrEmpty(stCall.clFields.xpszText());
@@ -89,9 +93,13 @@ uint32_t dwVVerifieIndex(stRequest& stCall) {
     const stTableInContext stTable(stCall, nContext, sTable);
     int32_t nResult = 0;
     CContext& clContext = stTable.clGet();
+    void* pComment = nullptr;
+    if (!clContext.bGetVariableAdresse(&pComment, nCommentVariable)) xThrowInvalidMessage();
+    CKLDSTR& sComment = *static_cast<CKLDSTR*>(pComment);
+    sComment.Release();
     if (!clContext.bVVerifieIndex(&nResult, sTable.c_str(), pszItem, nullptr)) throw CXError(*clContext.pclGetError());
     stCall.Out(static_cast<uint32_t>(nResult));
-    stCall.OutText(nullptr);
+    stCall.OutText(*sComment.pszGetString() ? sComment.pszGetString() : nullptr);
     return reply::Done;
 }
 

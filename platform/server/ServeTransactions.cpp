@@ -1,4 +1,5 @@
-// Transactions, which are the local context's. A commit or a rollback may come on a session that started none.
+// Transactions and the station, which are the local context's. A commit or a rollback may come on a session that
+// started none.
 #include <filesystem>
 
 #include "client/VXSocket.h"
@@ -85,6 +86,16 @@ uint32_t dwInterruptedTransaction(stRequest& stCall) {
     return reply::Done;
 }
 
+/// The station that the client's program names goes with the context's transactions and journal entries.
+uint32_t dwSetVPoste(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const char* pszStation = stCall.clFields.xpszText();
+    const std::shared_ptr<CServedContext> pclContext = xpclContextOf(stCall, nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    xRun(pclContext->clGetContext(), [&](CContext& clContext) { return clContext.bVPosteTrs(pszStation); });
+    return reply::Done;
+}
+
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::StartTransaction, dwStartTransaction},
     {eFUNCTION::CommitTransaction, dwCommitTransaction},
@@ -92,6 +103,7 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::RollBackAllInterruptedTransaction, dwNoInterruptedTransaction},
     {eFUNCTION::RollBackAllInterruptedTransactionOnDatabase, dwNoInterruptedTransaction},
     {eFUNCTION::InterruptedTransaction, dwInterruptedTransaction, eREPLYFORM::Standard, 16},
+    {eFUNCTION::SetVPoste, dwSetVPoste},
 };
 
 }  // namespace

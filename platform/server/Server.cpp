@@ -14,11 +14,11 @@
 using enum eFONC_CS;
 
 const stCapabilities CServer::s_stDefaultCapabilities = {
-    MemoEx,       RecordFormat,     FilterActivation, RecordFormCS,     ResultSetFormCS,   DeleteAllLocks,
-    CharacterSet, Transactions,     Thumbnails,       LockFlags,        DescriptionOnOpen, NewUserDataAccessEx,
-    ItemCaption,  QueryRecordCount, RollBackImages,   LeafRecordNumber, UnicodeItems,      FullTextIndexes,
-    Compression,  Reconnection,     DeleteAll,        UnicodeQuery,     BackupProcedures,  UnicodeConditions,
-    AutoIndexing};
+    MemoEx,       RecordFormat,      FilterActivation, RecordFormCS,     ResultSetFormCS,   DeleteAllLocks,
+    CharacterSet, Transactions,      Thumbnails,       LockFlags,        DescriptionOnOpen, NewUserDataAccessEx,
+    ItemCaption,  QueryRecordCount,  RollBackImages,   LeafRecordNumber, UnicodeItems,      FullTextIndexes,
+    Compression,  Reconnection,      DeleteAll,        UnicodeQuery,     BackupProcedures,  UnicodeConditions,
+    AutoIndexing, JournalRecreation, HistoryBounds,    StationName};
 
 CServer::CServer(stServerSettings stSettings, CUsers clUsers)
     : m_stSettings(std::move(stSettings)), m_clUsers(std::move(clUsers)) {

@@ -2,6 +2,7 @@
 -- its journal.
 require "support.cases"
 require "support.files"
+local server = require "support.server"
 
 local function count_by_browsing(name, key)
     local seen = 0
@@ -43,6 +44,13 @@ local function journaled(method, operations, images)
     assert(VCreation("Customer"))
 end
 
+-- An item of a journal by its English name, which a local access takes for the name that the journal's files hold.
+-- An access on a server knows it by that name alone.
+local held = {Source_Record_Backup_ID = "ID_Sauvegarde_Enregistrement_Original",
+              Modified_Record_Backup_ID = "ID_Sauvegarde_Enregistrement_Modifié", VPost_ID = "VPosteID",
+              VLogInfoMsg = "VJournalInfoMsg", Source_File_Location = "Emplacement_Fichier_Source"}
+local function item(name) return server.wanted() and held[name] or name end
+
 -- Each record of a file by its number: its state, and the values of an active one.
 local function records(name, last)
     local c, found = File(name), {}
@@ -82,9 +90,18 @@ local function change_at_random(seed, steps, last)
     return last
 end
 
+-- Regenerates a file from a journal of the case's data, with the arguments of the local command. A journal on a
+-- server is the database's, named through the connection, and the command then takes both dates before its options.
+local function regenerate(journal, ...)
+    if not server.wanted() then return VRegenerateFile(journal, ...) end
+    local start, finish, options = ...
+    if options then return VRegenerateFile("Srv", journal, start, finish, options) end
+    return VRegenerateFile("Srv", journal, start or "", finish or "")
+end
+
 -- The regenerated copy beside the journal, under another name.
 local function regenerated(last)
-    assert(VDeclareExternal("jnl/customer.fic", "Copy"))
+    assert(declare_external("jnl/customer.fic", "Copy"))
     local found = records("Copy", last)
     local names = column("Copy", "Name", "Name")
     assert(VClose("Copy") and VCancelDeclaration("Copy"))
@@ -108,21 +125,21 @@ case("a file changed at random comes back from its journal, and as it was at an 
     local last = change_at_random(8, 60, early_last)
     local late, late_names = records("Customer", last), column("Customer", "Name", "Name")
 
-    assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
+    assert(regenerate("jnl/customerjnl.fic", "", "", 3))
     local found, names = regenerated(last)
     equal(found, late)
     equal(names, late_names)
     equal(ok(VCheckIndex("Customer")), 0)
 
     -- Up to the cut, which lies between the two runs of changes.
-    assert(VRegenerateFile("jnl/customerjnl.fic", "", cut, 3))
+    assert(regenerate("jnl/customerjnl.fic", "", cut, 3))
     found, names = regenerated(early_last)
     equal(found, early)
     equal(names, early_names)
     -- The original is untouched, and still journaled.
     equal(records("Customer", last), late)
     assert(add("Customer", {Name = "after"}))
-    assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
+    assert(regenerate("jnl/customerjnl.fic", "", "", 3))
     equal(select(2, regenerated(last + 1))[1], "after")
 end)
 
@@ -133,23 +150,23 @@ case("a regeneration creates, replays or does nothing by its options, and refuse
     local journal = "jnl/customerjnl.fic"
 
     -- No options: nothing is made.
-    assert(VRegenerateFile(journal))
-    assert(VRegenerateFile(journal, "", ""))
-    equal(io.open("jnl/customer.fic"), nil)
+    assert(regenerate(journal))
+    assert(regenerate(journal, "", ""))
+    equal(io.open(data_path("jnl/customer.fic")), nil)
     -- Creating alone leaves an empty file; replaying into it then fills it.
-    assert(VRegenerateFile(journal, "", "", 1))
-    assert(VDeclareExternal("jnl/customer.fic", "Copy"))
+    assert(regenerate(journal, "", "", 1))
+    assert(declare_external("jnl/customer.fic", "Copy"))
     equal(ok(VNbRec("Copy")), 0)
     assert(VClose("Copy") and VCancelDeclaration("Copy"))
-    assert(VRegenerateFile(journal, "", "", 2))
+    assert(regenerate(journal, "", "", 2))
     equal(select(2, regenerated(3)), {"b", "c"})
     -- Replaying again over the existing file leaves it the same.
-    assert(VRegenerateFile(journal, "", "", 2))
+    assert(regenerate(journal, "", "", 2))
     equal(regenerated(3), {{1, "b", 0}, vStateDel, {3, "c", 0}})
 
-    fails(72302, VRegenerateFile(journal, "", "", 4))
-    fails(72351, VRegenerateFile(journal, "not a date", "", 3))
-    fails(71104, VRegenerateFile("ops/journaloperation.fic", "", "", 3))
+    fails(72302, regenerate(journal, "", "", 4))
+    fails(72351, regenerate(journal, "not a date", "", 3))
+    fails(71104, regenerate("ops/journaloperation.fic", "", "", 3))
 end)
 
 case("a modification journals the record before and after, and one operation that names both", function()
@@ -159,21 +176,21 @@ case("a modification journals the record before and after, and one operation tha
     File("Customer").Name = "b"
     assert(VModify("Customer", 1))
     assert(VRead("Customer", 1) and VDelete("Customer", 1))
-    assert(VDeclareExternal("jnl/customerjnl.fic", "Images"))
+    assert(declare_external("jnl/customerjnl.fic", "Images"))
     equal(column("Images", "ID_FonctionKL"), {0, 5, 16, 21})
     equal(column("Images", "Name"), {"a", "a", "b", "b"})
-    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    assert(declare_external("ops/journaloperation.fic", "Operations"))
     -- The opening, the addition, the modification and the deletion.
     equal(column("Operations", "ID_FonctionKL"), {2, 0, 16, 21})
-    equal(column("Operations", "Source_Record_Backup_ID"), {0, 0, 2, 4})
-    equal(column("Operations", "Modified_Record_Backup_ID"), {0, 1, 3, 0})
+    equal(column("Operations", item("Source_Record_Backup_ID")), {0, 0, 2, 4})
+    equal(column("Operations", item("Modified_Record_Backup_ID")), {0, 1, 3, 0})
 
     -- The station and the comment that the program gives go with each entry, cut to their items.
     assert(VPost("desk 12") and VLogInfo("a comment longer than its item"))
     assert(add("Customer", {Name = "c"}))
-    equal(column("Operations", "VPost_ID")[5], "desk 12")
-    equal(column("Operations", "VLogInfoMsg")[5], "a comment lo")
-    equal(column("Images", "VLogInfoMsg")[5], "a comment lo")
+    equal(column("Operations", item("VPost_ID"))[5], "desk 12")
+    equal(column("Operations", item("VLogInfoMsg"))[5], "a comment lo")
+    equal(column("Images", item("VLogInfoMsg"))[5], "a comment lo")
 end)
 
 case("a journal of every command keeps one image of a record that is only read, and replays no emptying", function()
@@ -182,36 +199,37 @@ case("a journal of every command keeps one image of a record that is only read, 
     for _ = 1, 2 do assert(VRead("Customer", 2)) end
     assert(VDeleteAll("Customer"))
     assert(add("Customer", {Name = "d"}))
-    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    assert(declare_external("ops/journaloperation.fic", "Operations"))
     -- After the opening and the additions, the two reads name the image of the addition of record 2; the emptying
     -- saves one of its own.
-    local codes, originals = column("Operations", "ID_FonctionKL"), column("Operations", "Source_Record_Backup_ID")
+    local codes, originals = column("Operations", "ID_FonctionKL"), column("Operations", item("Source_Record_Backup_ID"))
     equal({codes[5], codes[6], originals[5], originals[6]}, {5, 5, 2, 2})
     equal({codes[7], originals[7]}, {326, 4})
 
     -- The emptying is not replayed: record 1 comes back as it was written last, the others as they were.
-    assert(VRegenerateFile("jnl/customerjnl.fic", "", "", 3))
+    assert(regenerate("jnl/customerjnl.fic", "", "", 3))
     equal(regenerated(3), {{4, "d", 0}, {2, "b", 0}, {3, "c", 0}})
 end)
 
 case("a data file in another place gets a journal number of its own", function()
-    local here = io.popen("pwd"):read("l")
+    -- The folder of the case's data files, on the disk or in the server's database.
+    local here = server.wanted() and data_path(""):gsub("/$", "") or io.popen("pwd"):read("l")
     journaled(1, here .. "/ops")
     assert(add("Customer", {Name = "a"}))
     assert(VClose("Customer"))
-    os.execute("mkdir moved && cp customer.fic customer.ndx moved/")
+    os.execute(("cd '%s' && mkdir moved && cp customer.fic customer.ndx moved/"):format(here))
     assert(VAssign("Customer", "moved"))
     assert(add("Customer", {Name = "b"}))
     assert(VClose("Customer"))
     assert(VAssign("Customer", "."))
     assert(add("Customer", {Name = "c"}))
 
-    assert(VDeclareExternal("ops/journalidentification.fic", "Identifications"))
-    local locations = column("Identifications", "Source_File_Location")
+    assert(declare_external("ops/journalidentification.fic", "Identifications"))
+    local locations = column("Identifications", item("Source_File_Location"))
     equal(#locations, 2)
     assert(locations[1]:find(here .. "/customer.fic", 1, true) and locations[2]:find("/moved/customer.fic", 1, true))
     equal(column("Identifications", "GUID_Fichier_Source")[1], column("Identifications", "GUID_Fichier_Source")[2])
-    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    assert(declare_external("ops/journaloperation.fic", "Operations"))
     -- The creation and the first addition, the addition in the other place, and the addition back here.
     equal(column("Operations", "ID_FichierJNL"), {1, 1, 2, 1})
 end)
@@ -221,7 +239,7 @@ for _, place in ipairs {{"", "."}, {"<MAIN_VX_DIR>/kept", "kept"}, {"deep/er", "
         journaled(1, place[1], place[1])
         assert(add("Customer", {Name = "a"}))
         for _, name in ipairs {"customerjnl.fic", "journaloperation.fic", "journalidentification.fic"} do
-            assert(io.open(place[2] .. "/" .. name), name)
+            assert(io.open(data_path(place[2] .. "/" .. name)), name)
         end
     end)
 end
@@ -229,21 +247,21 @@ end
 case("without images the journal keeps only operations, and without operations only images", function()
     journaled(1 + 4)
     assert(add("Customer", {Name = "b"}))
-    equal(io.open("jnl/customerjnl.fic"), nil)
-    assert(VDeclareExternal("ops/journaloperation.fic", "Operations"))
+    equal(io.open(data_path("jnl/customerjnl.fic")), nil)
+    assert(declare_external("ops/journaloperation.fic", "Operations"))
     -- The creation of the file, then the addition, neither with an image.
     equal(column("Operations", "ID_FonctionKL"), {2, 0})
-    equal(column("Operations", "Source_Record_Backup_ID"), {0, 0})
-    equal(column("Operations", "Modified_Record_Backup_ID"), {0, 0})
+    equal(column("Operations", item("Source_Record_Backup_ID")), {0, 0})
+    equal(column("Operations", item("Modified_Record_Backup_ID")), {0, 0})
     equal(ok(VHistoryModification("Customer", 1, "Name")), "")
 end)
 
 case("without operations the journal keeps only images", function()
     journaled(1 + 8)
     assert(add("Customer", {Name = "a"}))
-    equal(io.open("ops/journaloperation.fic"), nil)
-    equal(io.open("ops/journalidentification.fic"), nil)
-    assert(VDeclareExternal("jnl/customerjnl.fic", "Images"))
+    equal(io.open(data_path("ops/journaloperation.fic")), nil)
+    equal(io.open(data_path("ops/journalidentification.fic")), nil)
+    assert(declare_external("jnl/customerjnl.fic", "Images"))
     equal(column("Images", "Name"), {"a"})
 end)
 
@@ -312,9 +330,9 @@ case("the history goes on into the dated copies of the backup file, the newest n
         -- What an upgrade leaves beside the file: the images so far, under the date of the copy.
         local stamp = name == "b" and "20260101_000000" or "20260202_000000"
         for _, extension in ipairs {".fic", ".ndx", ".mmo"} do
-            local from = io.open("jnl/customerjnl" .. extension, "rb")
+            local from = io.open(data_path("jnl/customerjnl" .. extension), "rb")
             if from then
-                local to = assert(io.open("customerjnl_" .. stamp .. extension, "wb"))
+                local to = assert(io.open(data_path("customerjnl_" .. stamp .. extension), "wb"))
                 to:write(from:read("a"))
                 to:close(); from:close()
             end
