@@ -202,6 +202,11 @@ void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_
         default: break;
         }
         llCount = 1;
+        // Past the last record of a table in memory the browse ends as the read would, without its exception.
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable); pclTable && !pclTable->xbHasRecord(this, llRecord)) {
+            m_llCurrentRecNum = llRecord;
+            return;
+        }
         try {
             xVLit(llRecord, ullOptions, eLOCKTYPE::NotAsked, false);
         } catch (const CXException_EOF&) {

@@ -399,7 +399,8 @@ private:
     void __PrepareLoop(stBROWSE& stBrowse) const;
     /// False when the browse found no record to reach.
     bool __xbParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
-    void __xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
+    /// False at the end of the search's results.
+    bool __xbParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount, int64_t* pllMoved);
     /// Sets `*pbEnd` when there is no record to reach.
     eLOCKTYPE __xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse, int64_t& llCount,
                                 bool* pbEnd);

@@ -139,9 +139,8 @@ void CTableAccess::_xParseTable(CItemData** ppclItem, IOpFullTextVX* piSearch, e
     };
     const ScopeFail clAbandon(xAbandon);
     try {
-        if (piSearch)
-            __xParseTableFullText(static_cast<COpFullTextVX*>(piSearch), stBrowse, llCount, pllMoved);
-        else if (!__xbParseTableItem(ppclItem, stBrowse, llCount, pllMoved))
+        if (piSearch ? !__xbParseTableFullText(static_cast<COpFullTextVX*>(piSearch), stBrowse, llCount, pllMoved)
+                     : !__xbParseTableItem(ppclItem, stBrowse, llCount, pllMoved))
             xAbandon();
     } catch (const CXException_EOF&) {
         xAbandon();
@@ -222,15 +221,16 @@ bool CTableAccess::__xbParseTableItem(CItemData** ppclItem, stBROWSE& stBrowse, 
     return true;
 }
 
-void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount,
-                                         int64_t* pllMoved) {
+bool CTableAccess::__xbParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stBrowse, int64_t llCount,
+                                          int64_t* pllMoved) {
+    // Leaving the list of results is the normal end of the browse, and no exception.
     if (llCount > 1) {
-        pclSearch->xSkipRecord(llCount - 1, stBrowse.eDirection);
+        if (!pclSearch->bSkipRecord(llCount - 1, stBrowse.eDirection)) return false;
         if (stBrowse.eDirection != Current) stBrowse.eDirection = stBrowse.eLoop;
         if (pllMoved) *pllMoved = llCount - 1;
     }
     for (;;) {
-        pclSearch->xSkipRecord(1, stBrowse.eDirection);
+        if (!pclSearch->bSkipRecord(1, stBrowse.eDirection)) return false;
         eLOCKTYPE ePrevious = stBrowse.eLock;
         const bool bReached = xbReadUnlessLocked(stBrowse.ullOptions, [&] {
             m_pclTable->xVLit(this, pclSearch->llGetCurentRecord(), stBrowse.ullOptions, stBrowse.eLock, &ePrevious);
@@ -243,6 +243,7 @@ void CTableAccess::__xParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& stB
     }
     __xAfterParse(nullptr, stBrowse, true, true);
     if (pllMoved) ++*pllMoved;
+    return true;
 }
 
 eLOCKTYPE CTableAccess::__xeParseToRecord(bool* pbFound, CItemData** ppclItem, const stBROWSE& stBrowse,

@@ -40,7 +40,7 @@ void COpFullTextVX::xEvalue(const CFileUser& clUser, CFTIndex& clIndex) {
     m_llCursor = -1;
 }
 
-void COpFullTextVX::xSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection) {
+bool COpFullTextVX::bSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection) {
     const int64_t llEnd = llGetNumResults();
     llCount = std::clamp<int64_t>(llCount, 0, llEnd + 1);
     switch (eDirection) {
@@ -51,7 +51,7 @@ void COpFullTextVX::xSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection) {
     default: break;
     }
     m_llCursor = std::clamp<int64_t>(m_llCursor, -1, llEnd);
-    if (m_llCursor < 0 || m_llCursor == llEnd) throw CXException_EOF();
+    return m_llCursor >= 0 && m_llCursor != llEnd;
 }
 
 int64_t COpFullTextVX::llGetCurentRecord() const {

@@ -32,9 +32,9 @@ public:
     void xEvalue(const CFileUser& clUser, CFTIndex& clIndex);
     int64_t llGetNumResults() const { return static_cast<int64_t>(m_pstResults->allRanked.size()); }
 
-    /// First and Last count from before the first and after the last result, so that 1 reaches them. Throws
-    /// CXException_EOF on leaving the list, and then stands just outside it.
-    void xSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection);
+    /// First and Last count from before the first and after the last result, so that 1 reaches them. False on
+    /// leaving the list, and then stands just outside it.
+    bool bSkipRecord(int64_t llCount, ePARSEDIRECTION eDirection);
     /// Throws CXException_EOF outside the list.
     int64_t llGetCurentRecord() const;
 

@@ -54,6 +54,8 @@ public:
     CRecord* pclGetRecord(int64_t llRecord) const override;
     /// In any state, without waiting.
     int64_t llNbEnrWhileFilling() const;
+    /// Whether the record is there, once the fill has added it or ended; leaves the section while it waits.
+    bool xbHasRecord(CDataAccess* pclAccess, int64_t llRecord);
     /// Wakes the readers that wait for what happened: an add signals a record, and whoever fills the table signals
     /// the end of the fill when it ends or fails.
     void SignalFill(eFILLWAIT eWhat);

@@ -83,6 +83,11 @@ bool CTableMemory::_xbWaitForRecord(CDataAccess* pclAccess, int64_t llRecord) {
     return llRecord >= 1;
 }
 
+bool CTableMemory::xbHasRecord(CDataAccess* pclAccess, int64_t llRecord) {
+    const CCriticalScope clSection(*this);
+    return _xbWaitForRecord(pclAccess, llRecord);
+}
+
 CRecord* CTableMemory::_xCheckRecNum(CDataAccess* pclAccess, int64_t llRecord) {
     if (!_xbWaitForRecord(pclAccess, llRecord)) throw CXException_EOF();
     return m_apclRecords[llRecord - 1].get();

@@ -126,16 +126,16 @@ TEST_F(FTIndex, ASearchWalksItsResultsInBothDirections) {
     m_clIndex.xAddRecord(nullptr, 2, clValuesOf("green"));
     m_clIndex.xAddRecord(nullptr, 3, clValuesOf("red, red"));
     COpFullTextVX clSearch("Text", "RED", 0);
-    EXPECT_THROW(clSearch.xSkipRecord(1, ePARSEDIRECTION::First), CXException_EOF);
+    EXPECT_FALSE(clSearch.bSkipRecord(1, ePARSEDIRECTION::First));
     clSearch.xEvalue(nullptr, m_clIndex);
     EXPECT_TRUE(clSearch.bContains(1));
     EXPECT_FALSE(clSearch.bContains(2));
 
-    clSearch.xSkipRecord(1, ePARSEDIRECTION::First);
+    EXPECT_TRUE(clSearch.bSkipRecord(1, ePARSEDIRECTION::First));
     EXPECT_EQ(clSearch.llGetCurentRecord(), 3);
-    EXPECT_THROW(clSearch.xSkipRecord(5, ePARSEDIRECTION::Next), CXException_EOF);
+    EXPECT_FALSE(clSearch.bSkipRecord(5, ePARSEDIRECTION::Next));
     EXPECT_THROW(clSearch.llGetCurentRecord(), CXException_EOF);
-    clSearch.xSkipRecord(1, ePARSEDIRECTION::Previous);
+    EXPECT_TRUE(clSearch.bSkipRecord(1, ePARSEDIRECTION::Previous));
     EXPECT_EQ(clSearch.llGetCurentRecord(), 1);
     EXPECT_STRNE(clSearch.pszGetName(), COpFullTextVX("Text", "RED", 0).pszGetName());
 }

@@ -26,6 +26,11 @@ case("a 10-record view, created and read", function()
     local v = File("V")
     ok(VReadFirst("V"))
     assert(v.Name == "p007" and v.Id == 1, v.Name)
+    -- Past the last record the browse stands after it, and steps back onto it.
+    for _ = 1, 10 do ok(VReadNext("V")) end
+    assert(VOut("V"))
+    ok(VReadPrevious("V"))
+    assert(not VOut("V") and v.N == 10, v.N)
 end)
 
 case("a view sorted on an item is read in its order, and a browse by number must start first", function()
