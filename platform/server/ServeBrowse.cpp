@@ -16,6 +16,7 @@
 #include "items/LastItem.h"
 #include "items/Record.h"
 #include "platform/server/Families.h"
+#include "platform/server/KeySeek.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/Server.h"
@@ -297,13 +298,20 @@ private:
     const bool m_bOff;
 };
 
+/// The lines that a reply may hold: the client's maximum, which a search sets to one, within the capacity of its page.
+void ReadPageSize(stRequest& stCall, stPageRequest& stPage) {
+    stCall.clFields.Read<uint32_t>();
+    const auto dwMaximum = stCall.clFields.Read<uint32_t>();
+    const auto dwCapacity = stCall.clFields.Read<uint32_t>();
+    stPage.dwSize = dwMaximum == 0 ? dwCapacity : std::min(dwMaximum, dwCapacity);
+}
+
 stPageRequest stReadPageFields(stRequest& stCall, CAccessInUse& clUse, std::string sItem) {
     stPageRequest stPage{clUse, std::move(sItem)};
     stPage.nOptions = stCall.clFields.Read<int32_t>();
     stPage.bFiltered = stCall.clFields.Read<int8_t>() == 1;
     stPage.dwPage = stCall.clFields.Read<uint32_t>();
-    stCall.clFields.xabyTake(2 * sizeof(uint32_t));
-    stPage.dwSize = stCall.clFields.Read<uint32_t>();
+    ReadPageSize(stCall, stPage);
     return stPage;
 }
 
@@ -322,6 +330,8 @@ void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const s
             Step(clAccess, stPage.sItem, bForward ? Next : Previous, 1, ullOptions, pstSearch);
         return;
     }
+    const bool bFilterOn = stPage.bFiltered && stPage.clUse.stGet().bFilterActive;
+    if (!bFilterOn && bSeekKeyInIndex(clAccess, stPage.sItem.c_str(), abyKey, bForward, ullOptions)) return;
     CItemData* pclItemData = clAccess.xpclGetItemData(stPage.sItem.c_str());
     const CItem* pclItem = pclItemData->pclGetItem();
     const auto nCompared = static_cast<uint32_t>(std::min<size_t>(abyKey.size(), pclItem->nGetKeySize()));
@@ -477,8 +487,7 @@ uint32_t dwVPositionneAndGetPage(stRequest& stCall) {
     stPageRequest stPage{clUse, sItem};
     stPage.bFiltered = stCall.clFields.Read<int8_t>() == 1;
     stPage.dwPage = stCall.clFields.Read<uint32_t>();
-    stCall.clFields.xabyTake(2 * sizeof(uint32_t));
-    stPage.dwSize = stCall.clFields.Read<uint32_t>();
+    ReadPageSize(stCall, stPage);
     stPage.nOptions = static_cast<int32_t>(dwOptions);
     clUse.stGet().mapSearches.erase(stPage.dwPage);
     clAccess.xVPositionne(sItem.c_str(), static_cast<uint32_t>(std::max(nPosition, 0)), ePrecision,

@@ -1,4 +1,5 @@
 // Writes, and the pages of records that a browse receives, through the client's calls.
+#include <cstring>
 #include <filesystem>
 
 #include "analysis/Described.h"
@@ -232,6 +233,44 @@ TEST_F(ServerBrowse, APositionKeepsTheSearchOfItsPage) {
     const stPage stNext = stGetPageFrom(Next, *stFound.apclPositions[0], 2, 8);
     EXPECT_EQ(stNext.asNames, (Names{"pear", "plum"}));
     EXPECT_EQ(stNext.abMarked, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ServerBrowse, FindsAKeyOnEitherSideOfItsPlaceInTheIndex) {
+    // Keys of the index, which upper-cases the names; the key sought is compared over its own length.
+    const struct {
+        const char* pszKey;
+        bool bForward;
+        Names asFound;
+    } astCases[] = {
+        {"PE", true, {"peach"}},  {"PE", false, {"pear"}},   {"G", true, {"peach"}}, {"G", false, {"fig"}},
+        {"PLUM", true, {"plum"}}, {"PLUM", false, {"plum"}}, {"Z", true, {}},        {"Z", false, {"plum"}},
+        {"AA", false, {}},        {"A", false, {"apple"}},   {"A", true, {"apple"}},
+    };
+    for (const auto& stCase : astCases) {
+        CSerialiseClientServeur clKey;
+        clKey.InitSerialisation();
+        clKey.AddPart([&](CRZBuffer& clPart) {
+            const auto nSize = static_cast<uint32_t>(std::strlen(stCase.pszKey));
+            clPart << nSize;
+            clPart.Set(stCase.pszKey, nSize);
+        });
+        clKey.bTermineSerialisation();
+        stPage stFound;
+        // A search asks for one line, in a page that could hold more.
+        stFound.dwResult = clClient().dwGetPageRecherche(m_pclSession, m_dwAccess, "Name",
+                                                         stCase.bForward ? opt::Forward : 0, false, 7, 1, 1, 4, &clKey);
+        stReadPage(clKey, stFound);
+        ASSERT_EQ(stFound.dwResult, reply::Answer) << sErrorOf(stFound.dwResult, clKey, clClient());
+        EXPECT_EQ(stFound.asNames, stCase.asFound) << stCase.pszKey << (stCase.bForward ? " forward" : " backward");
+    }
+}
+
+TEST_F(ServerBrowse, AnswersNoMoreLinesThanTheMaximumOfTheRequest) {
+    CSerialiseClientServeur clBody;
+    stPage stResult;
+    stResult.dwResult = clClient().dwGetPage(m_pclSession, m_dwAccess, "Name", ePARSEDIRECTION::First, 1, 1, false, 7,
+                                             1, 2, 5, -1, 0, &clBody);
+    EXPECT_EQ(stReadPage(clBody, stResult).asNames, (Names{"apple", "fig"}));
 }
 
 TEST_F(ServerBrowse, ChangesTheItemOfABrowse) {
