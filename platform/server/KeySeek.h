@@ -1,15 +1,25 @@
-// The place of a key along an index of the local engine.
+// Places along a key of the local engine, as the client names them: a key's bytes and a record number.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 class CDataAccess;
 
-/// Puts the access, along the key `pszItem`, on the first record whose key is at or after `abyKey` forward, or on the
-/// last one at or before it backward, comparing over the length of `abyKey` in the index's order; the access is out
-/// when there is none. The index is searched for the place, and only the records beside it are read. The local filter
-/// must be off: it answers false, with the access anywhere, for an item that is no key of a local file set, and when
-/// the index does not order the bytes as they compare, so that the caller must find the place itself.
-bool bSeekKeyInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, bool bForward,
-                     uint64_t ullOptions);
+/// The record number of a place before every record of its key, and after every one.
+inline constexpr int64_t llBeforeKey = 0;
+inline constexpr int64_t llAfterKey = std::numeric_limits<int64_t>::max();
+
+/// Whether the access's current record lies beyond the place of `abyKey` and `llRecord` along the key `pszItem`:
+/// after it forward, before it backward. Keys compare over the length of `abyKey`, in the index's order, and then by
+/// their record numbers.
+bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
+                  bool bForward);
+
+/// Puts the access on the first record beyond a place, as bBeyondPlace tells; out when there is none. The index is
+/// searched for the place, and only the records beside it are read. The local filter must be off. False, with the
+/// access anywhere, for an item that is no key of a local file set, and when the index does not order the bytes as
+/// they compare, so that the caller must find the record itself.
+bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
+                       bool bForward, uint64_t ullOptions);

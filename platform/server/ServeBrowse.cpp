@@ -320,39 +320,32 @@ std::string sItemOf(CDataAccess& clAccess, const char* pszItem) {
 }
 
 void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey,
-                     bool bForward, uint64_t ullOptions) {
+                     int64_t llRecord, bool bForward, uint64_t ullOptions) {
     using enum ePARSEDIRECTION;
+    const char* pszItem = stPage.sItem.c_str();
     const stPageSearch* pstSearch = pstSearchOf(stPage.clUse.stGet(), stPage.dwPage);
     if (bIsPlain(pstSearch)) {
         // In the order of the record numbers, to the first that holds the value.
-        clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
+        clAccess.xVLitxxx(pszItem, bForward ? First : Last, 1, ullOptions);
         if (!clAccess.bGetVEnDehors() && !bMatches(clAccess, pstSearch))
             Step(clAccess, stPage.sItem, bForward ? Next : Previous, 1, ullOptions, pstSearch);
         return;
     }
     const bool bFilterOn = stPage.bFiltered && stPage.clUse.stGet().bFilterActive;
-    if (!bFilterOn && bSeekKeyInIndex(clAccess, stPage.sItem.c_str(), abyKey, bForward, ullOptions)) return;
-    CItemData* pclItemData = clAccess.xpclGetItemData(stPage.sItem.c_str());
-    const CItem* pclItem = pclItemData->pclGetItem();
-    const auto nCompared = static_cast<uint32_t>(std::min<size_t>(abyKey.size(), pclItem->nGetKeySize()));
-    clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? First : Last, 1, ullOptions);
-    while (!clAccess.bGetVEnDehors()) {
-        const uint8_t* pbyRecordKey = clAccess.pclGetCurrentRecord()->vxpGetKeyValue(&clAccess, pclItem);
-        // In the order of the index, which a collator and a decreasing sort give to a Unicode key.
-        const int nOrder =
-            pbyRecordKey ? pclItemData->pclGetLastItem()->xnCompare(pbyRecordKey, abyKey.data(), nCompared) : 0;
-        if (bForward ? nOrder >= 0 : nOrder <= 0) break;
-        clAccess.xVLitxxx(stPage.sItem.c_str(), bForward ? Next : Previous, 1, ullOptions);
-    }
+    if (!bFilterOn && bSeekPlaceInIndex(clAccess, pszItem, abyKey, llRecord, bForward, ullOptions)) return;
+    // Along the filter, or in an order that the index does not give the bytes, from the end of the item.
+    clAccess.xVLitxxx(pszItem, bForward ? First : Last, 1, ullOptions);
+    while (!clAccess.bGetVEnDehors() && !bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward))
+        clAccess.xVLitxxx(pszItem, bForward ? Next : Previous, 1, ullOptions);
 }
 
-/// Puts the access on the first record whose key is at or after a key forward, at or before it backward. The access
-/// is out when there is none. Only the record found takes the lock that the request asks: the records passed on the
-/// way are read without one, or they would stay locked, or be refused while another holds them.
-void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, bool bForward,
-             uint64_t ullOptions) {
+/// Puts the access on the first record beyond the place of a key and a record number: after it forward, before it
+/// backward. The access is out when there is none. Only the record found takes the lock that the request asks: the
+/// records passed on the way are read without one, or they would stay locked, or be refused while another holds them.
+void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, int64_t llRecord,
+             bool bForward, uint64_t ullOptions) {
     const eLOCKTYPE eLock = eLockTypeFromOptions(ullOptions);
-    SeekKeyUnlocked(clAccess, stPage, abyKey, bForward, ullOptions & ~uint64_t{opt::LockMask});
+    SeekKeyUnlocked(clAccess, stPage, abyKey, llRecord, bForward, ullOptions & ~uint64_t{opt::LockMask});
     if ((eLock != eLOCKTYPE::Write && eLock != eLOCKTYPE::ReadWrite) || clAccess.bGetVEnDehors()) return;
     clAccess.xVLit(clAccess.pclGetCurrentRecord()->llGetRecNum(), opt::ReadRecord, eLock, false);
     clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
@@ -385,8 +378,8 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
     const bool bSamePlace = bStandOn(stPage, llFrom) && (!pstFrom || pstFrom->abyKey.empty() ||
                                                          abyKeyOf(clAccess, stPage.sItem) == pstFrom->abyKey);
     if (!bSamePlace) {
-        // Gone meanwhile: the page goes on from the nearest key, which the record's own place would have been, or on an
-        // item that is no key from the nearest record number.
+        // Gone meanwhile: the page goes on from the place of the record along the key, its key and its number, or on
+        // an item that is no key from the nearest record number.
         if (!pstFrom || pstFrom->abyKey.empty()) {
             CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
             pclItem->StartParsing(stPage.bFiltered, stPage.bFiltered);
@@ -396,7 +389,7 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
             AnswerPage(stCall, stPage, eDirection == Current ? pageflag::FromPosition : byKind, eStep);
             return;
         }
-        SeekKey(clAccess, stPage, pstFrom->abyKey, !bBackward, ullOptions);
+        SeekKey(clAccess, stPage, pstFrom->abyKey, llFrom, !bBackward, ullOptions);
         if (eDirection == Current) {
             AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
             return;
@@ -472,7 +465,8 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     using enum ePARSEDIRECTION;
     const CFilterLeftOut clFilter(stPage);
     const bool bForward = stPage.nOptions & opt::Forward;
-    SeekKey(clAccess, stPage, stSearch.abyKey, bForward, ullReadOptions(stPage.nOptions));
+    SeekKey(clAccess, stPage, stSearch.abyKey, bForward ? llBeforeKey : llAfterKey, bForward,
+            ullReadOptions(stPage.nOptions));
     AnswerPage(stCall, stPage, bForward ? pageflag::NextPage : pageflag::PreviousPage, bForward ? Next : Previous);
     return reply::Answer;
 }

@@ -39,30 +39,33 @@ void NotifyLinkedFiles(stRequest& stCall, CAccessInUse& clUse) {
     stCall.clPeer.clGetServer().clGetPages().NotifyOtherFiles(clUse.stGet().sIdentification);
 }
 
-/// The reply holds the stored record, then this client's pages on the file, each with the position that it takes on
-/// the stored record when the write moves the browses; every other client's pages are told.
+/// The reply holds the stored record, then this client's pages on the file; every other page is told. A write that
+/// moves the browses moves those of its own access only, each page to the position that it takes on the stored record:
+/// the pages of the client's other accesses keep their places, and are told like those of other clients.
 void AnswerWritten(stRequest& stCall, CAccessInUse& clUse, uint32_t dwOptions) {
     CDataAccess& clAccess = clUse.clGet();
     const stServedAccess& stAccess = clUse.stGet();
     const std::string& sFile = stAccess.sIdentification;
     CPageRegister& clPages = stCall.clPeer.clGetServer().clGetPages();
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
+    const bool bMoves = dwOptions & opt::AffectBrowse;
     stCall.clReply.AddPart(
         [&](CRZBuffer& clPart) { clAccess.pclGetCurrentRecord()->bSerializeCS(&clPart, pclForm, 0); });
-    const std::vector<CPageRegister::stPage> astPages = clPages.astPagesOf(sFile, &stCall.clPeer);
+    std::vector<CPageRegister::stPage> astPages = clPages.astPagesOf(sFile, &stCall.clPeer);
+    if (bMoves)
+        std::erase_if(astPages,
+                      [&](const CPageRegister::stPage& stPage) { return stPage.dwAccess != stAccess.dwReference; });
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << static_cast<uint32_t>(astPages.size());
         for (const CPageRegister::stPage& stPage : astPages) {
             clPart << stPage.dwPage;
-            if (!(dwOptions & opt::AffectBrowse)) continue;
-            // Only this access knows the searches of its own pages.
-            const auto itSearch = stPage.dwAccess == stAccess.dwReference ? stAccess.mapSearches.find(stPage.dwPage)
-                                                                          : stAccess.mapSearches.end();
+            if (!bMoves) continue;
+            const auto itSearch = stAccess.mapSearches.find(stPage.dwPage);
             WritePagePosition(clPart, pclForm, clAccess, stPage.sItem,
                               itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second);
         }
     });
-    clPages.NotifyOthers(sFile, &stCall.clPeer);
+    clPages.NotifyOthers(sFile, &stCall.clPeer, bMoves ? stAccess.dwReference : 0);
 }
 
 uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {

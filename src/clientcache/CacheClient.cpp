@@ -8,6 +8,7 @@
 #include "clientcache/CachePage.h"
 #include "clientcache/DataAccessVXClient.h"
 #include "items/ItemData.h"
+#include "items/LastItem.h"
 #include "storage/VXError.h"
 
 namespace {
@@ -77,7 +78,16 @@ void CCacheClient::InvalidatePage(uint32_t dwPage) {
 }
 
 void CCacheClient::InvalidatePageAndSetPosition(uint32_t dwPage, CRecordedPosition* pclPosition) {
-    if (const CRef<CCachePage> pclPage = pclGetPage(dwPage)) pclPage->SetPositionAndEmpty(pclPosition);
+    const CRef<CCachePage> pclPage = pclGetPage(dwPage);
+    if (!pclPage) return;
+    // The server names the page's search as it last saw it; a browse that has dropped it since, by a return to a saved
+    // position that the window answered, stays out of it.
+    const CLastItem* pclBrowse = pclPage->pclGetItemData()->pclGetLastItem();
+    if (pclPosition && pclBrowse && !pclBrowse->bActiveSearch()) {
+        pclPosition->vForgetSearch();
+        pclPage->InvalidateVTrouveFlags();
+    }
+    pclPage->SetPositionAndEmpty(pclPosition);
 }
 
 std::vector<CRef<CCachePage>> CCacheClient::__apclTakePages(const char* pszFile) {

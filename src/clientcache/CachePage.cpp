@@ -813,6 +813,12 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
         }
     }
     const bool bInWindow = m_bValid && !m_bOut && m_nUsed != 0 && m_astRing[m_nCurrent].llRecord == llRecord;
+    if (bInWindow && !pclSaved->bActiveSearch()) {
+        // The window may have answered a search that the saved browse did not have: its marks and the positions of
+        // its lines, which the next page request sends back, are left out of it.
+        ForgetSearchOnAllPosition();
+        m_dwFlags &= ~SearchAnswered;
+    }
     if (!bInWindow) {
         __EmptyLocked(true, false);
         m_dwFlags &= ~(Unstable | SearchAnswered);

@@ -290,6 +290,13 @@ local function model(seed, steps)
                     -- Outside the bounds, no browse goes on from there. A browse that the model has lost may still
                     -- hold a search.
                     if pos[Key] then pos[Key] = in_filter(record) and point(Key, record) or nil end
+                    -- A server names each page of the access with the place that it takes on the written record, for
+                    -- it knows no other place of the client's: the browses on the other items go on from there too.
+                    if served then
+                        for _, each in ipairs(Items) do
+                            if each ~= Key and pos[each] then pos[each] = point(each, record) end
+                        end
+                    end
                 end
             end
             shows("change")
@@ -502,6 +509,29 @@ case("a browse that runs out or loses its record goes on from where it stood", f
     equal(t.N, 3)
     assert(VReadNext("T", "Tag"))
     equal(t.N, 4)
+end)
+
+case("a return to a saved position leaves a search behind, and so does a write that then moves the browse", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
+    for n, word in ipairs {"b", "a", "b", "c", "a"} do assert(add("T", {Word = word, N = n % 2})) end
+    -- On a plain item and on the key (a2 a5 b1 b3 c4): the position is saved on the record that the search then finds
+    -- again, so that a window of its answer can hold the return.
+    for _, each in ipairs {{"N", 0, 4, 5}, {"Word", "b", 3, 4}} do
+        local item, value, saved, beyond = table.unpack(each)
+        assert(VReadFirst("T", item))
+        while VRecNum("T") ~= saved do assert(VReadNext("T", item)) end
+        local id = VSavePosition("T", item)
+        assert(VReadSeekLast("T", item, value) and VRecNum("T") == saved)
+        assert(VRestorePosition(id) and VRecNum("T") == saved)
+        assert(VReadNext("T", item))
+        equal({VRecNum("T"), VFound("T")}, {beyond, true}, item)
+        assert(VReadPrevious("T", item) and VRecNum("T") == saved)
+        id = VSavePosition("T", item)
+        assert(VReadSeekLast("T", item, value) and VRestorePosition(id))
+        fill("T", {N = t.N})
+        assert(VModify("T", 0, vAffectBrowse) and VReadNext("T", item))
+        equal({VRecNum("T"), VFound("T")}, {beyond, true}, item .. " after a write")
+    end
 end)
 
 waits_on_server("threads")

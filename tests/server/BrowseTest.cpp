@@ -164,6 +164,31 @@ TEST_F(ServerBrowse, GoesOnFromThePositionsThatItsLinesCarry) {
     EXPECT_EQ(stGetPageFrom(Previous, *stFirst.apclPositions[1]).asNames, Names{"apple"});
 }
 
+TEST_F(ServerBrowse, GoesOnFromTheNumberOfAGoneRecordAmongItsDuplicates) {
+    using enum ePARSEDIRECTION;
+    // Three figs, in the order of their record numbers along the key: the middle one goes.
+    const auto AddFig = [&](const char* pszRank) {
+        const auto pclRecord = pclNewRecord(*m_pclDesc, {{"Name", "fig"}, {"Rank", pszRank}});
+        CSerialiseClientServeur clBody;
+        WriteRecordBody(clBody, clClient(), *pclRecord);
+        EXPECT_EQ(clClient().dwAjouteRecord(m_pclSession, m_dwAccess, 0, &clBody), reply::Answer);
+        clBody.bDeserialisation();
+        return pclReadRecord(*clBody.pclGetRZBufferPartie(0, true), clClient())->llGetRecNum();
+    };
+    const int64_t llSecond = AddFig("1");
+    const int64_t llThird = AddFig("2");
+    const stPage stFirst = stGetPage(First, -1, 3);
+    ASSERT_EQ(stFirst.allRecords.at(2), llSecond);
+    CSerialiseClientServeur clDelete;
+    ASSERT_EQ(clClient().dwSupprimeRecord(m_pclSession, m_dwAccess, llSecond, 0, &clDelete), reply::Done);
+    const stPage stNext = stGetPageFrom(Next, *stFirst.apclPositions[2], 2);
+    EXPECT_EQ(stNext.allRecords.at(0), llThird);
+    EXPECT_EQ(stNext.asNames, (Names{"fig", "peach"}));
+    EXPECT_EQ(stGetPageFrom(Previous, *stFirst.apclPositions[2], 2).asNames, (Names{"fig", "apple"}));
+    EXPECT_EQ(stGetPageFrom(Previous, *stFirst.apclPositions[2], 1).allRecords,
+              std::vector<int64_t>{stFirst.allRecords[1]});
+}
+
 TEST_F(ServerBrowse, SavesAndRestoresPositions) {
     using enum ePARSEDIRECTION;
     // Before the browse starts, the saved position leads to the ends of the item.
@@ -373,6 +398,12 @@ TEST_F(ServerBrowse, ModifiesAnotherRecordThanTheOneReadWithoutACheck) {
 TEST_F(ServerBrowse, GivesEachPageItsPositionOnTheWrittenRecordWhenAWriteMovesTheBrowses) {
     const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 1);
     const int64_t llApple = stFirst.allRecords.at(0);
+    // Another access of the same client browses too: its place is its own, which the write does not move.
+    const uint32_t dwOther = stCreate(*m_pclSession, *m_pclDesc, true).dwAccess;
+    CSerialiseClientServeur clOtherPage;
+    ASSERT_EQ(clClient().dwGetPage(m_pclSession, dwOther, "Name", ePARSEDIRECTION::First, 1, 1, false, 9, 1, 2, 2, -1,
+                                   0, &clOtherPage),
+              reply::Answer);
     CSerialiseClientServeur clBody;
     ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
               reply::Answer);
