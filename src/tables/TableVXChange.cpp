@@ -131,7 +131,10 @@ void CTableVX::CChange::__xAbandon() {
         if (m_bNewRecordLocked)
             Try([&] { m_clFic.xUnlockRecord(m_pclAccess, m_llRecord, eDELETE_LOCKS_MODE::UndoAdd); });
     }
-    if (m_piTransaction && !m_bValidated) Try([&] { m_piTransaction->CancelOperation(m_nOperation); });
+    // Cancelled, the operation would tell the transaction that the record is back as it was; a change cut short may
+    // come back instead, and its before-image must stay for the transaction's cancel to put back.
+    if (m_piTransaction && !m_bValidated && !m_clFic.bIsCutShort())
+        Try([&] { m_piTransaction->CancelOperation(m_nOperation); });
     __xEnd(m_bValidated ? __eTransactionLock() : eLOCKTYPE::NotAsked);
 }
 
