@@ -219,6 +219,12 @@ bool bAllocationFails(const void* pCaller = nullptr) {
     return true;
 }
 
+// A program whose last allocations come after its last counted call still reports them. The other programs that
+// the library is loaded into (those that start the one under test) leave the counts alone.
+__attribute__((destructor)) void WriteFinalCounts() {
+    if (gstSettings.bReady && gbArmed) WriteCounts();
+}
+
 }  // namespace
 
 extern "C" {

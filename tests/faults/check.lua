@@ -26,13 +26,21 @@ for line in io.lines(report_path) do
 end
 
 -- The records that the files must hold, before the change in flight.
-local expected = model.initial()
+local expected = model.initial(kind)
 for _, k in ipairs(done) do
     for n, record in pairs(model.change(kind, k)) do expected[n] = record or nil end
 end
 
-local t = model.describe(mode)
+local t = model.describe(mode, kind)
 local recovered = false
+local linked = model.linked(kind)
+
+-- A transaction that the writer left open is undone first, as the program that opens the files after it would.
+local interrupted = VTransactionInterrupted()
+if interrupted then
+    local ok, why, number = VTransactionCancel()
+    if not ok then fault("the interrupted transaction cannot be cancelled: %s (%s)", why, number) end
+end
 
 -- The records in the order of a key, or of the file without one: N -> {Name, Note}, and the count read.
 local function scan(key)
@@ -43,7 +51,7 @@ local function scan(key)
         if code and code ~= 0 then return nil, message, code end
         count = count + 1
         if found[t.N] then return nil, ("record %d read twice in the order of %s"):format(t.N, key or "the file") end
-        found[t.N] = {Name = t.Name, Note = t.Note}
+        found[t.N] = {Name = t.Name, Note = t.Note, Up = linked and t.Up or nil}
         if key then ok, message, code = VReadNext("T", key) else ok, message, code = VReadNext("T") end
     end
     if code and code ~= 0 and not ok then return nil, message, code end
@@ -52,7 +60,7 @@ end
 
 local function scans()
     local orders = {}
-    for _, key in ipairs {false, "N", "Name"} do
+    for _, key in ipairs {false, "N", "Name", linked and "Up" or nil} do
         local found, message, code = scan(key or nil)
         if not found then return nil, message, code end
         orders[#orders + 1] = found
@@ -71,12 +79,12 @@ end
 
 local function same(a, b)
     if (a == nil) ~= (b == nil) then return false end
-    return a == nil or (a.Name == b.Name and a.Note == b.Note)
+    return a == nil or (a.Name == b.Name and a.Note == b.Note and a.Up == b.Up)
 end
 
 local function describe_record(record)
     if not record then return "none" end
-    return ("%s, memo of %d bytes"):format(record.Name, #record.Note)
+    return ("%s, memo of %d bytes%s"):format(record.Name, #record.Note, record.Up and ", up " .. record.Up or "")
 end
 
 if not orders then
@@ -110,18 +118,24 @@ else
         -- A seek by the unique key finds what the scans found.
         if actual[n] then
             local found = VReadSeekFirst("T", "N", n)
-            if not found or not same({Name = t.Name, Note = t.Note}, actual[n]) then
+            if not found or not same({Name = t.Name, Note = t.Note, Up = linked and t.Up or nil}, actual[n]) then
                 fault("record %d is not found by its key", n)
             end
         end
     end
-    -- The change in flight is one change: all of its records before it, or all after.
+    -- The change in flight is one change: all of its records before it, or all after. A cascade outside a
+    -- transaction is a change of each record that it reaches: a process killed on the way leaves some of them made,
+    -- each whole, which only a transaction would undo; and a write of the data file that fails leaves the files as
+    -- a kill would. Any other failure undoes them all.
+    local as_killed = action == "kill" or ((action == "nospace" or action == "io") and fired_file:match("%.fic$"))
     local before, after = 0, 0
     for n in pairs(flight) do
         if outcome[n] == "before" then before = before + 1 end
         if outcome[n] == "after" then after = after + 1 end
     end
-    if before > 0 and after > 0 then fault("change %d is half made", begun) end
+    if before > 0 and after > 0 and not (kind == "cascade" and as_killed) then
+        fault("change %d is half made", begun)
+    end
 end
 
 -- A call that failed must be reported by a command, unless the engine made up for it: a short write is finished; the
