@@ -69,7 +69,8 @@ CDataAccessParameters::CDataAccessParameters(CContext* pclContext, const char* p
 }
 
 CDataAccessParameters::~CDataAccessParameters() {
-    __FreeStatusItems();
+    // The table goes with the object: emptying it would allocate its empty form, which a destructor cannot risk.
+    m_clStatusItems.ForEach([](const void*, void* pItem) { static_cast<CStatusItem*>(pItem)->dwRelease(); });
 }
 
 // ---- Names and places
@@ -260,9 +261,12 @@ void CDataAccessParameters::__xKeepStatusItem(CStatusItem* pclItem) {
     pclItem->dwAddRef();
 }
 
-void CDataAccessParameters::__FreeStatusItems() {
-    m_clStatusItems.ForEach([](const void*, void* pItem) { static_cast<CStatusItem*>(pItem)->dwRelease(); });
+void CDataAccessParameters::__xFreeStatusItems() {
+    // Released only once the table no longer holds them, so that a failure to empty it leaves every one in place.
+    std::vector<CStatusItem*> apclItems;
+    m_clStatusItems.ForEach([&](const void*, void* pItem) { apclItems.push_back(static_cast<CStatusItem*>(pItem)); });
     m_clStatusItems.xDeleteAll();
+    for (CStatusItem* pclItem : apclItems) pclItem->dwRelease();
 }
 
 // ---- Error handlers and triggers
@@ -343,7 +347,7 @@ void CDataAccessParameters::xCopy(const CDataAccessParameters* pclSource, bool b
     m_eDistantAccess = pclSource->m_eDistantAccess;
     m_pclConnection = CRef<CNAVXConnectionDescription>::Share(
         pclSource->m_pclConnection ? pclSource->m_pclConnection->xpclGetClone() : nullptr);
-    __FreeStatusItems();
+    __xFreeStatusItems();
     pclSource->m_clStatusItems.ForEach([this](const void*, void* pItem) {
         const auto* pclItem = static_cast<CStatusItem*>(pItem);
         xpclGetStatusItem(pclItem->pszGetItemName(), false, true, nullptr)->CopyStatus(pclItem);

@@ -206,7 +206,7 @@ private:
 
     void __SetAbbreviation(const char* pszAbbreviation);
     void __xKeepStatusItem(CStatusItem* pclItem);
-    void __FreeStatusItems();
+    void __xFreeStatusItems();
     void __xCopyValues(const CDataAccessParameters& clSource);
     void __xWriteUpdate(CRZBuffer* pclPart, CVXClient* pclClient, eUpdateDataAccessParameter eUpdate,
                         const char* pszText, int32_t nValue1, int32_t nValue2);
