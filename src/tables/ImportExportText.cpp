@@ -11,6 +11,7 @@
 #include "base/GaugeControl.h"
 #include "base/Scope.h"
 #include "base/TextDetection.h"
+#include "base/XMalloc.h"
 #include "context/Context.h"
 #include "host/VXTransaction.h"
 #include "items/ItemData.h"
@@ -49,7 +50,7 @@ CMemoE::eUSERMEMOTYPE eMemoKind(const char* pszKind) {
 
 /// A text of the file as a value of the language: UTF-8 goes straight to wide characters for a Unicode item; any
 /// other UTF-8 to code page 1252; the rest stays as it is.
-void SetTextValue(CAny& clValue, const char* pszText, bool bUnicodeItem) {
+void PutTextValue(CAny& clValue, const char* pszText, bool bUnicodeItem) {
     const size_t nLength = std::strlen(pszText);
     if (!bIsTextUTF8(pszText, nLength)) return clValue.SetText(pszText);
     if (bUnicodeItem) {
@@ -61,6 +62,13 @@ void SetTextValue(CAny& clValue, const char* pszText, bool bUnicodeItem) {
     }
     const CHeapPtr<char> pszAnsi(VXMISC_xpszUTF8_TO_ANSI(pszText, static_cast<int32_t>(nLength)));
     clValue.SetText(pszAnsi.get());
+}
+
+/// The same; throws the memory exception when the value found no room for the text, which it would otherwise hold
+/// as an empty one.
+void xSetTextValue(CAny& clValue, const char* pszText, bool bUnicodeItem) {
+    PutTextValue(clValue, pszText, bUnicodeItem);
+    if (*pszText && clValue.svGetUtilData().empty()) throw CXExceptionMemory();
 }
 
 }  // namespace
@@ -323,7 +331,7 @@ bool CImportExportText::__xbSetItems() {
         if (eType == eITEMTYPE::TextMemo || eType == eITEMTYPE::UnicodeMemo) {
             if (!__xbExtractNextColumn(pszCursor, stValue, pclItem, true) && !stValue.bDefaulted) return false;
             CAny clValue;
-            SetTextValue(clValue, stValue.pszText ? stValue.pszText : "", eType == eITEMTYPE::UnicodeMemo);
+            xSetTextValue(clValue, stValue.pszText ? stValue.pszText : "", eType == eITEMTYPE::UnicodeMemo);
             pclItem->vxSetValue(nullptr, &clValue, 0);
         } else if (eType == eITEMTYPE::BinaryMemo) {
             if (!__xbExtractNextColumn(pszCursor, stValue, pclItem, true) && !stValue.bDefaulted) return false;
@@ -353,7 +361,7 @@ bool CImportExportText::__xbSetItems() {
             if (bIsTextUTF8(stValue.pszText, stValue.nLength) &&
                 (eType == eITEMTYPE::UnicodeText || eType == eITEMTYPE::Text || eType == eITEMTYPE::Char)) {
                 CAny clValue;
-                SetTextValue(clValue, stValue.pszText, eType == eITEMTYPE::UnicodeText);
+                xSetTextValue(clValue, stValue.pszText, eType == eITEMTYPE::UnicodeText);
                 pclItem->vxSetValue(nullptr, &clValue, 0);
             } else {
                 pclItem->xSetValueFromString(stValue.pszText, 0);
