@@ -229,6 +229,9 @@ uint32_t ServeCreation(stRequest& stCall, eOPENING eOpening) {
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
     stServedAccess& stAccess = xstOpenAccess(stCall.clPeer, stCall.xstSession().sDatabase, *pclContext, sName.c_str(),
                                              pclDesc, pszPassword, eOpening, eAccess, dwOptions);
+    // The client holds no access after a refusal.
+    const uint32_t dwReference = stAccess.dwReference;
+    const ScopeFail clForget([&] { pclContext->bCloseAccess(dwReference); });
     xTakeCreationLinks(stCall, stCall.xstSession().sDatabase, *pclContext, sName.c_str(), clParts, 2);
     AnswerOpened(stCall, stAccess);
     return reply::Answer;
