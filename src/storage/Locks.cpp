@@ -1,5 +1,6 @@
 #include "storage/Locks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -48,6 +49,11 @@ stConflict xstTryPatiently(Attempt fnAttempt) {
     return stMet;
 }
 
+/// The exclusive header locks that this thread holds, on any file. A thread that is changing one file and must read
+/// another (for a link's integrity) may be what keeps the holder of that other header from ending its own change, which
+/// needs to read the first file: it waits one patient try, and then gives its change up, so that it can be made again.
+thread_local int tl_nExclusiveHeaders = 0;
+
 bool bIsUserLock(eLOCKTYPE eType) {
     return eType == eLOCKTYPE::Write || eType == eLOCKTYPE::ReadWrite;
 }
@@ -95,6 +101,7 @@ void CLocks::xAttach(CDiskFile* pclFile, const char* pszName, bool bExcludeOther
 
 void CLocks::Detach() {
     if (!m_pclTable) return;
+    tl_nExclusiveHeaders = std::max(0, tl_nExclusiveHeaders - m_nExclusive);
     m_nShared = m_nExclusive = 0;
     LowerHeader(eHEADERLOCK::Free);
     xDeleteAllLocks();
@@ -143,7 +150,8 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
         return stMet;
     };
     for (int32_t nTry = 0; const stConflict stMet = xstTryPatiently(fnAttempt); ++nTry) {
-        if (bExclusive || nTry >= nRetries(true)) xThrowConflict(clUser, stMet.eKind, recnum::None);
+        if (bExclusive || tl_nExclusiveHeaders > 0 || nTry >= nRetries(true))
+            xThrowConflict(clUser, stMet.eKind, recnum::None);
         WaitBeforeRetryLock();
     }
     if (m_eHeader == eHEADERLOCK::Free) ++m_llTurn;
@@ -159,11 +167,15 @@ void CLocks::LowerHeader(eHEADERLOCK eWanted) {
 void CLocks::xLockHeader(const CFileUser& clUser, bool bExclusive) {
     if (m_eHeader < (bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared)) xTakeHeader(clUser, bExclusive);
     ++(bExclusive ? m_nExclusive : m_nShared);
+    if (bExclusive) ++tl_nExclusiveHeaders;
 }
 
 void CLocks::UnlockHeader(bool bExclusive) {
     int& nCount = bExclusive ? m_nExclusive : m_nShared;
-    if (nCount > 0) --nCount;
+    if (nCount > 0) {
+        --nCount;
+        if (bExclusive && tl_nExclusiveHeaders > 0) --tl_nExclusiveHeaders;
+    }
     if (m_nExclusive == 0) LowerHeader(m_nShared > 0 ? eHEADERLOCK::Shared : eHEADERLOCK::Free);
 }
 

@@ -88,7 +88,9 @@ public:
     /// A null file, as for a library element, keeps the locks in memory. Attaching the same file again keeps them.
     void xAttach(CDiskFile* pclFile, const char* pszName, bool bExcludeOthers);
     void Detach();
-    /// The header lock, counted: shared for the length of a read, exclusive for that of a change. Waits a second.
+    /// The header lock, counted: shared for the length of a read, exclusive for that of a change. Waits a second; a
+    /// shared lock is then tried again as often as reads are, except by a thread that holds another file's header
+    /// exclusively, which gets the conflict at once. Throws err::HeaderLocked.
     void xLockHeader(const CFileUser& clUser, bool bExclusive);
     void UnlockHeader(bool bExclusive);
     bool bHeaderLocked() const { return m_nShared + m_nExclusive > 0; }

@@ -172,4 +172,50 @@ case("inside a transaction the records that a cascade changed stay locked until 
     other:close()
 end)
 
+-- A process that adds a child checks its parent while it changes the children, and one that deletes a parent checks
+-- its children while it changes the parents: each waits for what the other holds, and one must give way.
+role("refuse", function(kind)
+    assert(VMode(vModeMulti))
+    family{Child = {MinLinkedCardinality = 1, DeletionRule = vIntegrityForbidden}}
+    local p, c = File("Parent"), File("Child")
+    while not io.open("go") do Sleep(1) end
+    for step = 1, 300 do
+        local done, _, code
+        if kind == "add" then
+            assert(VReset("Child"))
+            c.Code = 99
+            done, _, code = VAdd("Child")
+        else
+            assert(VReadSeekFirst("Parent", "Code", 1 + step % 3))
+            done, _, code = VDelete("Parent")
+        end
+        if done or (code ~= 70015 and code ~= 70100) then error(("step %d of %s: %s"):format(step, kind, code)) end
+        local progress <close> = assert(io.open(kind, "w"))
+        progress:write(step)
+    end
+end)
+
+case("processes whose changes check each other's file give way instead of waiting for ever", function()
+    assert(VMode(vModeMulti))
+    create_family{Child = {MinLinkedCardinality = 1, DeletionRule = vIntegrityForbidden}}
+    for code = 1, 3 do assert(add("Parent", {Code = code}) and add("Child", {Code = code})) end
+    assert(VClose("*"))
+    local adder, adder_pid = start("refuse", "add")
+    local deleter, deleter_pid = start("refuse", "delete")
+    assert(io.open("go", "w")):close()
+    -- Each needs a few seconds alone; two that waited for each other would stall for a minute.
+    local function steps(kind)
+        local progress = io.open(kind)
+        local step = progress and tonumber(progress:read("a")) or 0
+        if progress then progress:close() end
+        return step
+    end
+    local deadline = os.time() + 30
+    while (steps("add") < 300 or steps("delete") < 300) and os.time() < deadline do Sleep(50) end
+    if os.time() >= deadline then os.execute(("kill %d %d"):format(adder_pid, deleter_pid)) end
+    equal({steps("add"), steps("delete")}, {300, 300})
+    assert(adder:close() and deleter:close())
+    equal({codes("Parent"), codes("Child")}, {{1, 2, 3}, {1, 2, 3}})
+end)
+
 return run()
