@@ -21,10 +21,11 @@ std::span<const stFunctionRow> astIndexFunctions();
 std::span<const stFunctionRow> astResultSetFunctions();
 std::span<const stFunctionRow> astStatisticFunctions();
 std::span<const stFunctionRow> astJournalFunctions();
+std::span<const stFunctionRow> astVersionFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
     return {astSessionFunctions(),   astAccessFunctions(),    astBrowseFunctions(),      astWriteFunctions(),
             astLockFunctions(),      astMemoFunctions(),      astTransactionFunctions(), astFilterFunctions(),
             astContextFunctions(),   astCopyFunctions(),      astLinkFunctions(),        astIndexFunctions(),
-            astResultSetFunctions(), astStatisticFunctions(), astJournalFunctions()};
+            astResultSetFunctions(), astStatisticFunctions(), astJournalFunctions(),     astVersionFunctions()};
 }

@@ -385,6 +385,13 @@ uint32_t dwVAnnuleAlias(stRequest& stCall) {
     return dwAnnuleDeclaration(stCall);
 }
 
+/// The end of every alias of a context. A context knows the aliases only as names of accesses, which the client closes
+/// one by one: nothing else is kept of them here, of any context.
+uint32_t dwCancelAllAlias(stRequest& stCall) {
+    stCall.clFields.Read<uint32_t>();
+    return reply::Done;
+}
+
 /// Declares a data file of the database under a logical name, and answers the description that the file holds. The
 /// file's path is the client's, taken inside the database.
 uint32_t dwVDeclareExterne(stRequest& stCall) {
@@ -458,6 +465,7 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::GetReindexationInProgress, dwGetReindexationInProgress, eREPLYFORM::Standard, 4},
     {eFUNCTION::VDeclareExterne, dwVDeclareExterne},
     {eFUNCTION::VAnnuleAlias, dwVAnnuleAlias},
+    {eFUNCTION::CancelAllAlias, dwCancelAllAlias},
     {eFUNCTION::SetStatus, dwSetStatus, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableExistsOnDisk, dwTableExistsOnDisk},
     {eFUNCTION::GetNewUserDataAccess, dwGetNewUserDataAccess},

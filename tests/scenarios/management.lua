@@ -66,7 +66,8 @@ end)
 
 case("creation if not found keeps what exists, and creation empties it", function()
     open_shop()
-    equal(select(2, fails(70406, VOpen("City"))), 2, "level")
+    -- A server's error comes with its user code, which keeps the client from judging a missing file not fatal.
+    equal(select(2, fails(70406, VOpen("City"))), require("support.server").wanted() and 3 or 2, "level")
     equal({ok(VFileExist("City")), ok(VFileExist("Nowhere"))}, {false, false})
     assert(VCreationIfNotFound("Places"))
     equal({VFileExist("City"), VFileExist("Store")}, {true, false})
@@ -144,6 +145,8 @@ case("a change moves the version, and a local file names no lock holder", functi
     equal(ok(VInfoLock("City")), "")
 end)
 
+-- Local files only: the order of the two names of a copy within one server is not settled.
+waits_on_server("copies within a server")
 case("a copy takes, leaves or rebuilds the index, and never destroys its source", function()
     fill_shop()
     assert(VClose("*"))
@@ -164,9 +167,17 @@ case("the location file records where files were created", function()
     open_shop()
     ok(VSetREP(true))
     assert(os.execute("mkdir away") and VChangeDir("Places", "away") and VCreation("City") and VCreation("Store"))
-    assert(size "away/city.fic")
-    assert(VListREP():find("^City\tcity%.fic\t/.*/away/\r\nStore\tstores%.fic\t/"))
-    assert(VListREP("shop.rep", "City"):find("^City\tcity%.fic\t[^\n]*/away/$"))
+    local server = require "support.server"
+    assert(size(server.path("away/city.fic")))
+    if server.wanted() then
+        -- A file of a server is placed in its database, which the entry names after the server's address.
+        local where = "\t127%.0%.0%.1:%d+\t[^\t\r]+"
+        assert(VListREP():find("^City\t[Cc]ity%.fic\t%./away/" .. where .. "\r\nStore\tstores%.fic\t%./" .. where .. "$"))
+        assert(VListREP("shop.rep", "City"):find("^City\t[Cc]ity%.fic\t%./away/" .. where .. "$"))
+    else
+        assert(VListREP():find("^City\tcity%.fic\t/.*/away/\r\nStore\tstores%.fic\t/"))
+        assert(VListREP("shop.rep", "City"):find("^City\tcity%.fic\t[^\n]*/away/$"))
+    end
     equal(VSetREP(false), true)
 end)
 
@@ -270,10 +281,14 @@ case("connections are listed from the analysis, from the program, and when open"
     equal({VListConnection(), VListConnection(vLstAll | vLstSorted)}, {lines("Depot", "Archive"), lines("Archive", "Depot", "Mine")})
     equal(VListConnection(vLstAll | vLstDetail),
           lines("Depot\tann\t\tTavrinVX7\t", "Archive\t\tdb\tTavrinVX7\t", "Mine\tbob\tmine\tTavrinVX7\t"))
-    assert(VCreation("City") and io.open("depot/city.fic"))
-    equal(ok(VListConnection(vLstOpened)), "")
+    -- On a server, every file goes to the connection of the frame, which is open from the start.
+    local server = require "support.server"
+    local others = server.wanted() and "Srv" or nil
+    assert(VCreation("City") and io.open(others and server.path("city.fic") or "depot/city.fic"))
+    equal(ok(VListConnection(vLstOpened)), others or "")
     assert(VOpenConnection("Mine"))
-    equal({VListConnection(vLstOpened), VListConnection(vLstOpened | vLstDetail)}, {"Mine", "Mine\tbob\tmine\tTavrinVX7\t"})
+    equal({VListConnection(vLstOpened), VListConnection(vLstOpened | vLstDetail):match("^[^\r]*")},
+          {others and lines("Mine", others) or "Mine", "Mine\tbob\tmine\tTavrinVX7\t"})
 end)
 
 case("a connection is named once, and leads its tables to its source", function()
@@ -314,9 +329,9 @@ case("analyses are found below a directory, among files that only bear their ext
     equal({VListAnalysis("c"), VListAnalysis("*:\\"), VListAnalysis("nowhere")}, {"", "", ""})
 end)
 
+-- Through the machine's project service, the analysis reader would refuse the file itself.
+configured {ProjectService = false}
 case("an analysis of another generation lists no file, and gives no description or link", function()
-    -- Through the machine's project service, the analysis reader would refuse the file itself.
-    Configure {ProjectService = false}
     for _, version in ipairs {1281, 1546, 1547, 1792, 1793} do
         WriteAnalysis("other.rzd", {Name = "Other", Version = version,
                                     Files = {{Name = "Depot", Items = {{Name = "Code", Type = vItemInteger4}}}}})
@@ -343,8 +358,10 @@ case("a file's described name, directory and connection come from its descriptio
     })
     assert(VOpenAnalysis("shop.rzd") and VChangeName("Store", "Other") and VChangeDir("Store", "elsewhere"))
     local city, store = Properties("City"), Properties("Store")
-    equal({city.DescribedPhysicalName, city.DescribedDirectory, city.Connection}, {"Towns", "data", "Depot"})
-    equal({store.DescribedPhysicalName, store.DescribedDirectory, store.Connection}, {"Store", ".", ""})
+    -- On a server, the connection of the frame replaces every file's.
+    local served = require("support.server").wanted() and "Srv"
+    equal({city.DescribedPhysicalName, city.DescribedDirectory, city.Connection}, {"Towns", "data", served or "Depot"})
+    equal({store.DescribedPhysicalName, store.DescribedDirectory, store.Connection}, {"Store", ".", served or ""})
     equal(Properties("City.Code").Size, 4)
     for _, name in ipairs {"Nowhere", "City.Nope"} do raises("(error 0)", function() return Properties(name).Name end) end
 end)

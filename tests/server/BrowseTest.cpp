@@ -432,6 +432,19 @@ TEST_F(ServerBrowse, GivesEachPageItsPositionOnTheWrittenRecordWhenAWriteMovesTh
     EXPECT_EQ(stGetPageFrom(ePARSEDIRECTION::Next, *pclPosition).asNames, (Names{"plum"}));
 }
 
+TEST_F(ServerBrowse, AnswersAVersionThatAChangeMoves) {
+    const auto dwVersion = [&] {
+        uint32_t dwValue = 0;
+        CSerialiseClientServeur clBody;
+        EXPECT_EQ(clClient().dwVVersion(m_pclSession, m_dwAccess, dwValue, &clBody), reply::Done);
+        return dwValue;
+    };
+    const uint32_t dwBefore = dwVersion();
+    EXPECT_EQ(dwVersion(), dwBefore);
+    Add("quince");
+    EXPECT_NE(dwVersion(), dwBefore);
+}
+
 TEST_F(ServerBrowse, AnswersThatNoReindexationRunsOnAnIdleFile) {
     ASSERT_TRUE(clClient().bIsFoncSupported(eFONC_CS::AutoIndexing));
     for (const uint64_t qwGauge : {uint64_t{0}, uint64_t{5}}) {
