@@ -81,7 +81,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::VModifieDroit, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::VModifiePropriete, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::VPriority, nullptr, eREPLYFORM::Standard, 4},
-    {eFUNCTION::VVersion, nullptr, eREPLYFORM::Standard, 4},
     // Two texts; a block and the server's time; a 64-bit number.
     {eFUNCTION::InfoGroupe, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::PingPong, nullptr, eREPLYFORM::Standard, 8},

@@ -47,8 +47,8 @@ TEST_F(ServerSession, AnswersAnErrorForAFunctionThatItLacks) {
               err::ServerLacksFunction);
     // A reply that begins with fields has them even so, for a word and for a text, so that the client reads the
     // server's error.
-    uint32_t dwVersion = 0;
-    EXPECT_EQ(nErrorOf(clClient.dwVVersion(&clSession, 1, dwVersion, &clBody), clBody, clClient),
+    uint32_t dwGeneration = 0;
+    EXPECT_EQ(nErrorOf(clClient.dwGetGenerationNumber(&clSession, 1, dwGeneration, &clBody), clBody, clClient),
               err::ServerLacksFunction);
     char* pszList = nullptr;
     EXPECT_EQ(nErrorOf(clClient.dwDataBaseList(&clSession, &pszList, &clBody), clBody, clClient),
