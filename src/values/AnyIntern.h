@@ -5,7 +5,9 @@
 
 #include "values/TypeCodes.h"
 
-class CAny;
+// The engine exports both classes, since the descriptions that a program gives it take their properties as values.
+class [[gnu::visibility("default")]] CAny;
+class [[gnu::visibility("default")]] CAny_Intern;
 
 /// The type object inside a CAny: the type word, the value area, and the operations of the type. This class is that
 /// of the empty value; AnyTypes.h has the others, which add no field. The machine calls the same slots.
