@@ -212,9 +212,13 @@ protected:
     /// The items that the program changed in the view's record of that number (0: the current one), by file of the
     /// source query. Raises err::CalculatedItemNotWritable when one of them is an item that the query computes.
     void __xCheckModifiedItems(int64_t llRecord, CTTableau<_stQUERYMODIFIEDITEM*>* pclGroups);
-    /// After a change written through a query of several files: every other record of the view that shows one of the
-    /// changed files' records takes the new values of that file's items.
+    /// After a change written through a query: every record of the view that shows one of the changed files' records
+    /// takes the new values of that file's items, and the items that the query computes are computed again on it. Over
+    /// a query of one file only the changed record `llChanged` can show it. The view ends on `llChanged`.
     void __xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERYMODIFIEDITEM*>& clGroups, uint32_t dwOptions);
+    /// Copies into the current record the values that the source computes, once the source's files are on the record's
+    /// origin. Answers whether the source computes any.
+    bool __xbRecomputeFromSource();
     void __xCopyToQuerySource();
     /// The access of the program on whose record the view works: the source itself when it is a view, the program's
     /// own access of the source's file otherwise (opened when bOpen and the name is known); null without one.

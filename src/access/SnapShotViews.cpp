@@ -441,7 +441,7 @@ void CSnapShot::xVModifie(int64_t llRecord, uint32_t dwOptions) {
         clFile.xVModifie(recnum::Current, dwOptions);
     }
     CTableAccess::xVModifie(llRecord, dwOptions);
-    if (!m_pclSource->bMonoTable()) __xUpdateOtherCopies(llVNumEnr(), clGroups, dwOptions);
+    __xUpdateOtherCopies(llVNumEnr(), clGroups, dwOptions);
 }
 
 void CSnapShot::__xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERYMODIFIEDITEM*>& clGroups,
@@ -453,15 +453,19 @@ void CSnapShot::__xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERY
         CTableAccess::xVLit(llChanged, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         m_pclLastParsedItem = pclLastParsed;
     });
-    const int64_t llAll = xllVNbEnr(countstate::All, 0);
-    for (int64_t llRecord = 1; llRecord <= llAll; ++llRecord) {
-        if (llRecord == llChanged || xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
+    // A record of a query of one file comes from one record of it, which no other record of the view shows.
+    const bool bOneFile = m_pclSource->bMonoTable();
+    const int64_t llFirst = bOneFile ? llChanged : 1;
+    const int64_t llLast = bOneFile ? llChanged : xllVNbEnr(countstate::All, 0);
+    for (int64_t llRecord = llFirst; llRecord <= llLast; ++llRecord) {
+        if (xeVEtat(llRecord) != _eVRECORDSTATE::Active) continue;
         CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         CRecord* pclRecord = pclGetCurrentRecord();
         m_pclSource->DeserializeRouting(reinterpret_cast<CRecordGeneric*>(pclRecord));
-        bool bSame = false;
+        // The changed record holds the new values already; what the query computes from them is still the old.
+        bool bSame = llRecord == llChanged;
         for (const _stQUERYMODIFIEDITEM* pstGroup : clGroups) {
-            if (pstGroup->pclAccess->llVNumEnr() != pstGroup->llRecord) continue;
+            if (llRecord == llChanged || pstGroup->pclAccess->llVNumEnr() != pstGroup->llRecord) continue;
             bSame = true;
             for (const auto& stPair : pstGroup->astItems) {
                 CItemData* pclOwn = pclGetItemData(stPair.pclQueryItem->pszGetName());
@@ -474,8 +478,25 @@ void CSnapShot::__xUpdateOtherCopies(int64_t llChanged, const CTTableau<_stQUERY
                 }
             }
         }
-        if (bSame) CTableAccess::xVModifie(recnum::Current, dwOptions);
+        if (!bSame) continue;
+        if (__xbRecomputeFromSource() || llRecord != llChanged) CTableAccess::xVModifie(recnum::Current, dwOptions);
     }
+}
+
+bool CSnapShot::__xbRecomputeFromSource() {
+    bool bRead = false;
+    for (CItemData* pclOwn : clGetItemDatas()) {
+        if (pclOwn->bComposed_()) continue;
+        const CItemData* pclComputed = m_pclSource->pclGetItemData(pclOwn->pszGetNAME());
+        if (!pclComputed || !pclComputed->piGetCalculateItem()) continue;
+        // The source's files are on the record's origin already; the expression reads their records.
+        if (!bRead) m_pclSource->xVLit(0, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        bRead = true;
+        pclOwn->xCopyValueFrom(pclGetCurrentRecord(), pclComputed,
+                               pclComputed->pclGetDataAccess()->pclGetCurrentRecord(),
+                               copyopt::AutoId | copyopt::AcceptNull, -1, -1);
+    }
+    return bRead;
 }
 
 void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {

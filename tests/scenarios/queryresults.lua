@@ -51,14 +51,18 @@ case("a change through a join's result shows in every row of that result that co
     people()
     create("O", {{"Num", vItemInteger4, KeyType = vUniqueKey}, {"KId", vItemInteger4, KeyType = vDuplicatesKey}})
     for num, id in ipairs {1, 2, 1, 3} do assert(add("O", {Num = num, KId = id})) end
-    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT O.Num, K.Name FROM O JOIN K ON O.KId = K.Id ORDER BY O.Num"))
+    ok(VExecuteSQLQuery("Q", vModifyFile,
+                        "SELECT O.Num, K.Name, K.Age, K.Age * 2 AS Twice FROM O JOIN K ON O.KId = K.Id ORDER BY O.Num"))
     local q = File("Q")
     ok(VReadFirst("Q"))
     equal(q.Num, 1)
     q.Name = "new"
+    q.Age = 30
     ok(VModify("Q"))
-    local names = column("Q", "Name", "Num")
-    equal(table.concat(names, " "), "new p2 new p3")
+    -- What the query computes from the changed record is computed again, in the changed row too.
+    equal(q.Twice, 60)
+    equal(table.concat(column("Q", "Name", "Num"), " "), "new p2 new p3")
+    equal(table.concat(column("Q", "Twice", "Num"), " "), "60 44 60 46")
     -- The result goes on from the row that was changed.
     ok(VReadFirst("Q"))
     ok(VReadNext("Q"))
@@ -100,6 +104,8 @@ case("a change to a column that the query computes is refused, and nothing of th
     q.Age = 50
     ok(VModify("Q"))
     equal(age_of(1), 50)
+    equal(q.Twice, 100)
+    equal(table.concat(column("Q", "Twice", "Id"), " "), "100 44 46 48")
 end)
 
 
