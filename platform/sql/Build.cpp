@@ -930,11 +930,15 @@ stBuilt CBuilder::__xUnion(const char* pszName, stSelect& clSelect, bool bTop) {
 
     CSqlCommand clCommand(eCOMMANDKIND::Select);
     clCommand.m_pclColumns = &clColumns;
-    const std::string sQuery = sInnerName();
+    // The program may browse the union itself when nothing needs a result set.
+    const bool bLive = bTop && (m_nMode & dwWithFilter) && !bDistinct && clSelect.aclOrderBy.empty() &&
+                       clSelect.ePart == stSelect::ePART::All;
+    const std::string sQuery = bLive ? std::string(pszName) : sInnerName();
     IDataAccess* piQuery = m_piManager->xpiCreateQueryAccess(
         &clCommand, sQuery.c_str(), CAUStringManip(m_sText.c_str()), static_cast<int>(m_nMode), clUnionAccess.get(), 0);
     clUnionAccess.pclRelease();
     if (!piQuery) xThrowUnsupported("a UNION that the manager built no query for");
+    if (bLive) return {piQuery, asColumns};
     const std::string sResult = bTop ? std::string(pszName) : sInnerName();
     stSelect clWhole;
     for (const std::string& sColumn : asColumns) {

@@ -217,6 +217,29 @@ case("with vWithFilter a join is browsed as it is read, and a thread reads its o
     equal(unioned, #sqlite_rows(union))
 end)
 
+case("with vWithFilter a UNION ALL is browsed as it is read", function()
+    load(people())
+    load_pets()
+    local union = "SELECT Id, Age FROM K WHERE Age < 25 UNION ALL SELECT Id, Weight FROM PK"
+    ok(VExecuteSQLQuery("U", vWithFilter, union))
+    local expected = sorted(sqlite_rows(union))
+    local function rows()
+        local u, found = File("U"), {}
+        ok(VReadFirst("U"))
+        while not VOut("U") do
+            found[#found + 1] = tostring(u.Id) .. "|" .. tostring(u.Age)
+            ok(VReadNext("U"))
+        end
+        return sorted(found)
+    end
+    equal(rows(), expected)
+    -- A server sends the rows of its query in a result set, which keeps those that the query found.
+    if require("support.server").wanted() then return end
+    assert(add("K", {Id = 31, Name = "new", Age = 19, City = "", Score = 0}))
+    expected[#expected + 1] = "31|19"
+    equal(rows(), sorted(expected))
+end)
+
 -- Each row: the query's WHERE and the program's filter on one key of the query.
 local live_filters = {
     {"Id > 1", "Age", 22, 30},
