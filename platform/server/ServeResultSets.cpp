@@ -28,6 +28,9 @@
 #include "client/VXClient.h"
 #include "client/VXSocket.h"
 #include "context/Context.h"
+#include "host/SQLFilter.h"
+#include "items/ItemData.h"
+#include "items/LastItem.h"
 #include "items/ObjectTags.h"
 #include "items/Record.h"
 #include "platform/server/Families.h"
@@ -352,6 +355,48 @@ uint32_t dwVCreeVueAU(stRequest& stCall) {
     return ServeViewCreation(stCall, true);
 }
 
+/// The engine gives a view the filter that the program has on the view's file, from the access that the program's
+/// context keeps under the file's name. Here the client's accesses are served apart from those names: for the time of
+/// an execution, an access kept under the name takes the filter of the client's own access to the file.
+class CLentFilter {
+public:
+    CLentFilter(CServedContext& clContext, CDataAccess& clView)
+        : m_clManager(*clContext.clGetContext().pclGetTableManager()) {
+        const auto* pclView = dynamic_cast<const CSnapShot*>(&clView);
+        const CDataAccess* pclSource = pclView ? pclView->vpclGetSourceDataAccess() : nullptr;
+        if (!pclSource || pclSource->vbSnapShot() || pclSource->vbQuery()) return;
+        const char* pszName = pclSource->pszGetName();
+        const stServedAccess* pstOwn = clContext.pstFindFileAccess(pszName);
+        if (!pstOwn || !pstOwn->bFilterActive || m_clManager.pclGetUserDataAccessIfOpened(pszName)) return;
+        CDataAccess& clOwn = *pstOwn->pclAccess;
+        const CItemData* pclFiltered = clOwn.vxpclGetFilteredItem();
+        if (!pclFiltered) return;
+        m_pclKept = m_clManager.xpclGetUserDataAccess(pszName, true, clOwn.pzGetPassword());
+        if (m_pclKept->vbNeedOpen(eACCESS::Read, true)) m_pclKept->xVOuvre(eACCESS::Read, 0, clOwn.pzGetPassword());
+        if (clOwn.bActiveISQLFilter() && clOwn.piGetFilter()) {
+            CKLDSTR sCondition;
+            clOwn.piGetFilter()->xGetCondition(&sCondition);
+            STR_Delete(m_pclKept->xpzVFiltre(CAUStringManip(sCondition.pszGetString())));
+            return;
+        }
+        const CLastItem* pclBounds = pclFiltered->pclGetLastItem();
+        if (!pclBounds || !(pclBounds->bActiveFilterMin() || pclBounds->bActiveFilterMax())) return;
+        STR_Delete(m_pclKept->xpzVFiltre(pclFiltered->pszGetNAME(), pclBounds->pGetMin(),
+                                         static_cast<int>(pclBounds->nGetMin()), pclBounds->bIncludeMin(),
+                                         pclBounds->pGetMax(), static_cast<int>(pclBounds->nGetMax()),
+                                         pclBounds->bIncludeMax(), CAUStringManip("")));
+    }
+    ~CLentFilter() {
+        if (m_pclKept) m_clManager.CloseDataAccess(m_pclKept);
+    }
+    CLentFilter(const CLentFilter&) = delete;
+    CLentFilter& operator=(const CLentFilter&) = delete;
+
+private:
+    CTableManager& m_clManager;
+    CDataAccess* m_pclKept = nullptr;
+};
+
 uint32_t ServeExecution(stRequest& stCall, bool bWide) {
     const auto dwReference = stCall.clFields.Read<uint32_t>();
     stCall.clFields.Read<uint64_t>();
@@ -377,6 +422,7 @@ uint32_t ServeExecution(stRequest& stCall, bool bWide) {
     // A fill that fails is the client's filling error: it has the records read before it, and the error after them.
     std::optional<CXError> oFailure;
     try {
+        const CLentFilter clLent(clUse.clGetContext(), clView);
         if (!stResultSet.bFilled) clView.xVExecuteVue(CAUStringManip(sCondition));
     } catch (const CXError& clError) {
         oFailure = clError;

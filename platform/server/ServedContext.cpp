@@ -67,6 +67,15 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
     return true;
 }
 
+stServedAccess* CServedContext::pstFindFileAccess(const char* pszName) {
+    const std::lock_guard clLock(m_clLock);
+    for (auto& [dwReference, stAccess] : m_mapAccesses)
+        if (strcasecmp(stAccess.sName.c_str(), pszName) == 0 && !stAccess.pclAccess->vbSnapShot() &&
+            !stAccess.pclAccess->vbQuery())
+            return &stAccess;
+    return nullptr;
+}
+
 void CServedContext::ForgetAccess(uint32_t dwReference) {
     const std::lock_guard clLock(m_clLock);
     if (m_mapAccesses.erase(dwReference) != 0) m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);

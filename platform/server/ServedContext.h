@@ -62,6 +62,9 @@ public:
     stServedAccess& xstAddAccess(stServedAccess stAccess);
     /// Null when the context has no access of that reference.
     stServedAccess* pstFindAccess(uint32_t dwReference);
+    /// The client's first access to the file of that logical name, whatever its case, that is no view nor query: the
+    /// one that its program reads. Null when there is none.
+    stServedAccess* pstFindFileAccess(const char* pszName);
     /// False when there was none.
     bool bCloseAccess(uint32_t dwReference);
     /// Gives the access up to whoever holds it now, without closing it.
