@@ -167,6 +167,13 @@ void CSnapShot::vxCopyContext(CContext* pclContext, CSnapShot* pclSource, CHashT
     if (bFillFailed) m_eFillError = eFILLERROR::CopyFailed;
 }
 
+void CSnapShot::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) {
+    if (!xbBeginPatch(pclMap, this, bRegistered)) return;
+    CTableAccess::vxPatchCopyContext(pclMap, pclNewReferences, true);
+    // A source on a server learns here the number of its own access there.
+    if (m_pclSource) m_pclSource->vxPatchCopyContext(pclMap, pclNewReferences, false);
+}
+
 // ---- Definition
 
 void CSnapShot::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions, uint32_t nCount) {

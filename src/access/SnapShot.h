@@ -76,6 +76,8 @@ public:
     /// copy of its source.
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
+    /// Patches the copy of the source too, which the table manager does not hold.
+    void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) override;
 
     // ---- Definition and fill
 

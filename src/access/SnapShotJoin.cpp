@@ -105,6 +105,13 @@ void CSnapShotJoin::vxCopyContext(CContext* pclContext, CSnapShotJoin* pclSource
         m_pclItem2 = m_pclSource2->pclGetItemData(pclSource->m_pclItem2->pszGetNAME());
 }
 
+void CSnapShotJoin::vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) {
+    if (!xbBeginPatch(pclMap, this, bRegistered)) return;
+    CSnapShot::vxPatchCopyContext(pclMap, pclNewReferences, true);
+    for (const CRef<CDataAccess>& pclSource : {m_pclSource1, m_pclSource2})
+        if (pclSource) pclSource->vxPatchCopyContext(pclMap, pclNewReferences, false);
+}
+
 uint32_t CSnapShotJoin::vxdwGetCharset() {
     return m_pclSource1 ? m_pclSource1->vxdwGetCharset() : 0;
 }

@@ -31,6 +31,7 @@ public:
     /// A join on copies of both sources, with their join items.
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
+    void vxPatchCopyContext(CHashTableBounce* pclMap, CHashInfoCpyCtx* pclNewReferences, bool bRegistered) override;
 
     /// Both take a reference.
     void SetSourceDataAccess1(CDataAccess* pclSource);
