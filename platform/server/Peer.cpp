@@ -83,7 +83,13 @@ void CPeer::AddSession(std::shared_ptr<stPeerSession> pstSession) {
 
 void CPeer::CloseSession(uint32_t dwId) {
     const std::lock_guard clLock(m_clMutex);
-    m_mapSessions.erase(dwId);
+    const auto itSession = m_mapSessions.find(dwId);
+    if (itSession != m_mapSessions.end() && --itSession->second->nUsers == 0) m_mapSessions.erase(itSession);
+}
+
+void CPeer::ShareSession(uint32_t dwId) {
+    const std::lock_guard clLock(m_clMutex);
+    if (const auto itSession = m_mapSessions.find(dwId); itSession != m_mapSessions.end()) ++itSession->second->nUsers;
 }
 
 std::shared_ptr<CServedContext> CPeer::xpclGetContext(uint32_t nContext) {

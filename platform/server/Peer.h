@@ -34,6 +34,9 @@ struct stPeerSession {
     /// Set by function 8, and checked to be one plain folder name.
     std::string sDatabase;
     uint32_t nContext = 0;
+    /// The contexts that use it: the copy of a context for a thread shares the sessions of its parent, and each closes
+    /// it when it ends.
+    uint32_t nUsers = 1;
 };
 
 /// One lock taken or released, as the other clients of the file are told of it.
@@ -75,7 +78,10 @@ public:
     void AddSession(std::shared_ptr<stPeerSession> pstSession);
     /// True once a login of this connection has been checked.
     bool bHasValidatedSession() const;
+    /// Ends the session when no other context uses it.
     void CloseSession(uint32_t dwId);
+    /// One more context uses the session.
+    void ShareSession(uint32_t dwId);
 
     // Contexts: one engine context for each context number of the client.
 

@@ -62,6 +62,10 @@ uint32_t dwCopyOfContext(stRequest& stCall) {
                                                      sPassword.pszGet(), eOPENING::Open, eACCESS::ReadWrite, 0);
         astCopies.emplace_back(dwSource, stCopy.dwReference);
     }
+    // The new context goes on with the sessions of its parent, and closes them when it ends.
+    CRZBuffer& clSessions = *clParts.pclGetRZBufferPartie(2, true);
+    const uint32_t nSessions = CSerializeRPC::xdwGetCount(&clSessions, sizeof(uint32_t));
+    for (uint32_t i = 0; i < nSessions; ++i) stCall.clPeer.ShareSession(clSessions.Read<uint32_t>());
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << static_cast<uint32_t>(astCopies.size());
         for (const auto& [dwSource, dwCopy] : astCopies) clPart << dwSource << dwCopy;
