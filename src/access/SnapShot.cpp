@@ -220,8 +220,9 @@ void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions
                                ? m_nPartOffset > 0
                                : false;
     // Readers wait for the records that a thread adds only in a memory table, and one that may move to the disk
-    // must not move away from under them.
-    const bool bStaysInMemory = pclMemoryTable(m_pclTable) && m_eLocalization == eLOCALIZATION::Memory;
+    // must not move away from under them. That of a server's result set stays where it is.
+    const bool bStaysInMemory = pclMemoryTable(m_pclTable) && (m_eLocalization == eLOCALIZATION::Memory ||
+                                                               m_eLocalization == eLOCALIZATION::ServerMemory);
     m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect() &&
                       bFillsInThread(eGetAccessType()) && !m_bDistinctMode && !bCutAtEnd && bStaysInMemory;
     if (dwOptions & viewopt::Numbered) {
