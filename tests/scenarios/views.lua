@@ -226,8 +226,11 @@ case("a record that the fill cannot lock is the program's error, and the view ca
         reads = reads + 1
         result, _, code = VReadNext("L")
     end
-    assert(code == 70100, ("after %d reads: %s"):format(reads, tostring(code)))
-    assert(reads < 20, reads)
+    -- The stand-in server fills a view whole in the request that executes it, as a fill in the command does: it passes
+    -- over the record that it cannot lock, and the error that names that record comes after the others, as 71910.
+    local served = require("support.server").wanted()
+    assert(code == (served and 71910 or 70100), ("after %d reads: %s"):format(reads, tostring(code)))
+    assert(served or reads < 20, reads)
     ok(VDeleteView("L"))
     other:run(function() assert(VUnlockRecNum("T", 20)) end)
 end)
