@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "access/DataAccess.h"
 #include "analysis/RZDInfo.h"
 #include "analysis/TableDesc.h"
 #include "base/Ref.h"
@@ -11,7 +12,9 @@
 #include "client/SerializeRPC.h"
 #include "context/Context.h"
 #include "items/Item.h"
+#include "items/ItemData.h"
 #include "items/Link.h"
+#include "items/StatusItem.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
@@ -90,5 +93,11 @@ void xTakeCreationLinks(stRequest& stCall, const std::string& sDatabase, CServed
         CLink* pclLink = clManager.xpclGetLink(&clRelation, true);
         pclPrimaryItem->xAddLink(clRelation.pszGetFicSource(), pclLink);
         if (pclForeignItem != pclPrimaryItem) pclForeignItem->xAddLink(clRelation.pszGetFicRelie(), pclLink);
+        // An access takes the links of its keys when it is made: those already made on either table, the created
+        // one's among them, take them again, or their writes would pass the rules by.
+        for (const char* pszEnd : {clRelation.pszGetFicSource(), clRelation.pszGetFicRelie()})
+            for (CDataAccess* pclAccess : clContext.apclAccessesOf(pszEnd))
+                for (CItemData* pclKey : pclAccess->clGetKeyItemDatas())
+                    pclKey->pclGetItemManagment()->pclGetManagmentLink()->xReinit(pclKey, true);
     }
 }

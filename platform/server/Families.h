@@ -22,10 +22,12 @@ std::span<const stFunctionRow> astResultSetFunctions();
 std::span<const stFunctionRow> astStatisticFunctions();
 std::span<const stFunctionRow> astJournalFunctions();
 std::span<const stFunctionRow> astVersionFunctions();
+std::span<const stFunctionRow> astIntegrityFunctions();
 
 inline std::vector<std::span<const stFunctionRow>> aastFamilies() {
     return {astSessionFunctions(),   astAccessFunctions(),    astBrowseFunctions(),      astWriteFunctions(),
             astLockFunctions(),      astMemoFunctions(),      astTransactionFunctions(), astFilterFunctions(),
             astContextFunctions(),   astCopyFunctions(),      astLinkFunctions(),        astIndexFunctions(),
-            astResultSetFunctions(), astStatisticFunctions(), astJournalFunctions(),     astVersionFunctions()};
+            astResultSetFunctions(), astStatisticFunctions(), astJournalFunctions(),     astVersionFunctions(),
+            astIntegrityFunctions()};
 }

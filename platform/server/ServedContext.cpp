@@ -93,6 +93,13 @@ void CServedContext::CloseDeclaration(const std::string& sName) {
     m_pclContext->pclGetTableManager()->bCancelDescription(sName.c_str());
 }
 
+std::vector<CDataAccess*> CServedContext::apclAccessesOf(const std::string& sName) const {
+    std::vector<CDataAccess*> apclNamed;
+    for (const auto& [dwReference, stAccess] : m_mapAccesses)
+        if (strcasecmp(stAccess.sName.c_str(), sName.c_str()) == 0) apclNamed.push_back(stAccess.pclAccess);
+    return apclNamed;
+}
+
 void CServedContext::CloseOwnAccess(const std::string& sName) {
     const std::lock_guard clLock(m_clLock);
     CTableManager& clManager = *m_pclContext->pclGetTableManager();

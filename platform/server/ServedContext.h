@@ -76,6 +76,8 @@ public:
     /// transaction finds the file, as the client's close of the name closes the client's: its next use finds the file
     /// that the name leads to then.
     void CloseOwnAccess(const std::string& sName);
+    /// The accesses that the client opened under a logical name, whatever its case. The caller holds the lock.
+    std::vector<CDataAccess*> apclAccessesOf(const std::string& sName) const;
     /// Closes every access; the context ends with the object.
     void Close();
 
