@@ -62,7 +62,12 @@ using PFNCopyObject = void (*)(const void* pSource, lua_State* pTarget);
 
 template <class T, class... Args>
 T& stPushObject(lua_State* L, Args&&... args) {
-    T* pstObject = new (lua_newuserdatauv(L, sizeof(T), 0)) T(std::forward<Args>(args)...);
+    void* pPlace = lua_newuserdatauv(L, sizeof(T), 0);
+    T* pstObject;
+    if constexpr (std::is_aggregate_v<T>)
+        pstObject = new (pPlace) T{std::forward<Args>(args)...};
+    else
+        pstObject = new (pPlace) T(std::forward<Args>(args)...);
     if (luaL_newmetatable(L, T::pszLuaType)) {
         if constexpr (requires { T::astMethods; }) luaL_setfuncs(L, T::astMethods, 0);
         lua_pushcfunction(L, [](lua_State* pState) {
