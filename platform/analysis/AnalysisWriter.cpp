@@ -127,27 +127,39 @@ void WriteContent(CRZBuffer& clOut, rzd::ePART ePart, const stAnalysis& stAll) {
     }
 }
 
-CRef<CRZBuffer> pclMakePart(rzd::ePART ePart, const stAnalysis& stAll) {
-    CRZBuffer clContent;
-    WriteContent(clContent, ePart, stAll);
-    const uint32_t dwSize = clContent.dwGetUncodedSize();
-
+CRef<CRZBuffer> pclMakePart(rzd::ePART ePart, const stAnalysis& stAll, const std::vector<uint8_t>& abyContent) {
+    const auto dwSize = static_cast<uint32_t>(abyContent.size());
     const bool bIdentification = ePart == rzd::Identification;
     CRef<CRZBuffer> pclPart = rzd::pclNewPartBuffer(bIdentification ? nullptr : stAll.sPassword.c_str());
     if (bIdentification) *pclPart << stAll.wVersion << (stAll.sPassword.empty() ? uint16_t{0} : rzd::ProtectedFlag);
-    *pclPart << dwChecksum(clContent.pbyGetUncodedBuffer(), dwSize);
-    pclPart->Set(clContent.pbyGetUncodedBuffer(), dwSize);
+    *pclPart << dwChecksum(abyContent.data(), dwSize);
+    pclPart->Set(abyContent.data(), dwSize);
     return pclPart;
 }
 
 }  // namespace
 
+std::vector<uint8_t> abyPartContent(rzd::ePART ePart, const stAnalysis& stContent) {
+    CRZBuffer clContent;
+    WriteContent(clContent, ePart, stContent);
+    const uint8_t* pbyContent = clContent.pbyGetUncodedBuffer();
+    return {pbyContent, pbyContent + clContent.dwGetUncodedSize()};
+}
+
 void xWriteAnalysis(const char* pszPath, const stAnalysis& stContent) {
+    std::array<std::vector<uint8_t>, rzd::PartCount> aabyParts;
+    for (uint32_t nPart = 0; nPart < rzd::PartCount; ++nPart)
+        aabyParts[nPart] = abyPartContent(static_cast<rzd::ePART>(nPart), stContent);
+    xWriteAnalysisParts(pszPath, stContent, aabyParts);
+}
+
+void xWriteAnalysisParts(const char* pszPath, const stAnalysis& stContent,
+                         const std::array<std::vector<uint8_t>, rzd::PartCount>& aabyParts) {
     CEltProjetFile clFile(filetype::Analysis);
     clFile.xOpen(pszPath, eFORMAT::Ansi, eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::CreateAlways);
     clFile.SetNbPartie(rzd::PartCount);
     for (uint32_t nPart = 0; nPart < rzd::PartCount; ++nPart) {
         clFile.xInitPartie(nPart, 0);
-        clFile.xAddPartie(nPart, pclMakePart(static_cast<rzd::ePART>(nPart), stContent).get());
+        clFile.xAddPartie(nPart, pclMakePart(static_cast<rzd::ePART>(nPart), stContent, aabyParts[nPart]).get());
     }
 }

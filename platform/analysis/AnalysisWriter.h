@@ -148,3 +148,9 @@ struct stAnalysis {
 
 /// Creates or replaces the file. Throws the CXError of the file system.
 void xWriteAnalysis(const char* pszPath, const stAnalysis& stContent);
+/// The plain content of one part, before its checksum and its coding.
+std::vector<uint8_t> abyPartContent(rzd::ePART ePart, const stAnalysis& stContent);
+/// As xWriteAnalysis, with the content of each part as given: each gets the checksum of what it holds. The version and
+/// the password are those of `stContent`.
+void xWriteAnalysisParts(const char* pszPath, const stAnalysis& stContent,
+                         const std::array<std::vector<uint8_t>, rzd::PartCount>& aabyParts);

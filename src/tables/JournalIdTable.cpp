@@ -97,14 +97,14 @@ bool CJournalIdTable::_xbSameLocation(const char* pszLocation, const char* pszSo
     const CItemData* pclItem = m_pclAccess->xpclGetItemData(gpszLocation);
     if (pclItem->pclGetItem()->eGetAnalysisType() != eVXTYPES::Text)
         xThrowError(family::JournalIdentification, 1, err::JournalLocationNotText, pszSourceName);
-    return CNetFile::xbSameFileNameUNC(sItemText(m_pclAccess, gpszLocation).pszGet(), pszLocation);
+    return CNetFile::xbSameFileNameUNC(sItemText(m_pclAccess.get(), gpszLocation).pszGet(), pszLocation);
 }
 
 void CJournalIdTable::_xAddTable(const char* pszSourceGUID, const char* pszBackupGUID, const char* pszLocation) {
     m_pclAccess->xVRAZ("*", 0, nullptr);
-    xSetText(m_pclAccess, gpszSourceGUID, pszSourceGUID);
-    xSetText(m_pclAccess, gpszBackupGUID, pszBackupGUID);
-    xSetText(m_pclAccess, gpszLocation, pszLocation);
+    xSetText(m_pclAccess.get(), gpszSourceGUID, pszSourceGUID);
+    xSetText(m_pclAccess.get(), gpszBackupGUID, pszBackupGUID);
+    xSetText(m_pclAccess.get(), gpszLocation, pszLocation);
     m_pclAccess->xVAjoute(opt::Default);
 }
 
@@ -114,7 +114,7 @@ int64_t CJournalIdTable::xllGetSaveTableId(CTable* pclSource, CTable* pclBackup)
     const CTString sLocation = sLocationOf(pclSource);
     const CTString sSourceName = sNameWithoutDirectory(pclSource);
 
-    const auto xAnswer = [&] { return _xllGetIdAutoValue(m_pclAccess); };
+    const auto xAnswer = [&] { return _xllGetIdAutoValue(m_pclAccess.get()); };
     const auto xAdd = [&] {
         _xAddTable(sSourceGUID.pszGet(), sBackupGUID.pszGet(), sLocation.pszGet());
         return xAnswer();
@@ -125,7 +125,7 @@ int64_t CJournalIdTable::xllGetSaveTableId(CTable* pclSource, CTable* pclBackup)
         clValue.SetText(sBackupGUID.pszGet());
         m_pclAccess->xVRecherche(gpszBackupGUID, &clValue, FoundNoLock);
         if (!m_pclAccess->bGetVTrouve()) return xAdd();
-        if (sItemText(m_pclAccess, gpszSourceGUID) != sSourceGUID)
+        if (sItemText(m_pclAccess.get(), gpszSourceGUID) != sSourceGUID)
             xThrowError(family::JournalIdentification, 3, err::JournalOfAnotherFile, pclSource->pszGetName(),
                         pclBackup->pszGetName());
         return _xbSameLocation(sLocation.pszGet(), sSourceName.pszGet()) ? xAnswer() : xAdd();
@@ -135,7 +135,7 @@ int64_t CJournalIdTable::xllGetSaveTableId(CTable* pclSource, CTable* pclBackup)
     clValue.SetText(sSourceGUID.pszGet());
     for (m_pclAccess->xVRecherche(gpszSourceGUID, &clValue, FoundNoLock); m_pclAccess->bGetVTrouve();
          m_pclAccess->xVLitxxx(gpszSourceGUID, ePARSEDIRECTION::Previous, 1, FoundNoLock)) {
-        if (sItemText(m_pclAccess, gpszBackupGUID) != sNoBackup) continue;
+        if (sItemText(m_pclAccess.get(), gpszBackupGUID) != sNoBackup) continue;
         return _xbSameLocation(sLocation.pszGet(), sSourceName.pszGet()) ? xAnswer() : xAdd();
     }
     return xAdd();
@@ -157,7 +157,7 @@ const char* CJournalOpTable::_vpszGetPassword() {
 }
 
 void CJournalOpTable::xJournal(int64_t llFile, const COpInfo* pstInfo, int64_t llOriginal, int64_t llModified) {
-    CTableAccess* pclAccess = m_pclAccess;
+    CTableAccess* pclAccess = m_pclAccess.get();
     pclAccess->xVRAZ("*", 0, nullptr);
     // The number of the data file has two bytes here.
     xSetNumber(pclAccess, gpszFileId, static_cast<uint64_t>(llFile) & 0xFFFF);

@@ -249,7 +249,7 @@ void CJournalSaveTable::xJournal(uint32_t nCommand, int64_t llRecord) {
 
 int64_t CJournalSaveTable::_xllSaveRecord(CRecord* pclRecord, const COpInfo& stInfo, uint32_t nCommand) {
     _xAddRecord(pclRecord, stInfo, nCommand);
-    return _xllGetIdAutoValue(m_pclAccess);
+    return _xllGetIdAutoValue(m_pclAccess.get());
 }
 
 void CJournalSaveTable::_xAddRecord(CRecord* pclRecord, const COpInfo& stInfo, uint32_t nCommand) {
@@ -257,7 +257,7 @@ void CJournalSaveTable::_xAddRecord(CRecord* pclRecord, const COpInfo& stInfo, u
         for (CItemData* pclItem : m_pclSource->clGetItemDatas())
             if (pclItem->bMemo_() && pclItem->bJournal()) pclItem->vxpGetValue(pclRecord, 0);
 
-    CTableAccess* pclBackup = m_pclAccess;
+    CTableAccess* pclBackup = m_pclAccess.get();
     pclBackup->xVRAZ("*", 0, nullptr);
     if (m_bItemsJournaled)
         pclBackup->xCopyRecordItems(m_pclSource, pclRecord, nullptr, nullptr, copyopt::ResetFirst | copyopt::AutoId);

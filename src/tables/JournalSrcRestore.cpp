@@ -76,9 +76,7 @@ CJournalSrcRestore::CJournalSrcRestore(CContext* pclContext) {
     m_pclContext = pclContext;
 }
 
-CJournalSrcRestore::~CJournalSrcRestore() {
-    if (m_pclData) m_pclContext->pclGetTableManager()->CloseDataAccess(m_pclData);
-}
+CJournalSrcRestore::~CJournalSrcRestore() = default;
 
 void CJournalSrcRestore::xInit(const char* pszJournal, const char* pszPassword, const char* pszDirectory,
                                const char* pszStart, const char* pszEnd, IGaugeControl* piProgress,
@@ -156,10 +154,10 @@ void CJournalSrcRestore::_xInitSrcFileAccess() {
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
     // An access of the journal's kind, which finds its table again by its path, never by the name that the program
     // uses for the original.
-    m_pclData = static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
+    m_pclData = CRef<CTableAccess>::Share(static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
         &pclDesc, szPath, m_bPassword ? m_sPassword.pszGet() : nullptr, eACCESS::ReadWrite,
-        eDATAACCESSTYPE::JournalTable));
-    m_pclSource = m_pclData;
+        eDATAACCESSTYPE::JournalTable)));
+    m_pclSource = m_pclData.get();
 }
 
 void CJournalSrcRestore::xRestore(uint32_t dwOptions) {
@@ -179,8 +177,8 @@ void CJournalSrcRestore::_xInitJnlFileAccess() {
     CTableDesc* pclDesc = m_pclJournalDesc.get();
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    m_pclAccess = static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
-        &pclDesc, m_sJournalPath.pszGet(), pszPassword, eACCESS::Read, eDATAACCESSTYPE::JournalTable));
+    m_pclAccess = CRef<CTableAccess>::Share(static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
+        &pclDesc, m_sJournalPath.pszGet(), pszPassword, eACCESS::Read, eDATAACCESSTYPE::JournalTable)));
     m_pclDesc = CRef<CTableDesc>::Share(pclDesc);
     m_pclAccess->xVOuvre(eACCESS::Read, openopt::Automatic, pszPassword);
 }
@@ -226,18 +224,18 @@ void CJournalSrcRestore::_xParseJnlFile() {
     for (m_pclAccess->xVLitxxx(pszOrder, ePARSEDIRECTION::First, 1, NextNoLock); !m_pclAccess->bGetVEnDehors();
          m_pclAccess->xVLitxxx(pszOrder, ePARSEDIRECTION::Next, 1, NextNoLock)) {
         if (llStep > 0) Advance();
-        const auto tTime = tOrder(clMomentOf(m_pclAccess, stItems.pszTime));
+        const auto tTime = tOrder(clMomentOf(m_pclAccess.get(), stItems.pszTime));
         if (!bStarted) {
             if (tTime < tStart) continue;
             bStarted = true;
         }
         if (!bToEnd && tTime > tEnd) break;
 
-        const int64_t llRecord = static_cast<int64_t>(qwRawOf(m_pclAccess, stItems.pszRecord));
+        const int64_t llRecord = static_cast<int64_t>(qwRawOf(m_pclAccess.get(), stItems.pszRecord));
         // An emptying of the whole file saves an image without a record: nothing is written for it.
         if (llRecord < 1) continue;
         _xRestoreCurrentRecord(stItems.pszRecord, stItems.pszState);
-        switch (qwRawOf(m_pclAccess, stItems.pszCommand) & 0xFFFF) {
+        switch (qwRawOf(m_pclAccess.get(), stItems.pszCommand) & 0xFFFF) {
         case vxfunction::Delete: m_pclData->xVSupprime(llRecord, opt::IgnoreIntegrity); break;
         case vxfunction::Cross: m_pclData->xVRaye(llRecord, opt::IgnoreIntegrity, nullptr); break;
         default: break;
@@ -250,12 +248,12 @@ void CJournalSrcRestore::_xParseJnlFile() {
 }
 
 void CJournalSrcRestore::_xRestoreCurrentRecord(const char* pszRecordItem, const char* pszStateItem) {
-    m_pclData->xCopyRecordItems(m_pclAccess, m_pclAccess->pclGetCurrentRecord(), nullptr, nullptr,
+    m_pclData->xCopyRecordItems(m_pclAccess.get(), m_pclAccess->pclGetCurrentRecord(), nullptr, nullptr,
                                 copyopt::ResetFirst | copyopt::AutoId);
     CRecord* pclRecord = m_pclData->pclGetCurrentRecord();
-    pclRecord->SetRecNum(static_cast<int64_t>(qwRawOf(m_pclAccess, pszRecordItem)));
+    pclRecord->SetRecNum(static_cast<int64_t>(qwRawOf(m_pclAccess.get(), pszRecordItem)));
     uint8_t abyHeader[HeaderBytes];
-    StoreLE<uint64_t>(abyHeader, qwRawOf(m_pclAccess, pszStateItem));
+    StoreLE<uint64_t>(abyHeader, qwRawOf(m_pclAccess.get(), pszStateItem));
     pclRecord->vSetHeader(abyHeader, HeaderBytes);
     m_pclData->vxRestoreCurrentRecord();
 }

@@ -59,6 +59,6 @@ private:
     bool m_bForeignFormat = false;
     CRef<CTableDesc> m_pclJournalDesc;
     CRef<CTableDesc> m_pclDataDesc;
-    CTableAccess* m_pclData = nullptr;
+    CRef<CTableAccess> m_pclData;
     CTString m_sDataFile;
 };

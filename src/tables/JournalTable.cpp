@@ -61,9 +61,7 @@ CJournalTableE::~CJournalTableE() = default;
 
 CJournalTable::CJournalTable() = default;
 
-CJournalTable::~CJournalTable() {
-    if (m_pclAccess) m_pclAccess->pclGetTableManager()->CloseDataAccess(m_pclAccess);
-}
+CJournalTable::~CJournalTable() = default;
 
 void CJournalTable::vxInit(CTableAccess* pclSource, eCREATE eCreate) {
     m_pclSource = pclSource;
@@ -154,7 +152,7 @@ void CJournalTable::_vxInitTableAccess(const char* pszPath, const char* pszPassw
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
     CDataAccess* pclAccess = m_pclSource->pclGetTableManager()->xpclGetNewDataAccess(
         &pclDesc, pszPath, pszPassword, eACCESS::None, eDATAACCESSTYPE::JournalTable);
-    m_pclAccess = static_cast<CTableAccess*>(pclAccess);
+    m_pclAccess = CRef<CTableAccess>::Share(static_cast<CTableAccess*>(pclAccess));
     // The manager may have given the table's own description.
     m_pclDesc = CRef<CTableDesc>::Share(pclDesc);
 }
@@ -172,7 +170,7 @@ void CJournalTable::xJnlRecree() {
 }
 
 void CJournalTable::xCloseFile() {
-    if (m_pclAccess) m_pclAccess->xVFerme(true);
+    if (m_pclAccess.get()) m_pclAccess->xVFerme(true);
 }
 
 void CJournalTable::xLockJNL() {

@@ -59,7 +59,7 @@ public:
 
     bool bInitialised() const { return m_bInitialised; }
     /// Null until opened.
-    CTableAccess* pclGetAccess() const { return m_pclAccess; }
+    CTableAccess* pclGetAccess() const { return m_pclAccess.get(); }
     CTableDesc* pclGetTableDesc() const { return m_pclDesc.get(); }
     const char* pszGetTableName() const { return m_sTableName.pszGet(); }
     const char* pszGetFullPath() const { return m_sFullPath.pszGet(); }
@@ -80,7 +80,8 @@ protected:
     /// The description, the default record and the settings that every journal file has.
     void _xGenerateTableDesc();
 
-    CTableAccess* m_pclAccess = nullptr;
+    /// Held, like any access: an error in flight may hold it too, and outlive this object.
+    CRef<CTableAccess> m_pclAccess;
     CRef<CTableDesc> m_pclDesc;
     bool m_bInitialised = false;
     CContext* m_pclContext = nullptr;

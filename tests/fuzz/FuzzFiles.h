@@ -161,6 +161,29 @@ inline void SetEngineChecksums(std::vector<uint8_t>& abyFile, uint32_t nStateVal
         SetChecksum(abyFile, oCopy, oCopy + 4, 36 + 8 * size_t{nStateValues});
 }
 
+inline constexpr uint32_t DataStateValues = 8;
+inline constexpr size_t RedoHeaderSize = 24;
+
+// The kind's header: flags and settings, the memo offsets, four texts, then the description, whose body has a checksum.
+inline void SetDataChecksums(std::vector<uint8_t>& abyFile) {
+    const stKindHeader stKind = stKindHeaderOf(abyFile);
+    const size_t oEnd = std::min(abyFile.size(), stKind.oAt + stKind.nSize);
+    const uint32_t nMemos = Load<uint32_t>(abyFile, stKind.oAt + 84);
+    size_t oAt = stKind.oAt + 88 + 4 * size_t{std::min<uint32_t>(nMemos, 1 << 20)};
+    for (int nText = 0; nText < 4 && oAt < oEnd; ++nText) {
+        while (oAt < oEnd && abyFile[oAt] != 0) ++oAt;
+        ++oAt;
+    }
+    const uint32_t nBody = Load<uint32_t>(abyFile, oAt + 3);
+    if (oAt + 11 <= oEnd && nBody <= oEnd - oAt - 11) SetChecksum(abyFile, oAt + 7, oAt + 11, nBody);
+
+    const uint32_t nRoom = Load<uint32_t>(abyFile, filelayout::FormatOffset + 16);
+    const size_t oRedo = filelayout::KindHeaderOffset + 2 * size_t{nRoom};
+    const uint32_t nPlace = Load<uint32_t>(abyFile, stKind.oAt + 72);
+    if (nPlace < (1 << 24)) SetChecksum(abyFile, oRedo, oRedo + 4, RedoHeaderSize + nPlace - 4);
+    SetEngineChecksums(abyFile, DataStateValues);
+}
+
 /// Writes the input's file to `sName` in the private folder, with its checksums set by `fnSetChecksums` unless the
 /// input keeps them, and gives its path.
 template <class SetChecksums>

@@ -3,36 +3,9 @@
 // whole again, mends the headers of the records and checks the chain of the deleted ones.
 #include "FuzzThing.h"
 
-namespace {
-
-constexpr uint32_t DataStateValues = 8;
-constexpr size_t RedoHeaderSize = 24;
-
-// The kind's header: flags and settings, the memo offsets, four texts, then the description, whose body has a checksum.
-void SetDataChecksums(std::vector<uint8_t>& abyFile) {
-    const fuzz::stKindHeader stKind = fuzz::stKindHeaderOf(abyFile);
-    const size_t oEnd = std::min(abyFile.size(), stKind.oAt + stKind.nSize);
-    const uint32_t nMemos = fuzz::Load<uint32_t>(abyFile, stKind.oAt + 84);
-    size_t oAt = stKind.oAt + 88 + 4 * size_t{std::min<uint32_t>(nMemos, 1 << 20)};
-    for (int nText = 0; nText < 4 && oAt < oEnd; ++nText) {
-        while (oAt < oEnd && abyFile[oAt] != 0) ++oAt;
-        ++oAt;
-    }
-    const uint32_t nBody = fuzz::Load<uint32_t>(abyFile, oAt + 3);
-    if (oAt + 11 <= oEnd && nBody <= oEnd - oAt - 11) fuzz::SetChecksum(abyFile, oAt + 7, oAt + 11, nBody);
-
-    const uint32_t nRoom = fuzz::Load<uint32_t>(abyFile, filelayout::FormatOffset + 16);
-    const size_t oRedo = filelayout::KindHeaderOffset + 2 * size_t{nRoom};
-    const uint32_t nPlace = fuzz::Load<uint32_t>(abyFile, stKind.oAt + 72);
-    if (nPlace < (1 << 24)) fuzz::SetChecksum(abyFile, oRedo, oRedo + 4, RedoHeaderSize + nPlace - 4);
-    fuzz::SetEngineChecksums(abyFile, DataStateValues);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     const fuzz::stThingFiles& stSound = fuzz::stSoundThing();
-    const std::string sData = fuzz::sWriteEdited("thing.fic", stSound.abyData, {pbyData, nSize}, SetDataChecksums);
+    const std::string sData = fuzz::sWriteEdited("thing.fic", stSound.abyData, {pbyData, nSize}, fuzz::SetDataChecksums);
     const std::string sMemos = fuzz::sPathOf("thing.mmo");
     fuzz::WriteFile(sMemos, stSound.abyMemos);
     const fuzz::stAccess stUser;

@@ -34,7 +34,8 @@ const std::vector<uint8_t>& abySoundLocations() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     const std::string sPath = fuzz::sPathOf("analysis.rep");
-    fuzz::WriteFile(sPath, fuzz::stEdit(abySoundLocations(), {pbyData, nSize}).abyFile);
+    const std::vector<uint8_t> abyFile = fuzz::stEdit(abySoundLocations(), {pbyData, nSize}).abyFile;
+    fuzz::WriteFile(sPath, abyFile);
     std::vector<stLocation> astEntries;
     if (!fuzz::bAttempt([&] { astEntries = CLocationFile::xastRead(sPath); })) return 0;
     for (const stLocation& stEntry : astEntries) {
@@ -43,21 +44,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     }
     if (astEntries.empty()) return 0;
 
+    // A change ends the last line. When that line lacks only its end, it is a whole entry, which then counts.
+    std::vector<stLocation> astExpected;
+    const std::string_view svFile(reinterpret_cast<const char*>(abyFile.data()), abyFile.size());
+    std::vector<stLocation> astEnded = astEntries;
+    if (!svFile.ends_with("\r\n")) {
+        const size_t nEnd = svFile.rfind("\r\n");
+        if (auto stLast = stLocation::FromLine(svFile.substr(nEnd == svFile.npos ? 0 : nEnd + 2)))
+            astEnded.push_back(*stLast);
+    }
+    // What is removed goes wherever it stood; the rest stays, in its order.
+    for (const stLocation& stEntry : astEnded)
+        if (!bSame(stEntry, astEntries.front())) astExpected.push_back(stEntry);
+    const auto ExpectAsExpected = [&](const std::vector<stLocation>& astFound) {
+        if (astFound.size() != astExpected.size()) __builtin_trap();
+        for (size_t n = 0; n < astFound.size(); ++n)
+            if (!bSame(astFound[n], astExpected[n])) __builtin_trap();
+    };
+
     const bool bRewritten = fuzz::bAttempt([&] {
         CLocationFile clFile(sPath, eACCESS::ReadWrite);
         clFile.xRemove(astEntries.front());
-        std::vector<stLocation> astKept = clFile.astGetEntries();
-        if (astKept.size() >= astEntries.size()) __builtin_trap();
+        const std::vector<stLocation> astKept = clFile.astGetEntries();
+        ExpectAsExpected(astKept);
         clFile.xRewrite(astKept);
     });
     std::vector<stLocation> astAfter;
     if (!bRewritten || !fuzz::bAttempt([&] { astAfter = CLocationFile::xastRead(sPath); })) return 0;
-    // What was removed is gone wherever it stood; the rest stays, in its order.
-    std::vector<stLocation> astExpected;
-    for (const stLocation& stEntry : astEntries)
-        if (!bSame(stEntry, astEntries.front())) astExpected.push_back(stEntry);
-    if (astAfter.size() != astExpected.size()) __builtin_trap();
-    for (size_t n = 0; n < astAfter.size(); ++n)
-        if (!bSame(astAfter[n], astExpected[n])) __builtin_trap();
+    ExpectAsExpected(astAfter);
     return 0;
 }
