@@ -371,7 +371,10 @@ private:
 
     // Expressions, from the loosest binding to the tightest.
 
-    CNodePtr xpclExpression() { return xpclOr(); }
+    CNodePtr xpclExpression() {
+        const CNesting clNested(*this);
+        return xpclOr();
+    }
 
     CNodePtr xpclOr() {
         CNodePtr pclLeft = xpclAnd();
@@ -397,6 +400,7 @@ private:
 
     CNodePtr xpclNot() {
         if (bIsAnyWord({"NOT", "NON"})) {
+            const CNesting clNested(*this);
             CNodePtr pclNode = pclNew(stNode::eNODEKIND::Not, clTake().nPosition);
             pclNode->apclChildren.push_back(xpclNot());
             return pclNode;
@@ -485,12 +489,13 @@ private:
     }
 
     CNodePtr xpclUnary() {
-        if (bIsSymbol("-")) {
+        if (bIsSymbol("-") || bIsSymbol("+")) {
+            const CNesting clNested(*this);
+            if (bTakeSymbol("+")) return xpclUnary();
             CNodePtr pclNode = pclNew(stNode::eNODEKIND::Negate, clTake().nPosition);
             pclNode->apclChildren.push_back(xpclUnary());
             return pclNode;
         }
-        if (bTakeSymbol("+")) return xpclUnary();
         return xpclPrimary();
     }
 
@@ -602,8 +607,26 @@ private:
         return pclNode;
     }
 
+    /// Each level of nesting takes room on the stack, so a text may only nest so deep.
+    static constexpr uint32_t MaxNesting = 200;
+    class CNesting {
+    public:
+        explicit CNesting(CParser& clParser) : m_clParser(clParser) {
+            if (m_clParser.m_nNesting == MaxNesting)
+                xThrowSyntax(m_clParser.clPeek().nPosition, "the text nests too deeply");
+            ++m_clParser.m_nNesting;
+        }
+        CNesting(const CNesting&) = delete;
+        CNesting& operator=(const CNesting&) = delete;
+        ~CNesting() { --m_clParser.m_nNesting; }
+
+    private:
+        CParser& m_clParser;
+    };
+
     std::vector<stToken> m_aclTokens;
     std::size_t m_nNext = 0;
+    uint32_t m_nNesting = 0;
     std::vector<std::string> m_asParameters;
 };
 

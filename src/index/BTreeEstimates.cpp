@@ -14,6 +14,13 @@ constexpr int64_t LeavesCountedAtLowPrecision = 8;
 constexpr int64_t LeavesCountedAtMediumPrecision = 64;
 constexpr int32_t Whole = 1000;
 
+/// Products of totals, which a damaged tree can make as large as it likes.
+using Wide = __int128;
+
+int64_t llNarrow(Wide llValue) {
+    return static_cast<int64_t>(std::clamp<Wide>(llValue, 0, INT64_MAX));
+}
+
 }  // namespace
 
 bool CBTree::xbCountsExactly(_eVPRECISION ePrecision) {
@@ -31,11 +38,12 @@ int64_t CBTree::xllEstimateRank(const stKeyProbe& stProbe, stCursor& stGap) {
     stGap = xstDescend(stProbe, &astPath);
     if (astPath.empty()) return stGap.nEntry;
 
-    int64_t llRank = 0;
+    // Each node's totals are bounded, but those of a damaged path need not agree: the sum is made wide.
+    Wide llRank = 0;
     for (const auto& [pclNode, nTaken] : astPath)
         for (uint32_t nChild = 0; nChild < nTaken; ++nChild) llRank += pclNode->llGetChildTotal(nChild);
-    const int64_t llLeafTotal = astPath.back().pclNode->llGetChildTotal(astPath.back().nEntry);
-    return llRank + llLeafTotal * stGap.nEntry / stGap.pclNode->nGetCount();
+    const Wide llLeafTotal = astPath.back().pclNode->llGetChildTotal(astPath.back().nEntry);
+    return llNarrow(llRank + llLeafTotal * stGap.nEntry / stGap.pclNode->nGetCount());
 }
 
 int32_t CBTree::xnGetPosition(const CFileUser& clUser, CLastItemKeyBTree* pclPosition, _eVPRECISION ePrecision) {
@@ -51,13 +59,15 @@ int32_t CBTree::xnGetPosition(const CFileUser& clUser, CLastItemKeyBTree* pclPos
         llTotal = llRank + xllAdvance(stAhead, INT64_MAX);
     }
     if (llTotal <= 0) return -1;
-    return static_cast<int32_t>((Whole * std::min(llRank + 1, llTotal) + llTotal - 1) / llTotal);
+    return static_cast<int32_t>((Whole * std::min<Wide>(Wide{llRank} + 1, llTotal) + llTotal - 1) / llTotal);
 }
 
 void CBTree::xSetPosition(const CFileUser& clUser, int64_t* pllRecord, CLastItemKeyBTree* pclPosition,
                           int32_t nThousandths, _eVPRECISION ePrecision) {
     const CNodeStore::CUse clUse(*m_pclStore, clUser);
-    const auto llRankAmong = [&](int64_t llTotal) { return llTotal * std::clamp(nThousandths, 0, Whole) / Whole; };
+    const auto llRankAmong = [&](int64_t llTotal) {
+        return llNarrow(Wide{llTotal} * std::clamp(nThousandths, 0, Whole) / Whole);
+    };
 
     stCursor stGap;
     if (xbCountsExactly(ePrecision)) {
@@ -76,7 +86,8 @@ void CBTree::xSetPosition(const CFileUser& clUser, int64_t* pllRecord, CLastItem
             pclNode = m_pclStore->xpclGetChild(*pclNode, nChild);
         }
         const int64_t llCount = pclNode->nGetCount();
-        const int64_t llEntry = std::clamp<int64_t>(llRank * llCount / std::max<int64_t>(llTotal, 1), 0, llCount);
+        const auto llEntry =
+            static_cast<int64_t>(std::clamp<Wide>(Wide{llRank} * llCount / std::max<int64_t>(llTotal, 1), 0, llCount));
         stGap = {std::move(pclNode), static_cast<uint32_t>(llEntry)};
     }
     xbLand(xbSettle(stGap) || xllRetreat(stGap, 1) == 1, stGap, pllRecord, pclPosition);

@@ -10,6 +10,8 @@ namespace {
 constexpr uint32_t SmallestNodeSize = 4096;
 constexpr uint32_t FewestChildren = 7;
 constexpr uint32_t ChildFieldsSize = 16;
+/// A huge file holds fewer than 2^56 bytes, and an entry takes 5 at least.
+constexpr int64_t MostEntries = int64_t{1} << 54;
 
 }  // namespace
 
@@ -113,6 +115,17 @@ uint32_t CNode::dwComputeChecksum() const {
 void CNode::Seal(uint32_t dwWriteCounter) {
     StoreLE<uint32_t>(&m_abyImage[CounterField], dwWriteCounter);
     StoreLE<uint32_t>(&m_abyImage[ChecksumField], dwComputeChecksum());
+}
+
+bool CNode::bTotalsPossible() const {
+    if (bIsLeaf()) return true;
+    int64_t llSum = 0;
+    for (uint32_t nEntry = 0; nEntry < nGetCount(); ++nEntry) {
+        const int64_t llTotal = llGetChildTotal(nEntry);
+        if (llTotal < 0 || llTotal > MostEntries - llSum) return false;
+        llSum += llTotal;
+    }
+    return true;
 }
 
 bool CNode::bChecksumHolds() const {

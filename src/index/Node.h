@@ -100,6 +100,9 @@ public:
     /// Sets the write counter and the checksum.
     void Seal(uint32_t dwWriteCounter);
     bool bChecksumHolds() const;
+    /// Of a plain image: false when the totals of an inner node's children are negative or add up to more entries than
+    /// a file can hold, which only damage gives. Sums of totals then stay far within 64 bits.
+    bool bTotalsPossible() const;
 
 private:
     friend class CBlockCache;

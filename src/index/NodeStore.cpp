@@ -134,7 +134,7 @@ CRef<CNode> CNodeStore::xpclRead(int64_t oOffset) {
     m_clFile.xReadBlock(oOffset, pbyImage, m_stLayout.nNodeSize);
     if (!pclNode->bAcceptHeader()) return nullptr;
     m_clFile.Decipher(pbyImage + CNode::PlainHeaderSize, pclNode->nGetUsedSize() - CNode::PlainHeaderSize);
-    return pclNode->bChecksumHolds() ? pclNode : nullptr;
+    return pclNode->bChecksumHolds() && pclNode->bTotalsPossible() ? pclNode : nullptr;
 }
 
 CRef<CNode> CNodeStore::xpclReadAndCheck(int64_t oOffset) {

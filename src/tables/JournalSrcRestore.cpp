@@ -154,9 +154,10 @@ void CJournalSrcRestore::_xInitSrcFileAccess() {
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
     // An access of the journal's kind, which finds its table again by its path, never by the name that the program
     // uses for the original.
-    m_pclData = CRef<CTableAccess>::Share(static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
-        &pclDesc, szPath, m_bPassword ? m_sPassword.pszGet() : nullptr, eACCESS::ReadWrite,
-        eDATAACCESSTYPE::JournalTable)));
+    m_pclData =
+        CRef<CTableAccess>::Share(static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
+            &pclDesc, szPath, m_bPassword ? m_sPassword.pszGet() : nullptr, eACCESS::ReadWrite,
+            eDATAACCESSTYPE::JournalTable)));
     m_pclSource = m_pclData.get();
 }
 
@@ -177,8 +178,9 @@ void CJournalSrcRestore::_xInitJnlFileAccess() {
     CTableDesc* pclDesc = m_pclJournalDesc.get();
     pclDesc->AddRef();
     const ScopeExit clRelease([&] { pclDesc->dwRelease(); });
-    m_pclAccess = CRef<CTableAccess>::Share(static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
-        &pclDesc, m_sJournalPath.pszGet(), pszPassword, eACCESS::Read, eDATAACCESSTYPE::JournalTable)));
+    m_pclAccess =
+        CRef<CTableAccess>::Share(static_cast<CTableAccess*>(m_pclContext->pclGetTableManager()->xpclGetNewDataAccess(
+            &pclDesc, m_sJournalPath.pszGet(), pszPassword, eACCESS::Read, eDATAACCESSTYPE::JournalTable)));
     m_pclDesc = CRef<CTableDesc>::Share(pclDesc);
     m_pclAccess->xVOuvre(eACCESS::Read, openopt::Automatic, pszPassword);
 }

@@ -127,12 +127,13 @@ inline void ReadMemo(CFileMmo& clMemos, int64_t oMemo, bool bAsBinary = true) {
         for (uint32_t n = 0, nSize = clMemo.xdwGetSize(); n < nSize; ++n) dwSum = dwSum + pbyContent[n];
     });
     // A binary memo also reads the chain of its information.
-    if (bAsBinary) bAttempt([&] {
-        CMemoVXBinary clMemo;
-        clMemo.SetFile(&clMemos);
-        clMemo.xRead(oMemo);
-        clMemo.xdwGetSize();
-    });
+    if (bAsBinary)
+        bAttempt([&] {
+            CMemoVXBinary clMemo;
+            clMemo.SetFile(&clMemos);
+            clMemo.xRead(oMemo);
+            clMemo.xdwGetSize();
+        });
 }
 
 /// Every record in the order of the file and backwards, each with its memos, and the checks of the chain and counts.

@@ -33,7 +33,7 @@ inline void SetIndexChecksums(std::vector<uint8_t>& abyFile) {
         if (std::memcmp(&abyFile[o], "TREE", 4) != 0) continue;
         SetChecksum(abyFile, o + 60, o, 60);
         mapTrees[Load<uint32_t>(abyFile, o + 8)] = {Load<uint16_t>(abyFile, o + 6), Load<uint32_t>(abyFile, o + 12),
-                                                   abyFile[o + 16], abyFile[o + 17]};
+                                                    abyFile[o + 16], abyFile[o + 17]};
     }
     const uint32_t nRoom = Load<uint32_t>(abyFile, filelayout::FormatOffset + 16);
     const size_t oContent = filelayout::KindHeaderOffset + 2 * size_t{nRoom};
@@ -47,7 +47,8 @@ inline void SetIndexChecksums(std::vector<uint8_t>& abyFile) {
         if (o % 4096 != 0 || itTree == mapTrees.end()) continue;
         const stTree& stIt = itTree->second;
         const uint16_t wEntries = Load<uint16_t>(abyFile, o + 12);
-        const size_t nEntrySize = size_t{stIt.wKeySize} + stIt.byRecordWidth + (abyFile[o + 14] ? 16 : stIt.byWeightWidth);
+        const size_t nEntrySize =
+            size_t{stIt.wKeySize} + stIt.byRecordWidth + (abyFile[o + 14] ? 16 : stIt.byWeightWidth);
         const size_t nUsed = 36 + wEntries * nEntrySize;
         if (nUsed > stIt.nNodeSize || o + nUsed > abyFile.size()) continue;
         SetChecksum(abyFile, o + 32, o + 36, nUsed - 36, dwChecksum(&abyFile[o], 32));

@@ -10,10 +10,12 @@ namespace {
 using enum eVXTYPES;
 
 stAnalysis stSoundAnalysis() {
-    stAnalysis stContent{.sName = "Shop", .sGUID = "00112233445566778899AABBCCDDEEFF",
-                         .sJournalDirectory = "journal"};
-    stAnalysisFile stCustomer{.sName = "Customer", .sAbbreviation = "CU", .sCaption = "The customers",
-                              .sDirectory = fuzz::sFolder(), .sGUID = "0123456789ABCDEF0123456789ABCDEF"};
+    stAnalysis stContent{.sName = "Shop", .sGUID = "00112233445566778899AABBCCDDEEFF", .sJournalDirectory = "journal"};
+    stAnalysisFile stCustomer{.sName = "Customer",
+                              .sAbbreviation = "CU",
+                              .sCaption = "The customers",
+                              .sDirectory = fuzz::sFolder(),
+                              .sGUID = "0123456789ABCDEF0123456789ABCDEF"};
     stCustomer.astItems = {
         {.sName = "Id", .eType = AutoId8, .wKeyWord = keyword::Unique},
         {.sName = "Name", .eType = Text, .nSize = 30, .wKeyWord = keyword::Duplicates, .sCaption = "Name"},
@@ -23,25 +25,31 @@ stAnalysis stSoundAnalysis() {
         {.sName = "Scores", .eType = I2, .nDimension = 3},
         {.sName = "Notes", .eType = TextMemo},
         {.sName = "Photo", .eType = BinaryMemo, .aawThumbnails = {{1, 64, 64, 0, 0, 0}}},
-        {.sName = "NameCity",
-         .eType = Text,
-         .wKeyWord = keyword::Duplicates,
-         .astComponents = {{"Name"}, {"City"}}},
+        {.sName = "NameCity", .eType = Text, .wKeyWord = keyword::Duplicates, .astComponents = {{"Name"}, {"City"}}},
     };
     stCustomer.astFullTextIndexes = {{.sName = "Words", .sItems = "Name+Notes", .nMinimalLength = 2, .bHTML = true}};
-    stAnalysisFile stOrder{.sName = "Order", .sDirectory = fuzz::sFolder(), .sGUID = "FEDCBA9876543210FEDCBA9876543210"};
+    stAnalysisFile stOrder{
+        .sName = "Order", .sDirectory = fuzz::sFolder(), .sGUID = "FEDCBA9876543210FEDCBA9876543210"};
     stOrder.astItems = {{.sName = "Number", .eType = I4, .wKeyWord = keyword::Unique},
                         {.sName = "CustomerId", .eType = I8, .wKeyWord = keyword::Duplicates},
                         {.sName = "When", .eType = DateTime}};
     stContent.astFiles = {stCustomer, stOrder};
-    stContent.astLinks = {{.sName = "Buys", .sSourceFile = "Customer", .sSourceKey = "Id", .sLinkedFile = "Order",
-                           .sLinkedKey = "CustomerId", .byRules = 0x11}};
-    stContent.astConnections = {{.sName = "Remote", .sProvider = "server", .sSource = "host:4900",
-                                 .sDatabase = "shop", .sUser = "clerk", .sPassword = "word"}};
+    stContent.astLinks = {{.sName = "Buys",
+                           .sSourceFile = "Customer",
+                           .sSourceKey = "Id",
+                           .sLinkedFile = "Order",
+                           .sLinkedKey = "CustomerId",
+                           .byRules = 0x11}};
+    stContent.astConnections = {{.sName = "Remote",
+                                 .sProvider = "server",
+                                 .sSource = "host:4900",
+                                 .sDatabase = "shop",
+                                 .sUser = "clerk",
+                                 .sPassword = "word"}};
     stContent.astGroups = {{.sName = "All", .asFiles = {"Customer", "Order"}}};
     stContent.astLibraries = {{.sName = "Best", .qwIdent = 7, .sContent = "SELECT * FROM Customer"}};
-    stContent.astTriggers = {{.sName = "Audit", .sProcedure = "Check", .qwIdent = 9, .awCommands = {0, 16},
-                              .asTables = {"Order"}}};
+    stContent.astTriggers = {
+        {.sName = "Audit", .sProcedure = "Check", .qwIdent = 9, .awCommands = {0, 16}, .asTables = {"Order"}}};
     return stContent;
 }
 
@@ -70,9 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
         for (const std::string& sFile : asFiles) {
             fuzz::asListOf([&](char** ppsz) { return clContext.bVListeRubrique(ppsz, sFile.c_str(), 0); });
             fuzz::asListOf([&](char** ppsz) { return clContext.bVListeCle(ppsz, sFile.c_str(), 0); });
-            fuzz::asListOf([&](char** ppsz) {
-                return clContext.bVListeLiaison(ppsz, sFile.c_str(), nullptr, nullptr, 0);
-            });
+            fuzz::asListOf(
+                [&](char** ppsz) { return clContext.bVListeLiaison(ppsz, sFile.c_str(), nullptr, nullptr, 0); });
         }
         fuzz::asListOf([&](char** ppsz) { return clContext.bVListeConnexion(ppsz, 0); });
         // A file is made from its description, and read.

@@ -5,7 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     const fuzz::stThingFiles& stSound = fuzz::stSoundThing();
-    const std::string sData = fuzz::sWriteEdited("thing.fic", stSound.abyData, {pbyData, nSize}, fuzz::SetDataChecksums);
+    const std::string sData =
+        fuzz::sWriteEdited("thing.fic", stSound.abyData, {pbyData, nSize}, fuzz::SetDataChecksums);
     const std::string sMemos = fuzz::sPathOf("thing.mmo");
     fuzz::WriteFile(sMemos, stSound.abyMemos);
     const fuzz::stAccess stUser;

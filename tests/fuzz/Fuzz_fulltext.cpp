@@ -6,9 +6,12 @@
 namespace {
 
 constexpr const char* apszTexts[] = {
-    "the quick brown fox jumps over the lazy dog", "a lazy afternoon, and a quick nap",
-    "Ärger über Öl und Straße", "dog eat dog world",
-    "numbers 1234 and 5678 count as words too", "the end",
+    "the quick brown fox jumps over the lazy dog",
+    "a lazy afternoon, and a quick nap",
+    "Ärger über Öl und Straße",
+    "dog eat dog world",
+    "numbers 1234 and 5678 count as words too",
+    "the end",
 };
 
 const char* const apszQueries[] = {"quick", "lazy dog", "the", "dog world", "1234", "", "straße", "nothing here"};

@@ -1,6 +1,6 @@
 // A text file imported into a data file, as a program imports it. The first byte chooses the options of the import,
-// the second its separators and its items; the rest edits a sound text of a few lines. The file is then read in the order of its records and of a key, and
-// its index is checked against its records.
+// the second its separators and its items; the rest edits a sound text of a few lines. The file is then read in the
+// order of its records and of a key, and its index is checked against its records.
 #include "FuzzContext.h"
 #include "access/DataAccess.h"
 
@@ -8,8 +8,8 @@ namespace {
 
 using enum eVXTYPES;
 
-constexpr uint32_t aOptions[] = {importopt::OemToAnsi,         importopt::CheckDuplicates,  importopt::NoDelimiter,
-                                 importopt::IgnoreInvalidLines, importopt::AutoId,           importopt::IgnoreEmptyItems,
+constexpr uint32_t aOptions[] = {importopt::OemToAnsi,          importopt::CheckDuplicates, importopt::NoDelimiter,
+                                 importopt::IgnoreInvalidLines, importopt::AutoId,          importopt::IgnoreEmptyItems,
                                  importopt::SkipFirstLine,      importopt::FromDefaults};
 // Column, delimiter, line and decimal separators, divided by the character 127.
 constexpr const char* apszSeparators[] = {"", ";\177\177\n\177,", "\t\177'\177\r\n\177.", ",\177\"\177|\177,"};
@@ -18,7 +18,8 @@ constexpr const char* apszItems[] = {"", "Name,Age,City,Price", "Price,Name,Born
 void OpenAnalysis() {
     static const bool s_bOpen = [] {
         const std::string sPath = fuzz::sPathOf("people.rzd");
-        stAnalysisFile stPeople{.sName = "P", .sDirectory = fuzz::sFolder(), .sGUID = "0123456789ABCDEF0123456789ABCDEF"};
+        stAnalysisFile stPeople{
+            .sName = "P", .sDirectory = fuzz::sFolder(), .sGUID = "0123456789ABCDEF0123456789ABCDEF"};
         stPeople.astItems = {{.sName = "Id", .eType = AutoId8, .wKeyWord = keyword::Unique},
                              {.sName = "Name", .eType = Text, .nSize = 20, .wKeyWord = keyword::Duplicates},
                              {.sName = "Age", .eType = I4},
@@ -28,8 +29,8 @@ void OpenAnalysis() {
                              {.sName = "Remark", .eType = Text, .nSize = 10, .wKeyWord = keyword::Duplicates},
                              {.sName = "Notes", .eType = TextMemo},
                              {.sName = "Flag", .eType = Bool}};
-        xWriteAnalysis(sPath.c_str(), {.sName = "People", .sGUID = "00112233445566778899AABBCCDDEEFF",
-                                       .astFiles = {stPeople}});
+        xWriteAnalysis(sPath.c_str(),
+                       {.sName = "People", .sGUID = "00112233445566778899AABBCCDDEEFF", .astFiles = {stPeople}});
         if (!fuzz::clContext().bVOuvreAnalyse(sPath.c_str(), nullptr)) throw std::runtime_error("no analysis");
         return true;
     }();
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     const std::span<const uint8_t> abySound(reinterpret_cast<const uint8_t*>(svSoundText.data()), svSoundText.size());
     fuzz::WriteFile(sText, fuzz::stEdit(abySound, {pbyData + 2, nSize - 2}).abyFile);
 
-    clContext.bVImporteTexte("P", sText.c_str(), apszItems[pbyData[1] >> 4 & 3],
-                             apszSeparators[pbyData[1] & 3], dwOptions, nullptr);
+    clContext.bVImporteTexte("P", sText.c_str(), apszItems[pbyData[1] >> 4 & 3], apszSeparators[pbyData[1] & 3],
+                             dwOptions, nullptr);
     constexpr int MaxRecords = 2000;
     int32_t bOut = 1;
     for (const char* pszItem : {"", "Name", "Remark"}) {
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
              b = clContext.bVLitSuivant("P", pszItem, 0), ++nRead) {
             if (!clContext.bVEnDehors(&bOut, "P") || bOut) break;
             CAny clValue;
-            for (uint32_t nItem = 1; nItem <= 9; ++nItem) clContext.bVRecupereRubrique(&clValue, "P", nItem, -1, nullptr);
+            for (uint32_t nItem = 1; nItem <= 9; ++nItem)
+                clContext.bVRecupereRubrique(&clValue, "P", nItem, -1, nullptr);
         }
     }
     int32_t nResult = 0;

@@ -30,8 +30,8 @@ const std::vector<uint8_t>& abySoundIndex() {
             for (uint32_t nTree = 0; nTree < nTrees; ++nTree) {
                 const stKey& stIt = astKeys[nTree];
                 CBTree clTree(nullptr, stIt.bDescending);
-                clFile.SetBTreeOffset(nTree, clTree.xoCreate(nullptr, &clFile, clFile.pclGetBuffer(), stIt.nSize,
-                                                             false, stIt.bDescending));
+                clFile.SetBTreeOffset(nTree, clTree.xoCreate(nullptr, &clFile, clFile.pclGetBuffer(), stIt.nSize, false,
+                                                             stIt.bDescending));
                 clFile.xInChange(nullptr, [&] {
                     for (uint32_t n = 1; n <= stIt.nEntries; ++n)
                         clTree.xInsert(nullptr, sKeyOf(n % 500, stIt.nSize).data(), n);

@@ -58,8 +58,8 @@ const std::vector<uint8_t>& abySoundJournal() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     const std::vector<uint8_t>& abySound = abySoundJournal();
     CContext& clContext = fuzz::clContext();
-    const std::string sJournal = fuzz::sWriteEdited("edited/customerjnl.fic", abySound, {pbyData, nSize},
-                                                    fuzz::SetDataChecksums);
+    const std::string sJournal =
+        fuzz::sWriteEdited("edited/customerjnl.fic", abySound, {pbyData, nSize}, fuzz::SetDataChecksums);
     // Creates the copy beside the journal and replays every image into it.
     if (clContext.bVRegenereFichier(sJournal.c_str(), "", "", 3, nullptr, nullptr, nullptr, nullptr) &&
         clContext.bVDeclareExterne(fuzz::sPathOf("edited/customer.fic").c_str(), "Copy", nullptr)) {

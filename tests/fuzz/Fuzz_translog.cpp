@@ -30,8 +30,11 @@ const std::vector<uint8_t>& abySoundLog() {
                               .PutRaw(abySalt.data(), abySalt.size())
                               .abyGet(),
                           false);
-            const stRECORDIMAGE stImage{1, {'a', 'b', 'c', 0, 0}, {0xFF}, {{2, {'m', 'e', 'm', 'o'}, std::nullopt},
-                                                                            {3, {1, 2}, std::vector<uint8_t>{9, 9}}}};
+            const stRECORDIMAGE stImage{
+                1,
+                {'a', 'b', 'c', 0, 0},
+                {0xFF},
+                {{2, {'m', 'e', 'm', 'o'}, std::nullopt}, {3, {1, 2}, std::vector<uint8_t>{9, 9}}}};
             for (int64_t llToken = 1; llToken <= 3; ++llToken) {
                 stOPERATION stOperation;
                 stOperation.llToken = llToken;

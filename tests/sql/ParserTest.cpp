@@ -68,6 +68,22 @@ TEST(SqlParser, RefusesATextAtItsFirstWrongCharacter) {
     for (const auto& [pszText, nPosition] : astCases) EXPECT_EQ(nRefusedAt(pszText), nPosition) << pszText;
 }
 
+// Each level takes room on the stack: a text that nests without end is refused, not followed down.
+TEST(SqlParser, RefusesNestingBeyondItsBoundWhereverItNests) {
+    const auto sNested = [](const std::string& sOpen, int nDepth, const std::string& sClose) {
+        std::string sText = "SELECT a FROM T WHERE ";
+        for (int n = 0; n < nDepth; ++n) sText += sOpen;
+        sText += "a";
+        for (int n = 0; n < nDepth; ++n) sText += sClose;
+        return sText;
+    };
+    for (const auto& [sOpen, sClose] :
+         {std::pair<std::string, std::string>{"(", ")"}, {"NOT ", ""}, {"- ", ""}, {"+ ", ""}}) {
+        EXPECT_EQ(nRefusedAt(sNested(sOpen, 150, sClose).c_str()), 0) << sOpen;
+        EXPECT_GT(nRefusedAt(sNested(sOpen, 100000, sClose).c_str()), 0) << sOpen;
+    }
+}
+
 TEST(SqlParser, BindsTighterOperatorsFirstAndKeepsParentheses) {
     const std::pair<const char*, const char*> astCases[] = {
         {"SELECT a FROM T WHERE a = 1 OR b = 2 AND c = 3", "((\"a\") = (1)) OR (((\"b\") = (2)) AND ((\"c\") = (3)))"},
