@@ -4,7 +4,9 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -69,6 +71,23 @@ inline std::vector<uint8_t> abyReadFile(const std::string& sPath) {
     std::ifstream clStream(sPath, std::ios::binary);
     return {std::istreambuf_iterator<char>(clStream), std::istreambuf_iterator<char>()};
 }
+
+/// While it lasts, the files of the process stay below a size: a write past it fails as on a full disk.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t nBytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_stFormer);
+        const rlimit stLimit{nBytes, m_stFormer.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &stLimit);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_stFormer); }
+
+private:
+    rlimit m_stFormer{};
+};
 
 /// Binds the conversions and calculations of the machine built beside the target, which descriptions need.
 inline void BindMachine() {

@@ -1,12 +1,15 @@
 // The backup journal of a data file: a data file of before- and after-images, edited with its checksums set again. A
 // program regenerates the data file from it, which reads the journal's description and every image in the order of
-// its identifiers, and then reads the file that it made.
+// its identifiers, and then reads the file that it made. An image is written at its record number, after as many
+// empty places as that takes, which a damaged number makes as many as a file can hold: files are kept small while the
+// regeneration runs, so that such a one meets a full disk in a moment.
 #include "FuzzContext.h"
 
 namespace {
 
 using enum eVXTYPES;
 
+constexpr rlim_t MostBytes = 4 << 20;
 constexpr uint32_t nItemName = 2;
 constexpr uint32_t nItemN = 3;
 
@@ -61,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbyData, size_t nSize) {
     const std::string sJournal =
         fuzz::sWriteEdited("edited/customerjnl.fic", abySound, {pbyData, nSize}, fuzz::SetDataChecksums);
     // Creates the copy beside the journal and replays every image into it.
+    const fuzz::CFileSizeLimit clLimit(MostBytes);
     if (clContext.bVRegenereFichier(sJournal.c_str(), "", "", 3, nullptr, nullptr, nullptr, nullptr) &&
         clContext.bVDeclareExterne(fuzz::sPathOf("edited/customer.fic").c_str(), "Copy", nullptr)) {
         constexpr int MaxRecords = 2000;

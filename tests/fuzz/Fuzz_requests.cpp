@@ -39,7 +39,8 @@ struct stServed {
         stServerSettings stSettings{std::filesystem::canonical(sData), 0, sUsers, CServer::s_stDefaultCapabilities};
         pclServer = std::make_unique<CServer>(stSettings, CUsers::xLoad(sUsers));
         for (int nFunction = INT16_MIN; nFunction <= INT16_MAX; ++nFunction)
-            if (pstFindFunction(static_cast<int16_t>(nFunction))) anFunctions.push_back(static_cast<int16_t>(nFunction));
+            if (pstFindFunction(static_cast<int16_t>(nFunction)))
+                anFunctions.push_back(static_cast<int16_t>(nFunction));
     }
 };
 
