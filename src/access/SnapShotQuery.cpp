@@ -403,7 +403,8 @@ void CSnapShotQuery::__xWriteGroups() {
         m_bSingleGroupPending = false;
         _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
     }
-    for (auto& [sKey, stGroup] : m_clGroups) {
+    for (auto& stEntry : m_clGroups) {
+        auto& stGroup = stEntry.second;
         _xRunMovingToDisk([&] {
             CTableAccess::xVLit(stGroup.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
             vxClone(stGroup.pclValues.get(), pclGetCurrentRecord(), recordclone::Values | recordclone::Memos);

@@ -125,11 +125,21 @@ void CLocationFile::xRemove(const stLocation& stEntry) {
         m_sContent[static_cast<size_t>(nOffset)] = cRemoved;
         bChanged = true;
     }
-    // The file's time moves by ticks of the system's clock: only a new size is sure to show in its state.
-    if (bChanged) {
-        xWrite(static_cast<int64_t>(m_sContent.size()), svEndOfLine.data(), svEndOfLine.size());
-        m_sContent += svEndOfLine;
+    if (!bChanged) return;
+    // The end of line below makes an entry of a last line that a write cut short after its last field. When that is
+    // the entry removed, it goes too.
+    if (!m_sContent.ends_with(svEndOfLine)) {
+        const size_t nEnd = m_sContent.rfind(svEndOfLine);
+        const size_t oLast = nEnd == std::string::npos ? 0 : nEnd + svEndOfLine.size();
+        const std::optional<stLocation> stLast = stLocation::FromLine(std::string_view(m_sContent).substr(oLast));
+        if (stLast && stLast->sToLine() == sRemoved) {
+            xWrite(static_cast<int64_t>(oLast), &cRemoved, 1);
+            m_sContent[oLast] = cRemoved;
+        }
     }
+    // The file's time moves by ticks of the system's clock: only a new size is sure to show in its state.
+    xWrite(static_cast<int64_t>(m_sContent.size()), svEndOfLine.data(), svEndOfLine.size());
+    m_sContent += svEndOfLine;
 }
 
 void CLocationFile::xRewrite(const std::vector<stLocation>& astEntries) {
