@@ -11,8 +11,8 @@ TEST(LocationFile, ARemovalTakesAWholeEntryThatLacksOnlyItsEndOfLine) {
     const CTempFolder clFolder;
     const stLocation stEntry{"G1", "Client", "/data/client.fic"};
     const stLocation stOther{"G2", "Order", "/data/order.fic"};
-    const std::string sPath = clFolder.sWrite(
-        "Shop.rep", stEntry.sToLine() + "\r\n" + stOther.sToLine() + "\r\n" + stEntry.sToLine());
+    const std::string sPath =
+        clFolder.sWrite("Shop.rep", stEntry.sToLine() + "\r\n" + stOther.sToLine() + "\r\n" + stEntry.sToLine());
     ASSERT_EQ(CLocationFile::xastRead(sPath).size(), 2u);
 
     CLocationFile(sPath, eACCESS::ReadWrite).xRemove(stEntry);
