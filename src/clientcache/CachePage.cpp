@@ -786,11 +786,13 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
             _xUpdateRecordVTrouveLastItem(opt::ReadRecord);
         else
             __SetOut();
-        pclAccess->SetVTrouve(bStands && pclSaved->bGetVTrouve());
-        pclAccess->SetVEnDehors(!bStands || pclSaved->bGetVEnDehors());
+        // A return that stands on its record finds it, whatever the access's state was when the position was saved: it
+        // may have run out along another item.
+        pclAccess->SetVTrouve(bStands);
+        pclAccess->SetVEnDehors(!bStands);
     };
 
-    if (!pclServer || llRecord < 0 || pclSaved->bGetVEnDehors()) {
+    if (!pclServer || llRecord < 0) {
         // Nothing to stand on: the next read goes on from the saved position, as the server understands it.
         __EmptyLocked(true, false);
         {

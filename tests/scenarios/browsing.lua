@@ -534,6 +534,20 @@ case("a return to a saved position leaves a search behind, and so does a write t
     end
 end)
 
+case("a return to a saved position finds its record, though another browse had run out when it was saved", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
+    for n, word in ipairs {"b", "a", "c"} do assert(add("T", {Word = word, N = n})) end
+    assert(VReadFirst("T", "Word") and VReadNext("T", "Word"))
+    equal(t.N, 1)
+    assert(VReadLast("T", "N"))
+    equal({VReadNext("T", "N"), VOut("T")}, {false, true})
+    local id = VSavePosition("T", "Word")
+    assert(VReadFirst("T", "N") and VRestorePosition(id))
+    equal({VRecNum("T"), VFound("T"), VOut("T")}, {1, true, false})
+    assert(VReadNext("T", "Word"))
+    equal(t.N, 3)
+end)
+
 waits_on_server("threads")
 case("threads browse on from their parent's positions while it browses too", function()
     math.randomseed(3)
