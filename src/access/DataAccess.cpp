@@ -72,8 +72,14 @@ void CDataAccess::_vTerminate() {
 
 uint32_t CDataAccess::dwRelease() {
     const uint32_t dwLeft = _dwDecrementRef();
-    if (dwLeft == 0) pclGetTableManager()->CloseDataAccess(this);
-    return dwLeft;
+    if (dwLeft != 0) return dwLeft;
+    try {
+        pclGetTableManager()->CloseDataAccess(this);
+    } catch (...) {
+        // A release has no one to report to, and often runs in a destructor: what its end could not free, for want
+        // of memory, stays allocated, and the program goes on.
+    }
+    return 0;
 }
 
 uint32_t CDataAccess::dwTMRelease() {
