@@ -714,13 +714,12 @@ CRef<CRecordedPosition> CCachePage::__xpclStandingPosition() {
     CRef<CRecordedPosition> pclStanding;
     {
         const std::lock_guard clRing(m_clRingLock);
-        if (m_bValid && !m_bOut && m_nUsed != 0) {
+        // A browse that ran out of the file still stands on the last record that it read, as on a local file; an
+        // emptied page stands where its kept position is.
+        if (m_bValid && m_nUsed != 0) {
             if (CRecordedPosition* pclCurrent = m_astRing[m_nCurrent].pclPosition.get())
                 return CRef<CRecordedPosition>::Share(pclCurrent);
-        } else if (m_bOut) {
-            // Out of the file, the browse goes on from an end, as one that has not started.
         } else {
-            // An emptied page still stands where its kept position is.
             pclStanding = m_stKept.pclPosition;
         }
     }

@@ -401,7 +401,7 @@ TEST_F(SavedPositions, APositionOfTheWholeAccessListsEveryPageAndKeepsItsRecords
     EXPECT_EQ(sNameOf(clAccess()), "Cid");
 }
 
-TEST_F(SavedPositions, APositionOutOfTheFileOrOfNoBrowseReturnsOutAndReadsNothing) {
+TEST_F(SavedPositions, APositionOfNoBrowseReturnsOutAndOnePastTheEndToTheLastRecordRead) {
     // No page yet: the server gives the position of a browse that has not started.
     const auto pclNotStarted = CRef<CRecordedPosition>::Share(clAccess().xpclVSauvePosition("Id", 0));
     StandOn(5);
@@ -411,11 +411,16 @@ TEST_F(SavedPositions, APositionOutOfTheFileOrOfNoBrowseReturnsOutAndReadsNothin
     const auto pclEmptyList = CRef<CRecordedPosition>::Share(new CRecordedPositionList);
     pclEmptyList->SetDataAccess(&clAccess(), 0);
 
-    for (CRecordedPosition* pclPosition : {pclNotStarted.get(), pclOut.get(), pclEmptyList.get()}) {
+    for (CRecordedPosition* pclPosition : {pclNotStarted.get(), pclEmptyList.get()}) {
         StandOn(2);
         clAccess().xVRetourPosition(pclPosition, 0);
         EXPECT_TRUE(clAccess().bGetVEnDehors());
     }
+    // Past the end the browse still stood on the last record that it read, as on a local file.
+    StandOn(2);
+    clAccess().xVRetourPosition(pclOut.get(), 0);
+    EXPECT_FALSE(clAccess().bGetVEnDehors());
+    EXPECT_EQ(sNameOf(clAccess()), "Eve");
     // From a browse that had not started, the next read goes from the start.
     clAccess().xVRetourPosition(pclNotStarted.get(), 0);
     ASSERT_TRUE(pclContext->bVLitSuivant("Customer", "Id", 0)) << sError();

@@ -534,7 +534,7 @@ case("a return to a saved position leaves a search behind, and so does a write t
     end
 end)
 
-case("a return to a saved position finds its record, though another browse had run out when it was saved", function()
+case("a return to a saved position finds its record, though a browse had run out when it was saved", function()
     local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
     for n, word in ipairs {"b", "a", "c"} do assert(add("T", {Word = word, N = n})) end
     assert(VReadFirst("T", "Word") and VReadNext("T", "Word"))
@@ -546,6 +546,13 @@ case("a return to a saved position finds its record, though another browse had r
     equal({VRecNum("T"), VFound("T"), VOut("T")}, {1, true, false})
     assert(VReadNext("T", "Word"))
     equal(t.N, 3)
+    -- Past the end of its own item, the browse still stands on the last record that it read.
+    equal(VReadNext("T", "Word"), false)
+    id = VSavePosition("T", "Word")
+    assert(VReadFirst("T", "N") and VRestorePosition(id))
+    equal({VRecNum("T"), VFound("T"), VOut("T")}, {3, true, false})
+    assert(VReadPrevious("T", "Word"))
+    equal(t.N, 1)
 end)
 
 waits_on_server("threads")
