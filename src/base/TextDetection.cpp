@@ -2,11 +2,18 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 bool bIsTextUTF8(const char* pText, std::size_t nLength) {
     constexpr char32_t acSmallestByLength[] = {0, 0, 0x80, 0x800, 0x10000};
     bool bMultiByte = false;
     for (std::size_t i = 0; i < nLength;) {
+        // Most texts are plain ASCII: those bytes are passed over a word at a time.
+        for (uint64_t llWord; nLength - i >= sizeof llWord; i += sizeof llWord) {
+            std::memcpy(&llWord, pText + i, sizeof llWord);
+            if (llWord & 0x8080808080808080u) break;
+        }
+        if (i == nLength) break;
         const auto byLead = static_cast<uint8_t>(pText[i++]);
         const std::size_t nBytes = std::countl_one(byLead);
         if (nBytes == 0) continue;

@@ -323,8 +323,7 @@ void CImportExportText::__xRAZItem(CItemData* pclItem) {
 
 bool CImportExportText::__xbSetItems() {
     char* pszCursor = m_pszLine;
-    for (const char* pszName : m_tabNames) {
-        CItemData* pclItem = m_pclAccess->pclGetItemData(pszName);
+    for (CItemData* pclItem : m_apclItems) {
         if (pclItem->bComposed_()) continue;
         const eITEMTYPE eType = pclItem->eGetType();
         stColumn stValue;
@@ -358,8 +357,8 @@ bool CImportExportText::__xbSetItems() {
             }
             if (eType == eITEMTYPE::R4 || eType == eITEMTYPE::R8 || eType == eITEMTYPE::Currency)
                 if (char* pszDecimal = std::strchr(stValue.pszText, m_cDecimal)) *pszDecimal = '.';
-            if (bIsTextUTF8(stValue.pszText, stValue.nLength) &&
-                (eType == eITEMTYPE::UnicodeText || eType == eITEMTYPE::Text || eType == eITEMTYPE::Char)) {
+            if ((eType == eITEMTYPE::UnicodeText || eType == eITEMTYPE::Text || eType == eITEMTYPE::Char) &&
+                bIsTextUTF8(stValue.pszText, stValue.nLength)) {
                 CAny clValue;
                 xSetTextValue(clValue, stValue.pszText, eType == eITEMTYPE::UnicodeText);
                 pclItem->vxSetValue(nullptr, &clValue, 0);
@@ -372,6 +371,9 @@ bool CImportExportText::__xbSetItems() {
 }
 
 void CImportExportText::__xImportTextFile() {
+    // The names do not change during the run: each is looked up once, not on every line.
+    m_apclItems.clear();
+    for (const char* pszName : m_tabNames) m_apclItems.push_back(m_pclAccess->pclGetItemData(pszName));
     m_clFile.xOpen(m_sFile.pszGetOrEmpty(), eACCESS::Read, eSHARE::NoLock);
     m_abyBuffer.clear();
     m_nStart = m_nEnd = 0;

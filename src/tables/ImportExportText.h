@@ -80,6 +80,7 @@ private:
     char m_cDecimal = '.';
     COptionalText m_sItems;
     CItemNameList<> m_tabNames;
+    std::vector<CItemData*> m_apclItems;  ///< the item of each name, in the same order
     bool m_bUseStringDelimiter = true;
     bool m_bReindexMode = false;
     bool m_bIdAuto = false;
