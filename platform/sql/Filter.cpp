@@ -287,30 +287,50 @@ void CSQLFilter::__xPlan() {
 
 void CSQLFilter::__xComputeBounds(stGroup& clGroup) {
     if (!clGroup.piItem) return;
-    clGroup.apclBounds.clear();
-    clGroup.apiBounds.clear();
     clGroup.bNoMatch = false;
+    // A join resets its bounds for every outer row: the bounds of the last reset are filled again.
+    if (clGroup.apclBounds.size() != clGroup.aclRanges.size()) {
+        clGroup.apclBounds.clear();
+        clGroup.apiBounds.clear();
+        for (std::size_t i = 0; i < clGroup.aclRanges.size(); ++i) {
+            clGroup.apclBounds.push_back(std::make_unique<CBound>());
+            clGroup.apiBounds.push_back(clGroup.apclBounds.back().get());
+        }
+    }
     const IItem* piDesc = clGroup.piItem->piGetItem();
-    for (const stRange& stRange : clGroup.aclRanges) {
-        auto pclBound = std::make_unique<CBound>();
-        const auto xSide = [&](const stNode* pclSide, CAny* pclKey, bool* pbSet) {
+    for (std::size_t i = 0; i < clGroup.aclRanges.size(); ++i) {
+        const stRange& stRange = clGroup.aclRanges[i];
+        CBound* pclBound = clGroup.apclBounds[i].get();
+        // True when the side's key was made.
+        const auto xbSide = [&](const stNode* pclSide, CAny* pclKey, bool* pbSet) {
             *pbSet = pclSide != nullptr;
-            if (!pclSide) return;
+            *pclKey = CAny();
+            if (!pclSide) return false;
             CAny clValue;
             xEvaluate(*pclSide, &clValue);
             // Nothing is equal to null, nor above or below it.
             if (clValue.bIsNull()) {
                 clGroup.bNoMatch = true;
-                return;
+                return false;
             }
             clGroup.piItem->xCalculateKeyValue(pclKey, &clValue, piDesc->eGetAnalysisType(), piDesc->wGetKeyType(), 0);
+            return true;
         };
-        xSide(stRange.pclLow, &pclBound->m_clMin, &pclBound->m_bMin);
-        xSide(stRange.pclHigh, &pclBound->m_clMax, &pclBound->m_bMax);
+        const bool bMinMade = xbSide(stRange.pclLow, &pclBound->m_clMin, &pclBound->m_bMin);
+        // An equality has one expression for both sides: its key is made once.
+        if (stRange.pclHigh == stRange.pclLow) {
+            pclBound->m_bMax = pclBound->m_bMin;
+            pclBound->m_clMax = CAny();
+            // With bytes of its own, as the two sides had when each was made.
+            if (bMinMade) {
+                pclBound->m_clMax.nCopy(&pclBound->m_clMin);
+                pclBound->m_clMax.SetFlags(pclBound->m_clMin.wGetFlags());
+            }
+        } else {
+            xbSide(stRange.pclHigh, &pclBound->m_clMax, &pclBound->m_bMax);
+        }
         pclBound->m_bIncludeMin = stRange.bIncludeLow;
         pclBound->m_bIncludeMax = stRange.bIncludeHigh;
-        clGroup.apiBounds.push_back(pclBound.get());
-        clGroup.apclBounds.push_back(std::move(pclBound));
     }
 }
 
