@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/CriticalSection.h"
@@ -276,7 +277,7 @@ public:
     }
     eDATATYPE eGetType() const { return m_eType; }
     /// eACCESS::None until the table is opened.
-    eACCESS eGetAccess() const { return m_eAccess; }
+    eACCESS eGetAccess() const { return m_eAccess.load(std::memory_order_relaxed); }
     /// Null until xInit.
     CTableDesc* pclGetTableDesc() const { return m_pclDesc.get(); }
     CRZGUID pstGetGUID() const;
@@ -323,7 +324,8 @@ protected:
     CTString m_sDirectory;
     CRef<CTableDesc> m_pclDesc;
     const eDATATYPE m_eType;
-    eACCESS m_eAccess = eACCESS::None;
+    /// Set under the section when the table opens; a new access of another thread reads it without the section.
+    std::atomic<eACCESS> m_eAccess = eACCESS::None;
     CTString m_sIdentification;  ///< Empty while the name serves.
 
 private:

@@ -59,7 +59,7 @@ void CTableVX::xActivateMemo(CDataAccess* pclAccess) {
     }
     // A set that was created with its memos off has no memo file yet, and one that is only read may not be writable.
     const bool bMissing = !m_piMmoStream && !CDiskFile::bExist(__BuildMMOName().pszGet());
-    __xOpenMmo(pclAccess, __eFileAccess(bMissing ? eACCESS::ReadWrite : m_eAccess), eSHARE::NoLock,
+    __xOpenMmo(pclAccess, __eFileAccess(bMissing ? eACCESS::ReadWrite : m_eAccess.load()), eSHARE::NoLock,
                bMissing && !__bInLibrary() ? eCREATE::OpenAlways : eCREATE::OpenExisting);
     if (bMonoUser()) __xLockAllFile(pclAccess->nGetContextID());
 }
