@@ -174,4 +174,26 @@ TEST_F(ContextFrame, AThreadsCopyTakesTheErrorWhereItIsReadButNotTheFrozenErrors
     EXPECT_EQ(pclSecond->nExternalRelease(), 0);
 }
 
+TEST_F(ContextFrame, AThreadsCopyTakesTheVariablesButNotTheLastAutomaticIdentifier) {
+    constexpr int32_t nVComment = 5, nSQLBase = 31, nSQLLines = 38, nSQLIdAuto = 64;
+    const auto pAddress = [](CContext* pclContext, int32_t nNumber) {
+        void* pResult = nullptr;
+        EXPECT_TRUE(pclContext->bGetVariableAdresse(&pResult, nNumber));
+        return pResult;
+    };
+    *static_cast<CKLDSTR*>(pAddress(m_pclContext, nVComment)) = "noted";
+    *static_cast<CKLDSTR*>(pAddress(m_pclContext, nSQLBase)) = "stock";
+    *static_cast<int64_t*>(pAddress(m_pclContext, nSQLLines)) = 12;
+    *static_cast<int64_t*>(pAddress(m_pclContext, nSQLIdAuto)) = 41;
+
+    CXError clRefusal;
+    auto* pclCopy = static_cast<CContext*>(m_clManager.xpclGetCopyOfContext(m_pclContext, &clRefusal));
+    ASSERT_NE(pclCopy, nullptr);
+    EXPECT_STREQ(static_cast<CKLDSTR*>(pAddress(pclCopy, nVComment))->pszGetString(), "noted");
+    EXPECT_STREQ(static_cast<CKLDSTR*>(pAddress(pclCopy, nSQLBase))->pszGetString(), "stock");
+    EXPECT_EQ(*static_cast<int64_t*>(pAddress(pclCopy, nSQLLines)), 12);
+    EXPECT_EQ(*static_cast<int64_t*>(pAddress(pclCopy, nSQLIdAuto)), 0);
+    EXPECT_EQ(pclCopy->nExternalRelease(), 0);
+}
+
 }  // namespace
