@@ -681,7 +681,10 @@ void CSnapShot::vxWaitUntilFillTerminated() const {
         const std::lock_guard clLock(m_clFillMutex);
         if (m_eFillError == eFILLERROR::CopyFailed) {
             CXError clError = clMakeError(family::ResultSet, 7, err::ViewFillFailed, pszGetName());
-            if (m_pclFillError) clError.AddSubError(m_pclFillError.get());
+            if (m_pclFillError) {
+                clError.AddUserMessage(err::FillErrorFollows);
+                clError.AddSubError(m_pclFillError.get());
+            }
             xThrowError(&clError);
         }
     }

@@ -298,3 +298,37 @@ TEST_F(SnapShot, AViewAnswersForTheSourceRecordOfItsCurrentRecordAndSavesBothSid
     pclSorted->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord);
     EXPECT_EQ(nId(pclSorted), 4);
 }
+
+namespace {
+
+/// Reaches the fill state of any view, as a copy of context leaves it.
+struct CFillState : CSnapShot {
+    static void SetCopyFailed(CSnapShot& clView, const CXError* pclKept) {
+        clView.*(&CFillState::m_eFillError) = eFILLERROR::CopyFailed;
+        if (pclKept) (clView.*(&CFillState::m_pclFillError)) = std::make_unique<CXError>(*pclKept);
+    }
+};
+
+}  // namespace
+
+TEST_F(SnapShot, TheCopyOfAViewWhoseFillFailedSaysSoAndGivesTheFillsErrorOnItsFirstWait) {
+    Add({1, 2});
+    const CXError clFillError = clMakeError(family::ResultSet, 1, err::ViewReadFailed);
+    for (const bool bKept : {false, true}) {
+        SCOPED_TRACE(bKept);
+        CSnapShot* pclCopy = pclView(bKept ? "K" : "N", eLOCALIZATION::Memory, "Id", viewopt::Synchronous);
+        CFillState::SetCopyFailed(*pclCopy, bKept ? &clFillError : nullptr);
+        try {
+            pclCopy->vxWaitUntilFillTerminated();
+            ADD_FAILURE() << "the wait raised nothing";
+        } catch (const CXError& clError) {
+            EXPECT_EQ(clError.nGetUserErrorCode(), err::ViewFillFailed);
+            EXPECT_NE(std::string(clError.pszGetUserMessage()).find(bKept ? "K" : "N"), std::string::npos);
+            const bool bNamesTheFillError =
+                std::string(clError.pszGetUserMessage()).find("stopped the filling") != std::string::npos;
+            EXPECT_EQ(bNamesTheFillError, bKept);
+            ASSERT_EQ(clError.nGetNbSubError(), bKept ? 1 : 0);
+            if (bKept) EXPECT_EQ(clError.pclGetSubError(0)->nGetUserErrorCode(), err::ViewReadFailed);
+        }
+    }
+}
