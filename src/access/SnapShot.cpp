@@ -473,11 +473,15 @@ void CSnapShot::_vxLockSource() {
 
 void CSnapShot::_vxUnLockSource() {
     m_bSourceLocked = false;
-    switch (m_eSourceLock) {
+    s_xRestoreSourceLock(*m_pclSource, m_eSourceLock);
+}
+
+void CSnapShot::s_xRestoreSourceLock(CDataAccess& clSource, eLOCKTYPE eFormer) {
+    switch (eFormer) {
     case eLOCKTYPE::Engine: return;
     case eLOCKTYPE::NotAsked:
-    case eLOCKTYPE::NoLock: m_pclSource->xVDebloqueFichier(); return;
-    default: m_pclSource->xeVBloqueFichier(m_eSourceLock); return;
+    case eLOCKTYPE::NoLock: clSource.xVDebloqueFichier(); return;
+    default: clSource.xeVBloqueFichier(eFormer); return;
     }
 }
 

@@ -181,6 +181,8 @@ protected:
     virtual const char* _vpzGetParsingItem() const;
     virtual void _vxLockSource();
     virtual void _vxUnLockSource();
+    /// Gives a source back the lock that it had before the fill locked it: none for eLOCKTYPE::Engine.
+    static void s_xRestoreSourceLock(CDataAccess& clSource, eLOCKTYPE eFormer);
     /// Copies the source's current record into the view, as a new record.
     virtual void _vxReportCurrentSourceRecordInSnapShot();
     /// Before the first record of a fill in the command, and after its last one: a grouping result set makes and

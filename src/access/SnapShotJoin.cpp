@@ -32,6 +32,13 @@ CAny clValueOf(CItemData* pclItem) {
     return clValue;
 }
 
+/// The former lock of the source, which s_xRestoreSourceLock gives back. The records of a view in memory take no file
+/// lock: such a source is left as it is, and eLOCKTYPE::Engine says that there is nothing to give back.
+eLOCKTYPE xeLockSource(CDataAccess& clSource) {
+    if (clSource.eGetSourceType() == eDATATYPE::Memory) return eLOCKTYPE::Engine;
+    return clSource.xeVBloqueFichier(eLOCKTYPE::Write);
+}
+
 }  // namespace
 
 CSnapShotJoin::CSnapShotJoin(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
@@ -166,22 +173,18 @@ uint32_t CSnapShotJoin::nGetRecordRoutingSizeFromSource() const {
 }
 
 void CSnapShotJoin::_vxLockSource() {
-    m_eSourceLock = m_pclSource1->xeVBloqueFichier(eLOCKTYPE::Write);
-    m_eSecondLock = m_pclSource2->xeVBloqueFichier(eLOCKTYPE::Write);
+    m_eSourceLock = xeLockSource(*m_pclSource1);
+    {
+        const ScopeFail clFirst([this] { s_xRestoreSourceLock(*m_pclSource1, m_eSourceLock); });
+        m_eSecondLock = xeLockSource(*m_pclSource2);
+    }
     m_bSourceLocked = true;
 }
 
 void CSnapShotJoin::_vxUnLockSource() {
     m_bSourceLocked = false;
-    const auto Restore = [](CDataAccess& clSource, eLOCKTYPE eFormer) {
-        if (eFormer == eLOCKTYPE::Engine) return;
-        if (eFormer == eLOCKTYPE::NotAsked || eFormer == eLOCKTYPE::NoLock)
-            clSource.xVDebloqueFichier();
-        else
-            clSource.xeVBloqueFichier(eFormer);
-    };
-    const ScopeExit clSecond([&] { Restore(*m_pclSource2, m_eSecondLock); });
-    Restore(*m_pclSource1, m_eSourceLock);
+    const ScopeExit clSecond([this] { s_xRestoreSourceLock(*m_pclSource2, m_eSecondLock); });
+    s_xRestoreSourceLock(*m_pclSource1, m_eSourceLock);
 }
 
 void CSnapShotJoin::_vxInitInternalRecordRouting() {

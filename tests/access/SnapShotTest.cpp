@@ -328,7 +328,9 @@ TEST_F(SnapShot, TheCopyOfAViewWhoseFillFailedSaysSoAndGivesTheFillsErrorOnItsFi
                 std::string(clError.pszGetUserMessage()).find("stopped the filling") != std::string::npos;
             EXPECT_EQ(bNamesTheFillError, bKept);
             ASSERT_EQ(clError.nGetNbSubError(), bKept ? 1 : 0);
-            if (bKept) EXPECT_EQ(clError.pclGetSubError(0)->nGetUserErrorCode(), err::ViewReadFailed);
+            if (bKept) {
+                EXPECT_EQ(clError.pclGetSubError(0)->nGetUserErrorCode(), err::ViewReadFailed);
+            }
         }
     }
 }

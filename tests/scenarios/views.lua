@@ -395,6 +395,23 @@ case("a join pairs every record of the first file with each partner of the secon
     assert(j.Order_Num == j.Num, j.Order_Num)
 end)
 
+case("an exclusive merge or join of two views fills them, and gives the files back their locks", function()
+    two_files()
+    -- Views held in memory take no file lock. (The views of a server are not merged here.)
+    if not require("support.server").wanted() then
+        ok(VCreateView("VA", "A"))
+        ok(VCreateView("VB", "B"))
+        ok(VMergeView("XU", "VA", "VB", vViewUnion, "Code", "Code", vViewExclusive))
+        equal(sorted_codes("XU"), "1 2 3 3 4 4 5 6")
+        ok(VMergeView("XJ", "VA", "VB", vViewJoin, "Code", "Code", vViewExclusive))
+        equal(sorted_codes("XJ"), "3 4")
+    end
+    ok(VMergeView("XF", "A", "B", vViewIntersection, "Code", "Code", vViewExclusive))
+    equal(sorted_codes("XF"), "3 4")
+    assert(add("A", {Code = 9, Name = "a9"}))
+    assert(add("B", {Code = 9, Name = "b9"}))
+end)
+
 case("views are created, sorted, merged, joined, written back and read while they fill, and closed in the middle of a fill, on several threads at once", function()
     local count = 3000
     create("T", Items)
