@@ -165,7 +165,10 @@ local function check(model)
         end
         equal(found, expected, name)
         for number, record in pairs(records) do
-            if record.state == "crossed" then equal(ok(VState(name, number)), vStateCrossed, name .. " " .. number) end
+            if record.state == "crossed" then
+                local function state() return ok(VState(name, number)) end
+                equal(awaited(state, vStateCrossed), vStateCrossed, name .. " " .. number)
+            end
         end
         equal(ok(VCheckIndex(name)), 0, name .. " index check")
         for _, key in ipairs(keys[name]) do

@@ -130,7 +130,8 @@ case("a cascade that fails is undone record by record, and one that succeeds lea
     end)
     assert(VReadSeekFirst("Parent", "Code", 2) and VDelete("Parent"))
     equal({VNbRec("Child"), VNbRec("Parent")}, {0, 0})
-    equal({VState("Child", 1), VState("Child", 2), VState("Child", 3)}, {vStateDel, vStateDel, vStateDel})
+    local deleted = {vStateDel, vStateDel, vStateDel}
+    equal(awaited(function() return {VState("Child", 1), VState("Child", 2), VState("Child", 3)} end, deleted), deleted)
     other:close()
 end)
 
@@ -141,7 +142,8 @@ case("crossing a source out crosses its linked records out and leaves them unloc
     local other = NewContext()
     other:run(function() family(rules) end)
     assert(VReadSeekFirst("Parent", "Code", 1) and VCross("Parent"))
-    equal({VState("Child", 1), VState("Child", 2), VState("Parent", 1)}, {vStateCrossed, vStateCrossed, vStateCrossed})
+    local crossed = {vStateCrossed, vStateCrossed, vStateCrossed}
+    equal(awaited(function() return {VState("Child", 1), VState("Child", 2), VState("Parent", 1)} end, crossed), crossed)
     equal(other:run(function()
         return {VLockRecNum("Child", 1) and VUnlockRecNum("Child", 1), VLockRecNum("Child", 2)}
     end), {true, true})

@@ -512,15 +512,22 @@ TEST_F(ServerTransaction, RollsBackWhenTheLinkIsLost) {
     ASSERT_EQ(dwStart(), reply::Done);
     Add("quince");
     m_clServer.DropConnections();
+    // A session opened before the client has seen the end of its link would take that link and fail: the first one's
+    // requests fail once it has.
+    ASSERT_TRUE(bWaitFor([&] {
+        try {
+            CSerialiseClientServeur clCount;
+            clClient().dwllVNbEnr(m_pclSession, m_dwAccess, 1, 0, &clCount);
+            return false;
+        } catch (const CXError&) {
+            return true;
+        }
+    }));
     m_apclSessions.clear();
-    // The next session may come before the server has seen the end of the first.
-    for (int i = 0; i < 100; ++i) {
-        m_pclSession = &clOpen();
-        m_dwAccess = stCreate(*m_pclSession, *m_pclDesc, true).dwAccess;
-        if (llCount() == 5) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(llCount(), 5);
+    m_pclSession = &clOpen();
+    m_dwAccess = stCreate(*m_pclSession, *m_pclDesc, true).dwAccess;
+    // The new link may come before the server has seen the end of the first and rolled its transaction back.
+    EXPECT_TRUE(bWaitFor([&] { return llCount() == 5; }));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "access/DataAccessParameters.h"
@@ -115,6 +118,16 @@ protected:
     }
 
     static constexpr uint32_t nContext = 1;
+
+    /// Whether a condition that another process or thread brings about holds within a bound far past its usual time.
+    static bool bWaitFor(const std::function<bool()>& fnHolds) {
+        const auto clDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fnHolds()) {
+            if (std::chrono::steady_clock::now() > clDeadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
     // Records of a description, with text values.
 

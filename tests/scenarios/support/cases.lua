@@ -121,6 +121,21 @@ function settled(look)
     return last
 end
 
+-- What `look` answers once it answers `expected`, or at last. On a server, the client's cache learns of a change by a
+-- notification, which comes in its own time, even for a change that the program's own command made on the server in
+-- cascade: a read of a record by its number may still find the page's former copy. On local files the first read
+-- stands.
+function awaited(look, expected)
+    local now = look()
+    if not require("support.server").wanted() then return now end
+    local deadline = os.time() + 20
+    while not same(now, expected) and os.time() <= deadline do
+        os.execute("sleep 0.01")
+        now = look()
+    end
+    return now
+end
+
 -- Tables are compared by their contents.
 function equal(actual, expected, what)
     if same(actual, expected) then return end
