@@ -1,5 +1,7 @@
 #include "client/TrameSorter.h"
 
+#include <optional>
+
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
 #include "client/SerialiseClientServeur.h"
@@ -42,13 +44,28 @@ void CTrameSorter::__Wait() {
     m_clEvent.Wait();
 }
 
+bool CTrameSorter::__bNextIsReady() const {
+    if (m_mapPages.empty() || m_pclResultSet->bIsComplete()) return false;
+    const auto itFirst = m_mapPages.begin();
+    return itFirst->first == m_dwNextPage && itFirst->second->byGetExecution() == m_pclResultSet->byGetExecNumber();
+}
+
 bool CTrameSorter::bProcess() {
     __Wait();
-    const std::lock_guard clLock(m_clLock);
-    while (!m_mapPages.empty() && !m_pclResultSet->bIsComplete()) {
+    std::optional<CXError> oFailure;
+    for (;;) {
+        {
+            // The section of the result set is only taken for a page to apply.
+            const std::lock_guard clLock(m_clLock);
+            if (!__bNextIsReady()) break;
+        }
+        // It comes before the queue's lock, as for a reconnection, which starts the numbering again while it holds the
+        // section.
+        m_pclResultSet->_IncreaseCritical();
+        const ScopeExit clLeave([&] { m_pclResultSet->_DecreaseCritical(); });
+        const std::lock_guard clLock(m_clLock);
+        if (!__bNextIsReady()) break;
         const auto itFirst = m_mapPages.begin();
-        if (itFirst->first != m_dwNextPage || itFirst->second->byGetExecution() != m_pclResultSet->byGetExecNumber())
-            break;
         const std::unique_ptr<CSnapShotTrame> pclPage = std::move(itFirst->second);
         m_mapPages.erase(itFirst);
         ++m_dwNextPage;
@@ -57,22 +74,21 @@ bool CTrameSorter::bProcess() {
             pclPage->FillSerial(&clSerial);
             const bool bNewForm = m_pclResultSet->bServerSupports(eFONC_CS::RecordFormCS) ||
                                   m_pclResultSet->bServerSupports(eFONC_CS::ResultSetFormCS);
-            m_pclResultSet->_IncreaseCritical();
-            const ScopeExit clLeave([&] { m_pclResultSet->_DecreaseCritical(); });
             // The answer tells whether more pages follow: the last one completes the result set.
             bNewForm ? m_pclResultSet->bDeserialisePageNew(&clSerial) : m_pclResultSet->bDeserialisePageOld(&clSerial);
         } catch (const CXError& clError) {
-            CXError clFailure(clError);
-            m_pclResultSet->SetErrorDuringThreadFilling(&clFailure);
-            return false;
+            oFailure.emplace(clError);
+            break;
         } catch (...) {
-            CXError clFailure = clMakeInternalError(family::ServerResultSet, 40);
-            clFailure.AddDebugMessageNoFormat("##InternalError##");
-            m_pclResultSet->SetErrorDuringThreadFilling(&clFailure);
-            return false;
+            oFailure.emplace(clMakeInternalError(family::ServerResultSet, 40));
+            oFailure->AddDebugMessageNoFormat("##InternalError##");
+            break;
         }
     }
-    return true;
+    if (!oFailure) return true;
+    // Out of the section and the queue's lock.
+    m_pclResultSet->SetErrorDuringThreadFilling(&*oFailure);
+    return false;
 }
 
 void CTrameSorter::AbortExec(uint8_t byExecution) {

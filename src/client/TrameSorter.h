@@ -59,6 +59,8 @@ public:
 private:
     /// Waits for the semaphore as the result set's settings ask.
     void __Wait();
+    /// Whether the first queued page is the next one of the current execution. Under the queue's lock.
+    bool __bNextIsReady() const;
 
     CSnapShotVXClient* m_pclResultSet = nullptr;
     CRZSem m_clEvent{0, 0x7FFFFFFF};
