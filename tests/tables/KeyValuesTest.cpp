@@ -31,10 +31,32 @@ stAnalysis stKeys() {
                           {"Stamp", DateTime},
                           {"Small", I1},
                           {"Long", Text, 20, keyword::Duplicates},
+                          {"Short", I2},
+                          {"Wide", I8},
+                          {"Byte", UI1},
+                          {"Word", UI2},
+                          {"Double", UI4},
+                          {"Quad", UI8},
+                          {"Flag", Bool},
+                          {"Letter", Char},
+                          {"Lapse", Duration},
+                          {"Blob", Binary, 4},
                           {.sName = "LabelCount", .wKeyWord = keyword::Unique, .astComponents = {{"Label"}, {"Count"}}},
                           {.sName = "Numbers",
                            .wKeyWord = keyword::Duplicates,
-                           .astComponents = {{"Money"}, {"Real"}, {"Stamp"}, {"Small"}}}}}}};
+                           .astComponents = {{"Money"}, {"Real"}, {"Stamp"}, {"Small"}}},
+                          {.sName = "Integers",
+                           .wKeyWord = keyword::Duplicates,
+                           .astComponents = {{"Short"},
+                                             {"Wide"},
+                                             {"Byte"},
+                                             {"Word"},
+                                             {"Double"},
+                                             {"Quad"},
+                                             {"Flag"},
+                                             {"Letter"},
+                                             {"Lapse"},
+                                             {"Blob"}}}}}}};
 }
 
 class KeyValues : public testing::Test {
@@ -132,6 +154,47 @@ TEST_F(KeyValues, NumbersComeBackFromTheirKey) {
             EXPECT_EQ(abyBack, abyStored) << llMoney << " " << dReal;
         }
     }
+}
+
+TEST_F(KeyValues, IntegersComeBackFromTheirKeyAndSortByTheirFirstPart) {
+    const CItem& clKey = clItem("Integers");
+    // Each row puts every component at one of its extremes, or just beside zero.
+    struct stRow {
+        int16_t wShort;
+        int64_t llWide;
+        uint8_t byByte;
+        uint16_t wWord;
+        uint32_t dwDouble;
+        uint64_t llQuad;
+        int8_t byFlag;
+        uint8_t byLetter;
+        int64_t llLapse;
+    };
+    const std::vector<stRow> astRows{
+        {INT16_MIN, INT64_MIN, 0, 0, 0, 0, 0, 0, INT64_MIN},
+        {-1, -1, 1, 1, 1, 1, 1, 'a', -1},
+        {0, 0, 0x7F, 0x7FFF, 0x7FFFFFFF, 0x7FFFFFFFFFFFFFFF, 0, 'z', 0},
+        {1, 1, 0x80, 0x8000, 0x80000000, 0x8000000000000000, 1, 0x80, 1},
+        {INT16_MAX, INT64_MAX, 0xFF, 0xFFFF, 0xFFFFFFFF, UINT64_MAX, 1, 0xFF, INT64_MAX},
+    };
+    std::vector<Bytes> aabyKeys;
+    for (const stRow& stValue : astRows) {
+        const Bytes abyStored =
+            abyJoined({abyOf(stValue.wShort), abyOf(stValue.llWide), abyOf(stValue.byByte), abyOf(stValue.wWord),
+                       abyOf(stValue.dwDouble), abyOf(stValue.llQuad), abyOf(stValue.byFlag), abyOf(stValue.byLetter),
+                       abyOf(stValue.llLapse), abyOf<uint16_t>(4), Bytes{0xDE, 0xAD, 0x00, 0x01}});
+        ASSERT_EQ(abyStored.size(), clKey.nGetUsefulSize());
+        Bytes abyKeyForm(clKey.nGetKeySize());
+        void* pKey = abyKeyForm.data();
+        uint32_t nSize = static_cast<uint32_t>(abyStored.size());
+        CTableGeneric::xCalculateGenericKeyValue(&clKey, &pKey, abyStored.data(), &nSize, clKey.wGetKeyType(), 0, 0, 0);
+        Bytes abyBack(clKey.nGetUsefulSize());
+        void* pBack = abyBack.data();
+        CTableGeneric::UnconvertGenericKeyValue(&clKey, &pBack, abyKeyForm.data());
+        EXPECT_EQ(abyBack, abyStored) << stValue.wShort;
+        aabyKeys.push_back(abyKeyForm);
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(aabyKeys));
 }
 
 TEST_F(KeyValues, RealsSortAsNumbers) {
