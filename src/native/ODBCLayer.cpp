@@ -472,46 +472,49 @@ int16_t OD_ExecDirect(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pst
     std::string sText = pszSQL ? pszSQL : "";
     // The indicators must live until the last parameter has been sent.
     std::vector<SQLLEN> vIndicators;
-    int16_t nParameters = pstParameters ? pstParameters->nCount : 0;
-    if (nParameters) {
-        _stFINDMEMOBINAIRE* pstFound = RZMS_Alloc();
-        if (!pstFound) {
-            nParameters = 0;
-        } else {
-            std::vector<char> vText(sText.begin(), sText.end());
-            vText.push_back('\0');
-            const int32_t nFound = RZMS_Scan(pstFound, vText.data());
-            std::vector<int32_t> vKinds;
-            for (int32_t i = 0; i < nFound; ++i) {
-                vKinds.push_back(pstFound->astMemo[i].nKind);
-                RZMS_ReplaceMemo(pstFound, vText.data(), i, "?", static_cast<int32_t>(vText.size()));
-            }
-            RZMS_Free(pstFound);
-            sText = vText.data();
-            // Data at execution with its length, which some drivers need to receive a block in pieces.
-            vIndicators.resize(static_cast<size_t>(nParameters));
-            for (int16_t i = 0; i < nParameters; ++i)
-                vIndicators[static_cast<size_t>(i)] = SQL_LEN_DATA_AT_EXEC(
-                    pstParameters->abPresent[i] ? static_cast<SQLLEN>(pstParameters->avBlock[i].size()) : 0);
-            for (int16_t i = 1; i <= nParameters; ++i) {
-                const int32_t nKind = i <= static_cast<int32_t>(vKinds.size()) ? vKinds[i - 1] : memoref::BinaryFile;
-                const SQLSMALLINT nType =
-                    nKind == memoref::TextFile || nKind == memoref::TextItem ? SQL_LONGVARCHAR : SQL_LONGVARBINARY;
-                auto* pToken = reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i));
-                SQLLEN* pnIndicator = &vIndicators[static_cast<size_t>(i - 1)];
-                if (p->pfBindParameter)
-                    nCode = p->pfBindParameter(hStatement, i, SQL_PARAM_INPUT, SQL_C_BINARY, nType, 2147483647, 0,
-                                               pToken, 0, pnIndicator);
-                else
-                    nCode = p->pfSetParam(hStatement, i, SQL_C_BINARY, nType,
-                                          pstParameters->abPresent[i - 1]
-                                              ? static_cast<SQLULEN>(pstParameters->avBlock[i - 1].size())
-                                              : nPiece,
-                                          0, pToken, pnIndicator);
-                if (!odbcrc::bOk(nCode)) {
-                    ReadDiag(pstRecord, pstLink->hConnection, hStatement, nCode, &pstStatement->stDiag);
-                    return pstLink->nLastCode = nCode;
-                }
+    // For each marker, the parameter whose block it receives, or -1 when it receives none.
+    std::vector<int16_t> vBlockOf;
+    const int16_t nParameters = pstParameters ? pstParameters->nCount : 0;
+    _stFINDMEMOBINAIRE* pstFound = nParameters ? RZMS_Alloc() : nullptr;
+    if (pstFound) {
+        std::vector<char> vText(sText.begin(), sText.end());
+        vText.push_back('\0');
+        const int32_t nFound = RZMS_Scan(pstFound, vText.data());
+        std::vector<int32_t> vKinds;
+        // The blocks are those of the files, in order: a reference of an item carries none, and its marker goes
+        // as NULL, so that each file still reaches its own marker.
+        int16_t nNextBlock = 0;
+        for (int32_t i = 0; i < nFound; ++i) {
+            const int32_t nKind = pstFound->astMemo[i].nKind;
+            const bool bFile = nKind == memoref::BinaryFile || nKind == memoref::TextFile;
+            vKinds.push_back(nKind);
+            vBlockOf.push_back(bFile && nNextBlock < nParameters ? nNextBlock++ : int16_t{-1});
+            RZMS_ReplaceMemo(pstFound, vText.data(), i, "?", static_cast<int32_t>(vText.size()));
+        }
+        RZMS_Free(pstFound);
+        sText = vText.data();
+        const auto bHasBlock = [&](int16_t nBlock) { return nBlock >= 0 && pstParameters->abPresent[nBlock]; };
+        // Data at execution with its length, which some drivers need to receive a block in pieces.
+        for (const int16_t nBlock : vBlockOf)
+            vIndicators.push_back(SQL_LEN_DATA_AT_EXEC(
+                bHasBlock(nBlock) ? static_cast<SQLLEN>(pstParameters->avBlock[nBlock].size()) : 0));
+        for (size_t i = 0; i < vBlockOf.size(); ++i) {
+            const SQLSMALLINT nType =
+                vKinds[i] == memoref::TextFile || vKinds[i] == memoref::TextItem ? SQL_LONGVARCHAR : SQL_LONGVARBINARY;
+            const auto nMarker = static_cast<SQLUSMALLINT>(i + 1);
+            auto* pToken = reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(nMarker));
+            const int16_t nBlock = vBlockOf[i];
+            if (p->pfBindParameter)
+                nCode = p->pfBindParameter(hStatement, nMarker, SQL_PARAM_INPUT, SQL_C_BINARY, nType, 2147483647, 0,
+                                           pToken, 0, &vIndicators[i]);
+            else
+                nCode = p->pfSetParam(
+                    hStatement, nMarker, SQL_C_BINARY, nType,
+                    bHasBlock(nBlock) ? static_cast<SQLULEN>(pstParameters->avBlock[nBlock].size()) : nPiece, 0, pToken,
+                    &vIndicators[i]);
+            if (!odbcrc::bOk(nCode)) {
+                ReadDiag(pstRecord, pstLink->hConnection, hStatement, nCode, &pstStatement->stDiag);
+                return pstLink->nLastCode = nCode;
             }
         }
     }
@@ -524,10 +527,11 @@ int16_t OD_ExecDirect(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pst
         nCode = nRun([&] { return p->pfParamData(hStatement, &pToken); });
         if (nCode != SQL_NEED_DATA) break;
         const intptr_t n = reinterpret_cast<intptr_t>(pToken);
-        if (n < 1 || n > nParameters || !pstParameters->abPresent[n - 1]) {
+        const int16_t nBlock = n >= 1 && n <= std::ssize(vBlockOf) ? vBlockOf[static_cast<size_t>(n - 1)] : -1;
+        if (nBlock < 0 || !pstParameters->abPresent[nBlock]) {
             nCode = p->pfPutData(hStatement, nullptr, SQL_NULL_DATA);
         } else {
-            const std::vector<char>& vBlock = pstParameters->avBlock[n - 1];
+            const std::vector<char>& vBlock = pstParameters->avBlock[nBlock];
             // An empty block still needs one call, or the driver manager reports a sequence error.
             static char cNothing = 0;
             char* pBytes = vBlock.empty() ? &cNothing : const_cast<char*>(vBlock.data());

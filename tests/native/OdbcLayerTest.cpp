@@ -102,6 +102,19 @@ TEST_F(OdbcLayer, SendsFilesAsParametersAndReadsThemBackWhole) {
     OD_LibRequete(m_pstRecord, &stStatement);
 }
 
+TEST_F(OdbcLayer, AnItemReferenceTakesNoFileOfAnotherMarker) {
+    // An item's reference carries no block: it goes as NULL, and the file after it still reaches its own column.
+    const std::string sTextFile = m_clSources.clFolder().sWrite("t.txt", "the text");
+    Exec("CREATE TABLE m (id INTEGER, b BLOB, t TEXT)");
+    const std::string sInsert =
+        "INSERT INTO m VALUES (2, {RZMemoBinaire('Photo', 'Field')}, {RZMemoBinaire('" + sTextFile + "', 'TextFile')})";
+    _stPARAMMEMO stParameters;
+    vAnalyseRequete(sInsert.c_str(), &stParameters);
+    ASSERT_EQ(stParameters.nCount, 1);
+    Exec(sInsert.c_str(), &stParameters);
+    EXPECT_EQ(vRows("SELECT id, b IS NULL, CAST(t AS TEXT) FROM m"), std::vector<std::string>{"2|1|the text"});
+}
+
 TEST_F(OdbcLayer, JoinsRowsWithTheirSeparatorAndGivesDatesAsDigits) {
     Exec("CREATE TABLE r (a TEXT, d DATE, n INTEGER)");
     Exec("INSERT INTO r VALUES ('x\ty   ', '2024-03-09', NULL)");
