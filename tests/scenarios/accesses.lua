@@ -105,6 +105,17 @@ case("properties describe the file and its filter", function()
     raises(72107, function() props.NbItem = 3 end)
 end)
 
+case("the lowest and the highest character bound a filter on a number at its type's extremes", function()
+    create("N", {{"I", vItemInteger4, KeyType = vDuplicatesKey}, {"R", vItemReal8, KeyType = vDuplicatesKey}})
+    for _, row in ipairs {{I = -5, R = -1e300}, {I = 0, R = 0}, {I = 7, R = 2.5}} do assert(add("N", row)) end
+    for _, bounds in ipairs {{"I", vMinVal, 0, {-5, 0}}, {"I", 0, vMaxVal, {0, 7}},
+                             {"R", vMinVal, vMaxVal, {-1e300, 0, 2.5}}, {"R", vMinVal, 0, {-1e300, 0}}} do
+        local item, low, high, values = table.unpack(bounds)
+        equal(VFilter("N", item, low, high), item)
+        equal(column("N", item, item), values, item)
+    end
+end)
+
 case("a file of the analysis answers to its abbreviation, in capitals", function()
     WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{Name = "Customer", Abbreviation = "cu",
                                                          Items = {{Name = "Code", Type = vItemInteger4}}}}})
