@@ -509,6 +509,16 @@ case("a record written over another takes its memos, an emptied one included, an
     equal(memos_in_file("t.mmo"), {1, 2})
 end)
 
+case("an add that sets its own identifier raises the counter, and a forced one leaves it", function()
+    create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4}})
+    assert(add("T", {N = 1}))
+    assert(add("T", {Id = 40, N = 2}, vSetIdAuto))
+    assert(add("T", {N = 3}))
+    assert(add("T", {Id = 90, N = 4}, vForceIdAuto))
+    assert(add("T", {N = 5}))
+    equal(column("T", "Id", "N"), {1, 40, 41, 90, 42})
+end)
+
 case("options and record numbers are checked before anything changes", function()
     create("T", {{"N", vItemInteger4}})
     fails(72302, VAdd("T", vRecalculateIdAuto))
