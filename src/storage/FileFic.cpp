@@ -406,6 +406,8 @@ void CFileFic::xUncross(const CFileUser& clUser, CRecord* pclRecord) {
 void CFileFic::xFreeTransactionRecord(const CFileUser& clUser, CRecord* pclRecord) {
     xInChange(clUser, [&] {
         __xRequireRecord(pclRecord->llGetRecNum());
+        // A number that an add gave up may since carry the record of another's transaction, whose mark stays.
+        if (m_clLocks.xbHeldByOtherTransaction(clUser.nGetContextID(), pclRecord->llGetRecNum())) return;
         __xChangeState(clUser, pclRecord, 0, __xbyState(pclRecord->llGetRecNum()) & ~recordstate::InTransaction);
     });
 }

@@ -413,6 +413,13 @@ bool CLockTable::xbHeldByTransaction(int64_t llRecord) {
     return bUsesSystemLocks() && xbTakenByOther(llByteOf(TransactionRegion, llRecord)) && !xbTakenByOther(ProcessByte);
 }
 
+bool CLockTable::xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord) {
+    const std::lock_guard clGuard(m_clMutex);
+    if (const auto itLock = m_mapRecords.find(llRecord); itLock != m_mapRecords.end())
+        return itLock->second.stWho.nContext != nContext && itLock->second.stHeld.bTransaction;
+    return bUsesSystemLocks() && xbTakenByOther(llByteOf(TransactionRegion, llRecord)) && !xbTakenByOther(ProcessByte);
+}
+
 bool CLockTable::bHasLocks(const CLocks* pclObject) {
     const std::lock_guard clGuard(m_clMutex);
     return std::ranges::count(m_apclProcessHolders, pclObject) ||

@@ -73,6 +73,7 @@ public:
     bool bZoneHeldBy(const void* pAccess);
     bool xbFrozenByOther(uint32_t nContext);
     bool xbHeldByTransaction(int64_t llRecord);
+    bool xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord);
     bool bHasLocks(const CLocks* pclObject);
 
 private:

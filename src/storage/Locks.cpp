@@ -279,6 +279,10 @@ bool CLocks::xbHeldByTransaction(int64_t llRecord) const {
     return xclTable().xbHeldByTransaction(llRecord);
 }
 
+bool CLocks::xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord) const {
+    return xclTable().xbHeldByOtherTransaction(nContext, llRecord);
+}
+
 void CLocks::xCheckMayRead(const CFileUser& clUser, int64_t llRecord) {
     xRetry(clUser, llRecord, true, [&] { return xclTable().xstMayRead(clUser.nGetContextID(), llRecord); });
 }

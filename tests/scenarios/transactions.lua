@@ -238,6 +238,41 @@ case("a live transaction of another context or process is neither interrupted no
     equal(column("Account", "Balance", "Id"), {5, 77})
 end)
 
+case("an add given up in one transaction leaves its number to another, which it neither frees nor keeps", function()
+    -- A child needs its parent, so that the add of an orphan is refused after its number is taken.
+    local function family()
+        describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
+        describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+                           {"Tag", vItemText, Size = 8}})
+        assert(VDescribeLink(New("LinkDescription", {
+            Name = "Owns", SourceFile = "Parent", SourceKey = "Code", LinkedFile = "Child", LinkedKey = "Code",
+            MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 1,
+            MaxLinkedCardinality = 1})))
+        assert(VMode(vModeMulti))
+    end
+    family()
+    assert(VCreation("Parent") and VCreation("Child"))
+    assert(add("Parent", {Code = 1}) and add("Child", {Code = 1, Tag = "first"}))
+    local other = NewContext()
+    other:run(family)
+
+    for _, ending in ipairs {"end", "cancel"} do
+        assert(VTransactionStart())
+        local done, _, code = add("Child", {Code = 9, Tag = "orphan"})
+        equal({done, code}, {false, 70015})
+        other:run(function()
+            assert(VTransactionStart())
+            assert(add("Child", {Code = 1, Tag = "other"}))
+        end)
+        if ending == "end" then assert(VTransactionEnd()) else assert(VTransactionCancel()) end
+        -- The other's transaction still holds its child: the cancel takes it away, and nothing else.
+        other:run(function() assert(VTransactionCancel()) end)
+        equal(column("Child", "Tag", "Id"), {"first"}, ending)
+        equal(ok(VCheckIndex("Child")), 0)
+    end
+    other:close()
+end)
+
 case("the records that a dead transaction left are out of reach until they are freed as they are", function()
     local a = accounts()
     assert(VMode(vModeMulti))
