@@ -1,5 +1,7 @@
 // The copy of a client's file set into a database. The request names the client's open files by references, and the
-// content is read back from the client, block by block, while the request is pending.
+// content is read back from the client, block by block, while the request is pending. A copy within the server moves
+// the files itself.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,7 @@ constexpr uint32_t nSite = 90;
 namespace copy {
 constexpr uint32_t ModeMask = 0xFF;
 constexpr uint32_t WithIndex = 0;  ///< the index comes with the data; other modes rebuild it here
+constexpr uint32_t BuildIndex = 2;
 constexpr uint32_t OnlyIfNotFound = 0x100;
 constexpr uint32_t RebuildFillRate = 80;
 }  // namespace copy
@@ -182,10 +185,108 @@ uint32_t dwVCopieFichierVersServeur3(stRequest& stCall) {
     return ServeCopy(stCall, stCopy);
 }
 
+/// A data file of a session's database, with its extension.
+std::filesystem::path xclDataFileOf(stRequest& stCall, const stPeerSession& stSession, const char* pszName) {
+    const std::filesystem::path clDatabase =
+        xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stSession.sDatabase);
+    std::filesystem::path clFile = xclFileInDatabase(clDatabase, "", sOrEmpty(pszName));
+    if (!clFile.has_extension()) clFile.replace_extension(gapszExtensions[Data]);
+    return clFile;
+}
+
+/// A copy between two databases of this link, or within one: the request comes on the source's session and names
+/// the destination's, which must be a session of this connection that has logged in. The source is never written:
+/// a destination that is one of its files, the companions included, is refused before anything is touched.
+uint32_t ServeCopyWithin(stRequest& stCall, uint32_t dwTargetSession, uint32_t nContext, const char* pszSource,
+                         const char* pszTarget, const char* pszPassword, uint32_t dwOptions) {
+    const uint32_t dwMode = dwOptions & copy::ModeMask;
+    if ((dwOptions & ~(copy::ModeMask | copy::OnlyIfNotFound)) != 0 || dwMode > copy::BuildIndex)
+        xThrowError(family::ServerLink, nSite, err::InvalidOption);
+    const std::shared_ptr<stPeerSession> pstTarget = stCall.clPeer.pstFindSession(dwTargetSession);
+    if (!pstTarget || !pstTarget->bValidated)
+        xThrowError(family::ServerLink, nSite, err::ServerLinkFailed, stCall.clPeer.pszGetName());
+    const std::filesystem::path clSource = xclDataFileOf(stCall, stCall.xstSession(), pszSource);
+    const std::filesystem::path clTarget = xclDataFileOf(stCall, *pstTarget, pszTarget);
+    const auto xThrowNotCopied = [&] {
+        xThrowError(family::ServerLink, nSite, err::CopyFailed, pszTarget ? pszTarget : "", pszSource ? pszSource : "");
+    };
+    if (!std::filesystem::is_regular_file(clSource)) xThrowNotCopied();
+    if ((dwOptions & copy::OnlyIfNotFound) && std::filesystem::exists(clTarget))
+        xThrowError(family::ServerLink, nSite, err::CopyDestinationExists, pszTarget ? pszTarget : "");
+
+    std::array<std::filesystem::path, NumFiles> aclFrom, aclTo, aclIncoming;
+    const uint32_t dwReference = stCall.clPeer.clGetServer().dwNewReference();
+    std::vector<eFILE> aeCopied;
+    for (const eFILE eFile : {Data, Index, FullText, Memo}) {
+        aclFrom[eFile] = clSource;
+        aclTo[eFile] = clTarget;
+        if (eFile != Data) {
+            aclFrom[eFile].replace_extension(gapszExtensions[eFile]);
+            aclTo[eFile].replace_extension(gapszExtensions[eFile]);
+        }
+        aclIncoming[eFile] = aclTo[eFile];
+        aclIncoming[eFile] += ".incoming" + std::to_string(dwReference);
+        // Even for a file that is not copied: the index built afterwards would write over it.
+        std::error_code clAbsent;
+        if (std::filesystem::equivalent(aclFrom[eFile], aclTo[eFile], clAbsent)) xThrowNotCopied();
+        const bool bWanted = eFile == Data || eFile == Memo || dwMode == copy::WithIndex;
+        if (bWanted && std::filesystem::exists(aclFrom[eFile])) aeCopied.push_back(eFile);
+    }
+
+    const std::shared_ptr<CServedContext> pclContext = stCall.clPeer.xpclGetContext(nContext);
+    const std::lock_guard clLock(pclContext->clGetLock());
+    std::error_code clNoFolder;
+    std::filesystem::create_directories(clTarget.parent_path(), clNoFolder);
+    if (clNoFolder) xThrowError(family::ServerLink, nSite, err::CreateDirectoryFailed, clTarget.parent_path().c_str());
+    const ScopeExit clClean([&] {
+        std::error_code clIgnored;
+        for (const std::filesystem::path& clIncoming : aclIncoming) std::filesystem::remove(clIncoming, clIgnored);
+    });
+    for (const eFILE eFile : aeCopied) {
+        std::error_code clFailure;
+        std::filesystem::copy_file(aclFrom[eFile], aclIncoming[eFile], clFailure);
+        if (clFailure) xThrowNotCopied();
+    }
+    // A companion file that did not come would not match the new data.
+    for (const eFILE eFile : {Data, Index, FullText, Memo}) {
+        std::error_code clFailure;
+        if (std::ranges::find(aeCopied, eFile) != aeCopied.end())
+            std::filesystem::rename(aclIncoming[eFile], aclTo[eFile], clFailure);
+        else
+            std::filesystem::remove(aclTo[eFile], clFailure);
+        if (clFailure) xThrowError(family::ServerLink, nSite, err::WriteFailed, aclTo[eFile].c_str());
+    }
+    if (dwMode == copy::BuildIndex) xRebuildIndex(*pclContext, clTarget, pszPassword, dwReference);
+    return reply::Done;
+}
+
+uint32_t dwVCopieFichierServeurVersServeur(stRequest& stCall) {
+    const auto dwTarget = stCall.clFields.Read<uint32_t>();
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const char* pszSource = stCall.clFields.xpszText();
+    const char* pszTarget = stCall.clFields.xpszText();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    stCall.clFields.Read<uint64_t>();  // progress is not reported
+    return ServeCopyWithin(stCall, dwTarget, nContext, pszSource, pszTarget, nullptr, dwOptions);
+}
+
+uint32_t dwVCopieFichierServeurVersServeur2(stRequest& stCall) {
+    const auto dwTarget = stCall.clFields.Read<uint32_t>();
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const char* pszSource = stCall.clFields.xpszText();
+    const char* pszTarget = stCall.clFields.xpszText();
+    const char* pszPassword = stCall.clFields.xpszText();
+    const auto dwOptions = stCall.clFields.Read<uint32_t>();
+    stCall.clFields.Read<uint64_t>();
+    return ServeCopyWithin(stCall, dwTarget, nContext, pszSource, pszTarget, pszPassword, dwOptions);
+}
+
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::VCopieFichierVersServeur, dwVCopieFichierVersServeur},
     {eFUNCTION::VCopieFichierVersServeur2, dwVCopieFichierVersServeur2},
     {eFUNCTION::VCopieFichierVersServeur3, dwVCopieFichierVersServeur3},
+    {eFUNCTION::VCopieFichierServeurVersServeur, dwVCopieFichierServeurVersServeur},
+    {eFUNCTION::VCopieFichierServeurVersServeur2, dwVCopieFichierServeurVersServeur2},
 };
 
 }  // namespace

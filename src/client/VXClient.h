@@ -437,12 +437,12 @@ public:
                                         const char* pszFic, const char* pszNdx, const char* pszFtx, const char* pszMmo,
                                         uint32_t dwFic, uint32_t dwNdx, uint32_t dwFtx, uint32_t dwMmo,
                                         uint32_t dwOptions, uint64_t qwGauge, Body* pclBody);
-    /// Within one server, on the session of the destination.
-    uint32_t dwVCopieFichierServeurVersServeur(Session* pclSession, uint32_t dwSourceSessionId, uint32_t nContext,
-                                               const char* pszDestination, const char* pszSource, int32_t nOptions,
+    /// Within one server, on the session of the source; the destination is another session of this connection.
+    uint32_t dwVCopieFichierServeurVersServeur(Session* pclSession, uint32_t dwDestinationSessionId, uint32_t nContext,
+                                               const char* pszSource, const char* pszDestination, int32_t nOptions,
                                                uint64_t qwGauge, Body* pclBody);
-    uint32_t dwVCopieFichierServeurVersServeur2(Session* pclSession, uint32_t dwSourceSessionId, uint32_t nContext,
-                                                const char* pszDestination, const char* pszSource,
+    uint32_t dwVCopieFichierServeurVersServeur2(Session* pclSession, uint32_t dwDestinationSessionId, uint32_t nContext,
+                                                const char* pszSource, const char* pszDestination,
                                                 const char* pszPassword, int32_t nOptions, uint64_t qwGauge,
                                                 Body* pclBody);
     uint32_t dwVCopieFichierInitServeurSrc(Session* pclSession, uint32_t nContext, const char* pszSource,

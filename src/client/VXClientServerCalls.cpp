@@ -307,21 +307,21 @@ uint32_t CVXClient::dwVCopieFichierVersClient2(Session* pclSession, uint32_t nCo
         .dwReply(pclBody);
 }
 
-uint32_t CVXClient::dwVCopieFichierServeurVersServeur(Session* pclSession, uint32_t dwSourceSessionId,
-                                                      uint32_t nContext, const char* pszDestination,
-                                                      const char* pszSource, int32_t nOptions, uint64_t qwGauge,
+uint32_t CVXClient::dwVCopieFichierServeurVersServeur(Session* pclSession, uint32_t dwDestinationSessionId,
+                                                      uint32_t nContext, const char* pszSource,
+                                                      const char* pszDestination, int32_t nOptions, uint64_t qwGauge,
                                                       Body* pclBody) {
     return CRemoteCall(this, eFUNCTION::VCopieFichierServeurVersServeur, pclSession)
-        .Send(dwSourceSessionId, nContext, pszDestination, pszSource, nOptions, qwGauge)
+        .Send(dwDestinationSessionId, nContext, pszSource, pszDestination, nOptions, qwGauge)
         .dwReply(pclBody);
 }
 
-uint32_t CVXClient::dwVCopieFichierServeurVersServeur2(Session* pclSession, uint32_t dwSourceSessionId,
-                                                       uint32_t nContext, const char* pszDestination,
-                                                       const char* pszSource, const char* pszPassword, int32_t nOptions,
-                                                       uint64_t qwGauge, Body* pclBody) {
+uint32_t CVXClient::dwVCopieFichierServeurVersServeur2(Session* pclSession, uint32_t dwDestinationSessionId,
+                                                       uint32_t nContext, const char* pszSource,
+                                                       const char* pszDestination, const char* pszPassword,
+                                                       int32_t nOptions, uint64_t qwGauge, Body* pclBody) {
     return CRemoteCall(this, eFUNCTION::VCopieFichierServeurVersServeur2, pclSession)
-        .Send(dwSourceSessionId, nContext, pszDestination, pszSource, pszPassword, nOptions, qwGauge)
+        .Send(dwDestinationSessionId, nContext, pszSource, pszDestination, pszPassword, nOptions, qwGauge)
         .dwReply(pclBody);
 }
 

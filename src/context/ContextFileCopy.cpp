@@ -200,16 +200,18 @@ void CContext::__xVCopieFichierClientVersServeur(const stCOPY& stCopy) {
 void CContext::__xVCopieFichierServeurVersServeur(const stCOPY& stCopy) {
     const auto [pclServer, pszTarget] = stCopy.stTo;
     __CloseDataAccessCSFromPhysicalName(pclServer, pszTarget);
-    CVXClient* pclClient = pclServer->pclGetVXClient();
-    const uint32_t dwSourceSession = stCopy.stFrom.pclConnection->dwGetSessionId();
+    // The request goes on the source's session and names the destination's, which the server holds for this link.
+    CNAVXConnection* pclSource = stCopy.stFrom.pclConnection;
+    CVXClient* pclClient = pclSource->pclGetVXClient();
+    const uint32_t dwTargetSession = pclServer->dwGetSessionId();
     const CGaugeRegistration clGauge(stCopy.piGauge);
     CSerialiseClientServeur clBody;
     const uint32_t dwResult =
         stCopy.pszPassword ? pclClient->dwVCopieFichierServeurVersServeur2(
-                                 pclServer, dwSourceSession, m_nContextID, pszTarget, stCopy.stFrom.pszFile,
+                                 pclSource, dwTargetSession, m_nContextID, stCopy.stFrom.pszFile, pszTarget,
                                  stCopy.pszPassword, stCopy.dwOptions, clGauge.qwGet(), &clBody)
-                           : pclClient->dwVCopieFichierServeurVersServeur(pclServer, dwSourceSession, m_nContextID,
-                                                                          pszTarget, stCopy.stFrom.pszFile,
+                           : pclClient->dwVCopieFichierServeurVersServeur(pclSource, dwTargetSession, m_nContextID,
+                                                                          stCopy.stFrom.pszFile, pszTarget,
                                                                           stCopy.dwOptions, clGauge.qwGet(), &clBody);
     pclServer->xdwCheck(dwResult, &clBody);
 }

@@ -145,20 +145,22 @@ case("a change moves the version, and a local file names no lock holder", functi
     equal(ok(VInfoLock("City")), "")
 end)
 
--- Local files only: the order of the two names of a copy within one server is not settled.
-waits_on_server("copies within a server")
 case("a copy takes, leaves or rebuilds the index, and never destroys its source", function()
+    local server = require "support.server"
+    -- On a server both files lie in the case's database: the copy is made there.
+    local at = server.wanted() and "Srv" or ""
     fill_shop()
     assert(VClose("*"))
     for name, mode in pairs {whole = vCopyIndex, bare = vNoIndex, rebuilt = vCreateIndex} do
-        assert(VCopyFile("", name .. "/copy.fic", "", "stores.fic", mode))
-        equal(size(name .. "/copy.ndx") ~= nil, mode ~= vNoIndex, name)
-        assert(VDeclareExternal(name .. "/copy.fic", name))
+        assert(VCopyFile(at, name .. "/copy.fic", at, "stores.fic", mode))
+        equal(size(server.path(name .. "/copy.ndx")) ~= nil, mode ~= vNoIndex, name)
+        -- An external description is read from the disk: on a server, the copy is read there as a local file.
+        assert(VDeclareExternal(server.path(name .. "/copy.fic"), name) and VChangeConnection(name, ""))
         equal(column(name, "Note", "Sign"), {"fresh bread"}, name)
     end
-    fails(72345, VCopyFile("", "whole/copy.fic", "", "stores.fic", vCopyIfNotFound))
-    for _, target in ipairs {"stores.fic", "stores.bak"} do assert(not VCopyFile("", target, "", "stores.fic")) end
-    assert(not VCopyFile("", "other.fic", "", "absent.fic"))
+    fails(72345, VCopyFile(at, "whole/copy.fic", at, "stores.fic", vCopyIfNotFound))
+    for _, target in ipairs {"stores.fic", "stores.bak"} do assert(not VCopyFile(at, target, at, "stores.fic")) end
+    assert(not VCopyFile(at, "other.fic", at, "absent.fic"))
     fails(72901, VDeleteFile("", "Store"))
     equal(column("Store", "Note", "Sign"), {"fresh bread"})
 end)
