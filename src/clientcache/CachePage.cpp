@@ -791,8 +791,8 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
         pclAccess->SetVEnDehors(!bStands);
     };
 
-    if (!pclServer || llRecord < 0) {
-        // Nothing to stand on: the next read goes on from the saved position, as the server understands it.
+    // Nothing to stand on: the next read goes on from the saved position, as the server understands it.
+    const auto KeepSavedPlace = [&] {
         __EmptyLocked(true, false);
         {
             const std::lock_guard clRing(m_clRingLock);
@@ -801,8 +801,9 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
             m_stKept.byFlags = PositionKept;
         }
         m_bOut = true;
-        return Finish(false);
-    }
+        Finish(false);
+    };
+    if (!pclServer || llRecord < 0) return KeepSavedPlace();
 
     if (m_bValid) {
         const std::lock_guard clRing(m_clRingLock);
@@ -829,12 +830,21 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
             m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), m_dwId,
             static_cast<int32_t>(dwOptions), &clMessage);
         __xCheckReply(clMessage, dwResult);
-        if (__Deserialise(clMessage, dwResult) == 0) {
+        const uint32_t nLines = __Deserialise(clMessage, dwResult);
+        bool bStands;
+        {
+            const std::lock_guard clRing(m_clRingLock);
+            m_nCurrent = m_nFirst;
+            bStands = nLines != 0 && m_astRing[m_nFirst].llRecord == llRecord;
+        }
+        // When the saved record is gone, the return of one browse stands on the record that follows it, as on a local
+        // file. A return of all the browses at once puts each at its place, between the records on either side: on the
+        // record that follows, the next read would pass over that one.
+        if (!bStands && !bSetRecords) return KeepSavedPlace();
+        if (nLines == 0) {
             m_bOut = true;
             return Finish(false);
         }
-        const std::lock_guard clRing(m_clRingLock);
-        m_nCurrent = m_nFirst;
     }
     m_bOut = false;
     Finish(true);

@@ -427,6 +427,47 @@ TEST_F(SavedPositions, APositionOfNoBrowseReturnsOutAndOnePastTheEndToTheLastRec
     EXPECT_EQ(sNameOf(clAccess()), "Ann");
 }
 
+TEST_F(SavedPositions, AReturnOfEveryBrowseToAGoneRecordGoesOnFromItsPlace) {
+    const char* apszNames[] = {"Fay", "Gus", "Hal", "Ivy"};
+    for (int64_t i = 0; i < 4; ++i) {
+        SetValues(clAccess(), i + 6, apszNames[i]);
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+    // Each case deletes the record that its browse stands on: along an item that is no key and along the key, in the
+    // middle and at the end (0).
+    const struct {
+        const char* pszItem;
+        int nRecord;
+        bool bForward;
+        int64_t llCount;
+        const char* pszExpected;
+    } astCases[] = {
+        {"Name", 3, true, 1, "Dan"},   // Cid goes
+        {"Name", 3, false, 1, "Bob"},  // Dan goes
+        {"Id", 3, true, 1, "Fay"},     // Eve goes
+        {"Id", 3, false, 2, "Ann"},    // Fay goes
+        {"Name", 0, false, 2, "Gus"},  // Ivy goes
+    };
+    for (const auto& stCase : astCases) {
+        SCOPED_TRACE(std::string(stCase.pszExpected) + " along " + stCase.pszItem);
+        if (stCase.nRecord == 0) {
+            ASSERT_TRUE(pclContext->bVLitDernier("Customer", stCase.pszItem, 0)) << sError();
+        } else {
+            ASSERT_TRUE(pclContext->bVLitPremier("Customer", stCase.pszItem, 0)) << sError();
+            for (int i = 1; i < stCase.nRecord; ++i)
+                ASSERT_TRUE(pclContext->bVLitSuivant("Customer", stCase.pszItem, 0)) << sError();
+        }
+        ASSERT_TRUE(pclContext->bVSupprime("Customer", 0)) << sError();
+        const auto pclList = CRef<CRecordedPosition>::Share(clAccess().xpclVSauvePosition(nullptr, 0));
+        ASSERT_TRUE(pclContext->bVLitDernier("Customer", "Id", 0)) << sError();
+        clAccess().xVRetourPosition(pclList.get(), 0);
+        ASSERT_TRUE(stCase.bForward ? pclContext->bVAvance("Customer", stCase.pszItem, stCase.llCount, 0)
+                                    : pclContext->bVRecule("Customer", stCase.pszItem, stCase.llCount, 0))
+            << sError();
+        EXPECT_EQ(sNameOf(clAccess()), stCase.pszExpected);
+    }
+}
+
 TEST_F(SavedPositions, AChangeOfKeyGoesOnAlongTheNewItemFromTheCurrentRecord) {
     SetValues(clAccess(), 6, "Abe");
     ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();

@@ -555,6 +555,34 @@ case("a return to a saved position finds its record, though a browse had run out
     equal(t.N, 1)
 end)
 
+case("a return of every browse to a record that is gone goes on from its place, and one browse's from the next", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
+    for n = 1, 9 do assert(add("T", {Word = string.char(string.byte("a") + n % 3), N = n})) end
+    -- On the key (a3 a6 a9 b1 b4 b7 c2 c5 c8) and on a plain item, in the order of the records. Each step deletes
+    -- the record that the browse stands on, in the middle or at the end (0), saves every browse and comes back.
+    local steps = {{"N", 3, VForward, 1, 4}, {"N", 3, VBackward, 2, 1}, {"Word", 4, VForward, 1, 2},
+                   {"Word", 4, VBackward, 2, 9}, {"N", 0, VBackward, 2, 6}}
+    for _, step in ipairs(steps) do
+        local item, standing, move, count, landing = table.unpack(step)
+        if standing == 0 then assert(VReadLast("T", item)) else
+            assert(VReadFirst("T", item) and VForward("T", item, standing - 1))
+        end
+        local gone = VRecNum("T")
+        assert(VDelete("T"))
+        local id = VSavePosition("T")
+        assert(VReadFirst("T", "Word") and VRestorePosition(id))
+        assert(move("T", item, count))
+        equal(t.N, landing, ("%s from %d"):format(item, gone))
+    end
+    -- The return of one browse stands on the record that follows.
+    assert(VReadFirst("T", "N") and VDelete("T"))
+    local id = VSavePosition("T", "N")
+    assert(VReadFirst("T", "Word") and VRestorePosition(id))
+    equal(t.N, 5)
+    assert(VReadNext("T", "N"))
+    equal(t.N, 6)
+end)
+
 waits_on_server("threads")
 case("threads browse on from their parent's positions while it browses too", function()
     math.randomseed(3)

@@ -19,9 +19,7 @@ protected:
 
     /// A file of the database whose content is its own name.
     void Put(const std::string& sName) const { m_clServer.clGetFolder().sWrite(sInDatabase(sName), sName); }
-    std::string sRead(const std::string& sName) const {
-        return m_clServer.clGetFolder().sRead(sInDatabase(sName));
-    }
+    std::string sRead(const std::string& sName) const { return m_clServer.clGetFolder().sRead(sInDatabase(sName)); }
     bool bExists(const std::string& sName) const { return std::filesystem::exists(m_clServer.sDatabasePath(sName)); }
     static std::string sInDatabase(const std::string& sName) {
         return std::string("data/") + CTestServer::pszDatabase + "/" + sName;
