@@ -453,8 +453,11 @@ local function bank()
 end
 
 -- Moves money in transactions of a few transfers each, and says which transactions it committed. Some it cancels.
+-- It says "ready" first, once its files are open.
 role("transfer", function(seed)
     local account = bank()
+    assert(VOpen("Account") and VOpen("Transfer"))
+    print("ready")
     math.randomseed(tonumber(seed))
     for transaction = 1, math.huge do
         assert(VTransactionStart())
@@ -482,10 +485,14 @@ end)
 
 role("recover", function()
     bank()
+    print("ready")
     assert(VTransactionCancel())
 end)
 
+-- Kills the process that many seconds after it said it was ready, so that the moment falls in its work however long
+-- its start took, and gives what it printed after that.
 local function kill_soon(seconds, process, pid)
+    assert(process:read("l") == "ready", "the process did not get ready")
     os.execute(("sleep %.3f; kill -9 %d 2>/dev/null"):format(seconds, pid))
     local output = process:read("a")
     process:close()
