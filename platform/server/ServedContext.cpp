@@ -78,7 +78,13 @@ stServedAccess* CServedContext::pstFindFileAccess(const char* pszName) {
 
 void CServedContext::ForgetAccess(uint32_t dwReference) {
     const std::lock_guard clLock(m_clLock);
-    if (m_mapAccesses.erase(dwReference) != 0) m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
+    const auto itAccess = m_mapAccesses.find(dwReference);
+    if (itAccess == m_mapAccesses.end()) return;
+    // The reference that the served access held goes with it; an access kept under its name held none.
+    CDataAccess* pclGiven = itAccess->second.bKeptByName ? nullptr : itAccess->second.pclAccess;
+    m_mapAccesses.erase(itAccess);
+    m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
+    if (pclGiven) pclGiven->dwRelease();
 }
 
 void CServedContext::CloseDeclaration(const std::string& sName) {

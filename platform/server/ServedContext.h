@@ -67,7 +67,8 @@ public:
     stServedAccess* pstFindFileAccess(const char* pszName);
     /// False when there was none.
     bool bCloseAccess(uint32_t dwReference);
-    /// Gives the access up to whoever holds it now, without closing it.
+    /// Gives the access up to whoever holds it now, such as a view of it, and lets go of the served access's own
+    /// reference: the access ends with its last holder.
     void ForgetAccess(uint32_t dwReference);
     /// Closes the accesses that the client opened under a logical name, whatever its case, and forgets the name's
     /// description in the local context.
