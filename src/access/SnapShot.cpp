@@ -466,8 +466,13 @@ CItemData* CSnapShot::vxpclInitSourceFilter(const CAUStringManip& clCondition) {
     return pclItemNamed(m_pclSource->xpzVFiltre(clCondition));
 }
 
+eLOCKTYPE CSnapShot::s_xeLockSource(CDataAccess& clSource) {
+    if (clSource.eGetSourceType() == eDATATYPE::Memory) return eLOCKTYPE::Engine;
+    return clSource.xeVBloqueFichier(eLOCKTYPE::Write);
+}
+
 void CSnapShot::_vxLockSource() {
-    m_eSourceLock = m_pclSource->xeVBloqueFichier(eLOCKTYPE::Write);
+    m_eSourceLock = s_xeLockSource(*m_pclSource);
     m_bSourceLocked = true;
 }
 

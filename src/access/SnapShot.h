@@ -181,6 +181,10 @@ protected:
     virtual const char* _vpzGetParsingItem() const;
     virtual void _vxLockSource();
     virtual void _vxUnLockSource();
+    /// Locks a source for writing for an exclusive fill and answers its former lock, which s_xRestoreSourceLock gives
+    /// back. The records of a view in memory take no file lock: such a source is left as it is, and eLOCKTYPE::Engine
+    /// says that there is nothing to give back.
+    static eLOCKTYPE s_xeLockSource(CDataAccess& clSource);
     /// Gives a source back the lock that it had before the fill locked it: none for eLOCKTYPE::Engine.
     static void s_xRestoreSourceLock(CDataAccess& clSource, eLOCKTYPE eFormer);
     /// Copies the source's current record into the view, as a new record.

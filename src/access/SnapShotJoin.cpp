@@ -32,13 +32,6 @@ CAny clValueOf(CItemData* pclItem) {
     return clValue;
 }
 
-/// The former lock of the source, which s_xRestoreSourceLock gives back. The records of a view in memory take no file
-/// lock: such a source is left as it is, and eLOCKTYPE::Engine says that there is nothing to give back.
-eLOCKTYPE xeLockSource(CDataAccess& clSource) {
-    if (clSource.eGetSourceType() == eDATATYPE::Memory) return eLOCKTYPE::Engine;
-    return clSource.xeVBloqueFichier(eLOCKTYPE::Write);
-}
-
 }  // namespace
 
 CSnapShotJoin::CSnapShotJoin(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters,
@@ -173,10 +166,10 @@ uint32_t CSnapShotJoin::nGetRecordRoutingSizeFromSource() const {
 }
 
 void CSnapShotJoin::_vxLockSource() {
-    m_eSourceLock = xeLockSource(*m_pclSource1);
+    m_eSourceLock = s_xeLockSource(*m_pclSource1);
     {
         const ScopeFail clFirst([this] { s_xRestoreSourceLock(*m_pclSource1, m_eSourceLock); });
-        m_eSecondLock = xeLockSource(*m_pclSource2);
+        m_eSecondLock = s_xeLockSource(*m_pclSource2);
     }
     m_bSourceLocked = true;
 }

@@ -395,7 +395,7 @@ case("a join pairs every record of the first file with each partner of the secon
     assert(j.Order_Num == j.Num, j.Order_Num)
 end)
 
-case("an exclusive merge or join of two views fills them, and gives the files back their locks", function()
+case("an exclusive view of a view, and an exclusive merge or join of two views, fill them and give the files back their locks", function()
     two_files()
     -- Views held in memory take no file lock. (The views of a server are not merged here.)
     if not require("support.server").wanted() then
@@ -405,6 +405,8 @@ case("an exclusive merge or join of two views fills them, and gives the files ba
         equal(sorted_codes("XU"), "1 2 3 3 4 4 5 6")
         ok(VMergeView("XJ", "VA", "VB", vViewJoin, "Code", "Code", vViewExclusive))
         equal(sorted_codes("XJ"), "3 4")
+        ok(VCreateView("XV", "VA", "*", "", vViewExclusive))
+        equal(sorted_codes("XV"), "1 2 3 4")
     end
     ok(VMergeView("XF", "A", "B", vViewIntersection, "Code", "Code", vViewExclusive))
     equal(sorted_codes("XF"), "3 4")
