@@ -157,6 +157,34 @@ case("memos that are switched off are neither read nor lost", function()
 end)
 
 
+case("a change that leaves the memos alone writes none, and a change of a memo frees the old one", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo},
+                           {"Blob", vItemBinaryMemo}})
+    assert(add("T", {N = 1, Note = "kept", Blob = 7}))
+    assert(VClose("T"))
+    local before = bytes_of(data_path("t.mmo"))
+    assert(VRead("T", 1))
+    t.N = 2
+    assert(VModify("T"))
+    assert(VClose("T"))
+    equal(bytes_of(data_path("t.mmo")) == before, true, "memo file after a change of the key only")
+
+    assert(VRead("T", 1))
+    t.Note = "new"
+    assert(VModify("T"))
+    assert(VClose("T"))
+    local grown = #bytes_of(data_path("t.mmo"))
+    for _ = 1, 3 do
+        assert(VRead("T", 1))
+        t.Note = t.Note == "new" and "old" or "new"
+        assert(VModify("T"))
+    end
+    assert(VClose("T"))
+    equal(#bytes_of(data_path("t.mmo")), grown, "memo file after changes that reuse the freed blocks")
+    assert(VRead("T", 1))
+    equal({t.N, t.Note}, {2, "old"})
+end)
+
 case("a view of a file with memos gives each record the content of its memos", function()
     create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}, {"Blob", vItemBinaryMemo}})
     assert(add("T", {N = 1, Note = "first note", Blob = "\0\1\2"}))
