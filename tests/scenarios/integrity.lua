@@ -197,6 +197,9 @@ role("refuse", function(kind)
     end
 end)
 
+-- Through the stand-in server a parent's delete is now and then let through while the other process adds a child,
+-- the fault that the race harness also finds there (docs/reliability.md).
+waits_on_server("links checked across processes")
 case("processes whose changes check each other's file give way instead of waiting for ever", function()
     assert(VMode(vModeMulti))
     create_family{Child = {MinLinkedCardinality = 1, DeletionRule = vIntegrityForbidden}}
