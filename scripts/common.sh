@@ -23,7 +23,9 @@ configure() {
 
 # run_application BIN SCRIPT [ARG...]: deploys the script with the programs of the folder BIN, and runs it.
 run_application() (
-    application=$(mktemp -d)
+    # Stop here if no folder could be made: an empty name would deploy into the root of the machine.
+    application=$(mktemp -d) || exit
+    [ -d "$application" ] || exit 1
     trap 'rm -rf "$application"' EXIT
     cp "$1/RZExe" "$application/"
     ln -s "$1"/rz140*.so "$application/"
