@@ -347,11 +347,30 @@ void CTableVX::__xOpenClosedFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE
     }
 }
 
+void CTableVX::__xOpenIndexSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTString& sName,
+                                   uint32_t nMissingCode, eACCESS eAccess, eSHARE eShare, eCREATE eCreate) {
+    try {
+        __xOpenSibling(pclAccess, clFile, sName, nMissingCode, eAccess, eShare, eCreate);
+    } catch (const CXError& clError) {
+        // A rebuild writes the header of its new index last: one whose process died before that leaves a file
+        // without a signature, and its progress in the data file. It is an abandoned rebuild, made again.
+        if (eCreate != eCREATE::OpenExisting || clError.nGetErrorId(0) != err::BadSignature || !m_pclFic->bIsOpen() ||
+            m_pclFic->vxnGetReindexationInProgress() == 0 ||
+            m_pclFic->bZoneLockedByReindexation(pclAccess->nGetContextID()))
+            throw;
+        CXError clAbandoned = clMakeError(family::LocalTable, 21, err::ReindexAbandoned, sName.pszGet());
+        clAbandoned.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
+        clAbandoned.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
+        clAbandoned.AddInfo(EIT_DATAACCESS, pclAccess);
+        xThrowError(&clAbandoned);
+    }
+}
+
 void CTableVX::__xOpenNdx(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate) {
     if (!__bIndexFile()) return;
     const bool bCreating = eCreate == eCREATE::CreateAlways;
     if (bCreating || !m_pclNdx->bIsOpen()) __FreeBTree();
-    __xOpenSibling(pclAccess, *m_pclNdx, __BuildNDXName(), err::IndexFileMissing, eAccess, eShare, eCreate);
+    __xOpenIndexSibling(pclAccess, *m_pclNdx, __BuildNDXName(), err::IndexFileMissing, eAccess, eShare, eCreate);
     if (m_apclBTrees.empty()) __xInitBTrees(pclAccess, bCreating);
 }
 
@@ -359,7 +378,7 @@ void CTableVX::__xOpenFTX(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare
     if (!__bFTIndexFile()) return;
     const bool bCreating = eCreate == eCREATE::CreateAlways;
     if (bCreating || !m_pclFtx->bIsOpen()) __FreeFTIndex();
-    __xOpenSibling(pclAccess, *m_pclFtx, __BuildFTXName(), err::FullTextFileMissing, eAccess, eShare, eCreate);
+    __xOpenIndexSibling(pclAccess, *m_pclFtx, __BuildFTXName(), err::FullTextFileMissing, eAccess, eShare, eCreate);
     if (m_apclFTIndexes.empty()) __xInitFTIndex(pclAccess, bCreating);
 }
 

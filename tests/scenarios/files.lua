@@ -15,9 +15,11 @@ end
 case("a deleted or damaged index is rebuilt at the next use", function()
     create_people()
     local fic, ndx = "'" .. data_path("people.fic") .. "'", "'" .. data_path("people.ndx") .. "'"
-    -- The last one is the progress of a rebuild that its process left unfinished.
+    -- The last two are the progress of a rebuild that its process left unfinished, the second killed before the new
+    -- index had its header.
+    local abandoned = "printf '\\045' | dd of=" .. fic .. " bs=1 seek=130 conv=notrunc status=none"
     for _, damage in ipairs {"rm " .. ndx, "dd if=/dev/zero of=" .. ndx .. " bs=300 count=1 conv=notrunc status=none",
-                             "printf '\\045' | dd of=" .. fic .. " bs=1 seek=130 conv=notrunc status=none"} do
+                             abandoned, abandoned .. " && : > " .. ndx} do
         assert(VClose("People") and os.execute(damage))
         if damage:find("^dd") then assert(VIndex("People")) end
         equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
