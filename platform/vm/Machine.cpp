@@ -199,16 +199,16 @@ CXError* CMachine::pclLoadElement(STElementRequest* pstRequest) {
     return clEngine().m_clProject.pclLoadElement(pstRequest);
 }
 
-IXRZLElement* CMachine::piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) {
-    return clEngine().m_clProject.piOpenElement(pszName, dwKind, pdwLocation);
-}
-
 uintptr_t CMachine::dwAction(uint32_t dwCode, uintptr_t nParameter) {
     return clEngine().m_clProject.dwAction(dwCode, nParameter);
 }
 
 int32_t CMachine::nGetLanguageCode() {
     return clEngine().m_clProject.nGetLanguageCode();
+}
+
+IXRZLElement* CMachine::piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) {
+    return clEngine().m_clProject.piOpenElement(pszName, dwKind, pdwLocation);
 }
 
 IVMData* CMachine::piGetVMData() {

@@ -72,9 +72,9 @@ public:
     // The project.
     uint32_t dwGetNameKind(const char* pszName) override;
     CXError* pclLoadElement(STElementRequest* pstRequest) override;
-    IXRZLElement* piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) override;
     uintptr_t dwAction(uint32_t dwCode, uintptr_t nParameter) override;
     int32_t nGetLanguageCode() override;
+    IXRZLElement* piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) override;
     IVMData* piGetVMData() override;
 
     // Procedures and windows.

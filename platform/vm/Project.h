@@ -12,9 +12,9 @@ class CProject final : public IVMData {
 public:
     uint32_t dwGetNameKind(const char* pszName) override;
     CXError* pclLoadElement(STElementRequest* pstRequest) override;
-    IXRZLElement* piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) override;
     uintptr_t dwAction(uint32_t dwCode, uintptr_t nParameter) override;
     int32_t nGetLanguageCode() override { return ms_nEnglish; }
+    IXRZLElement* piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) override;
 
     /// Set before the engine starts.
     std::filesystem::path m_clFolder = ".";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 class CSimpleBuffer;
 class CXError;
@@ -68,24 +69,50 @@ protected:
 };
 
 /// What the machine offers outside any command call. Every operation may be called from any thread.
+///
+/// The machine's callers find each operation at a fixed slot, the call frame's IVM starting with the same slots; the
+/// others are the machine's own, and calling one throws std::logic_error. An operation with no fixed slot follows the
+/// last fixed one.
 class IVMData {
 public:
+    virtual void Reserved0() { ReservedSlot(); }
+    virtual void Reserved1() { ReservedSlot(); }
+    virtual void Reserved2() { ReservedSlot(); }
+    virtual void Reserved3() { ReservedSlot(); }
+    virtual void Reserved4() { ReservedSlot(); }
+    virtual void Reserved5() { ReservedSlot(); }
+
     /// One of namekind::.
     virtual uint32_t dwGetNameKind(const char* pszName) = 0;
 
+    virtual void Reserved7() { ReservedSlot(); }
+    virtual void Reserved8() { ReservedSlot(); }
+    virtual void Reserved9() { ReservedSlot(); }
+    virtual void Reserved10() { ReservedSlot(); }
+
     /// Fills the request's buffer and answers null, or answers an error that the machine goes on owning.
     virtual CXError* pclLoadElement(STElementRequest* pstRequest) = 0;
+
+    virtual void Reserved12() { ReservedSlot(); }
+
+    /// Runs one of vmaction::.
+    virtual uintptr_t dwAction(uint32_t dwCode, uintptr_t nParameter) = 0;
+
+    virtual void Reserved14() { ReservedSlot(); }
+    virtual void Reserved15() { ReservedSlot(); }
+    virtual void Reserved16() { ReservedSlot(); }
+    virtual void Reserved17() { ReservedSlot(); }
+
+    /// The language of the running program; 1 and 6 are French.
+    virtual int32_t nGetLanguageCode() = 0;
 
     /// Opens a file stored in an application library, with one reference for the caller; null when there is none.
     /// `pdwLocation` receives a non-zero number that tells the library apart from the others.
     virtual IXRZLElement* piOpenElement(const char* pszName, uint32_t dwKind, uint32_t* pdwLocation) = 0;
 
-    /// Runs one of vmaction::.
-    virtual uintptr_t dwAction(uint32_t dwCode, uintptr_t nParameter) = 0;
-
-    /// The language of the running program; 1 and 6 are French.
-    virtual int32_t nGetLanguageCode() = 0;
-
 protected:
     ~IVMData() = default;
+
+private:
+    [[noreturn]] static void ReservedSlot() { throw std::logic_error("a reserved slot of the machine was called"); }
 };

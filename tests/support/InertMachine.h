@@ -9,9 +9,9 @@ public:
 
     uint32_t dwGetNameKind(const char*) override { return 0; }
     CXError* pclLoadElement(STElementRequest*) override { return nullptr; }
-    IXRZLElement* piOpenElement(const char*, uint32_t, uint32_t*) override { return nullptr; }
     uintptr_t dwAction(uint32_t, uintptr_t) override { return 0; }
     int32_t nGetLanguageCode() override { return 0; }
+    IXRZLElement* piOpenElement(const char*, uint32_t, uint32_t*) override { return nullptr; }
     int32_t nGetModeExecution() override { return 0; }
     uintptr_t nGeneralQuery(uint32_t, uintptr_t) override { return 0; }
     int32_t ChangeMode(int32_t) override { return 0; }
