@@ -21,6 +21,13 @@ configure() {
     [ -f "$build/build.ninja" ] || cmake -S "$root" --preset "$preset" >&2
 }
 
+# build_quietly TARGET...: brings the targets up to date, showing the build's output only when it fails. As with every
+# build here, CMAKE_BUILD_PARALLEL_LEVEL bounds the number of jobs.
+build_quietly() {
+    local log
+    log=$(cmake --build "$build" --target "$@" 2>&1) || { echo "$log" >&2; return 1; }
+}
+
 # run_application BIN SCRIPT [ARG...]: deploys the script with the programs of the folder BIN, and runs it.
 run_application() (
     # Stop here if no folder could be made: an empty name would deploy into the root of the machine.
