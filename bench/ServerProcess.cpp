@@ -1,7 +1,6 @@
 #include "ServerProcess.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,36 +51,5 @@ void CServerProcess::Start(const std::string& sFolder) {
     }
     Run({sProgram, "--user-entry", pszUser}, sFolder + "/password", sFolder + "/users");
 
-    int ahOutput[2];
-    if (pipe2(ahOutput, O_CLOEXEC) != 0) Fail("no pipe");
-    std::vector<std::string> asArguments = {sProgram, "--data",  sFolder + "/data", "--port",
-                                            "0",      "--users", sFolder + "/users"};
-    m_nProcess = fork();
-    if (m_nProcess < 0) Fail("cannot start the server");
-    if (m_nProcess == 0) {
-        std::vector<char*> apszArguments;
-        for (std::string& sArgument : asArguments) apszArguments.push_back(sArgument.data());
-        apszArguments.push_back(nullptr);
-        dup2(ahOutput[1], STDOUT_FILENO);
-        execv(sProgram.c_str(), apszArguments.data());
-        _exit(127);
-    }
-    close(ahOutput[1]);
-    // The server writes its port on a line once it listens.
-    std::string sPort;
-    char c = 0;
-    while (TEMP_FAILURE_RETRY(read(ahOutput[0], &c, 1)) == 1 && c != '\n') sPort += c;
-    close(ahOutput[0]);
-    if (sPort.empty()) {
-        Stop();
-        Fail("the server did not start");
-    }
-    m_sAddress = "127.0.0.1:" + sPort;
-}
-
-void CServerProcess::Stop() {
-    if (m_nProcess <= 0) return;
-    kill(m_nProcess, SIGTERM);
-    TEMP_FAILURE_RETRY(waitpid(m_nProcess, nullptr, 0));
-    m_nProcess = -1;
+    m_clProgram.Start(sProgram, sFolder + "/data", sFolder + "/users", "0");
 }

@@ -3,27 +3,22 @@
 
 #include <string>
 
+#include "support/ServerProgram.h"
+
 class CServerProcess {
 public:
     static constexpr const char* pszUser = "bench";
     static constexpr const char* pszPassword = "bench password";
     static constexpr const char* pszDatabase = "bench";
 
-    CServerProcess() = default;
-    ~CServerProcess() { Stop(); }
-    CServerProcess(const CServerProcess&) = delete;
-    CServerProcess& operator=(const CServerProcess&) = delete;
-
-    /// Starts the program that lies beside this one, on a data folder and a users file made in `sFolder`; throws a
-    /// CCheckFailure when it cannot.
+    /// Starts the program that lies beside this one, on a data folder and a users file made in `sFolder`, and returns
+    /// once it listens; throws when it cannot.
     void Start(const std::string& sFolder);
     /// Asks the process to end, and waits for it.
-    void Stop();
-    bool bStarted() const { return m_nProcess > 0; }
+    void Stop() { m_clProgram.Stop(); }
     /// "127.0.0.1:port".
-    const std::string& sAddress() const { return m_sAddress; }
+    const std::string& sAddress() const { return m_clProgram.sAddress(); }
 
 private:
-    int m_nProcess = -1;
-    std::string m_sAddress;
+    CServerProgram m_clProgram;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ServerProgram.h"
 #include "support/TempFolder.h"
 
 class CTestServer {
@@ -22,7 +23,7 @@ public:
     CTestServer& operator=(const CTestServer&) = delete;
 
     /// "127.0.0.1:port".
-    const std::string& sAddress() const { return m_sAddress; }
+    const std::string& sAddress() const { return m_clProgram.sAddress(); }
     const CTempFolder& clGetFolder() const { return m_clFolder; }
     /// The folder of the test database.
     std::string sDatabasePath(std::string_view sName = "") const;
@@ -31,17 +32,14 @@ public:
     void DropConnections() const;
     /// Kills the process at once, and starts it again on the same port and data.
     void Restart();
-    void Kill();
+    void Kill() { m_clProgram.Kill(); }
     /// Asks the process to end, and waits for it.
-    void Stop();
+    void Stop() { m_clProgram.Stop(); }
 
 private:
     void __Start(const std::string& sPort);
 
     CTempFolder m_clFolder;
-    std::string m_sCapabilities;
     std::vector<std::string> m_asOptions;
-    std::string m_sAddress;
-    std::string m_sPort;
-    int m_nProcess = -1;
+    CServerProgram m_clProgram;
 };
