@@ -24,10 +24,8 @@
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Memo.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/PeerSession.h"
-#include "support/ScriptedPeer.h"
-#include "support/TempFolder.h"
+#include "support/ServerAnalysis.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
@@ -50,32 +48,19 @@ Bytes t(const char* pszText) {
 
 constexpr uint32_t Reference = 41;
 
-struct ServerAccess : testing::Test {
+struct ServerAccess : CServerAnalysisTest<CScriptedPeer> {
     explicit ServerAccess(const stCapabilities& stAnnounced = {eFONC_CS::Compression, eFONC_CS::RecordFormCS})
-        : clPeer(stAnnounced) {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
+        : CServerAnalysisTest(stAnnounced) {
         using enum eVXTYPES;
-        xWriteAnalysis(sAnalysis.c_str(), {.sName = "Shop",
-                                           .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                                           .astFiles = {{.sName = "Customer",
-                                                         .sConnection = "Office",
-                                                         .astItems = {{"Id", I8, 0, keyword::Unique},
-                                                                      {"Name", Text, 8},
-                                                                      {.sName = "Photo",
-                                                                       .eType = BinaryMemo4,
-                                                                       .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}}},
-                                           .astConnections = {{"Office", "TavrinClientServeurVX", clPeer.pszAddress(),
-                                                               "shop", "ann", CScriptedPeer::pszPassword}}});
+        WriteAnalysis(
+            {{.sName = "Customer",
+              .astItems = {{"Id", I8, 0, keyword::Unique},
+                           {"Name", Text, 8},
+                           {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}}});
         pclTables = clEngine.xpclGetContext()->pclGetTableManager();
         pclTables->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
-        clPeer.Answer(F::SetDataAccessParameter, abyStandardReply(reply::Answer));
-        clPeer.Answer(F::CloseDataAccess, abyStandardReply(reply::Done));
-    }
-    ~ServerAccess() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
+        clServer.Answer(F::SetDataAccessParameter, abyStandardReply(reply::Answer));
+        clServer.Answer(F::CloseDataAccess, abyStandardReply(reply::Done));
     }
 
     /// The record of Customer in client/server form, as the engine writes it.
@@ -105,15 +90,11 @@ struct ServerAccess : testing::Test {
     }
 
     CDataAccessVXClient& clOpen() {
-        clPeer.Answer(F::GetNewUserDataAccess, abyOpened());
+        clServer.Answer(F::GetNewUserDataAccess, abyOpened());
         pclAccess = static_cast<CDataAccessVXClient*>(pclTables->xpclGetUserDataAccess("Customer"));
         return *pclAccess;
     }
 
-    CTempFolder clFolder;
-    const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CScriptedPeer clPeer;
-    CVXManager clEngine;
     CTableManager* pclTables = nullptr;
     CDataAccessVXClient* pclAccess = nullptr;
 };
@@ -123,7 +104,8 @@ struct ServerAccess : testing::Test {
 TEST_F(ServerAccess, ABrowseFillsTheCurrentRecordFromAPage) {
     CDataAccessVXClient& clAccess = clOpen();
     const Bytes abyFirst = abyRecord(7, "Zoe");
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyFirst, b(0) + b(0) + w(1) + b(0x18)}));
+    clServer.Answer(F::GetPage,
+                    abyStandardReply(reply::Answer, {b(1) + q(7) + abyFirst, b(0) + b(0) + w(1) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     EXPECT_FALSE(clAccess.bGetVEnDehors());
     EXPECT_EQ(clAccess.llVNumEnr(), 7);
@@ -135,18 +117,18 @@ TEST_F(ServerAccess, ABrowseFillsTheCurrentRecordFromAPage) {
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::Next, 1, opt::ReadRecord);
     EXPECT_TRUE(clAccess.bGetVEnDehors());
     // Reading it again by number needs no request.
-    const size_t nSent = clPeer.astReceived().size();
+    const size_t nSent = clServer.astReceived().size();
     clAccess.xVLit(7, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
     EXPECT_TRUE(clAccess.bGetVTrouve());
-    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+    EXPECT_EQ(clServer.astReceived().size(), nSent);
 }
 
 // The client cache files pages by the identification of their file, which a notification of a write names.
 TEST_F(ServerAccess, AReconnectionThatNamesTheFileOtherwiseFilesItsPagesUnderTheNewName) {
     CDataAccessVXClient& clAccess = clOpen();
     const auto pclFilled = [&] {
-        clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer,
-                                                   {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+        clServer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"),
+                                                                     b(0) + b(0) + w(1) + b(0x18)}));
         clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
         CCachePage* pclPage = clAccess.xpclGetItemData("Id")->pclGetLastItem()->xpclGetCachePage(false);
         EXPECT_TRUE(pclPage->bIsValid());
@@ -188,17 +170,17 @@ TEST_F(ServerAccess, OpensOnTheServerAndSharesTheRecordCacheOfTheFile) {
 TEST_F(ServerAccess, AWriteTakesTheStoredRecordAndALock) {
     CDataAccessVXClient& clAccess = clOpen();
     const Bytes abyStored = abyRecord(9, "Ann");
-    clPeer.Answer(F::AjouteRecord, abyStandardReply(reply::Answer, {abyStored, w(0)}));
+    clServer.Answer(F::AjouteRecord, abyStandardReply(reply::Answer, {abyStored, w(0)}));
     clAccess.xVAjoute(opt::LockWrite);
     EXPECT_EQ(clAccess.llVNumEnr(), 9);
     EXPECT_EQ(clAccess.pclGetOriginalRecord()->llGetRecNum(), 9);
     // The record of an add is not cached, so its lock is recorded only because the access took it.
     EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::Write);
-    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    const Bytes abySent = clServer.astReceived().back().abyBody;
     EXPECT_EQ(Bytes(abySent.begin(), abySent.begin() + 8), w(Reference) + w(opt::LockWrite));
 
     // A modification with a lock keeps it, one without releases it.
-    clPeer.Answer(F::ModifieRecord, abyStandardReply(reply::Answer, {abyRecord(9, "Anna"), w(0)}));
+    clServer.Answer(F::ModifieRecord, abyStandardReply(reply::Answer, {abyRecord(9, "Anna"), w(0)}));
     clAccess.xVModifie(recnum::Current, opt::LockWrite);
     EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::Write);
     clAccess.xVModifie(recnum::Current, 0);
@@ -207,8 +189,8 @@ TEST_F(ServerAccess, AWriteTakesTheStoredRecordAndALock) {
 
 TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage,
-                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clServer.Answer(F::GetPage,
+                    abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     CAny clValue;
     clValue.SetText("Mine");
@@ -216,7 +198,7 @@ TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
     const Bytes abyTheirs = abyRecord(7, "Theirs");
     clValue.SetText("Mine");
     clAccess.xpclGetItemData("Name")->xSetValue(&clValue, -1);
-    clPeer.Answer(F::ModifieRecord, abyStandardReply(reply::Error, {abyErrorPart(70700, "changed"), abyTheirs}));
+    clServer.Answer(F::ModifieRecord, abyStandardReply(reply::Error, {abyErrorPart(70700, "changed"), abyTheirs}));
     EXPECT_EQ(nCodeThrownBy([&] { clAccess.xVModifie(recnum::Current, 0); }), 70700u);
 
     const auto sName = [&](_eVRECTYPE_MODIFYCONFLICT eKind) {
@@ -232,15 +214,15 @@ TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
 
 TEST_F(ServerAccess, DeletingAnotherRecordLeavesTheCurrentOneAlone) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer,
-                                               {b(1) + q(7) + abyRecord(7, "Zoe") + b(1) + q(8) + abyRecord(8, "Bob"),
-                                                b(0) + b(0) + w(2) + b(0x18)}));
+    clServer.Answer(F::GetPage, abyStandardReply(reply::Answer,
+                                                 {b(1) + q(7) + abyRecord(7, "Zoe") + b(1) + q(8) + abyRecord(8, "Bob"),
+                                                  b(0) + b(0) + w(2) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
-    clPeer.Answer(F::SupprimeRecord, abyStandardReply(reply::Done));
+    clServer.Answer(F::SupprimeRecord, abyStandardReply(reply::Done));
     clAccess.xVSupprime(8, 0);
     EXPECT_FALSE(clAccess.pclGetCurrentRecord()->bIsDeleted());
     // The record has left the window: the next read asks the server.
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer, {Bytes{}, b(0) + b(0) + w(0) + b(0x12)}));
+    clServer.Answer(F::GetPage, abyStandardReply(reply::Answer, {Bytes{}, b(0) + b(0) + w(0) + b(0x12)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::Next, 1, opt::ReadRecord);
     EXPECT_TRUE(clAccess.bGetVEnDehors());
     clAccess.xVSupprime(recnum::Current, 0);
@@ -251,70 +233,70 @@ TEST_F(ServerAccess, AFilterMarksThePagesThatAreReadWithIt) {
     CDataAccessVXClient& clAccess = clOpen();
     const Bytes abyPage =
         abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)});
-    clPeer.Answer(F::GetPage, abyPage);
+    clServer.Answer(F::GetPage, abyPage);
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     // The flag byte of a page request tells whether the filter applies.
     const auto byFiltered = [&] {
-        const Bytes abySent = clPeer.astReceived().back().abyBody;
+        const Bytes abySent = clServer.astReceived().back().abyBody;
         return abySent.at(4 + 4 + 3 + 1 + 8 + 4);
     };
     EXPECT_EQ(byFiltered(), 0);
 
-    clPeer.Answer(F::VFiltre, abyStandardReply(reply::Done));
+    clServer.Answer(F::VFiltre, abyStandardReply(reply::Done));
     const int64_t llMin = 1, llMax = 5;
     EXPECT_EQ(clAccess.xpzVFiltre("Id", &llMin, 8, true, &llMax, 8, true, nullptr, false, 0), nullptr);
-    const Bytes abyFilter = clPeer.astReceived().back().abyBody;
+    const Bytes abyFilter = clServer.astReceived().back().abyBody;
     const Bytes abyBounds = abyBlock(b(15) + w(8) + q(1) + w(8) + q(5));
     EXPECT_NE(std::search(abyFilter.begin(), abyFilter.end(), abyBounds.begin(), abyBounds.end()), abyFilter.end());
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     EXPECT_EQ(byFiltered(), 1);
 
     // Deactivated on a server that does not take the activation, the filter changes only here.
-    const size_t nSent = clPeer.astReceived().size();
+    const size_t nSent = clServer.astReceived().size();
     clAccess.xVDesactiveFiltre("Id");
-    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+    EXPECT_EQ(clServer.astReceived().size(), nSent);
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     EXPECT_EQ(byFiltered(), 0);
 }
 
 TEST_F(ServerAccess, AConditionFilterBrowsesTheItemThatTheServerChose) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::VFiltreCondition, abyStandardReply(reply::Answer, {b(1) + t("Name")}));
+    clServer.Answer(F::VFiltreCondition, abyStandardReply(reply::Answer, {b(1) + t("Name")}));
     char* pszItem = clAccess.xpzVFiltre(CAUStringManip("Name > 'A'"));
     ASSERT_NE(pszItem, nullptr);
     EXPECT_STREQ(pszItem, "Name");
     STR_Delete(pszItem);
     EXPECT_EQ(clAccess.pclGetOriginalFilteredItemData(), clAccess.xpclGetItemData("Name"));
     // The item had no page yet: the one made by its first read is read with the filter.
-    clPeer.Answer(F::GetPage,
-                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x58)}));
+    clServer.Answer(F::GetPage,
+                    abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x58)}));
     clAccess.xVLitxxx("Name", ePARSEDIRECTION::First, 1, opt::ReadRecord);
-    EXPECT_EQ(clPeer.astReceived().back().abyBody.at(4 + 4 + t("Name").size() + 1 + 8 + 4), 1);
+    EXPECT_EQ(clServer.astReceived().back().abyBody.at(4 + 4 + t("Name").size() + 1 + 8 + 4), 1);
 
     // An item that the access does not have is refused before anything changes.
-    clPeer.Answer(F::VFiltreCondition, abyStandardReply(reply::Answer, {b(1) + t("Nobody")}));
+    clServer.Answer(F::VFiltreCondition, abyStandardReply(reply::Answer, {b(1) + t("Nobody")}));
     EXPECT_EQ(nCodeThrownBy([&] { clAccess.xpzVFiltre(CAUStringManip("x")); }), 73253u);
     EXPECT_EQ(clAccess.pclGetOriginalFilteredItemData(), clAccess.xpclGetItemData("Name"));
 }
 
 TEST_F(ServerAccess, AnOpeningAnsweredWithoutItsPartsIsRefused) {
     for (const uint32_t dwResult : {reply::Done, reply::NotDone, reply::Executed}) {
-        clPeer.Answer(F::GetNewUserDataAccess, abyStandardReply(dwResult));
+        clServer.Answer(F::GetNewUserDataAccess, abyStandardReply(dwResult));
         EXPECT_EQ(nCodeThrownBy([&] { pclTables->xpclGetUserDataAccess("Customer"); }), 73253u) << dwResult;
     }
 }
 
 TEST_F(ServerAccess, StatisticsAndAPasswordGoToTheAccessOnTheServer) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::VStatNbEnr, q(42) + abyStandardReply(reply::Done));
+    clServer.Answer(F::VStatNbEnr, q(42) + abyStandardReply(reply::Done));
     EXPECT_EQ(clAccess.xllVStatNbEnr("Id"), 42);
-    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    const Bytes abySent = clServer.astReceived().back().abyBody;
     EXPECT_EQ(Bytes(abySent.begin() + 4, abySent.begin() + 8), w(Reference));
 
-    clPeer.Answer(F::VPasse, abyStandardReply(reply::Done));
+    clServer.Answer(F::VPasse, abyStandardReply(reply::Done));
     clAccess.xVPasse("secret");
     EXPECT_STREQ(clAccess.pzGetPassword(), "secret");
-    EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VPasse));
+    EXPECT_EQ(clServer.astReceived().back().nFunction, static_cast<int16_t>(F::VPasse));
 }
 
 TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
@@ -337,11 +319,11 @@ TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
     ASSERT_TRUE(clAccess.vbGetPropDescribedDirectory(0, &clValue, &clError));
     EXPECT_EQ(sText(clValue), "data");
 
-    clPeer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Done, {b(0) + b(1)}));
+    clServer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Done, {b(0) + b(1)}));
     ASSERT_TRUE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
     EXPECT_EQ(clValue.wGetType(), type::Bool);
     // A refusal fills the error and gives false, without throwing.
-    clPeer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Error, {abyErrorPart(70022, "no")}));
+    clServer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Error, {abyErrorPart(70022, "no")}));
     EXPECT_FALSE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
     EXPECT_EQ(clError.nGetUserErrorCode(), 70022u);
 }
@@ -349,35 +331,35 @@ TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
 TEST_F(ServerAccess, ThePageSettingsStayHereAndOtherStatusesGoToTheServer) {
     CDataAccessVXClient& clAccess = clOpen();
     const int32_t nFormer = static_cast<int32_t>(clAccess.xpclGetItemData("Name")->dwGetCachePageSizeManagment());
-    const size_t nSent = clPeer.astReceived().size();
+    const size_t nSent = clServer.astReceived().size();
     EXPECT_EQ(clAccess.vxnSetStatus("*", eSTATUS::CachePageSize, 7, true), nFormer);
     EXPECT_EQ(clAccess.xpclGetItemData("Id")->dwGetCachePageSizeManagment(), 7u);
     EXPECT_EQ(clAccess.xpclGetItemData("Name")->dwGetCachePageSizeManagment(), 7u);
     EXPECT_EQ(clAccess.dwGetCachePage("*", eSTATUS::CachePageSize), 7u);
-    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+    EXPECT_EQ(clServer.astReceived().size(), nSent);
 
-    clPeer.Answer(F::SetStatus, w(0) + abyStandardReply(reply::Done));
+    clServer.Answer(F::SetStatus, w(0) + abyStandardReply(reply::Done));
     clAccess.vxnSetStatus("Id", eSTATUS::Duplicates, 0, true);
-    EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::SetStatus));
+    EXPECT_EQ(clServer.astReceived().back().nFunction, static_cast<int16_t>(F::SetStatus));
 }
 
 TEST_F(ServerAccess, AVirtualMoveTakesItsCountFromTheServer) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::TableVirtualMove, abyStandardReply(reply::Answer, {q(5)}));
+    clServer.Answer(F::TableVirtualMove, abyStandardReply(reply::Answer, {q(5)}));
     int64_t llCount = 8;
     clAccess.vxTableVirtualMove("Id", &llCount, 0, nullptr);
     EXPECT_EQ(llCount, 5);
-    clPeer.Answer(F::TableVirtualMove, abyStandardReply(reply::Done));
+    clServer.Answer(F::TableVirtualMove, abyStandardReply(reply::Done));
     clAccess.vxTableVirtualMove("Id", &llCount, 0, nullptr);
     EXPECT_EQ(llCount, 0) << "the count is taken, and none came back";
 }
 
 TEST_F(ServerAccess, ABoundsFilterSendsItsOptionsAndNotTheUnusedLastArgument) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::VFiltre, abyStandardReply(reply::Done));
+    clServer.Answer(F::VFiltre, abyStandardReply(reply::Done));
     const int64_t llMin = 1, llMax = 5;
     clAccess.xpzVFiltre("Id", &llMin, 8, true, &llMax, 8, false, nullptr, true, 16);
-    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    const Bytes abySent = clServer.astReceived().back().abyBody;
     // Reference, item, the two bound options, a null condition, then the options and the page.
     const Bytes abyFields = w(Reference) + w(3) + t("Id") + w(1) + w(0) + w(0) + w(1);
     EXPECT_EQ(Bytes(abySent.begin(), abySent.begin() + static_cast<std::ptrdiff_t>(abyFields.size())), abyFields);
@@ -385,13 +367,13 @@ TEST_F(ServerAccess, ABoundsFilterSendsItsOptionsAndNotTheUnusedLastArgument) {
 
 TEST_F(ServerAccess, AReadThatNamesALockGoesToTheServerEvenForACachedRecord) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage,
-                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clServer.Answer(F::GetPage,
+                    abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     for (const eLOCKTYPE eLock : {eLOCKTYPE::NoLock, eLOCKTYPE::Write}) {
-        clPeer.Answer(F::VLit, abyStandardReply(reply::Answer, {b(0), abyRecord(7, "Zoe")}));
+        clServer.Answer(F::VLit, abyStandardReply(reply::Answer, {b(0), abyRecord(7, "Zoe")}));
         clAccess.xVLit(7, opt::ReadRecord, eLock, false);
-        EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VLit)) << static_cast<int>(eLock);
+        EXPECT_EQ(clServer.astReceived().back().nFunction, static_cast<int16_t>(F::VLit)) << static_cast<int>(eLock);
     }
     EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(7), eLOCKTYPE::Write);
 }
@@ -400,16 +382,16 @@ TEST_F(ServerAccess, RecordInformationIsWrittenBackUnlessOnlyGiven) {
     CDataAccessVXClient& clAccess = clOpen();
     uint16_t wCounter = 3;
     int32_t lSize = 40;
-    clPeer.Answer(F::VRecordInfo, w(9) + w(120) + abyStandardReply(reply::Done));
+    clServer.Answer(F::VRecordInfo, w(9) + w(120) + abyStandardReply(reply::Done));
     clAccess.vxVRecordInfo(7, &wCounter, &lSize, 0);
     EXPECT_EQ(wCounter, 9);
     EXPECT_EQ(lSize, 120);
-    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(Reference) + q(7) + w(0) + w(3) + w(0) + w(40) + w(0));
+    EXPECT_EQ(clServer.astReceived().back().abyBody, w(Reference) + q(7) + w(0) + w(3) + w(0) + w(40) + w(0));
 
-    clPeer.Answer(F::VRecordInfo, w(1) + w(2) + abyStandardReply(reply::Done));
+    clServer.Answer(F::VRecordInfo, w(1) + w(2) + abyStandardReply(reply::Done));
     clAccess.vxVRecordInfo(7, nullptr, &lSize, 1);
     EXPECT_EQ(lSize, 120);
-    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(Reference) + q(7) + w(1) + w(0) + w(0) + w(120) + w(1));
+    EXPECT_EQ(clServer.astReceived().back().abyBody, w(Reference) + q(7) + w(1) + w(0) + w(0) + w(120) + w(1));
     // The current record, when there is none, is refused before anything is sent.
     EXPECT_EQ(nCodeThrownBy([&] { clAccess.vxVRecordInfo(recnum::Current, &wCounter, &lSize, 0); }), 70403u);
 }
@@ -428,32 +410,32 @@ TEST_F(ServerAccess, AHistoryWithSeparatorsNeedsTheServerThatTakesThem) {
     CTString sFound;
     CAny clRecord;
     clRecord.SetI8(7);
-    const size_t nSent = clPeer.astReceived().size();
+    const size_t nSent = clServer.astReceived().size();
     EXPECT_EQ(nCodeThrownBy([&] { clAccess.vxSearchHistory(&sFound, nullptr, &clRecord, "Name", 0, ";", nullptr); }),
               73234u);
-    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+    EXPECT_EQ(clServer.astReceived().size(), nSent);
 
-    clPeer.Answer(F::SearchHistory, w(8) + t("Ann;Bob") + abyStandardReply(reply::Done));
+    clServer.Answer(F::SearchHistory, w(8) + t("Ann;Bob") + abyStandardReply(reply::Done));
     clAccess.vxSearchHistory(&sFound, nullptr, &clRecord, "Name", 0, nullptr, nullptr);
     EXPECT_STREQ(sFound.pszGet(), "Ann;Bob");
 }
 
 TEST_F(ServerAccessWithHistory, AHistoryOfTheCurrentRecordSendsItsNumber) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage,
-                  abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
+    clServer.Answer(F::GetPage,
+                    abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe"), b(0) + b(0) + w(1) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
     CTString sFound;
     CAny clRecord;
     clRecord.SetI8(0);
-    clPeer.Answer(F::SearchHistoryEx, w(4) + t("Zoe") + abyStandardReply(reply::Done));
+    clServer.Answer(F::SearchHistoryEx, w(4) + t("Zoe") + abyStandardReply(reply::Done));
     clAccess.vxSearchHistory(&sFound, nullptr, &clRecord, "Name", 0, "\t", "\n");
     EXPECT_STREQ(sFound.pszGet(), "Zoe");
     CRZBuffer clExpected;
     CAny clSent;
     clSent.SetI8(7);
     CSerializeRPC::bSerializeCAny(&clExpected, &clSent, 0);
-    const Bytes abySent = clPeer.astReceived().back().abyBody;
+    const Bytes abySent = clServer.astReceived().back().abyBody;
     const Bytes abyValue = abyContentOf(clExpected);
     EXPECT_NE(std::search(abySent.begin(), abySent.end(), abyValue.begin(), abyValue.end()), abySent.end());
 }
@@ -474,26 +456,26 @@ std::string sBytesOf(const CAny& clValue) {
 
 TEST_F(ServerAccessWithThumbnails, TheThumbnailOfAnImageMemoComesByItsOwnRequest) {
     CDataAccessVXClient& clAccess = clOpen();
-    clPeer.Answer(F::GetPage, abyStandardReply(reply::Answer,
-                                               {b(1) + q(7) + abyRecord(7, "Zoe", 64), b(0) + b(0) + w(1) + b(0x18)}));
+    clServer.Answer(F::GetPage, abyStandardReply(reply::Answer, {b(1) + q(7) + abyRecord(7, "Zoe", 64),
+                                                                 b(0) + b(0) + w(1) + b(0x18)}));
     clAccess.xVLitxxx("Id", ePARSEDIRECTION::First, 1, opt::ReadRecord);
 
-    clPeer.Answer(F::GetThumb, w(reply::Answer) + abyBlock(Bytes{'P', 'N', 'G'}) + abyBlock(Bytes{}));
+    clServer.Answer(F::GetThumb, w(reply::Answer) + abyBlock(Bytes{'P', 'N', 'G'}) + abyBlock(Bytes{}));
     CAny clValue;
     clAccess.vxGetBestThumb("Photo", recnum::Current, 0, 64, 48, &clValue);
     EXPECT_EQ(sBytesOf(clValue), "PNG");
-    EXPECT_EQ(clPeer.astReceived().back().abyBody, w(Reference) + w(6) + t("Photo") + q(7));
+    EXPECT_EQ(clServer.astReceived().back().abyBody, w(Reference) + w(6) + t("Photo") + q(7));
     // It stays with the memo of the record.
-    const size_t nSent = clPeer.astReceived().size();
+    const size_t nSent = clServer.astReceived().size();
     clAccess.vxGetBestThumb("Photo", recnum::Current, 0, 64, 48, &clValue);
     EXPECT_EQ(sBytesOf(clValue), "PNG");
-    EXPECT_EQ(clPeer.astReceived().size(), nSent);
+    EXPECT_EQ(clServer.astReceived().size(), nSent);
 
     // Another record than the current one, which the server reports out of the file, has none.
-    clPeer.Answer(F::VLit, abyStandardReply(reply::Answer, {b(1)}));
+    clServer.Answer(F::VLit, abyStandardReply(reply::Answer, {b(1)}));
     clAccess.vxGetBestThumb("Photo", 12, 0, 64, 48, &clValue);
     EXPECT_EQ(sBytesOf(clValue), "");
-    EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(F::VLit));
+    EXPECT_EQ(clServer.astReceived().back().nFunction, static_cast<int16_t>(F::VLit));
     // Nor has an item that is no image memo.
     clAccess.vxGetBestThumb("Name", recnum::Current, 0, 64, 48, &clValue);
     EXPECT_EQ(sBytesOf(clValue), "");

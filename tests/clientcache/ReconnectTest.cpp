@@ -18,38 +18,20 @@
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
-#include "support/TempFolder.h"
-#include "support/TestServer.h"
+#include "support/ServerAnalysis.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
 namespace {
 
-struct ServerLinks : testing::Test {
+struct ServerLinks : CServerAnalysisTest<CTestServer> {
     ServerLinks() {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(
-            sAnalysis.c_str(),
-            {.sName = "Shop",
-             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-             .astFiles = {{.sName = "Customer",
-                           .sConnection = "Office",
-                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}},
-             .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
-                                 CTestServer::pszUser, CTestServer::pszPassword}}});
-        pclContext = clEngine.xpclGetContext();
-        EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError(pclContext);
+        WriteAnalysis({{.sName = "Customer", .astItems = {{"Id", I8, 0, keyword::Unique}, {"Name", Text, 8}}}});
+        pclContext = pclOpenContext();
         EXPECT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError(pclContext);
         const char* apszNames[] = {"Ann", "Bob", "Cid", "Dan", "Eve"};
         for (int64_t i = 0; i < 5; ++i) Add(pclContext, i + 1, apszNames[i]);
-    }
-    ~ServerLinks() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     static std::string sError(CContext* pclOn) { return pclOn->pclGetError()->pszGetUserMessage(); }
@@ -80,17 +62,7 @@ struct ServerLinks : testing::Test {
         clValue.nCastTo(type::AnsiString);
         return clValue.clGetDSTR().pszGetString();
     }
-    /// A context of its own, on the same files, which another client could be.
-    CContext* pclOther() {
-        CContext* pclNew = clEngine.xpclGetContext();
-        EXPECT_TRUE(pclNew->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError(pclNew);
-        return pclNew;
-    }
 
-    CTestServer clServer;
-    CTempFolder clFolder;
-    const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CVXManager clEngine;
     CContext* pclContext = nullptr;
 };
 
@@ -120,7 +92,7 @@ TEST_F(ServerLinks, AfterARestartVReconnecteBringsBackTheFileItsPositionsAndItsL
     EXPECT_EQ(sNameOf(pclContext), "Cid");
 
     // The lock is held again on the new server: another client is refused it, not the record beside it.
-    CContext* pclRival = pclOther();
+    CContext* pclRival = pclOpenContext();
     const ScopeExit clRelease([&] { pclRival->nExternalRelease(); });
     clEngine.SetVNbEssais(0);
     EXPECT_FALSE(pclRival->bVBloqueNumEnr("Customer", 4, opt::LockReadWrite));
@@ -159,7 +131,7 @@ TEST_F(ServerLinks, AContextThatOpensItsConnectionDuringAReconnectionGoesOn) {
     std::atomic<bool> bOpened = false;
     std::thread clOpener([&] {
         for (int i = 0; i < 10; ++i) {
-            CContext* pclNew = pclOther();
+            CContext* pclNew = pclOpenContext();
             EXPECT_TRUE(pclNew->bVLitPremier("Customer", "Id", 0)) << sError(pclNew);
             pclNew->nExternalRelease();
         }

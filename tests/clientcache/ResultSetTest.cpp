@@ -15,9 +15,7 @@
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
-#include "support/TempFolder.h"
-#include "support/TestServer.h"
+#include "support/ServerAnalysis.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
@@ -26,31 +24,18 @@ namespace {
 /// More records than three pages of a server's view hold.
 constexpr int64_t nRecords = 2500;
 
-struct ServerResultSets : testing::Test {
+struct ServerResultSets : CServerAnalysisTest<CTestServer> {
     ServerResultSets() {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(
-            sAnalysis.c_str(),
-            {.sName = "Shop",
-             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-             .astFiles = {{.sName = "Item",
-                           .sConnection = "Office",
-                           .astItems = {{"Id", I8, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}},
-                          {.sName = "Pair",
-                           .sConnection = "Office",
-                           .astItems = {{"Id", I8, 0, keyword::Unique},
-                                        {"Group", I4},
-                                        {"Rank", I4},
-                                        {.sName = "GroupRank",
-                                         .wKeyWord = keyword::Duplicates,
-                                         .astComponents = {{"Group"}, {"Rank"}}}}}},
-             .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
-                                 CTestServer::pszUser, CTestServer::pszPassword}}});
-        pclContext = clEngine.xpclGetContext();
-        EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError();
+        WriteAnalysis(
+            {{.sName = "Item", .astItems = {{"Id", I8, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}},
+             {.sName = "Pair",
+              .astItems = {
+                  {"Id", I8, 0, keyword::Unique},
+                  {"Group", I4},
+                  {"Rank", I4},
+                  {.sName = "GroupRank", .wKeyWord = keyword::Duplicates, .astComponents = {{"Group"}, {"Rank"}}}}}});
+        pclContext = pclOpenContext();
         EXPECT_TRUE(pclContext->bVCreationSiInexistant("Item", nullptr)) << sError();
         CDataAccess& clItems = *pclContext->pclGetTableManager()->xpclGetUserDataAccess("Item");
         // Ranks that do not come in the order of the records.
@@ -60,11 +45,6 @@ struct ServerResultSets : testing::Test {
             EXPECT_TRUE(pclContext->bVAjoute("Item", 0)) << sError();
         }
     }
-    ~ServerResultSets() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
-    }
-
     static void Set(CDataAccess& clAccess, const char* pszItem, int64_t llValue) {
         CAny clValue;
         clValue.SetI8(llValue);
@@ -90,10 +70,6 @@ struct ServerResultSets : testing::Test {
         return allValues;
     }
 
-    CTestServer clServer;
-    CTempFolder clFolder;
-    const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CVXManager clEngine;
     CContext* pclContext = nullptr;
 };
 

@@ -17,42 +17,23 @@
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
-#include "support/TempFolder.h"
-#include "support/TestServer.h"
+#include "support/ServerAnalysis.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
 namespace {
 
-struct ServerFiles : testing::Test {
+struct ServerFiles : CServerAnalysisTest<CTestServer> {
     ServerFiles() {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
         using enum eVXTYPES;
-        xWriteAnalysis(
-            sAnalysis.c_str(),
-            {.sName = "Shop",
-             .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-             .astFiles =
-                 {{.sName = "Customer",
-                   .sConnection = "Office",
-                   .astItems = {{"Id", I8, 0, keyword::Unique},
-                                {"Name", Text, 8},
-                                {"Note", TextMemo},
-                                {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}},
-                  {.sName = "Word",
-                   .sConnection = "Office",
-                   .astItems = {{"Word", Text, 6, keyword::Duplicates}, {"N", I4}}}},
-             .astConnections = {{"Office", "TavrinClientServeurVX", clServer.sAddress(), CTestServer::pszDatabase,
-                                 CTestServer::pszUser, CTestServer::pszPassword}}});
-        pclContext = clEngine.xpclGetContext();
-        EXPECT_TRUE(pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError();
-    }
-    ~ServerFiles() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
+        WriteAnalysis(
+            {{.sName = "Customer",
+              .astItems = {{"Id", I8, 0, keyword::Unique},
+                           {"Name", Text, 8},
+                           {"Note", TextMemo},
+                           {.sName = "Photo", .eType = BinaryMemo4, .aawThumbnails = {{0, 1, 64, 48, 0, 0}}}}},
+             {.sName = "Word", .astItems = {{"Word", Text, 6, keyword::Duplicates}, {"N", I4}}}});
+        pclContext = pclOpenContext();
     }
 
     std::string sError() const { return pclContext->pclGetError()->pszGetUserMessage(); }
@@ -60,10 +41,6 @@ struct ServerFiles : testing::Test {
         return static_cast<CDataAccessVXClient*>(pclContext->pclGetTableManager()->xpclGetUserDataAccess(pszFile));
     }
 
-    CTestServer clServer;
-    CTempFolder clFolder;
-    const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CVXManager clEngine;
     CContext* pclContext = nullptr;
 };
 
@@ -123,9 +100,8 @@ TEST_F(ServerFiles, ABrowseReadsAWindowAndAnotherClientsWriteEmptiesIt) {
     }
 
     // Another context of the process, with its own session and pages.
-    CContext* pclOther = clEngine.xpclGetContext();
+    CContext* pclOther = pclOpenContext();
     const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
-    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
     auto& clReader =
         *static_cast<CDataAccessVXClient*>(pclOther->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
     std::vector<std::string> asRead;
@@ -207,9 +183,8 @@ TEST_F(ServerFiles, ALockOfAnotherClientRefusesAChangeUntilItIsReleased) {
     ASSERT_TRUE(pclContext->bVLitPremier("Customer", "Id", 0)) << sError();
     ASSERT_TRUE(pclContext->bVLit("Customer", 2, 0)) << sError();
 
-    CContext* pclOther = clEngine.xpclGetContext();
+    CContext* pclOther = pclOpenContext();
     const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
-    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
     ASSERT_TRUE(pclOther->bVBloqueNumEnr("Customer", 2, opt::LockReadWrite))
         << pclOther->pclGetError()->pszGetUserMessage();
     // The server tells the writer, whose cache then refuses the change itself.
@@ -239,9 +214,8 @@ TEST_F(ServerFiles, AMemoIsWrittenAndReadAtItsFirstUse) {
         ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
     }
 
-    CContext* pclOther = clEngine.xpclGetContext();
+    CContext* pclOther = pclOpenContext();
     const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
-    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
     auto& clReader =
         *static_cast<CDataAccessVXClient*>(pclOther->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
     const auto sNoteOf = [&] {
@@ -297,9 +271,8 @@ TEST_F(ServerFiles, TheThumbnailOfAnImageMemoIsAskedOfTheServer) {
     clWriter.xpclGetItemData("Photo")->xSetValue(&clPhoto, -1);
     ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
 
-    CContext* pclOther = clEngine.xpclGetContext();
+    CContext* pclOther = pclOpenContext();
     const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
-    ASSERT_TRUE(pclOther->bVOuvreAnalyse(sAnalysis.c_str(), nullptr));
     auto& clReader =
         *static_cast<CDataAccessVXClient*>(pclOther->pclGetTableManager()->xpclGetUserDataAccess("Customer"));
     ASSERT_TRUE(pclOther->bVLitPremier("Customer", "Id", 0));
