@@ -281,22 +281,12 @@ private:
     }
     template <class Step>
     static bool __bRun(Connection* piConnection, Step fnStep) {
-        try {
-            fnStep();
-            return true;
-        } catch (const stFailure& stFailed) {
-            gclSessions()
-                .clErrorOf(nContextOf(piConnection))
-                .Set(stFailed.nCode, stFailed.nCategory, stFailed.sMessage);
-        } catch (const std::exception& clException) {
-            gclSessions()
-                .clErrorOf(nContextOf(piConnection))
-                .Set(pgerror::Statement, pgerror::CategoryOther, clException.what());
-        }
-        return false;
+        std::optional<stFailure> ostFailed = oFailureOf(fnStep);
+        if (ostFailed) gclSessions().clErrorOf(nContextOf(piConnection)).Set(std::move(*ostFailed));
+        return !ostFailed;
     }
     static bool __bRefuse(uint32_t nContext, const char* pszWhy) {
-        gclSessions().clErrorOf(nContext).Set(pgerror::Unsupported, pgerror::CategoryUnsupported, pszWhy);
+        gclSessions().clErrorOf(nContext).Set({pgerror::Unsupported, pgerror::CategoryUnsupported, pszWhy});
         return false;
     }
 };

@@ -46,17 +46,9 @@ CPGResult::~CPGResult() {
 template <class Step>
 bool CPGResult::__bRun(Context* piContext, Step fnStep) {
     const std::lock_guard clGuard(m_clLock);
-    try {
-        fnStep();
-        return true;
-    } catch (const stFailure& stFailed) {
-        gclSessions().clErrorOf(piContext->dwGetContextId()).Set(stFailed.nCode, stFailed.nCategory, stFailed.sMessage);
-    } catch (const std::exception& clException) {
-        gclSessions()
-            .clErrorOf(piContext->dwGetContextId())
-            .Set(pgerror::Statement, pgerror::CategoryOther, clException.what());
-    }
-    return false;
+    std::optional<stFailure> ostFailed = oFailureOf(fnStep);
+    if (ostFailed) gclSessions().clErrorOf(piContext->dwGetContextId()).Set(std::move(*ostFailed));
+    return !ostFailed;
 }
 
 bool CPGResult::__bReadOnly(Context* piContext) {

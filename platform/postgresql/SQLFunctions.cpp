@@ -26,37 +26,11 @@ constexpr Oid nByteaOid = 17;
 /// The name under which a statement's rows are described.
 constexpr const char* sResultName = "Result";
 
-/// An error of the SQL functions; code 0 is none, and the end of the rows is none either.
-class CSQLError final : public INAError {
-public:
-    int32_t nGetVersion() override { return 1; }
-    int32_t nGetCompatSince() override { return 1; }
-    const char* pszGetMessage() override { return m_sMessage.c_str(); }
-    int32_t nGetCode() override { return m_nCode; }
-    int32_t nGetCategory() override { return m_nCategory; }
-    const char* pszGetTableName(const char*) override { return nullptr; }
-    const char* pszGetItemName() override { return nullptr; }
-    CXError* pclGetXError() override { return nullptr; }
-    int32_t nGetLevel() override { return m_nCode == 0 ? 1 : 3; }
-
-    void Set(const stFailure& stError) {
-        m_nCode = stError.nCode;
-        m_nCategory = stError.nCategory;
-        m_sMessage = stError.sMessage;
-    }
-    void Clear() { Set({0, 0, {}}); }
-
-private:
-    int32_t m_nCode = 0;
-    int32_t m_nCategory = 0;
-    std::string m_sMessage;
-};
-
 /// A statement's rows, all read at once, and the row reached (-1 before the first).
 struct stStatementRows {
     PGresult* pResult = nullptr;
     int nRow = -1;
-    CSQLError clError;
+    CDriverError clError;
     ~stStatementRows() {
         if (pResult) PQclear(pResult);
     }
@@ -254,7 +228,7 @@ public:
     INAError* piGetStatementError(INAError** ppiError, int32_t nConnection, int32_t nStatement) override {
         const std::lock_guard clGuard(m_clLock);
         const stStatementRows* pstRows = __pstRows(nConnection, nStatement);
-        *ppiError = pstRows ? const_cast<CSQLError*>(&pstRows->clError) : &__clError();
+        *ppiError = pstRows ? const_cast<CDriverError*>(&pstRows->clError) : &__clError();
         return *ppiError;
     }
 
@@ -368,25 +342,19 @@ public:
     void SetEngineServices(ILibShop*, IVMData*) override {}
 
 private:
-    CSQLError& __clError() {
-        thread_local CSQLError s_clError;
+    CDriverError& __clError() {
+        thread_local CDriverError s_clError;
         return s_clError;
     }
 
     template <class Step>
-    bool __bRun(CSQLError* pclError, Step fnStep) {
-        try {
-            fnStep();
-        } catch (const stFailure& stError) {
-            return __bFail(pclError, stError);
-        } catch (const std::exception& clError) {
-            return __bFail(pclError, {pgerror::Statement, pgerror::CategoryOther, clError.what()});
-        }
+    bool __bRun(CDriverError* pclError, Step fnStep) {
+        if (const std::optional<stFailure> ostFailed = oFailureOf(fnStep)) return __bFail(pclError, *ostFailed);
         (pclError ? *pclError : __clError()).Clear();
         return true;
     }
 
-    bool __bFail(CSQLError* pclError, const stFailure& stError) {
+    bool __bFail(CDriverError* pclError, const stFailure& stError) {
         (pclError ? *pclError : __clError()).Set(stError);
         if (pclError) __clError().Set(stError);
         return false;

@@ -4,45 +4,19 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "DriverError.h"
 #include "host/NADriver.h"
 
 class INAConnectionDescription;
-
-/// The last failure of one context, as the engine reads it. The message never holds a password or connect text.
-class CDriverError final : public INAError {
-public:
-    int32_t nGetVersion() override { return 1; }
-    int32_t nGetCompatSince() override { return 1; }
-    const char* pszGetMessage() override { return m_sMessage.c_str(); }
-    int32_t nGetCode() override { return m_nCode; }
-    int32_t nGetCategory() override { return m_nCategory; }
-    const char* pszGetTableName(const char*) override { return m_sTable.empty() ? nullptr : m_sTable.c_str(); }
-    const char* pszGetItemName() override { return m_sItem.empty() ? nullptr : m_sItem.c_str(); }
-    CXError* pclGetXError() override { return nullptr; }
-    int32_t nGetLevel() override { return 3; }
-
-    void Set(int32_t nCode, int32_t nCategory, std::string sMessage, std::string sTable = {}) {
-        m_nCode = nCode;
-        m_nCategory = nCategory;
-        m_sMessage = std::move(sMessage);
-        m_sTable = std::move(sTable);
-        m_sItem.clear();
-    }
-
-private:
-    int32_t m_nCode = 0;
-    int32_t m_nCategory = 0;
-    std::string m_sMessage;
-    std::string m_sTable;
-    std::string m_sItem;
-};
 
 /// The categories and codes that the driver reports.
 namespace pgerror {
@@ -59,14 +33,22 @@ inline constexpr int32_t CategoryUnsupported = 7;
 inline constexpr int32_t CategoryRejected = 8;  ///< the request cannot be served on this table
 }  // namespace pgerror
 
-/// A failure that a step of the driver raises, and its entry point turns into the context's error.
-struct stFailure {
-    int32_t nCode;
-    int32_t nCategory;
-    std::string sMessage;
-};
-
+/// Throws the failure.
 [[noreturn]] void xFail(int32_t nCode, int32_t nCategory, std::string sMessage);
+
+/// Runs one step of an entry point, and gives what it raised as the failure that the entry point reports: a
+/// stFailure as it is, any other exception as a refused statement. None when the step succeeded.
+template <class Step>
+std::optional<stFailure> oFailureOf(Step fnStep) {
+    try {
+        fnStep();
+        return std::nullopt;
+    } catch (const stFailure& stFailed) {
+        return stFailed;
+    } catch (const std::exception& clException) {
+        return stFailure{pgerror::Statement, pgerror::CategoryOther, clException.what()};
+    }
+}
 
 /// A result that frees itself.
 using PGresultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;

@@ -112,19 +112,9 @@ CPGTable::~CPGTable() {
 template <class Step>
 bool CPGTable::__bRun(Context* piContext, Step fnStep) {
     const std::lock_guard clGuard(m_clLock);
-    try {
-        fnStep();
-        return true;
-    } catch (const stFailure& stFailed) {
-        gclSessions()
-            .clErrorOf(piContext->dwGetContextId())
-            .Set(stFailed.nCode, stFailed.nCategory, stFailed.sMessage, __sTable());
-    } catch (const std::exception& clException) {
-        gclSessions()
-            .clErrorOf(piContext->dwGetContextId())
-            .Set(pgerror::Statement, pgerror::CategoryOther, clException.what(), __sTable());
-    }
-    return false;
+    std::optional<stFailure> ostFailed = oFailureOf(fnStep);
+    if (ostFailed) gclSessions().clErrorOf(piContext->dwGetContextId()).Set(std::move(*ostFailed), __sTable());
+    return !ostFailed;
 }
 
 INAError* CPGTable::piGetLastError(Context* piContext) {

@@ -17,6 +17,7 @@
 #include "host/NAItemDescription.h"
 #include "host/StdVersion.h"
 #include "native/NAVXRecord.h"
+#include "platform/postgresql/DriverError.h"
 #include "values/Any.h"
 
 namespace {
@@ -28,37 +29,13 @@ stDriverScript& gstScript() {
     return s_stScript;
 }
 
-class CScriptedError final : public INAError {
-public:
-    int32_t nGetVersion() override { return 1; }
-    int32_t nGetCompatSince() override { return 1; }
-    const char* pszGetMessage() override { return m_sMessage.c_str(); }
-    int32_t nGetCode() override { return m_nCode; }
-    int32_t nGetCategory() override { return m_nCategory; }
-    const char* pszGetTableName(const char*) override { return nullptr; }
-    const char* pszGetItemName() override { return nullptr; }
-    CXError* pclGetXError() override { return nullptr; }
-    int32_t nGetLevel() override { return 3; }
-
-    void Set(const std::string& sOperation, int32_t nCategory) {
-        m_nCode = nRefusedCode;
-        m_nCategory = nCategory;
-        m_sMessage = "The script refuses " + sOperation;
-    }
-
-private:
-    int32_t m_nCode = 0;
-    int32_t m_nCategory = 0;
-    std::string m_sMessage;
-};
-
-CScriptedError gclError;
+CDriverError gclError;
 
 /// Writes the call down; false when the script refuses it.
 bool bCall(const std::string& sOperation, const std::string& sArguments = {}) {
     gstScript().asCalls.push_back(sArguments.empty() ? sOperation : sOperation + " " + sArguments);
     if (gstScript().sRefused != sOperation) return true;
-    gclError.Set(sOperation, gstScript().nRefusedCategory);
+    gclError.Set({nRefusedCode, gstScript().nRefusedCategory, "The script refuses " + sOperation});
     return false;
 }
 
