@@ -193,10 +193,7 @@ void CPeer::Notify(const std::vector<uint32_t>& adwPages, const std::vector<stLo
         }
     });
     clMessage.bTermineSerialisation();
-    CFieldWriter clMeasure;
-    clMeasure.Put(&clMessage);
-    std::vector<uint8_t> abyBody(clMeasure.llGetSize());
-    CFieldWriter(abyBody.data()).Put(&clMessage);
+    const std::vector<uint8_t> abyBody = abyFieldsOf(&clMessage);
     try {
         __Send(static_cast<int16_t>(eCLIENTFUNCTION::NotificationFromServer), 0, nullptr, abyBody);
     } catch (...) {

@@ -45,6 +45,17 @@ struct stRequest {
     CSerialiseClientServeur clReply;
 };
 
+/// The bytes of the fields, as CFieldWriter::Put takes them: the body of a call to the client.
+template <class... Fields>
+std::vector<uint8_t> abyFieldsOf(const Fields&... fields) {
+    CFieldWriter clMeasure;
+    (clMeasure.Put(fields), ...);
+    std::vector<uint8_t> abyFields(clMeasure.llGetSize());
+    CFieldWriter clWriter(abyFields.data());
+    (clWriter.Put(fields), ...);
+    return abyFields;
+}
+
 /// The shape of a function's reply.
 enum class eREPLYFORM : uint8_t {
     Standard,     ///< the out fields, the message as a block and a signed result byte

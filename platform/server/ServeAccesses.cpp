@@ -500,16 +500,8 @@ CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) {
 }
 
 CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName) {
-    CSerialiseClientServeur clMeasure;
-    CFieldWriter clSize;
-    clSize.Put(nContext);
-    clSize.Put(pszName);
-    std::vector<uint8_t> abyRequest(clSize.llGetSize());
-    CFieldWriter clWriter(abyRequest.data());
-    clWriter.Put(nContext);
-    clWriter.Put(pszName);
-    const std::vector<uint8_t> abyReply =
-        stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::GetTableDesc, stCall.pstSession.get(), abyRequest);
+    const std::vector<uint8_t> abyReply = stCall.clPeer.xabyCallClient(
+        eCLIENTFUNCTION::GetTableDesc, stCall.pstSession.get(), abyFieldsOf(nContext, pszName));
 
     CFieldReader clReader(abyReply, stCall.clPeer.pszGetName());
     CSerialiseClientServeur clBody;

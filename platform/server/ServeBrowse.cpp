@@ -218,6 +218,11 @@ stSentPosition stReadPositionPart(stRequest& stCall) {
     return stReadPosition(stCall, *clBody.pclGetRZBufferPartie(0, true));
 }
 
+/// The head of a page, the part after its lines. It begins with a type byte, which the client skips.
+void AddPageHead(stRequest& stCall, uint32_t nLines, uint8_t byFlags) {
+    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << serial::Value << byPositionMode << nLines << byFlags; });
+}
+
 /// Writes the lines from the access's current record on, moving in a direction, and the head of the page. The access
 /// is out when there is no first line.
 void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, ePARSEDIRECTION eStep) {
@@ -256,8 +261,7 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     if (byKind == pageflag::LastPage) byFlags |= pageflag::EndReached;
     if (bExhausted) byFlags |= bForward ? pageflag::EndReached : pageflag::StartReached;
     if (nLines == 0) byFlags |= pageflag::StartReached | pageflag::EndReached;
-    // The head alone begins with a type byte, which the client skips.
-    stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << serial::Value << byPositionMode << nLines << byFlags; });
+    AddPageHead(stCall, nLines, byFlags);
 }
 
 /// Puts the access on a record, along an item. False when the record is no longer there: a deleted record can still be
@@ -529,10 +533,7 @@ uint32_t dwVRetourPosition(stRequest& stCall) {
     if (stFrom.llRecord < 0) {
         // Back to a browse that had not started: there is no record to stand on.
         stCall.clReply.AddPart([](CRZBuffer&) {});
-        stCall.clReply.AddPart([](CRZBuffer& clPart) {
-            clPart << serial::Value << byPositionMode << uint32_t{0}
-                   << static_cast<uint8_t>(pageflag::FromPosition | pageflag::StartReached | pageflag::EndReached);
-        });
+        AddPageHead(stCall, 0, pageflag::FromPosition | pageflag::StartReached | pageflag::EndReached);
         return reply::Answer;
     }
     ServePage(stCall, stPage, ePARSEDIRECTION::Current, 1, stFrom.llRecord, &stFrom.stData);

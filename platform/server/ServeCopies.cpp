@@ -18,6 +18,7 @@
 #include "platform/server/Families.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
+#include "platform/server/Request.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
@@ -54,13 +55,8 @@ void xFetchFile(stRequest& stCall, uint32_t dwStream, const std::filesystem::pat
     CVXClient& clForm = *stCall.clPeer.pclGetForm();
     const uint32_t dwRoom = stCall.clPeer.clGetServer().stGetSettings().dwFrameLimit;
     for (int64_t oOffset = 0;;) {
-        std::vector<uint8_t> abyCall(sizeof(uint32_t) + sizeof(int64_t) + sizeof(uint32_t));
-        CFieldWriter clWriter(abyCall.data());
-        clWriter.Put(dwStream);
-        clWriter.Put(oOffset);
-        clWriter.Put(dwRoom);
-        const std::vector<uint8_t> abyAnswer =
-            stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::GetBlock, stCall.pstSession.get(), abyCall);
+        const std::vector<uint8_t> abyAnswer = stCall.clPeer.xabyCallClient(
+            eCLIENTFUNCTION::GetBlock, stCall.pstSession.get(), abyFieldsOf(dwStream, oOffset, dwRoom));
         CFieldReader clAnswer(abyAnswer, stCall.clPeer.pszGetName());
         const auto abyCoded = clAnswer.xabyBlock();
         CSerialiseClientServeur clBody;

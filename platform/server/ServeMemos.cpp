@@ -43,6 +43,18 @@ uint32_t nMemoOf(CDataAccess& clAccess, const char* pszItem) {
     return 0;
 }
 
+/// The record of that number, made the access's current one. The current record is kept when it is that one, since
+/// reading another record would give its lock up.
+CRecord* xpclRecordAt(CAccessInUse& clUse, int64_t llRecord) {
+    CDataAccess& clAccess = clUse.clGet();
+    CRecord* pclRecord = clAccess.pclGetCurrentRecord();
+    if (pclRecord && pclRecord->llGetRecNum() == llRecord) return pclRecord;
+    clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+    if (clAccess.bGetVEnDehors())
+        xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
+    return clAccess.pclGetCurrentRecord();
+}
+
 /// The largest block of memo content that one frame carries.
 uint32_t dwBlockRoom(const stRequest& stCall) {
     return stCall.clPeer.clGetServer().stGetSettings().dwFrameLimit;
@@ -59,14 +71,7 @@ uint32_t dwGetMemoEx(stRequest& stCall) {
 
     CDataAccess& clAccess = clUse.clGet();
     const uint32_t nMemo = nMemoOf(clAccess, pszItem);
-    CRecord* pclRecord = clAccess.pclGetCurrentRecord();
-    // Reading another record would give the current one's lock up.
-    if (!pclRecord || pclRecord->llGetRecNum() != llRecord) {
-        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-        if (clAccess.bGetVEnDehors())
-            xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
-        pclRecord = clAccess.pclGetCurrentRecord();
-    }
+    CRecord* pclRecord = xpclRecordAt(clUse, llRecord);
     if (clAccess.pclGetItemDataMemo(nMemo)->oGetOffsetInRecord(pclRecord) == CMemo::NoOffset) {
         stCall.Out(uint32_t{0});
         stCall.Out(uint32_t{0});
@@ -91,19 +96,9 @@ uint32_t dwGetMemoEx(stRequest& stCall) {
         // The leading blocks go to the memo object that the request names.
         for (; dwTotal - dwSent > dwRoom; dwSent += dwRoom) {
             const std::span<const uint8_t> abyBlock(pbyData + dwSent, dwRoom);
-            const auto PutFields = [&](CFieldWriter& clWriter) {
-                clWriter.Put(dwMemo);
-                clWriter.Put(dwTotal);
-                clWriter.Put(dwSent);
-                clWriter.Put(abyBlock);
-            };
-            CFieldWriter clMeasure;
-            PutFields(clMeasure);
-            std::vector<uint8_t> abyCall(clMeasure.llGetSize());
-            CFieldWriter clWriter(abyCall.data());
-            PutFields(clWriter);
             const std::vector<uint8_t> abyAnswer =
-                stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::AddBlockToMemo, stCall.pstSession.get(), abyCall);
+                stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::AddBlockToMemo, stCall.pstSession.get(),
+                                             abyFieldsOf(dwMemo, dwTotal, dwSent, abyBlock));
             CFieldReader clAnswer(abyAnswer, stCall.clPeer.pszGetName());
             CSerialiseClientServeur clBody;
             clAnswer.xReadBody(&clBody);
@@ -124,11 +119,8 @@ uint32_t dwGetMemoEx(stRequest& stCall) {
 void xFetchRest(stRequest& stCall, uint32_t dwHandle, CMemo& clMemo, uint32_t dwTotal, uint32_t dwHave) {
     CVXClient& clForm = *stCall.clPeer.pclGetForm();
     while (dwHave < dwTotal) {
-        std::vector<uint8_t> abyCall(2 * sizeof(uint32_t));
-        StoreLE<uint32_t>(abyCall.data(), dwHandle);
-        StoreLE<uint32_t>(abyCall.data() + 4, dwHave);
-        const std::vector<uint8_t> abyAnswer =
-            stCall.clPeer.xabyCallClient(eCLIENTFUNCTION::GetMemoBlock, stCall.pstSession.get(), abyCall);
+        const std::vector<uint8_t> abyAnswer = stCall.clPeer.xabyCallClient(
+            eCLIENTFUNCTION::GetMemoBlock, stCall.pstSession.get(), abyFieldsOf(dwHandle, dwHave));
         CFieldReader clAnswer(abyAnswer, stCall.clPeer.pszGetName());
         const auto abyBlock = clAnswer.xabyBlock();
         CSerialiseClientServeur clBody;
@@ -148,13 +140,7 @@ uint32_t dwGetThumb(stRequest& stCall) {
 
     CDataAccess& clAccess = clUse.clGet();
     const uint32_t nMemo = nMemoOf(clAccess, pszItem);
-    CRecord* pclRecord = clAccess.pclGetCurrentRecord();
-    if (!pclRecord || pclRecord->llGetRecNum() != llRecord) {
-        clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-        if (clAccess.bGetVEnDehors())
-            xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
-        pclRecord = clAccess.pclGetCurrentRecord();
-    }
+    CRecord* pclRecord = xpclRecordAt(clUse, llRecord);
     CAny clThumbnail;
     const CItemDataMemo* pclItem = clAccess.pclGetItemDataMemo(nMemo);
     if (pclItem->oGetOffsetInRecord(pclRecord) != CMemo::NoOffset) {

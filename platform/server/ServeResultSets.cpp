@@ -169,12 +169,7 @@ void xPushMemo(stRequest& stCall, uint32_t dwReference, const stPageMemo& stMemo
     const uint32_t dwTotal = clMemo.xdwGetSize();
     const uint8_t* pbyData = clMemo.xpbyGetBuf();
     const uint32_t dwRoom = std::max<uint32_t>(stCall.clPeer.clGetServer().stGetSettings().dwFrameLimit, 1);
-    const auto Call = [&](eCLIENTFUNCTION eFunction, const auto& PutFields) {
-        CFieldWriter clMeasure;
-        PutFields(clMeasure);
-        std::vector<uint8_t> abyCall(clMeasure.llGetSize());
-        CFieldWriter clWriter(abyCall.data());
-        PutFields(clWriter);
+    const auto Call = [&](eCLIENTFUNCTION eFunction, const std::vector<uint8_t>& abyCall) {
         const std::vector<uint8_t> abyAnswer =
             stCall.clPeer.xabyCallClient(eFunction, stCall.pstSession.get(), abyCall);
         CFieldReader clAnswer(abyAnswer, stCall.clPeer.pszGetName());
@@ -190,22 +185,12 @@ void xPushMemo(stRequest& stCall, uint32_t dwReference, const stPageMemo& stMemo
     clHeader.AddPart([&](CRZBuffer& clPart) { clMemo.bSerializeCS(&clPart, &clForm, memoform::HeaderOnly); });
     clHeader.bTermineSerialisation();
     uint32_t dwSent = std::min(dwTotal, dwRoom);
-    const uint32_t dwLent = Call(eCLIENTFUNCTION::CreateMemoForSnapShot, [&](CFieldWriter& clWriter) {
-        clWriter.Put(dwReference);
-        clWriter.Put(stMemo.dwLine);
-        clWriter.Put(stMemo.nMemo);
-        clWriter.Put(dwTotal);
-        clWriter.Put(std::span<const uint8_t>(pbyData, dwSent));
-        clWriter.Put(&clHeader);
-    });
+    const uint32_t dwLent =
+        Call(eCLIENTFUNCTION::CreateMemoForSnapShot, abyFieldsOf(dwReference, stMemo.dwLine, stMemo.nMemo, dwTotal,
+                                                                 std::span<const uint8_t>(pbyData, dwSent), &clHeader));
     for (; dwSent < dwTotal; dwSent += std::min(dwTotal - dwSent, dwRoom)) {
         const std::span<const uint8_t> abyBlock(pbyData + dwSent, std::min(dwTotal - dwSent, dwRoom));
-        Call(eCLIENTFUNCTION::AddBlockToMemoSnapShot, [&](CFieldWriter& clWriter) {
-            clWriter.Put(dwLent);
-            clWriter.Put(dwTotal);
-            clWriter.Put(dwSent);
-            clWriter.Put(abyBlock);
-        });
+        Call(eCLIENTFUNCTION::AddBlockToMemoSnapShot, abyFieldsOf(dwLent, dwTotal, dwSent, abyBlock));
     }
 }
 
@@ -260,14 +245,8 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
             clHead << static_cast<int64_t>(nLines) << uint8_t{bMore} << ++dwPage << byExecution;
         });
         clPage.bTermineSerialisation();
-        CFieldWriter clMeasure;
-        clMeasure.Put(stAccess.dwReference);
-        clMeasure.Put(&clPage);
-        std::vector<uint8_t> abyBody(clMeasure.llGetSize());
-        CFieldWriter clWriter(abyBody.data());
-        clWriter.Put(stAccess.dwReference);
-        clWriter.Put(&clPage);
-        stCall.clPeer.PushToClient(eCLIENTFUNCTION::AddPageToSnapShotSession, stCall.pstSession.get(), abyBody);
+        stCall.clPeer.PushToClient(eCLIENTFUNCTION::AddPageToSnapShotSession, stCall.pstSession.get(),
+                                   abyFieldsOf(stAccess.dwReference, &clPage));
         nSent += nLines;
     } while (nSent < aabyLines.size());
 }
@@ -278,14 +257,8 @@ void PushFillingError(stRequest& stCall, uint32_t dwReference, CXError* pclError
     clError.InitSerialisation();
     clError.bSerialiseErreur(pclError, CSerialiseClientServeur::nComToXErrorFlags(stCall.clPeer.pclGetForm()));
     clError.bTermineSerialisation();
-    CFieldWriter clMeasure;
-    clMeasure.Put(dwReference);
-    clMeasure.Put(&clError);
-    std::vector<uint8_t> abyBody(clMeasure.llGetSize());
-    CFieldWriter clWriter(abyBody.data());
-    clWriter.Put(dwReference);
-    clWriter.Put(&clError);
-    stCall.clPeer.PushToClient(eCLIENTFUNCTION::ErrorDuringThreadFilling, stCall.pstSession.get(), abyBody);
+    stCall.clPeer.PushToClient(eCLIENTFUNCTION::ErrorDuringThreadFilling, stCall.pstSession.get(),
+                               abyFieldsOf(dwReference, &clError));
 }
 
 /// Makes a view of a file of the client, which waits for its execution, and gives the client a reference to it.
