@@ -25,6 +25,7 @@
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 #include "values/Any.h"
@@ -294,16 +295,6 @@ protected:
         return dResult;
     }
 
-    template <class Call>
-    static uint32_t nRaised(Call fnCall) {
-        try {
-            fnCall();
-        } catch (const CXError& clError) {
-            return clError.nGetUserErrorCode();
-        }
-        return 0;
-    }
-
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
     CVXManager m_clEngine;
@@ -332,7 +323,7 @@ TEST_F(Query, AProductGivesEveryPairLeftMajorInBothDirections) {
     EXPECT_EQ(astForward, astExpected);
     EXPECT_EQ(astBackward, astExpected);
     // Writes need one table, and are refused before the sources are touched.
-    EXPECT_EQ(nRaised([&] { pclQuery->xVAjoute(0); }), err::QueryNotOnOneFile);
+    EXPECT_EQ(nCodeThrownBy([&] { pclQuery->xVAjoute(0); }), err::QueryNotOnOneFile);
     clManager().CloseDataAccess(pclQuery);
 }
 
@@ -367,7 +358,7 @@ TEST_F(Query, ANamedQueryOnOneFileReadsNextByCountAndWritesBack) {
     CAny clTotal;
     clTotal.SetI4(99);
     pclQuery->xpclGetItemData("Total")->xSetValue(&clTotal, 0);
-    EXPECT_EQ(nRaised([&] { pclQuery->xVModifie(3, 0); }), err::QueryModifyByNumber);
+    EXPECT_EQ(nCodeThrownBy([&] { pclQuery->xVModifie(3, 0); }), err::QueryModifyByNumber);
     pclQuery->xVModifie(0, 0);
 
     CDataAccess* pclFile = pclLeaf("Sale", "Other");
@@ -394,7 +385,7 @@ TEST_F(Query, TheRecordBufferHoldsTheColumnsAndRefusesAShorterOne) {
     std::memcpy(&nId, abyBuffer.data(), 4);
     EXPECT_EQ(nId, 2);
     EXPECT_STREQ(reinterpret_cast<const char*>(abyBuffer.data() + 4), "Bob");
-    EXPECT_EQ(nRaised([&] { pclQuery->xUpdateRecordFromRZVX(abyBuffer.data(), nSize - 1); }),
+    EXPECT_EQ(nCodeThrownBy([&] { pclQuery->xUpdateRecordFromRZVX(abyBuffer.data(), nSize - 1); }),
               err::RecordBufferTooSmall);
 
     // With short buffers accepted, only the items that fit wholly are moved.
@@ -616,7 +607,7 @@ TEST_F(Query, AGroupedResultSetRefusesToWriteThrough) {
     pclResult->xVCreeVue(static_cast<CTSimpleArray<_stITEMNAMEORDERED>*>(nullptr), "",
                          viewopt::Synchronous | viewopt::WriteThrough, 0);
     pclResult->xVLitxxx("Client", ePARSEDIRECTION::First, 1, opt::ReadRecord);
-    EXPECT_EQ(nRaised([&] { pclResult->xVModifie(0, 0); }), err::GroupedQueryNotWritable);
+    EXPECT_EQ(nCodeThrownBy([&] { pclResult->xVModifie(0, 0); }), err::GroupedQueryNotWritable);
     clManager().CloseDataAccess(pclResult);
 }
 

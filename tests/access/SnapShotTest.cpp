@@ -18,6 +18,7 @@
 #include "storage/VXManager.h"
 #include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/TableVX.h"
 
@@ -120,17 +121,6 @@ protected:
         return pclTable ? pclTable->__BuildFICName().pszGet() : "";
     }
 
-    /// The user error code that the call raises, 0 when it raises nothing.
-    template <class Call>
-    static uint32_t nRaised(Call fnCall) {
-        try {
-            fnCall();
-        } catch (const CXError& clError) {
-            return clError.nGetUserErrorCode();
-        }
-        return 0;
-    }
-
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("notes.rzd");
     CVXManager m_clEngine;
@@ -148,8 +138,8 @@ TEST_F(SnapShot, AViewOnTheDiskKeepsItsRecordsInFilesOfItsOwnUntilItGoes) {
     struct stat stFile {};
     ASSERT_EQ(stat(sFile.c_str(), &stFile), 0) << sFile;
     EXPECT_EQ(stFile.st_mode & 0777, 0600u);
-    EXPECT_EQ(nRaised([&] { pclDisk->xVTrieVue("Note"); }), err::DiskViewNotSortable);
-    EXPECT_EQ(nRaised([&] { pclDisk->xVTrieVue("Note,-Id"); }), err::DiskViewCompositeKey);
+    EXPECT_EQ(nCodeThrownBy([&] { pclDisk->xVTrieVue("Note"); }), err::DiskViewNotSortable);
+    EXPECT_EQ(nCodeThrownBy([&] { pclDisk->xVTrieVue("Note,-Id"); }), err::DiskViewCompositeKey);
 
     CSnapShot* pclOther = pclView("E", eLOCALIZATION::Disk, nullptr, 0);
     EXPECT_NE(sDataFile(pclOther), sFile);
@@ -257,7 +247,7 @@ TEST_F(SnapShot, ABrowseOnNoItemIsAnErrorAndNoCrash) {
                                                                    eLOCALIZATION::Memory, nullptr, nullptr);
     for (CDataAccess* pclAccess : {pclSource(), pclView}) {
         auto* pclTableAccess = static_cast<CTableAccess*>(pclAccess);
-        EXPECT_EQ(nRaised([&] {
+        EXPECT_EQ(nCodeThrownBy([&] {
                       pclTableAccess->xParseTable(static_cast<CItemData*>(nullptr), ePARSEDIRECTION::First, 1, 0);
                   }),
                   err::InternalError)

@@ -110,8 +110,3 @@ inline void ExpectSame(const CTableDesc& clTable, const CTableDesc& clOther) {
     EXPECT_STREQ(clTable.pszGetExtension(), clOther.pszGetExtension());
     EXPECT_STREQ(clTable.pszGetDefaultDirectory(), clOther.pszGetDefaultDirectory());
 }
-
-template <class Action>
-uint32_t nCodeThrownBy(Action action) {
-    return clThrownBy(action).nGetUserErrorCode();
-}

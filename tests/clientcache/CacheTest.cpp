@@ -455,13 +455,9 @@ TEST_F(Cache, LocksOfOthersRefuseWhatTheyForbid) {
     EXPECT_EQ(pclRecords->eGetRecordLockType(3), eLOCKTYPE::Write) << "option bit 1 records it anyway";
 
     pclRecords->xSetRecordLockedServer(7, 1, eLOCKTYPE::Write, "t", 0, 0);
-    const auto nCheck = [&](eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eType) -> uint32_t {
-        try {
-            pclRecords->xCheckLockForOperation(pclAccess, eOperation, llRecord, eType, false);
-            return 0;
-        } catch (const CXError& clError) {
-            return clError.nGetUserErrorCode();
-        }
+    const auto nCheck = [&](eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eType) {
+        return nCodeThrownBy(
+            [&] { pclRecords->xCheckLockForOperation(pclAccess, eOperation, llRecord, eType, false); });
     };
     EXPECT_EQ(nCheck(eOPERATION::Browse, 1, eLOCKTYPE::NotAsked), 0u);
     EXPECT_EQ(nCheck(eOPERATION::Browse, 1, eLOCKTYPE::Write), 71311u);

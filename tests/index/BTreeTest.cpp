@@ -14,11 +14,6 @@
 
 namespace {
 
-template <class Action>
-uint32_t dwCodeThrownBy(Action action) {
-    return clThrownBy(action).nGetUserErrorCode();
-}
-
 class BTree : public testing::Test {
 protected:
     /// The offset of the leaf that holds a record of CTestTree::Fill.
@@ -59,17 +54,17 @@ TEST_F(BTree, CheckReportsAFlippedByteAnywhereInANode) {
     };
     for (int64_t oByte = 0; oByte < 4096; oByte += oByte < 40 ? 1 : 61) {
         Flip(oLeaf + oByte);
-        EXPECT_EQ(dwCodeThrownBy([&] { clTest.clTree.xCheckLinks(); }), err::IndexNodeDamaged) << oByte;
+        EXPECT_EQ(nCodeThrownBy([&] { clTest.clTree.xCheckLinks(); }), err::IndexNodeDamaged) << oByte;
         Flip(oLeaf + oByte);
     }
     Flip(clTest.clFile.oGetBTreeOffset(0) + 25);
-    EXPECT_EQ(dwCodeThrownBy([&] { clTest.clTree.xCheckLinks(); }), err::IndexDamaged);
+    EXPECT_EQ(nCodeThrownBy([&] { clTest.clTree.xCheckLinks(); }), err::IndexDamaged);
     Flip(clTest.clFile.oGetBTreeOffset(0) + 25);
     clTest.clTree.xCheckLinks();
 
     Flip(oLeaf + 50);
     CTestTree clReader(m_sPath, {.nKeySize = 100}, false);
-    EXPECT_EQ(dwCodeThrownBy([&] { clReader.aContent(); }), err::IndexNodeDamaged);
+    EXPECT_EQ(nCodeThrownBy([&] { clReader.aContent(); }), err::IndexNodeDamaged);
 }
 
 TEST_F(BTree, BulkBuildBeyondItsBudgetEqualsSingleInserts) {
@@ -138,7 +133,7 @@ TEST_F(BTree, TakesKeysOfUpToSixteenBits) {
     clTest.Fill(20);
     clTest.clTree.xCheckLinks();
     EXPECT_EQ(clTest.aContent().size(), 20u);
-    EXPECT_EQ(dwCodeThrownBy([&] { CTestTree(m_clFolder.sPath("b.ndx"), {.nKeySize = 65536}); }), err::InvalidItemSize);
+    EXPECT_EQ(nCodeThrownBy([&] { CTestTree(m_clFolder.sPath("b.ndx"), {.nKeySize = 65536}); }), err::InvalidItemSize);
 }
 
 TEST_F(BTree, DuplicateCheckAndDeletionOfAnAbsentPair) {
@@ -151,7 +146,7 @@ TEST_F(BTree, DuplicateCheckAndDeletionOfAnAbsentPair) {
     EXPECT_TRUE(clTest.clTree.xbSearch(nullptr, &llRecord, sKeyOf(1).data()));
     EXPECT_FALSE(clTest.clTree.xbSearch(nullptr, &llRecord, sKeyOf(1).data(), eNEIGHBOUR::Next));
     EXPECT_FALSE(clTest.clTree.xbSearch(nullptr, &llRecord, sKeyOf(0).data()));
-    EXPECT_EQ(dwCodeThrownBy([&] { clTest.clTree.xDelete(nullptr, sKeyOf(2).data(), 3); }), err::IndexOutOfStep);
+    EXPECT_EQ(nCodeThrownBy([&] { clTest.clTree.xDelete(nullptr, sKeyOf(2).data(), 3); }), err::IndexOutOfStep);
     EXPECT_EQ(clTest.aContent().size(), 4u);
 }
 
@@ -193,7 +188,7 @@ TEST_F(BTree, ATreeAndItsPositionsFollowAnotherUsersChangesAndRebuild) {
     EXPECT_EQ(clReader.llStep(clPosition), 4500);
 
     clWriter.clFile.xVDeleteAll();
-    EXPECT_EQ(dwCodeThrownBy([&] { clReader.llStep(clPosition); }), err::IndexDamaged);
+    EXPECT_EQ(nCodeThrownBy([&] { clReader.llStep(clPosition); }), err::IndexDamaged);
     clWriter.clFile.SetBTreeOffset(0, clWriter.clTree.xoRecreate(nullptr));
     EXPECT_EQ(clReader.llStep(clPosition, eNEIGHBOUR::Previous), -1);
 }

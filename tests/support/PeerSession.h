@@ -41,8 +41,3 @@ inline Bytes abyContentOf(CRZBuffer& clBuffer) {
     const uint32_t dwSize = clBuffer.dwGetUncodedSize();
     return {clBuffer.pbyGetUncodedBuffer(), clBuffer.pbyGetUncodedBuffer() + dwSize};
 }
-
-template <class Action>
-uint32_t nCodeThrownBy(Action action) {
-    return clThrownBy(action).nGetUserErrorCode();
-}
