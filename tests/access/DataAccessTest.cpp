@@ -19,8 +19,8 @@
 #include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
@@ -111,9 +111,6 @@ private:
 
 struct DataAccess : testing::Test {
     DataAccess() {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
         using enum eVXTYPES;
         xWriteAnalysis(
             sAnalysis.c_str(),
@@ -127,10 +124,6 @@ struct DataAccess : testing::Test {
         pclManager->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
         pclManager->xVChangeRep("*", clFolder.sPath().c_str());
         pclAccess = pclManager->xpclGetUserDataAccess("Customer");
-    }
-    ~DataAccess() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     std::string sFormOf(uint32_t dwFields) {
@@ -149,7 +142,7 @@ struct DataAccess : testing::Test {
 
     CTempFolder clFolder;
     const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CVXManager clEngine;
+    CTestEngine clEngine;
     CDataAccess* pclAccess = nullptr;
 };
 

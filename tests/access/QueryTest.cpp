@@ -23,8 +23,8 @@
 #include "storage/CopyContextInfo.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
@@ -174,9 +174,6 @@ private:
 class Query : public testing::Test {
 protected:
     Query() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         using enum eVXTYPES;
         xWriteAnalysis(m_sAnalysis.c_str(), {.sName = "Shop",
                                              .sGUID = "00112233445566778899AABBCCDDEEFF",
@@ -198,10 +195,6 @@ protected:
         for (const auto& [nId, pszName] : {std::pair{1, "Ann"}, {2, "Bob"}}) Add("Client", {{"Id", nId}}, pszName);
         for (const auto& [nNum, nClient] : {std::pair{10, 1}, {20, 1}, {30, 2}})
             Add("Sale", {{"Num", nNum}, {"Amount", nNum * 2}, {"Client", nClient}}, nullptr);
-    }
-    ~Query() override {
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
@@ -297,7 +290,7 @@ protected:
 
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     CContext* m_pclContext = nullptr;
 };
 

@@ -16,8 +16,8 @@
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/TableVX.h"
@@ -50,9 +50,6 @@ constexpr const char* Doc = "Doc";
 class SnapShot : public testing::Test {
 protected:
     SnapShot() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         using enum eVXTYPES;
         xWriteAnalysis(
             m_sAnalysis.c_str(),
@@ -64,10 +61,6 @@ protected:
         m_pclContext = m_clEngine.xpclGetContext();
         clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         EXPECT_TRUE(m_pclContext->bVCreation(Doc, nullptr));
-    }
-    ~SnapShot() override {
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
@@ -123,7 +116,7 @@ protected:
 
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("notes.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     CContext* m_pclContext = nullptr;
 };
 

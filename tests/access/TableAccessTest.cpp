@@ -8,8 +8,8 @@
 #include "items/ItemData.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
@@ -20,9 +20,6 @@ constexpr const char* Doc = "Doc";
 class TableAccess : public testing::Test {
 protected:
     TableAccess() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         using enum eVXTYPES;
         xWriteAnalysis(m_sAnalysis.c_str(),
                        {.sName = "Notes",
@@ -34,10 +31,6 @@ protected:
         m_pclContext = m_clEngine.xpclGetContext();
         m_pclContext->pclGetTableManager()->xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         EXPECT_TRUE(m_pclContext->bVCreation(Doc, nullptr));
-    }
-    ~TableAccess() override {
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     CDataAccess& clAccess() { return *m_pclContext->pclGetTableManager()->xpclGetUserDataAccess(Doc); }
@@ -65,7 +58,7 @@ protected:
 
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("notes.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     CContext* m_pclContext = nullptr;
 };
 

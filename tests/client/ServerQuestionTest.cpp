@@ -10,9 +10,9 @@
 #include "native/NAVXConnection.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "tablemanager/TableManager.h"
 
 namespace {
@@ -49,18 +49,11 @@ stAnalysis stShop(const std::string& sDepot, const char* pszServer) {
 class ServerQuestions : public testing::Test {
 protected:
     ServerQuestions() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         xWriteAnalysis(m_sAnalysis.c_str(), stShop(m_clFolder.sPath("depot"), m_clPeer.pszAddress()));
         m_pclContext = m_clEngine.xpclGetContext();
         m_pclManager = m_pclContext->pclGetTableManager();
         m_pclManager->xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         m_pclSession = m_pclManager->xpclGetConnection("Server", true, true);
-    }
-    ~ServerQuestions() override {
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     /// The reply's body, as it travels after the header.
@@ -76,7 +69,7 @@ protected:
     CScriptedPeer m_clPeer;
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     CContext* m_pclContext = nullptr;
     CTableManager* m_pclManager = nullptr;
     CNAVXConnection* m_pclSession = nullptr;

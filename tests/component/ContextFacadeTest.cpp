@@ -12,8 +12,8 @@
 #include "context/Context.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -27,9 +27,6 @@ struct [[gnu::packed]] stCustomer {
 class ContextFacade : public testing::Test {
 protected:
     ContextFacade() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         EXPECT_EQ(chdir(m_clFolder.sPath().c_str()), 0);
         using enum eVXTYPES;
         xWriteAnalysis(
@@ -49,8 +46,6 @@ protected:
     }
     ~ContextFacade() override {
         m_upBase.reset();
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
         EXPECT_EQ(chdir(m_sFormerDirectory.c_str()), 0);
     }
 
@@ -67,7 +62,7 @@ protected:
 
     const std::string m_sFormerDirectory = std::string(CHeapPtr<char>(getcwd(nullptr, 0)).get());
     CTempFolder m_clFolder;
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     stCustomer m_stRecord{};
     std::unique_ptr<CVXContext> m_upBase = std::make_unique<CVXContext>();
     CVXContext& m_clBase = *m_upBase;

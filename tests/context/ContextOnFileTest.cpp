@@ -15,9 +15,9 @@
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Options.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/InertMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "values/Any.h"
 
 namespace {
@@ -37,9 +37,6 @@ const char* const apszWords[] = {"pear", "apple", "plum", "fig", "peach"};
 class ContextOnFile : public testing::Test {
 protected:
     ContextOnFile() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         using enum eVXTYPES;
         xWriteAnalysis(
             m_sAnalysis.c_str(),
@@ -54,8 +51,6 @@ protected:
     }
     ~ContextOnFile() override {
         for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     CContext* pclNewContext() {
@@ -118,7 +113,7 @@ protected:
 
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("words.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     std::vector<CContext*> m_apclContexts;
     CContext* m_pclContext = nullptr;
 };

@@ -16,8 +16,8 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "values/Any.h"
 
 namespace {
@@ -78,9 +78,6 @@ stAnalysisFile stFirst(const std::string& sDirectory) {
 class ContextUpgrade : public testing::Test {
 protected:
     ContextUpgrade() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         xWrite(m_sFirst, stFirst(m_clFolder.sPath()));
         CContext* pclContext = pclOpen(m_sFirst);
         EXPECT_TRUE(pclContext->bVCreation("T", nullptr)) << sError(pclContext);
@@ -97,8 +94,6 @@ protected:
     }
     ~ContextUpgrade() override {
         for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     void xWrite(const std::string& sPath, const stAnalysisFile& stFile) {
@@ -180,7 +175,7 @@ protected:
     const std::string m_sSecond = m_clFolder.sPath("second.rzd");
     const std::string m_sData = m_clFolder.sPath("t.fic");
     CFailingGauge m_clGauge;
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     std::vector<CContext*> m_apclContexts;
 };
 

@@ -7,8 +7,8 @@
 #include "items/ItemDataMemo.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
 
@@ -33,19 +33,12 @@ stAnalysis stFiles(const std::string& sDirectory) {
 
 struct ItemData : testing::Test {
     ItemData() {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
         xWriteAnalysis(sAnalysis.c_str(), stFiles(clFolder.sPath()));
         pclContext = clEngine.xpclGetContext();
         pclContext->pclGetTableManager()->xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
         for (const char* pszFile : {"From", "To"}) EXPECT_TRUE(pclContext->bVCreation(pszFile, ""));
         pclFrom = pclContext->xpclGetUserDataAccess("From", eOPENTIME::Write);
         pclTo = pclContext->xpclGetUserDataAccess("To", eOPENTIME::Write);
-    }
-    ~ItemData() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     static void Set(CDataAccess* pclAccess, const char* pszItem, const CAny& clValue) {
@@ -86,7 +79,7 @@ struct ItemData : testing::Test {
 
     CTempFolder clFolder;
     const std::string sAnalysis = clFolder.sPath("copies.rzd");
-    CVXManager clEngine;
+    CTestEngine clEngine;
     CContext* pclContext = nullptr;
     CDataAccess* pclFrom = nullptr;
     CDataAccess* pclTo = nullptr;

@@ -18,8 +18,8 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
@@ -61,9 +61,6 @@ protected:
     NativeBranches() {
         // The engine finds the drivers in the current directory, and no other program of the tests meets them.
         std::filesystem::current_path(sDriversFolder());
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         using enum eVXTYPES;
         xWriteAnalysis(
             m_sAnalysis.c_str(),
@@ -83,8 +80,6 @@ protected:
     }
     ~NativeBranches() override {
         m_pclContext->nExternalRelease();
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
         std::filesystem::current_path(m_sFormerDirectory);
     }
 
@@ -125,7 +120,7 @@ protected:
     const std::filesystem::path m_sFormerDirectory = std::filesystem::current_path();
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("shop.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     CContext* m_pclContext = nullptr;
 };
 

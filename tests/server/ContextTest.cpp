@@ -12,8 +12,8 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/TestServer.h"
 #include "values/Any.h"
 
@@ -28,9 +28,6 @@ const char* const apszWords[] = {"pear", "apple", "plum", "fig", "peach"};
 class ServerContext : public testing::Test {
 protected:
     ServerContext() {
-        BindMachine();
-        gpclVXManager = &m_clEngine;
-        m_clEngine.bInit();
         m_clEngine.SetVNbEssais(0);
         using enum eVXTYPES;
         xWriteAnalysis(
@@ -45,8 +42,6 @@ protected:
     }
     ~ServerContext() override {
         for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
-        m_clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     CContext& clNewContext() {
@@ -87,7 +82,7 @@ protected:
     CTestServer m_clServer;
     CTempFolder m_clFolder;
     const std::string m_sAnalysis = m_clFolder.sPath("words.rzd");
-    CVXManager m_clEngine;
+    CTestEngine m_clEngine;
     std::vector<CContext*> m_apclContexts;
 };
 

@@ -9,9 +9,9 @@
 #include "context/Context.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/TestServer.h"
 
 /// The connection "Office" of an analysis, to a server that a test started.
@@ -34,15 +34,7 @@ template <class Server>
 class CServerAnalysisTest : public testing::Test {
 protected:
     template <class... Arguments>
-    explicit CServerAnalysisTest(Arguments&&... arguments) : clServer(std::forward<Arguments>(arguments)...) {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
-    }
-    ~CServerAnalysisTest() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
-    }
+    explicit CServerAnalysisTest(Arguments&&... arguments) : clServer(std::forward<Arguments>(arguments)...) {}
 
     /// Writes the analysis with these files, each put on the connection.
     void WriteAnalysis(std::vector<stAnalysisFile> astFiles) const {
@@ -62,5 +54,5 @@ protected:
     Server clServer;
     CTempFolder clFolder;
     const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CVXManager clEngine;
+    CTestEngine clEngine;
 };

@@ -14,8 +14,8 @@
 #include "native/NAVXConnectionDescription.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
-#include "support/BoundMachine.h"
 #include "support/TempFolder.h"
+#include "support/TestEngine.h"
 #include "support/ThrownError.h"
 #include "tablemanager/TableManager.h"
 #include "tablemanager/UpgradeInfo.h"
@@ -53,15 +53,8 @@ public:
 
 struct TableManager : testing::Test {
     TableManager() {
-        BindMachine();
-        gpclVXManager = &clEngine;
-        clEngine.bInit();
         xWriteAnalysis(sAnalysis.c_str(), stShop());
         pclManager = pclNewManager();
-    }
-    ~TableManager() override {
-        clEngine.Term();
-        gpclVXManager = nullptr;
     }
 
     CTableManager* pclNewManager() {
@@ -78,7 +71,7 @@ struct TableManager : testing::Test {
 
     CTempFolder clFolder;
     const std::string sAnalysis = clFolder.sPath("shop.rzd");
-    CVXManager clEngine;
+    CTestEngine clEngine;
     CTableManager* pclManager;
 };
 
