@@ -21,7 +21,7 @@
 
 namespace {
 
-using Administration = CServerContextTest;
+using Administration = CServerRequestsTest;
 
 /// The engine's digest of the password "secret".
 Bytes abyDigestOf(std::string_view svPassword) {
@@ -279,13 +279,7 @@ std::vector<stRow> astRows() {
 TEST_F(Administration, EachCommandSendsItsRequestAndGivesTheProgramTheAnswer) {
     for (const stRow& stCase : astRows()) {
         SCOPED_TRACE(stCase.pszName);
-        // Each row has a server of its own, under the same connection name.
-        CScriptedPeer& clPeer = clServer("Cnx", stCase.stServer);
-        clPeer.Answer(stCase.eFunction, stCase.abyReply + abyStandardReply(stCase.dwResult));
-        EXPECT_EQ(stCase.fnCommand(*m_pclContext), stCase.stExpected) << sError();
-        const stPeerFrame stRequest = clPeer.astReceived().back();
-        EXPECT_EQ(stRequest.nFunction, static_cast<int16_t>(stCase.eFunction));
-        EXPECT_EQ(strHex(stRequest.abyBody), strHex(stCase.abyRequest));
+        CScriptedPeer& clPeer = clRun(stCase);
         for (const stPeerFrame& stFrame : clPeer.astReceived())
             EXPECT_EQ(strHex(stFrame.abyBody).find(strHex(abyOf("secret"))), std::string::npos);
         ASSERT_TRUE(m_pclContext->bVFermeConnexion("Cnx")) << sError();

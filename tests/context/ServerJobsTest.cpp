@@ -21,7 +21,7 @@
 
 namespace {
 
-using ServerJobs = CServerContextTest;
+using ServerJobs = CServerRequestsTest;
 
 Bytes q(uint64_t qwValue) {
     return w(static_cast<uint32_t>(qwValue)) + w(static_cast<uint32_t>(qwValue >> 32));
@@ -197,11 +197,7 @@ TEST_F(ServerJobs, TheOtherBackupAndTaskRequestsSendTheirFields) {
     };
     for (const stRow& stCase : astCases) {
         SCOPED_TRACE(stCase.pszName);
-        CScriptedPeer& clPeer = clServer("Cnx", stCase.stServer);
-        clPeer.Answer(stCase.eFunction, stCase.abyReply + abyStandardReply(stCase.dwResult));
-        EXPECT_EQ(stCase.fnCommand(*m_pclContext), stCase.stExpected) << sError();
-        EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(stCase.eFunction));
-        EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(stCase.abyRequest));
+        clRun(stCase);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "context/Context.h"
 #include "support/PeerSession.h"
 #include "support/ScriptedPeer.h"
+#include "support/ServerContext.h"
 
 using F = eFUNCTION;
 
@@ -56,6 +57,22 @@ struct stRow {
     Bytes abyReply;  ///< the fields before the standard end
     uint32_t dwResult;
     stOutcome stExpected;
+};
+
+/// Runs commands against servers that answer as rows say.
+class CServerRequestsTest : public CServerContextTest {
+protected:
+    /// Runs the row on a server of its own under the connection "Cnx", and gives that server: the command must give
+    /// back what the row expects, after sending the request that it names.
+    CScriptedPeer& clRun(const stRow& stCase) {
+        CScriptedPeer& clPeer = clServer("Cnx", stCase.stServer);
+        clPeer.Answer(stCase.eFunction, stCase.abyReply + abyStandardReply(stCase.dwResult));
+        EXPECT_EQ(stCase.fnCommand(*m_pclContext), stCase.stExpected) << sError();
+        const stPeerFrame stRequest = clPeer.astReceived().back();
+        EXPECT_EQ(stRequest.nFunction, static_cast<int16_t>(stCase.eFunction));
+        EXPECT_EQ(strHex(stRequest.abyBody), strHex(stCase.abyRequest));
+        return clPeer;
+    }
 };
 
 /// The text out of a command, freed.

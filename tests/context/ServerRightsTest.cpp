@@ -11,7 +11,7 @@
 
 namespace {
 
-using ServerRights = CServerContextTest;
+using ServerRights = CServerRequestsTest;
 using L = _eVOBJECTLEVEL;
 
 TEST_F(ServerRights, RightsAndPropertiesSendTheirCleanedTexts) {
@@ -67,11 +67,7 @@ TEST_F(ServerRights, RightsAndPropertiesSendTheirCleanedTexts) {
     };
     for (const stRow& stCase : astCases) {
         SCOPED_TRACE(stCase.pszName);
-        CScriptedPeer& clPeer = clServer("Cnx", stCase.stServer);
-        clPeer.Answer(stCase.eFunction, stCase.abyReply + abyStandardReply(stCase.dwResult));
-        EXPECT_EQ(stCase.fnCommand(*m_pclContext), stCase.stExpected) << sError();
-        EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(stCase.eFunction));
-        EXPECT_EQ(strHex(clPeer.astReceived().back().abyBody), strHex(stCase.abyRequest));
+        clRun(stCase);
     }
 }
 
