@@ -12,6 +12,7 @@
 #include "host/DataSourceDescription.h"
 #include "host/NAItemDescription.h"
 #include "native/NAVXRecord.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -254,4 +255,15 @@ void CColumns::SetValue(const stColumn& stColumn, const char* pszValue, CNAVXRec
     }
     }
     pclRecord->SetItemValue(piItem, abyValue.data(), nSize, -1);
+}
+
+void CColumns::GetMemoValue(const stColumn& stColumn, const std::optional<std::string>& osValue, CAny* pclValue) {
+    if (!osValue) {
+        pclValue->SetNull();
+    } else if (stColumn.eForm == eCOLUMNFORM::Text) {
+        pclValue->Set(type::AnsiString, osValue->data(), static_cast<uint32_t>(osValue->size()));
+    } else {
+        const std::vector<uint8_t> abyData = abyOfHex(osValue->c_str());
+        pclValue->SetBinary(abyData.data(), static_cast<uint32_t>(abyData.size()));
+    }
 }

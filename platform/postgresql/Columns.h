@@ -9,6 +9,7 @@
 
 #include "host/ItemTypes.h"
 
+class CAny;
 class CNAVXRecord;
 class INADataSourceDescription;
 class INAItemDescription;
@@ -63,6 +64,8 @@ public:
     static void SetValue(const stColumn& stColumn, const char* pszValue, CNAVXRecord* pclRecord);
     /// The server's text of a value in the item's stored form, given as `nSize` bytes.
     static std::string sValueOfBytes(const stColumn& stColumn, const uint8_t* pbyValue, uint32_t nSize);
+    /// A memo's value from the server's text of it, or null for none: a text, or the bytes of a bytea.
+    static void GetMemoValue(const stColumn& stColumn, const std::optional<std::string>& osValue, CAny* pclValue);
 
 private:
     INADataSourceDescription* m_piDescription;

@@ -232,15 +232,7 @@ bool CPGResult::bReadMemo(Context* piContext, uint32_t nMemo, CAny* pclValue) {
         if (!pstColumn) xFail(pgerror::BadKey, pgerror::CategoryOther, "No memo has this rank");
         if (clPlace.llRow == 0) xFail(pgerror::Gone, pgerror::CategoryOther, "No row is reached");
         const auto nField = static_cast<size_t>(pstColumn - m_clColumns.astGet().data());
-        const std::optional<std::string>& osValue = m_aRows[static_cast<size_t>(clPlace.llRow - 1)][nField];
-        if (!osValue) {
-            pclValue->SetNull();
-        } else if (pstColumn->eForm == eCOLUMNFORM::Text) {
-            pclValue->Set(type::AnsiString, osValue->data(), static_cast<uint32_t>(osValue->size()));
-        } else {
-            const std::vector<uint8_t> abyData = abyOfHex(osValue->c_str());
-            pclValue->SetBinary(abyData.data(), static_cast<uint32_t>(abyData.size()));
-        }
+        CColumns::GetMemoValue(*pstColumn, m_aRows[static_cast<size_t>(clPlace.llRow - 1)][nField], pclValue);
     });
 }
 

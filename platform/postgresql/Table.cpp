@@ -894,16 +894,8 @@ bool CPGTable::bReadMemo(Context* piContext, uint32_t nMemo, CAny* pclValue) {
             if (&stOther == pstColumn) break;
             if (stOther.sName != m_clColumns.sRecordNumber()) ++nField;
         }
-        const std::optional<std::string>& osValue =
-            nField < clCursor.aRow.size() ? clCursor.aRow[nField] : std::nullopt;
-        if (!osValue) {
-            pclValue->SetNull();
-        } else if (pstColumn->eForm == eCOLUMNFORM::Text) {
-            pclValue->Set(type::AnsiString, osValue->data(), static_cast<uint32_t>(osValue->size()));
-        } else {
-            const std::vector<uint8_t> abyData = abyOfHex(osValue->c_str());
-            pclValue->SetBinary(abyData.data(), static_cast<uint32_t>(abyData.size()));
-        }
+        CColumns::GetMemoValue(*pstColumn, nField < clCursor.aRow.size() ? clCursor.aRow[nField] : std::nullopt,
+                               pclValue);
     });
 }
 
