@@ -74,15 +74,6 @@ std::string sInnerName() {
     return "VXSQL_NODE_" + std::to_string(++s_nNext);
 }
 
-void SplitAnd(const stNode* pclNode, std::vector<const stNode*>* papclTerms) {
-    if (pclNode->eKind == stNode::eNODEKIND::And) {
-        SplitAnd(pclNode->apclChildren[0].get(), papclTerms);
-        SplitAnd(pclNode->apclChildren[1].get(), papclTerms);
-    } else {
-        papclTerms->push_back(pclNode);
-    }
-}
-
 bool bHasKind(const stNode& clNode, stNode::eNODEKIND eKind) {
     if (clNode.eKind == eKind) return true;
     return std::ranges::any_of(clNode.apclChildren,

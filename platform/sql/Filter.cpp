@@ -22,15 +22,6 @@ namespace {
 
 constexpr uint32_t nPathRoom = 4096;
 
-void SplitAnd(const stNode* pclNode, std::vector<const stNode*>* papclTerms) {
-    if (pclNode->eKind == stNode::eNODEKIND::And) {
-        SplitAnd(pclNode->apclChildren[0].get(), papclTerms);
-        SplitAnd(pclNode->apclChildren[1].get(), papclTerms);
-    } else {
-        papclTerms->push_back(pclNode);
-    }
-}
-
 void SplitOr(const stNode* pclNode, std::vector<const stNode*>* papclAlternatives) {
     if (pclNode->eKind == stNode::eNODEKIND::Or) {
         SplitOr(pclNode->apclChildren[0].get(), papclAlternatives);

@@ -4,6 +4,15 @@
 
 #include "Expression.h"
 
+void SplitAnd(const stNode* pclNode, std::vector<const stNode*>* papclTerms) {
+    if (pclNode->eKind == stNode::eNODEKIND::And) {
+        SplitAnd(pclNode->apclChildren[0].get(), papclTerms);
+        SplitAnd(pclNode->apclChildren[1].get(), papclTerms);
+    } else {
+        papclTerms->push_back(pclNode);
+    }
+}
+
 CNodePtr pclCopyNode(const stNode& clNode) {
     auto pclCopy = std::make_unique<stNode>();
     pclCopy->eKind = clNode.eKind;

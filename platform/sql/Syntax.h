@@ -114,5 +114,7 @@ void ForEachNode(stNode& clNode, const Visit& visit) {
 
 /// A copy of the tree, unbound.
 CNodePtr pclCopyNode(const stNode& clNode);
+/// Appends the terms that AND joins, from the left; a node that is no AND is one term.
+void SplitAnd(const stNode* pclNode, std::vector<const stNode*>* papclTerms);
 /// The text of an expression, as it can be parsed again.
 std::string sNodeText(const stNode& clNode);
