@@ -53,6 +53,24 @@ protected:
         return pclReadRecord(*clBody.pclGetRZBufferPartie(0, true), clOn)->llGetRecNum();
     }
 
+    /// The record of that number as the server reads it, with the lock state that comes first.
+    CRef<CRecord> pclRead(int64_t llRecord, uint8_t* pbyLocked = nullptr) {
+        CSerialiseClientServeur clBody;
+        EXPECT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llRecord, 1, eLOCKTYPE::NoLock, false, &clBody),
+                  reply::Answer);
+        clBody.bDeserialisation();
+        if (pbyLocked) *pbyLocked = clBody.pclGetRZBufferPartie(0, true)->Read<uint8_t>();
+        return pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
+    }
+    /// The modify of a record read, its name changed.
+    void WriteRenamed(CSerialiseClientServeur& clModify, CRecord& clRead, const char* pszName) {
+        const auto pclChanged = CRef<CRecord>::Share(clRead.vxpclGetClone(recordclone::All));
+        CAny clName;
+        clName.SetText(pszName);
+        pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
+        WriteRecordBody(clModify, clClient(), *pclChanged, &clRead);
+    }
+
     stPage stGetPage(ePARSEDIRECTION eDirection, int64_t llFrom = -1, uint32_t dwSize = 3, uint32_t dwPage = 7) {
         CSerialiseClientServeur clBody;
         stPage stResult;
@@ -331,13 +349,10 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 1);
     const int64_t llApple = stFirst.allRecords.at(0);
 
-    CSerialiseClientServeur clBody;
-    ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
-              reply::Answer);
-    clBody.bDeserialisation();
-    EXPECT_EQ(clBody.pclGetRZBufferPartie(0, true)->Read<uint8_t>(), 0);
-    const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
-    EXPECT_EQ(sValue(*pclRead, *m_pclDesc, "Name"), "apple");
+    uint8_t byLocked = 1;
+    const CRef<CRecord> pclApple = pclRead(llApple, &byLocked);
+    EXPECT_EQ(byLocked, 0);
+    EXPECT_EQ(sValue(*pclApple, *m_pclDesc, "Name"), "apple");
 
     CSerialiseClientServeur clCount;
     ASSERT_EQ(clClient().dwllVNbEnr(m_pclSession, m_dwAccess, 1, 0, &clCount), reply::Answer);
@@ -345,12 +360,8 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     EXPECT_EQ(clCount.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 5);
 
     // A modify that starts from the record as it was read is stored.
-    const auto pclChanged = CRef<CRecord>::Share(pclRead->vxpclGetClone(recordclone::All));
-    CAny clName;
-    clName.SetText("quince");
-    pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
     CSerialiseClientServeur clModify;
-    WriteRecordBody(clModify, clClient(), *pclChanged, pclRead.get());
+    WriteRenamed(clModify, *pclApple, "quince");
     ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, 0, &clModify), reply::Answer);
     clModify.bDeserialisation();
     EXPECT_EQ(sValue(*pclReadRecord(*clModify.pclGetRZBufferPartie(0, true), clClient()), *m_pclDesc, "Name"),
@@ -363,7 +374,7 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
 
     // A second modify from the same reading finds the record changed: the file's record comes with the error.
     CSerialiseClientServeur clStale;
-    WriteRecordBody(clStale, clClient(), *pclChanged, pclRead.get());
+    WriteRenamed(clStale, *pclApple, "quince");
     ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, 0, &clStale), reply::Error);
     EXPECT_EQ(nErrorOf(reply::Error, clStale, clClient()), usererr::ModificationConflict);
     EXPECT_EQ(sValue(*pclReadRecord(*clStale.pclGetRZBufferPartie(1, true), clClient()), *m_pclDesc, "Name"), "quince");
@@ -377,19 +388,9 @@ TEST_F(ServerBrowse, ModifiesAnotherRecordThanTheOneReadWithoutACheck) {
     const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 2);
     const int64_t llApple = stFirst.allRecords.at(0);
     const int64_t llFig = stFirst.allRecords.at(1);
-    CSerialiseClientServeur clBody;
-    ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
-              reply::Answer);
-    clBody.bDeserialisation();
-    const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
-
     // The values read from one record replace another one, whose content the client never had.
-    const auto pclChanged = CRef<CRecord>::Share(pclRead->vxpclGetClone(recordclone::All));
-    CAny clName;
-    clName.SetText("quince");
-    pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
     CSerialiseClientServeur clModify;
-    WriteRecordBody(clModify, clClient(), *pclChanged, pclRead.get());
+    WriteRenamed(clModify, *pclRead(llApple), "quince");
     ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llFig, 0, &clModify), reply::Answer)
         << sErrorOf(reply::Error, clModify, clClient());
     EXPECT_EQ(stGetPage(ePARSEDIRECTION::First, -1, 5).asNames, (Names{"apple", "peach", "pear", "plum", "quince"}));
@@ -404,18 +405,8 @@ TEST_F(ServerBrowse, GivesEachPageItsPositionOnTheWrittenRecordWhenAWriteMovesTh
     ASSERT_EQ(clClient().dwGetPage(m_pclSession, dwOther, "Name", ePARSEDIRECTION::First, 1, 1, false, 9, 1, 2, 2, -1,
                                    0, &clOtherPage),
               reply::Answer);
-    CSerialiseClientServeur clBody;
-    ASSERT_EQ(clClient().dwVLit(m_pclSession, m_dwAccess, llApple, 1, eLOCKTYPE::NoLock, false, &clBody),
-              reply::Answer);
-    clBody.bDeserialisation();
-    const CRef<CRecord> pclRead = pclReadRecord(*clBody.pclGetRZBufferPartie(1, true), clClient());
-    const auto pclChanged = CRef<CRecord>::Share(pclRead->vxpclGetClone(recordclone::All));
-    CAny clName;
-    clName.SetText("pineapple");
-    pclChanged->vxSetItemValue(m_pclDesc->pclGetItem("Name"), &clName, 0, -1);
-
     CSerialiseClientServeur clModify;
-    WriteRecordBody(clModify, clClient(), *pclChanged, pclRead.get());
+    WriteRenamed(clModify, *pclRead(llApple), "pineapple");
     ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, opt::AffectBrowse, &clModify),
               reply::Answer);
     clModify.bDeserialisation();
