@@ -231,6 +231,27 @@ void DropStatement(const _stINFSQL* pstRecord, SQLHSTMT hStatement) {
     pstOf(pstRecord)->pfFreeStmt(hStatement, SQL_DROP);
 }
 
+/// A new statement handle on the link's connection. When the driver refuses one and `pstDiag` is given, it tells why
+/// and the link keeps the code.
+int16_t nNewStatement(_stINFSQL* pstRecord, stODBCLINK* pstLink, SQLHSTMT* phStatement, stODBCDIAG* pstDiag) {
+    const int16_t nCode = pstOf(pstRecord)->pfAllocStmt(pstLink->hConnection, phStatement);
+    if (!odbcrc::bOk(nCode) && pstDiag) {
+        ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, pstDiag);
+        pstLink->nLastCode = nCode;
+    }
+    return nCode;
+}
+
+/// Gives the statement a new handle on the link's connection, with no columns read yet.
+int16_t nOpenStatement(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pstStatement) {
+    SQLHSTMT hStatement = nullptr;
+    const int16_t nCode = nNewStatement(pstRecord, pstLink, &hStatement, &pstStatement->stDiag);
+    if (!odbcrc::bOk(nCode)) return nCode;
+    pstStatement->hStatement = hStatement;
+    pstStatement->vColumnTypes.clear();
+    return nCode;
+}
+
 }  // namespace
 
 // ---- Helpers
@@ -461,14 +482,9 @@ int16_t OD_ExecDirect(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pst
                       _stPARAMMEMO* pstParameters) {
     const stODBCENTRIES* p = pstOf(pstRecord);
     if (!p || !pstLink->hConnection) return pstLink->nLastCode = odbcrc::Error;
-    SQLHSTMT hStatement = nullptr;
-    int16_t nCode = p->pfAllocStmt(pstLink->hConnection, &hStatement);
-    if (!odbcrc::bOk(nCode)) {
-        ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, &pstStatement->stDiag);
-        return pstLink->nLastCode = nCode;
-    }
-    pstStatement->hStatement = hStatement;
-    pstStatement->vColumnTypes.clear();
+    int16_t nCode = nOpenStatement(pstRecord, pstLink, pstStatement);
+    if (!odbcrc::bOk(nCode)) return nCode;
+    const SQLHSTMT hStatement = pstStatement->hStatement;
     std::string sText = pszSQL ? pszSQL : "";
     // The indicators must live until the last parameter has been sent.
     std::vector<SQLLEN> vIndicators;
@@ -553,14 +569,9 @@ int16_t OD_ExecDirectLock(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT*
                           bool bLockTable) {
     const stODBCENTRIES* p = pstOf(pstRecord);
     if (!p || !pstLink->hConnection) return pstLink->nLastCode = odbcrc::Error;
-    SQLHSTMT hStatement = nullptr;
-    int16_t nCode = p->pfAllocStmt(pstLink->hConnection, &hStatement);
-    if (!odbcrc::bOk(nCode)) {
-        ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, &pstStatement->stDiag);
-        return pstLink->nLastCode = nCode;
-    }
-    pstStatement->hStatement = hStatement;
-    pstStatement->vColumnTypes.clear();
+    int16_t nCode = nOpenStatement(pstRecord, pstLink, pstStatement);
+    if (!odbcrc::bOk(nCode)) return nCode;
+    const SQLHSTMT hStatement = pstStatement->hStatement;
     std::string sStatement = LOCK_GetRequeteLock(pszText, bLockTable, pstLink->nDBMS, nullptr);
     p->pfSetStmtOption(hStatement, SQL_QUERY_TIMEOUT, nQueryTimeout);
     nCode = nRun([&] {
@@ -804,12 +815,8 @@ char* OD_pszListeTable(_stINFSQL* pstRecord, stODBCLINK* pstLink, bool bDetailed
     const stODBCENTRIES* p = pstOf(pstRecord);
     if (!p || !pstLink->hConnection) return nullptr;
     SQLHSTMT hStatement = nullptr;
-    int16_t nCode = p->pfAllocStmt(pstLink->hConnection, &hStatement);
-    if (!odbcrc::bOk(nCode)) {
-        ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, &pstLink->stDiag);
-        pstLink->nLastCode = nCode;
-        return nullptr;
-    }
+    int16_t nCode = nNewStatement(pstRecord, pstLink, &hStatement, &pstLink->stDiag);
+    if (!odbcrc::bOk(nCode)) return nullptr;
     static char szTypes[] = "'TABLE','VIEW'";
     nCode = nRun([&] {
         return p->pfTables(hStatement, nullptr, 0, nullptr, 0, nullptr, 0,
@@ -848,11 +855,8 @@ int16_t OD_GetColonnes(_stINFSQL* pstRecord, stODBCLINK* pstLink, const char* ps
     *ppszOut = nullptr;
     if (!p || !pstLink->hConnection) return odbcrc::Error;
     SQLHSTMT hStatement = nullptr;
-    int16_t nCode = p->pfAllocStmt(pstLink->hConnection, &hStatement);
-    if (!odbcrc::bOk(nCode)) {
-        ReadDiag(pstRecord, pstLink->hConnection, nullptr, nCode, &pstLink->stDiag);
-        return pstLink->nLastCode = nCode;
-    }
+    int16_t nCode = nNewStatement(pstRecord, pstLink, &hStatement, &pstLink->stDiag);
+    if (!odbcrc::bOk(nCode)) return nCode;
     std::string sTable = pszTable ? pszTable : "";
     std::string sOwner;
     bool bOwner = false;
@@ -920,7 +924,7 @@ char* OD_pszTypeBase(_stINFSQL* pstRecord, stODBCLINK* pstLink) {
     const stODBCENTRIES* p = pstOf(pstRecord);
     if (!p || !pstLink->hConnection) return nullptr;
     SQLHSTMT hStatement = nullptr;
-    int16_t nCode = p->pfAllocStmt(pstLink->hConnection, &hStatement);
+    int16_t nCode = nNewStatement(pstRecord, pstLink, &hStatement, nullptr);
     if (!odbcrc::bOk(nCode)) return nullptr;
     nCode = nRun([&] { return p->pfGetTypeInfo(hStatement, SQL_ALL_TYPES); });
     std::string sList;
@@ -981,7 +985,7 @@ void DetermineSeparateurDecimalOracle(char* pszTwo, _stINFSQL* pstRecord, stODBC
     const stODBCENTRIES* p = pstOf(pstRecord);
     if (!p || !pstLink->hConnection) return;
     SQLHSTMT hStatement = nullptr;
-    if (!odbcrc::bOk(p->pfAllocStmt(pstLink->hConnection, &hStatement))) return;
+    if (!odbcrc::bOk(nNewStatement(pstRecord, pstLink, &hStatement, nullptr))) return;
     static char szQuery[] = "SELECT VALUE FROM V$NLS_PARAMETERS WHERE PARAMETER = 'NLS_NUMERIC_CHARACTERS'";
     char szValue[3] = {};
     SQLLEN nIndicator = 0;
