@@ -161,29 +161,21 @@ end)
 case("every binary memo takes a file, and gives it back under its own name", function()
     create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"A", vItemBinaryMemo}, {"B", vItemBinaryMemo},
                  {"Note", vItemTextMemo}})
-    local function write(name, bytes) assert(io.open(name, "wb"):write(bytes):close()) end
-    local function read(name)
-        local file = io.open(name, "rb")
-        if not file then return nil end
-        local bytes = file:read("a")
-        file:close()
-        return bytes
-    end
-    write("one.bin", "\0\1")
+    write_file("one.bin", "\0\1")
     assert(VLinkMemo("T", "*", "one.bin"))
-    write("two.bin", "\2\3\4")
+    write_file("two.bin", "\2\3\4")
     assert(VLinkMemo("T", "B", "two.bin"))
     assert(VAdd("T") and VReadFirst("T", "Id"))
     os.remove("one.bin")
     os.remove("two.bin")
     -- With one name for all, no memo could keep its own: nothing is written.
     assert(VExtractMemo("T", "*", "all.bin"))
-    equal(read("all.bin"), nil)
+    equal(read_file("all.bin"), nil)
     assert(VExtractMemo("T", "*"))
-    equal({read("one.bin"), read("two.bin")}, {"\0\1", "\2\3\4"})
+    equal({read_file("one.bin"), read_file("two.bin")}, {"\0\1", "\2\3\4"})
     equal(VSetMemo("T", "A", vMemoNo), vMemoAuto)
     assert(VExtractMemo("T", "A", "a.bin"))
-    equal(read("a.bin"), nil)
+    equal(read_file("a.bin"), nil)
 end)
 
 case("a record is copied between files item by item, by name or by lists", function()

@@ -2,16 +2,6 @@
 require "support.cases"
 require "support.files"
 
-local function write(path, bytes)
-    local file <close> = assert(io.open(path, "wb"))
-    file:write(bytes)
-end
-
-local function read(path)
-    local file <close> = assert(io.open(path, "rb"))
-    return file:read("a")
-end
-
 local function trimmed(text) return (tostring(text):gsub(" +$", "")) end
 
 -- Every record in record order, as lists of the values of `items`.
@@ -32,7 +22,7 @@ local people = {{"Name", vItemText, Size = 20, KeyType = vDuplicatesKey}, {"Age"
 
 case("delimited lines set their items, and every key finds the records", function()
     describe("P", people)
-    write("p.txt", '"Anne",12 , "Oslo",1.5\r\n  "Bob" ,7,"Rome",2\r\n"Eve",3,"",0')
+    write_file("p.txt", '"Anne",12 , "Oslo",1.5\r\n  "Bob" ,7,"Rome",2\r\n"Eve",3,"",0')
     assert(VImportText("P", "p.txt", "Name,Age,City,Price", "", vImpCreation))
     equal(rows("P", {"Name", "Age", "City", "Price"}),
           {{"Anne", "12", "Oslo", "1.5"}, {"Bob", "7", "Rome", "2.0"}, {"Eve", "3", "", "0.0"}})
@@ -43,7 +33,7 @@ end)
 case("separators, a long line, a zero byte, a skipped first line and a decimal comma", function()
     describe("P", people)
     local long = string.rep("x", 3000)
-    write("p.txt", "head;er\n" .. long .. ";1;a;1,25\nB\0;2;b;3\nC;3;c;4,5\n")
+    write_file("p.txt", "head;er\n" .. long .. ";1;a;1,25\nB\0;2;b;3\nC;3;c;4,5\n")
     -- The zero byte cuts its line short, which is then skipped; the line after it stays a record of its own.
     -- Column ";", no string delimiter, lines ending in a line feed, and a decimal comma.
     assert(VImportText("P", "p.txt", "City,Age,Name,Price", ";\127\127\n\127,", 0x8000 | vImpIgnoreInvalidLine))
@@ -53,9 +43,9 @@ end)
 
 case("a badly formed line is refused where it goes wrong, or skipped or completed on request", function()
     describe("P", people)
-    write("short.txt", '"Anne",12\r\n')
-    write("bare.txt", 'Anne,12,"Oslo",1\r\n')
-    write("after.txt", '"Anne"x,12,"Oslo",1\r\n')
+    write_file("short.txt", '"Anne",12\r\n')
+    write_file("bare.txt", 'Anne,12,"Oslo",1\r\n')
+    write_file("after.txt", '"Anne"x,12,"Oslo",1\r\n')
     for _, each in ipairs {{"short.txt", 0, 70705, "line 1, position 10"}, {"bare.txt", 0, 70704, "position 1:"},
                            {"after.txt", 0, 70701, "position 7:"}} do
         local file, options, code, where = table.unpack(each)
@@ -75,7 +65,7 @@ end)
 case("UTF-8 goes whole into Unicode items, and to code page 1252 elsewhere", function()
     describe("W", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Wide", vItemUnicodeText, Size = 20},
                    {"Narrow", vItemText, Size = 20}, {"WideNote", vItemUnicodeMemo}, {"Note", vItemTextMemo}})
-    write("w.txt", '1,Ωμέγα Łódź,"Zoé",\"Ωμέγα\",\"Été\"\r\n')
+    write_file("w.txt", '1,Ωμέγα Łódź,"Zoé",\"Ωμέγα\",\"Été\"\r\n')
     assert(VImportText("W", "w.txt"))
     assert(VReadFirst("W", "Code"))
     local w = File("W")
@@ -88,7 +78,7 @@ case("records imported in one pass are found by their keys and their full-text i
     assert(VDescribeItem(file, New("ItemDescription", {Name = "Title", Type = vItemText, Size = 30})))
     assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title"})))
     assert(VDescribeFile(file))
-    write("n.txt", '2,"green apple"\r\n1,"red apple"\r\n3,"pear"\r\n4,"unclosed\r\n')
+    write_file("n.txt", '2,"green apple"\r\n1,"red apple"\r\n3,"pear"\r\n4,"unclosed\r\n')
     -- The fourth line fails: the records before it stay, and their keys are built all the same.
     fails(70706, VImportText("N", "n.txt", "", "", vImpCreation))
     equal(column("N", "Title", "Code"), {"red apple", "green apple", "pear"})
@@ -104,7 +94,7 @@ case("a trigger before each record can pass over it or stop the import", functio
         if calls == 2 then V.ToDo = "A" elseif calls == 4 then V.ToDo = "E" end
     end
     assert(VDescribeTrigger("T", "VAdd", "Before", vTriggerBefore))
-    write("t.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n")
+    write_file("t.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n")
     fails(72606, VImportText("T", "t.txt"))
     -- The import's own place, not that of a command's trigger.
     equal(VErrorInfo(vErrDebugInfo):match("IERZVX=(%d+)"), "11012")
@@ -158,7 +148,7 @@ case("UnicodeData.txt imports whole, and its XML export holds the same values", 
 
     assert(VExportXML("U", "u.xml"))
     assert(os.execute("xmllint --noout u.xml"), "xmllint refuses the export")
-    local document, count = read("u.xml"), 0
+    local document, count = read_file("u.xml"), 0
     assert(document:find('^<%?xml version="1.0" encoding="ISO%-8859%-1" standalone="yes"%?>\r\n<VX_DOCUMENT>\r\n'))
     -- The records come in the order of the key last used.
     local by_code = {}
@@ -188,7 +178,7 @@ case("the XML export escapes, marks null values, spells out arrays and says UTF-
     assert(VAdd("C"))
     assert(VExportXML("C", "c.xml"))
     assert(os.execute("xmllint --noout c.xml"))
-    equal(read("c.xml"), table.concat({
+    equal(read_file("c.xml"), table.concat({
         '<?xml version="1.0" encoding="ISO-8859-1" standalone="yes"?>', "<VX_DOCUMENT>", "\t<C>",
         "\t\t<Name>a&amp;b&lt;c&gt;&apos;d&quot;\xe9</Name>", '\t\t<City null="yes"></City>', "\t\t<Phone>",
         "\t\t\t<Phone_1>5</Phone_1>", "\t\t\t<Phone_2>6</Phone_2>", "\t\t</Phone>", "\t</C>", "</VX_DOCUMENT>", ""},
@@ -199,7 +189,7 @@ case("the XML export escapes, marks null values, spells out arrays and says UTF-
     assert(add("Ü", {Wide = "Ωμέγα"}))
     assert(VExportXML("Ü", "u.xml"))
     assert(os.execute("xmllint --noout u.xml"), "xmllint refuses the UTF-8 export")
-    local document = read("u.xml")
+    local document = read_file("u.xml")
     assert(document:find('encoding="UTF-8"', 1, true) and document:find("<Ü>", 1, true)
            and document:find("<Wide>Ωμέγα</Wide>", 1, true), document)
 end)

@@ -1,23 +1,13 @@
 -- The launcher and the C interface on the real machine. tests/launcher has their own roads.
 require "support.cases"
+require "support.files"
 
 local deployed = arg[0]:match("(.*)/")
-
-local function write(path, text)
-    local file = assert(io.open(path, "w"))
-    file:write(text)
-    file:close()
-end
-
-local function read(path)
-    local file <close> = io.open(path)
-    return file and file:read("a")
-end
 
 -- Installs the application "app" in the current folder.
 local function deploy(script)
     assert(os.execute(("cp %s app && cp -P %s/rz140*.so ."):format(arg[0], deployed)))
-    if script then write("app.RZL", script) end
+    if script then write_file("app.RZL", script) end
 end
 
 local function shell(command)
@@ -43,7 +33,7 @@ case("a failure gives its message and a failing code", function()
     deploy()
     local output, code = shell("./app")
     assert(output:find("app.RZL", 1, true) and code == 255, output)
-    write("app.RZL", "\nerror('no luck')")
+    write_file("app.RZL", "\nerror('no luck')")
     equal({shell("./app")}, {"app.RZL:2: no luck\n", 1})
     os.remove("rz140vx.so")
     output, code = shell("./app")
@@ -62,14 +52,14 @@ case("a service runs until SIGTERM or its own end", function()
         while not io.open(folder .. "/leave") do Sleep(10) end
     ]]):format(folder))
     for _, stop in ipairs {
-        function() assert(os.execute("kill " .. read(pid_file))) end,
-        function() write("leave", "") end,
+        function() assert(os.execute("kill " .. read_file(pid_file))) end,
+        function() write_file("leave", "") end,
     } do
         os.remove("started")
         equal({shell("./app -SERVICE " .. name)}, {"", 0})
-        wait_until(function() return read("started") and (read(pid_file) or ""):find("\n") end)
+        wait_until(function() return read_file("started") and (read_file(pid_file) or ""):find("\n") end)
         stop()
-        wait_until(function() return not read(pid_file) end)
+        wait_until(function() return not read_file(pid_file) end)
     end
 end)
 

@@ -4,17 +4,6 @@ require "support.files"
 
 local deployed = arg[0]:match("(.*)/")
 
-local function write(path, text)
-    local file = assert(io.open(path, "wb"))
-    file:write(text)
-    file:close()
-end
-
-local function read(path)
-    local file <close> = assert(io.open(path, "rb"))
-    return file:read("a")
-end
-
 local function shell(command)
     local process = io.popen(command .. " 2>&1")
     local output = process:read("a")
@@ -24,7 +13,7 @@ end
 -- Installs the application "app", whose script is `script`, in the current folder.
 local function deploy(script)
     assert(os.execute(("cp %s app && cp -P %s/rz140*.so ."):format(arg[0], deployed)))
-    write("app.RZL", script)
+    write_file("app.RZL", script)
 end
 
 local customer = [[
@@ -96,7 +85,7 @@ case("an image memo gets thumbnails that keep its proportions, and other bytes n
     equal(thumbnail(pixmap(5, 2)), "5x2")
     equal(thumbnail("not a picture at all"), "none")
     assert(VExtractMemo("Album", "Photo", "kept.bin"))
-    equal(read("kept.bin"), "not a picture at all")
+    equal(read_file("kept.bin"), "not a picture at all")
 end)
 
 case("a script calls the context's own operations, loops and table browse included", function()

@@ -9,12 +9,6 @@ local function bytes_of(file)
     return content
 end
 
-local function write_file(file, content)
-    local handle = assert(io.open(file, "wb"))
-    handle:write(content)
-    handle:close()
-end
-
 case("a memo's value and information follow what the program gives it", function()
     local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo},
                            {"Blob", vItemBinaryMemo}})

@@ -3,6 +3,18 @@
 -- The path of a file of the case's data, wherever the case keeps its files.
 function data_path(name) return require("support.server").path(name) end
 
+-- Writes the bytes into a file, in place of what it held.
+function write_file(path, bytes)
+    local file <close> = assert(io.open(path, "wb"))
+    file:write(bytes)
+end
+
+-- The bytes of a file; nil when there is none.
+function read_file(path)
+    local file <close> = io.open(path, "rb")
+    return file and file:read("a")
+end
+
 -- describe("Customer", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 40}}, {Secure = true})
 function describe(name, items, properties)
     local file = New("FileDescription", properties)
