@@ -142,18 +142,7 @@ case("a wrong condition is refused with its position, and leaves the file unfilt
 end)
 
 case("a full-text search is a condition of a filter", function()
-    local file = New("FileDescription", {Name = "T"})
-    for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
-                           {Name = "Title", Type = vItemText, Size = 30}, {Name = "Note", Type = vItemTextMemo}} do
-        assert(VDescribeItem(file, New("ItemDescription", item)))
-    end
-    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title+Note", MinimumLength = 3})))
-    assert(VDescribeFile(file))
-    assert(VCreation("T"))
-    local t = File("T")
-    local texts = {{"red apple", "sweet"}, {"green apple", "sour fruit"}, {"red cherry", "small fruit"},
-                   {"blue sky", "no fruit here"}}
-    for code, text in ipairs(texts) do assert(add("T", {Code = code, Title = text[1], Note = text[2]})) end
+    local t = create_texts()
 
     local function codes(condition)
         local item = ok(VFilter("T", condition))

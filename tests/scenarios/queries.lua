@@ -384,17 +384,7 @@ case("a preparation needs a native connection and takes two options only", funct
 end)
 
 case("a query searches a full-text index as a filter does", function()
-    local file = New("FileDescription", {Name = "T"})
-    for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
-                           {Name = "Title", Type = vItemText, Size = 30}, {Name = "Note", Type = vItemTextMemo}} do
-        assert(VDescribeItem(file, New("ItemDescription", item)))
-    end
-    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title+Note", MinimumLength = 3})))
-    assert(VDescribeFile(file))
-    assert(VCreation("T"))
-    local texts = {{"red apple", "sweet"}, {"green apple", "sour fruit"}, {"red cherry", "small fruit"},
-                   {"blue sky", "no fruit here"}}
-    for code, text in ipairs(texts) do assert(add("T", {Code = code, Title = text[1], Note = text[2]})) end
+    create_texts()
     local function codes(query) return table.concat(engine_rows(query, {"Code"}), " ") end
     equal(codes("SELECT Code FROM T WHERE MATCH(Title, Note) AGAINST('fruit') ORDER BY Code"), "2 3 4")
     equal(codes("SELECT Code, Title FROM T WHERE MATCH(Title, Note) AGAINST('apple') AND Code > 1"), "2")

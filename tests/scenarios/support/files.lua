@@ -50,6 +50,23 @@ function add(name, values, options)
     return VAdd(name, options or 0)
 end
 
+-- The file T of four titles with their notes, Code 1 to 4, and the full-text index Words on both, of words of three
+-- letters or more. "fruit" is in the notes of 2, 3 and 4, "apple" in the titles of 1 and 2.
+function create_texts()
+    local file = New("FileDescription", {Name = "T"})
+    for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
+                           {Name = "Title", Type = vItemText, Size = 30}, {Name = "Note", Type = vItemTextMemo}} do
+        assert(VDescribeItem(file, New("ItemDescription", item)))
+    end
+    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title+Note", MinimumLength = 3})))
+    assert(VDescribeFile(file))
+    assert(VCreation("T"))
+    local texts = {{"red apple", "sweet"}, {"green apple", "sour fruit"}, {"red cherry", "small fruit"},
+                   {"blue sky", "no fruit here"}}
+    for code, text in ipairs(texts) do assert(add("T", {Code = code, Title = text[1], Note = text[2]})) end
+    return File("T")
+end
+
 -- The values of `item` in the order of `key`, or in the engine's default order.
 function column(name, item, key)
     local record, values, count = File(name), {}, 0
