@@ -156,7 +156,6 @@ end)
 case("a large view is read while it fills, and can be destroyed in the middle of its fill", function()
     local count = 20000
     create("T", Items)
-    assert(VTransactionStart == nil or true)
     for n = 1, count do assert(add("T", {Name = ("q%05d"):format(n), N = n})) end
 
     ok(VCreateView("Big", "T"))
