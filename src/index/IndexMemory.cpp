@@ -48,9 +48,9 @@ CIndexMemory::CIndexMemory(IIndexedTable* piTable, CItem* pclItem, _eVORDER eOrd
 
 void CIndexMemory::SetOrder(_eVORDER eOrder) {
     if ((eOrder == _eVORDER::Descending) != (m_eOrder == _eVORDER::Descending)) {
-        std::vector<int64_t> allRecords = m_clRecords.allGetAll();
-        std::reverse(allRecords.begin(), allRecords.end());
-        m_clRecords.Assign(allRecords);
+        std::vector<CRecordSequence::stEntry> astEntries = m_clRecords.astGetAll();
+        std::reverse(astEntries.begin(), astEntries.end());
+        m_clRecords.Assign(astEntries);
     }
     m_eOrder = eOrder;
 }
@@ -81,19 +81,36 @@ int CIndexMemory::nCompare(const void* pFirst, const void* pSecond, uint32_t nSi
     return m_clOrder.nCompare(pFirst, pSecond, nSize);
 }
 
+uint64_t CIndexMemory::ullPrefixOf(const void* pKey, uint32_t nSize) {
+    uint64_t ullPrefix = 0;
+    const auto* pbyKey = static_cast<const uint8_t*>(pKey);
+    for (uint32_t n = 0; n < PrefixSize; ++n) ullPrefix = ullPrefix << 8 | (n < nSize ? pbyKey[n] : 0);
+    return ullPrefix;
+}
+
+uint64_t CIndexMemory::ullTagOf(const uint8_t* pbyKey) const {
+    return m_clOrder.bIsCollated() || !pbyKey ? 0 : ullPrefixOf(pbyKey, std::min(m_nKeySize, PrefixSize));
+}
+
 /// The rank of the first entry that is not before the key, or of the first that is after it.
 int64_t CIndexMemory::xllBound(CDataAccess* pclAccess, const void* pKey, uint32_t nSize, bool bAfterEquals) const {
-    int64_t llFrom = 0;
-    int64_t llTo = llGetCount();
-    while (llFrom < llTo) {
-        const int64_t llMiddle = (llFrom + llTo) / 2;
-        const int nOrder = nCompare(xpbyGetKey(pclAccess, m_clRecords[llMiddle]), pKey, nSize);
-        if (nOrder < 0 || (nOrder == 0 && bAfterEquals))
-            llFrom = llMiddle + 1;
+    // Keys compare as bytes unless collated, so the first bytes that each entry keeps decide most steps without
+    // reading its record: only entries that begin like the key sought are read.
+    const uint32_t nPrefix = m_clOrder.bIsCollated() ? 0 : std::min({nSize, m_nKeySize, PrefixSize});
+    const uint64_t ullMask = nPrefix == 0 ? 0 : ~uint64_t{0} << (8 * (PrefixSize - nPrefix));
+    const uint64_t ullSought = ullPrefixOf(pKey, nPrefix);
+    const int nSign = m_eOrder == _eVORDER::Descending ? -1 : 1;
+    return m_clRecords.llPartition([&](const CRecordSequence::stEntry& stEntry) {
+        const uint64_t ullEntry = stEntry.ullTag & ullMask;
+        int nOrder;
+        if (ullEntry != ullSought)
+            nOrder = ullEntry < ullSought ? -nSign : nSign;
+        else if (nSize <= nPrefix)
+            nOrder = 0;
         else
-            llTo = llMiddle;
-    }
-    return llFrom;
+            nOrder = nCompare(xpbyGetKey(pclAccess, stEntry.llRecord), pKey, nSize);
+        return nOrder < 0 || (nOrder == 0 && bAfterEquals);
+    });
 }
 
 void CIndexMemory::Empty() {
@@ -110,19 +127,20 @@ void CIndexMemory::xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCoun
             clSorted.xInsert(xpbyGetKey(pclAccess, llRecord), bDescending ? -llRecord : llRecord);
     clSorted.xEndInsert();
 
-    std::vector<int64_t> allRecords;
-    allRecords.reserve(static_cast<size_t>(clSorted.llGetCount()));
+    std::vector<CRecordSequence::stEntry> astEntries;
+    astEntries.reserve(static_cast<size_t>(clSorted.llGetCount()));
     const void* pKey;
     int64_t llRecord;
     for (bool bMore = clSorted.bGetFirst(&pKey, &llRecord); bMore; bMore = clSorted.bGetNext(&pKey, &llRecord))
-        allRecords.push_back(std::abs(llRecord));
-    if (bDescending) std::reverse(allRecords.begin(), allRecords.end());
-    m_clRecords.Assign(allRecords);
+        astEntries.push_back({std::abs(llRecord), ullTagOf(static_cast<const uint8_t*>(pKey))});
+    if (bDescending) std::reverse(astEntries.begin(), astEntries.end());
+    m_clRecords.Assign(astEntries);
 }
 
 int64_t CIndexMemory::xoInsert(CDataAccess* pclAccess, CRecord* pclRecord) {
-    const int64_t llRank = xllBound(pclAccess, pclRecord->vxpGetKeyValue(pclAccess, m_pclItem), m_nKeySize, true);
-    m_clRecords.Insert(llRank, pclRecord->llGetRecNum());
+    const uint8_t* pbyKey = pclRecord->vxpGetKeyValue(pclAccess, m_pclItem);
+    const int64_t llRank = xllBound(pclAccess, pbyKey, m_nKeySize, true);
+    m_clRecords.Insert(llRank, pclRecord->llGetRecNum(), ullTagOf(pbyKey));
     return llRank;
 }
 

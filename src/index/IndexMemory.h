@@ -35,8 +35,9 @@ protected:
     ~IIndexedTable() = default;
 };
 
-/// The active records of a memory table in the order of one item, as a B-tree would give it or reversed. It holds only
-/// their numbers, and reads the keys from the table. The caller holds the table's section.
+/// The active records of a memory table in the order of one item, as a B-tree would give it or reversed. It holds
+/// their numbers, with the first bytes of each one's key as it was inserted, and reads the rest of the keys from the
+/// table. The caller holds the table's section.
 ///
 /// Searches and steps wait for a fill that runs on another thread; the index must outlive such a wait. A read that
 /// finds no entry gives recnum::None and leaves its position where it was.
@@ -90,6 +91,12 @@ public:
                       _eVPRECISION ePrecision) const;
 
 private:
+    /// How many first bytes of its key each entry keeps.
+    static constexpr uint32_t PrefixSize = 8;
+    /// The first `nSize` bytes (at most PrefixSize) as an unsigned number that orders as they do, zeros after them.
+    static uint64_t ullPrefixOf(const void* pKey, uint32_t nSize);
+    /// What an entry of that key keeps: nothing in a collated index, whose keys do not compare as bytes.
+    uint64_t ullTagOf(const uint8_t* pbyKey) const;
     const uint8_t* xpbyGetKey(CDataAccess* pclAccess, int64_t llRecord) const;
     std::vector<uint8_t> xabyCopyKey(CDataAccess* pclAccess, int64_t llRecord) const;
     int nCompare(const void* pFirst, const void* pSecond, uint32_t nSize) const;

@@ -13,7 +13,8 @@ using Direction = ePARSEDIRECTION;
 
 class CKeyedRecord : public CRecordVX {
 public:
-    CKeyedRecord(int64_t llNumber, uint32_t nValue) : CRecordVX(4, 1, 1), m_sKey(sKeyOf(nValue)) {
+    CKeyedRecord(int64_t llNumber, uint32_t nValue, uint32_t nKeySize)
+        : CRecordVX(4, 1, 1), m_sKey(sKeyOf(nValue, nKeySize)) {
         SetRecNum(llNumber);
         SetAsActive();
     }
@@ -40,7 +41,9 @@ protected:
         } while (eWait == eFILLWAIT::End && !m_anToFill.empty());
     }
 
-    CRecord* pclAdd(uint32_t nValue) { return &m_aRecords.emplace_back(std::ssize(m_aRecords) + 1, nValue); }
+    CRecord* pclAdd(uint32_t nValue) {
+        return &m_aRecords.emplace_back(std::ssize(m_aRecords) + 1, nValue, m_clItem.nGetKeySize());
+    }
     int64_t llParse(CIndexMemory& clIndex, Direction eDirection, int64_t llCount = 1, uint32_t dwOptions = 0) {
         return clIndex.xllParse(nullptr, &m_clPosition, eDirection, llCount, dwOptions);
     }
@@ -60,33 +63,54 @@ protected:
 
 TEST_F(IndexMemory, SortingAndSingleChangesAgreeWithAStableSort) {
     const uint32_t nCount = std::getenv("VX_LONG_TESTS") ? 1000000 : 6000;
-    for (const _eVORDER eOrder : {_eVORDER::Ascending, _eVORDER::Descending}) {
-        m_aRecords.clear();
-        CIndexMemory clSingle(this, &m_clItem, eOrder), clSorted(this, &m_clItem, eOrder);
-        std::mt19937 clRandom(1);
-        std::vector<std::pair<int64_t, int64_t>> aModel;
-        for (uint32_t n = 1; n <= nCount; ++n) {
-            const auto nValue = static_cast<uint32_t>(clRandom() % (nCount / 10));
-            clSingle.xInsertRecord(nullptr, pclAdd(nValue), 0);
-            if (nValue > nCount / 20) aModel.emplace_back(eOrder == _eVORDER::Ascending ? nValue : -int64_t{nValue}, n);
-        }
-        std::vector<bool> abKept(nCount + 1);
-        for (const auto& entry : aModel) abKept[entry.second] = true;
-        for (uint32_t n = 1; n <= nCount; ++n) {
-            if (abKept[n]) continue;
-            clSingle.xDeleteRecord(nullptr, pclGetRecord(n));
-            pclGetRecord(n)->SetAsDeleted();
-        }
-        clSorted.xInsertTabRecord(nullptr, nCount);
+    // The value ends each key: a short key lies whole in the first bytes that an entry keeps, a long one only partly
+    // or not at all, so that its order needs the record's key.
+    for (const uint32_t nKeySize : {4u, 10u, 16u}) {
+        m_clItem.SetKeySize(nKeySize);
+        for (const _eVORDER eOrder : {_eVORDER::Ascending, _eVORDER::Descending}) {
+            m_aRecords.clear();
+            CIndexMemory clSingle(this, &m_clItem, eOrder), clSorted(this, &m_clItem, eOrder);
+            std::mt19937 clRandom(1);
+            std::vector<std::pair<int64_t, int64_t>> aModel;
+            for (uint32_t n = 1; n <= nCount; ++n) {
+                // Spread over the upper bytes of the value too, which a key of 10 bytes keeps in an entry.
+                const auto nValue = static_cast<uint32_t>(clRandom() % (nCount / 10)) * 0x10001u;
+                clSingle.xInsertRecord(nullptr, pclAdd(nValue), 0);
+                if (nValue / 0x10001u > nCount / 20)
+                    aModel.emplace_back(eOrder == _eVORDER::Ascending ? nValue : -int64_t{nValue}, n);
+            }
+            std::vector<bool> abKept(nCount + 1);
+            for (const auto& entry : aModel) abKept[entry.second] = true;
+            for (uint32_t n = 1; n <= nCount; ++n) {
+                if (abKept[n]) continue;
+                clSingle.xDeleteRecord(nullptr, pclGetRecord(n));
+                pclGetRecord(n)->SetAsDeleted();
+            }
+            clSorted.xInsertTabRecord(nullptr, nCount);
 
-        std::ranges::sort(aModel);
-        std::vector<int64_t> allExpected;
-        for (const auto& entry : aModel) allExpected.push_back(entry.second);
-        EXPECT_TRUE(allOf(clSingle) == allExpected);
-        EXPECT_TRUE(allOf(clSorted) == allExpected);
-        clSorted.SetOrder(eOrder == _eVORDER::Ascending ? _eVORDER::Descending : _eVORDER::Ascending);
-        std::ranges::reverse(allExpected);
-        EXPECT_TRUE(allOf(clSorted) == allExpected);
+            std::ranges::sort(aModel);
+            std::vector<int64_t> allExpected;
+            for (const auto& entry : aModel) allExpected.push_back(entry.second);
+            EXPECT_TRUE(allOf(clSingle) == allExpected) << nKeySize;
+            EXPECT_TRUE(allOf(clSorted) == allExpected) << nKeySize;
+
+            // Each kept value is found at its first record, in both indexes.
+            for (size_t n = 0; n < aModel.size(); n += 97) {
+                const size_t nFirst = static_cast<size_t>(
+                    std::ranges::lower_bound(aModel, std::pair{aModel[n].first, int64_t{0}}) - aModel.begin());
+                const std::string sKey = sKeyOf(static_cast<uint32_t>(std::abs(aModel[n].first)), nKeySize);
+                for (CIndexMemory* pclIndex : {&clSingle, &clSorted}) {
+                    int64_t llRecord = 0;
+                    EXPECT_TRUE(
+                        pclIndex->xbSearch(nullptr, &llRecord, nullptr, sKey.data(), nKeySize, true, false, true));
+                    EXPECT_EQ(llRecord, aModel[nFirst].second) << nKeySize;
+                }
+            }
+
+            clSorted.SetOrder(eOrder == _eVORDER::Ascending ? _eVORDER::Descending : _eVORDER::Ascending);
+            std::ranges::reverse(allExpected);
+            EXPECT_TRUE(allOf(clSorted) == allExpected) << nKeySize;
+        }
     }
 }
 
