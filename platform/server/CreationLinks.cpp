@@ -97,7 +97,6 @@ void xTakeCreationLinks(stRequest& stCall, const std::string& sDatabase, CServed
         // one's among them, take them again, or their writes would pass the rules by.
         for (const char* pszEnd : {clRelation.pszGetFicSource(), clRelation.pszGetFicRelie()})
             for (CDataAccess* pclAccess : clContext.apclAccessesOf(pszEnd))
-                for (CItemData* pclKey : pclAccess->clGetKeyItemDatas())
-                    pclKey->pclGetItemManagment()->pclGetManagmentLink()->xReinit(pclKey, true);
+                for (CItemData* pclKey : pclAccess->clGetKeyItemDatas()) clManager.xConnectToUserStatus(pclKey);
     }
 }

@@ -126,6 +126,17 @@ void CManagmentLink::SetForeignLink(CLink* pclLink) {
         if (std::strcmp(pclHeld->pzGetNAME(), pclLink->pzGetNAME()) == 0) pclHeld = CRef<CLink>::Share(pclLink);
 }
 
+void CManagmentLink::AddLink(CLink* pclLink, bool bPrimary) {
+    if (!m_pstLinks) return;
+    if (bPrimary) {
+        if (!m_pstLinks->pclPrimary) m_pstLinks->pclPrimary = CRef<CLink>::Share(pclLink);
+        return;
+    }
+    for (const CRef<CLink>& pclHeld : m_pstLinks->tabForeign)
+        if (std::strcmp(pclHeld->pzGetNAME(), pclLink->pzGetNAME()) == 0) return;
+    m_pstLinks->tabForeign.push_back(CRef<CLink>::Share(pclLink));
+}
+
 void CManagmentLink::CopyStatus(const CManagment* pclOther) {
     const stLinks* pstOther = static_cast<const CManagmentLink*>(pclOther)->m_pstLinks.get();
     if (m_pstLinks && pstOther) *m_pstLinks = *pstOther;

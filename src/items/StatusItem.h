@@ -92,6 +92,8 @@ public:
     void SetPrimaryLink(CLink* pclLink);
     /// Replaces the links of the same name, and adds none.
     void SetForeignLink(CLink* pclLink);
+    /// Holds the link too, unless it holds one of that name: as the primary link when `bPrimary` and it has none.
+    void AddLink(CLink* pclLink, bool bPrimary);
 
     /// Shares the other's links.
     void CopyStatus(const CManagment* pclOther) override;

@@ -76,6 +76,16 @@ void CTableManager::__xUseOwnLinks(CItemData* pclItem, CItemManagment* pclManagm
         pclLinks->SetPrimaryLink(xpclOwn(pclLink, eCOPYTYPE::Foreign).get());
     for (uint32_t n = 0; n < pclDescribed->nGetNumForeignLink(); ++n)
         pclLinks->SetForeignLink(xpclOwn(pclDescribed->pclGetForeignLink(n), eCOPYTYPE::Primary).get());
+
+    // The description is the shared table's, as the context that opened the table first described it at that time: a
+    // link that this context describes on the item, since then or only here, is checked as well.
+    const CTableDesc* pclKnown = __pclGetTableDesc(pszGetOriginalName(pclItem->pclGetDataAccess()->pszGetName()));
+    const CItem* pclKnownItem = pclKnown ? pclKnown->pclGetItem(pclDescribed->pszGetName()) : nullptr;
+    if (!pclKnownItem || pclKnownItem == pclDescribed) return;
+    if (CLink* pclLink = pclKnownItem->pclGetPrimaryLink())
+        pclLinks->AddLink(xpclOwn(pclLink, eCOPYTYPE::Foreign).get(), true);
+    for (uint32_t n = 0; n < pclKnownItem->nGetNumForeignLink(); ++n)
+        pclLinks->AddLink(xpclOwn(pclKnownItem->pclGetForeignLink(n), eCOPYTYPE::Primary).get(), false);
 }
 
 void CTableManager::__SetDefaultItemSettings(CItemData* pclItem, CItemManagment* pclManagment) {

@@ -2,13 +2,15 @@
 require "support.cases"
 require "support.files"
 
+local child_items = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+                     {"Tag", vItemText, Size = 8}}
+
 -- Parent.Code is the source of a link to Child.Code for each of `links`, a map from the child's name to the link's
 -- properties beyond its ends.
 local function family(links)
     describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}})
     for child, properties in pairs(links) do
-        describe(child, {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
-                         {"Tag", vItemText, Size = 8}})
+        describe(child, child_items)
         local fields = {Name = "To" .. child, SourceFile = "Parent", SourceKey = "Code", LinkedFile = child,
                         LinkedKey = "Code", MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality,
                         MinLinkedCardinality = 0, MaxLinkedCardinality = 1}
@@ -174,6 +176,23 @@ case("inside a transaction the records that a cascade changed stay locked until 
     other:close()
 end)
 
+-- The files of a process are shared by its contexts, and are first opened by one that knows no link between them.
+case("a context checks the links that it knows on files that another context opened without them", function()
+    local other = NewContext()
+    other:run(function()
+        family{}
+        describe("Child", child_items)
+        assert(VCreation("Parent") and VCreation("Child"))
+        assert(add("Parent", {Code = 1}) and add("Child", {Code = 1}))
+    end)
+    family{Child = {MinLinkedCardinality = 1, DeletionRule = vIntegrityForbidden}}
+    refused("linked record is missing", add("Child", {Code = 2}))
+    assert(VReadSeekFirst("Parent", "Code", 1))
+    refused("cannot be changed", VDelete("Parent"))
+    equal({codes("Parent"), codes("Child")}, {{1}, {1}})
+    other:close()
+end)
+
 -- A process that adds a child checks its parent while it changes the children, and one that deletes a parent checks
 -- its children while it changes the parents: each waits for what the other holds, and one must give way.
 role("refuse", function(kind)
@@ -197,9 +216,6 @@ role("refuse", function(kind)
     end
 end)
 
--- Through the stand-in server a parent's delete is now and then let through while the other process adds a child,
--- the fault that the race harness also finds there (docs/reliability.md).
-waits_on_server("links checked across processes")
 case("processes whose changes check each other's file give way instead of waiting for ever", function()
     assert(VMode(vModeMulti))
     create_family{Child = {MinLinkedCardinality = 1, DeletionRule = vIntegrityForbidden}}
