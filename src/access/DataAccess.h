@@ -844,6 +844,10 @@ public:
     void xCheckUpdateRule(CLinkedRecord* pclLinked, CRecord* pclOld, CRecord* pclNew, uint32_t dwOptions);
     /// The list in which a write notes its cascade; null when no rule can apply.
     std::unique_ptr<CLinkedRecord> _xpclCreateLinkedRecord(eOPERATION eOperation);
+    /// Before a change enters its table: has the context give, opened, the accesses to the other tables that the checks
+    /// and cascades of the change will ask it for, through each cascade, so that they then find them kept and never
+    /// enter the table manager under a table. Reports nothing: the check that meets a failure reports it.
+    void PrepareLinkedAccesses(eOPERATION eOperation, uint32_t dwOptions);
     CLink* pclGetLink(ILinkE::eSIDE* peSide, const char* pszItem, const char* pszTable, const char* pszLinkedItem);
 
     // These two borrow the program's access to the other table, and leave it as they found it, even on failure.
@@ -966,6 +970,8 @@ private:
                        const CTSimpleArray<char*>* pclSourceNames, uint32_t dwOptions) const;
     void __xCopyItem(CItemData* pclTarget, const CItemData* pclSource, CRecord* pclSourceRecord, uint32_t dwOptions);
     [[noreturn]] void __xRefuseViewCommand(uint32_t nSite) const;
+    void __PrepareLinkedAccesses(eOPERATION eOperation, uint32_t dwOptions,
+                                 std::vector<std::pair<const CDataAccess*, eOPERATION>>& aPrepared);
 
     const CFilterProperty* __pclGetActiveFilterProperty() const;
     bool __bOriginalFilterActive() const;

@@ -246,6 +246,71 @@ std::unique_ptr<CLinkedRecord> CDataAccess::_xpclCreateLinkedRecord(eOPERATION e
     return std::make_unique<CLinkedRecord>(eOperation);
 }
 
+// ---- The other tables, before the change
+
+void CDataAccess::PrepareLinkedAccesses(eOPERATION eOperation, uint32_t dwOptions) {
+    std::vector<std::pair<const CDataAccess*, eOPERATION>> aPrepared;
+    __PrepareLinkedAccesses(eOperation, dwOptions, aPrepared);
+}
+
+// Follows the checks of ItemDataIntegrity.cpp and the limits of xbCardinalitySearch, so that it opens no file that the
+// change would not have: a count needs the other table for reading, a rule that changes its records for writing, and
+// the changes of a cascade need in turn the tables of their own links.
+void CDataAccess::__PrepareLinkedAccesses(eOPERATION eOperation, uint32_t dwOptions,
+                                          std::vector<std::pair<const CDataAccess*, eOPERATION>>& aPrepared) {
+    if (std::find(aPrepared.begin(), aPrepared.end(), std::pair<const CDataAccess*, eOPERATION>(this, eOperation)) !=
+        aPrepared.end())
+        return;
+    aPrepared.emplace_back(this, eOperation);
+
+    const auto pclNeed = [&](const char* pszTable, eOPENTIME eOpen) -> CDataAccess* {
+        try {
+            return m_pclContext->xpclGetUserDataAccess(pszTable, eOpen);
+        } catch (...) {
+            return nullptr;
+        }
+    };
+    const auto bCounted = [](int nMin, int nMax) { return nMin > 0 || nMax != ILinkE::Unbounded; };
+
+    const bool bIgnored = dwOptions & opt::IgnoreIntegrity;
+    const bool bCardinality = !bIgnored && bGeneralCheckCardinality();
+    const bool bRemoval = eOperation == eOPERATION::Delete || eOperation == eOPERATION::Cross;
+    const bool bInsertion = eOperation == eOPERATION::Add || eOperation == eOPERATION::Modify;
+    const bool bRemovalRules = bRemoval && bGeneralOnDeleteRule();
+    const bool bUpdateRules = eOperation == eOPERATION::Modify && bGeneralOnUpdateRule();
+
+    xForEachLinkKey(*this, [&](CItemData& clKey) {
+        for (uint32_t i = 0; bCardinality && i < clKey.nGetNumForeignLink(); ++i) {
+            const CLink* pclLink = clKey.pclGetForeignLink(i, eSTATUS::Cardinality);
+            if (!pclLink) continue;
+            if ((bInsertion && bCounted(pclLink->nGetPrimaryMin(), pclLink->nGetPrimaryMax())) ||
+                ((bRemoval || eOperation == eOPERATION::Modify) && pclLink->nGetForeignMin() != 0))
+                pclNeed(pclLink->pzGetTableForeign(), eOPENTIME::Read);
+        }
+        if (const CLink* pclLink = bCardinality ? clKey.pclGetPrimaryLink(eSTATUS::Cardinality) : nullptr) {
+            const bool bRemovalCount = (bRemoval || eOperation == eOPERATION::Modify) && pclLink->nGetPrimaryMin() > 0;
+            if ((bInsertion && bCounted(pclLink->nGetForeignMin(), pclLink->nGetForeignMax())) || bRemovalCount)
+                pclNeed(pclLink->pzGetTablePrimary(), eOPENTIME::Read);
+            if ((bInsertion && pclLink->nGetPrimaryMax() != ILinkE::Unbounded) || bRemovalCount)
+                pclNeed(pclLink->pzGetTableForeign(), eOPENTIME::Read);
+        }
+        if (!bRemovalRules && !bUpdateRules) return;
+        for (uint32_t i = 0; i < clKey.nGetNumForeignLink(); ++i) {
+            const eSTATUS eStatus = bRemovalRules ? eSTATUS::DeleteRule : eSTATUS::UpdateRule;
+            CLink* pclLink = clKey.pclGetForeignLink(i, eStatus);
+            if (!pclLink) continue;
+            const CLink::eRULE eRule = bRemovalRules ? pclLink->eGetOnDeleteRule() : pclLink->eGetOnUpdateRule();
+            if (eRule == CLink::eRULE::Forbidden && !bIgnored) pclNeed(pclLink->pzGetTableForeign(), eOPENTIME::Read);
+            if (eRule != CLink::eRULE::Cascade && eRule != CLink::eRULE::DefaultValue) continue;
+            CDataAccess* pclOther = pclNeed(pclLink->pzGetTableForeign(), eOPENTIME::Write);
+            // A cascaded delete takes the records out as a cross does; a default value modifies them.
+            const eOPERATION eCascaded =
+                bRemovalRules && eRule == CLink::eRULE::Cascade ? eOPERATION::Cross : eOPERATION::Modify;
+            if (pclOther) pclOther->__PrepareLinkedAccesses(eCascaded, 0, aPrepared);
+        }
+    });
+}
+
 // ---- In the linked table
 
 bool CDataAccess::xbCardinalitySearch(CRecord* pclRecord, CItemData* pclItem, const char* pszTable, const char* pszKey,

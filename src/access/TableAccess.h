@@ -429,6 +429,7 @@ private:
     CLastItemLight* __xpclGetLastItemLight(CItemData* pclItem, bool bCreate);
 
     void __xCheckIdAuto(uint32_t dwOptions, uint32_t nSite) const;
+    void __PrepareChange(eOPERATION eOperation, uint32_t dwOptions);
     void __xExecuteOperation(int64_t llRecord, eOPERATION eOperation, uint32_t dwOptions, uint16_t* pwState);
     bool __bCascadeStaysLocked() const;
     CRecord* __pclGetConflictRecord(_eVRECTYPE_MODIFYCONFLICT eRecord) const;

@@ -11,6 +11,7 @@
 #include "items/Record.h"
 #include "storage/Locks.h"
 #include "storage/VXError.h"
+#include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 #include "values/Any.h"
 
@@ -54,8 +55,28 @@ void CTableAccess::__xCheckIdAuto(uint32_t dwOptions, uint32_t nSite) const {
 
 // ---- The commands
 
+// A local table holds its section through the checks of the links of a change, which must then find the other
+// tables' accesses already kept, and through the note of the change in a transaction, which describes the file from
+// the access kept under its name: an access that is not that one (a server's, for one) has it kept first.
+void CTableAccess::__PrepareChange(eOPERATION eOperation, uint32_t dwOptions) {
+    if (eGetAccessType() != eDATAACCESSTYPE::Table) return;
+    PrepareLinkedAccesses(eOperation, dwOptions);
+
+    IVXTransaction* piTransaction = m_pclContext->piGetTransaction();
+    if (!piTransaction || !bGetTransaction() || m_pclTableDesc->bGetTransactionFile() ||
+        m_pclTableDesc->bGetLogFile() || !piTransaction->bFileInTransaction(pszGetNAME()))
+        return;
+    if (m_pclContext->pclGetTableManager()->pclGetUserDataAccessIfOpened(pszGetName())) return;
+    try {
+        m_pclContext->xpclGetUserDataAccess(pszGetName(), eOPENTIME::Write);
+    } catch (...) {
+        // The note of the change meets the failure again, and reports it.
+    }
+}
+
 void CTableAccess::xVAjoute(uint32_t dwOptions) {
     vxWaitUntilFillTerminated();
+    __PrepareChange(eOPERATION::Add, dwOptions);
     _xVAjoute(dwOptions);
 }
 
@@ -75,6 +96,7 @@ void CTableAccess::_xVAjoute(uint32_t dwOptions) {
 
 void CTableAccess::xVModifie(int64_t llRecord, uint32_t dwOptions) {
     vxWaitUntilFillTerminated();
+    __PrepareChange(eOPERATION::Modify, dwOptions);
     const CCriticalScope clSection(*this);
     __xCheckIdAuto(dwOptions, ModifySite);
     __xExecuteOperation(llRecord, eOPERATION::Modify, dwOptions, nullptr);
@@ -89,12 +111,14 @@ void CTableAccess::xVEcrit(int64_t llRecord, uint32_t dwOptions) {
 
 void CTableAccess::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
     vxWaitUntilFillTerminated();
+    __PrepareChange(eOPERATION::Delete, dwOptions);
     const CCriticalScope clSection(*this);
     __xExecuteOperation(llRecord, eOPERATION::Delete, dwOptions, nullptr);
 }
 
 void CTableAccess::xVRaye(int64_t llRecord, uint32_t dwOptions, uint16_t* pwState) {
     vxWaitUntilFillTerminated();
+    __PrepareChange(eOPERATION::Cross, dwOptions);
     const CCriticalScope clSection(*this);
     __xExecuteOperation(llRecord, eOPERATION::Cross, dwOptions, pwState);
 }

@@ -1008,6 +1008,10 @@ private:
     _stQUERYBROWSETHREAD* m_pstQueryBrowseThread = nullptr;
 
     mutable CCriticalSection m_clSection;
+    /// Over the kept accesses (m_clAccesses), the last used and the trigger access: they change under the section and
+    /// this lock, and are read under either. Nothing is taken under it, so that a change that holds its table may look
+    /// up a kept access without entering the section, which is taken before any table.
+    mutable CCriticalSection m_clKeptLock;
     CCriticalSection m_clSQLLock;  ///< around each call that has the SQL library parse, and over m_clError
     CCriticalSection m_clTableReferencesLock;
     CXError m_clError;

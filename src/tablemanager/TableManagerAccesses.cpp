@@ -61,7 +61,7 @@ CDataAccess* CTableManager::pclGetUserDataAccessIfOpened(Text pszName) {
     char szNAME[MappedNameSize];
     STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szNAME, sizeof szNAME, pszName, -1, true);
 
-    const CCriticalScope clSection(*this);
+    const CCriticalScope clKept(m_clKeptLock);
     if (m_pclTriggerAccess) {
         const CTableDesc* pclDesc = m_pclTriggerAccess->pclGetTableDesc();
         if (pclDesc && STR_nCmpLogiqueAnsiFast(pclDesc->pszGetLogicalName(), pszName) == 0) return m_pclTriggerAccess;
@@ -95,6 +95,7 @@ CDataAccess* CTableManager::xpclGetUserDataAccess(Text pszName, bool bCheck, Tex
 
 void CTableManager::__xKeepDataAccess(CDataAccess* pclAccess) {
     const CCriticalScope clSection(*this);
+    const CCriticalScope clKept(m_clKeptLock);
     m_clAccesses.xAddElement(pclAccess->pszGetNAME(), pclAccess);
     pclAccess->AddTMRef();
     pclAccess->dwAddRef();
@@ -146,11 +147,13 @@ void CTableManager::SetLastUsedDataAccess(CDataAccess* pclAccess) {
     const CTableDesc* pclDesc = pclAccess ? pclAccess->pclGetTableDesc() : nullptr;
     if (pclDesc && pclDesc->bGetTransactionFile()) return;
     const CCriticalScope clSection(*this);
+    const CCriticalScope clKept(m_clKeptLock);
     m_pclLastUsedAccess = pclAccess;
 }
 
 void CTableManager::SetTriggerDataAccess(CDataAccess* pclAccess) {
     const CCriticalScope clSection(*this);
+    const CCriticalScope clKept(m_clKeptLock);
     m_pclTriggerAccess = pclAccess;
 }
 

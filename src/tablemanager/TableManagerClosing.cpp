@@ -69,7 +69,6 @@ void CTableManager::__CloseHeldDataAccess(CDataAccess* pclAccess) {
         if (bIsOnNativeTable(*pclAccess)) clSteps.Run([&] { pclAccess->xVFerme(true); });
     } else {
         const CCriticalScope clSection(*this);
-        if (m_pclLastUsedAccess == pclAccess) m_pclLastUsedAccess = nullptr;
         if (!__bUnregister(pclAccess)) return;
         pclAccess->dwTMRelease();
         DeleteDataAccessPosition(pclAccess);
@@ -82,8 +81,10 @@ void CTableManager::__CloseHeldDataAccess(CDataAccess* pclAccess) {
 
 void CTableManager::__CloseUnheldDataAccess(CDataAccess* pclAccess) {
     const CCriticalScope clSection(*this);
-    if (m_pclLastUsedAccess == pclAccess) m_pclLastUsedAccess = nullptr;
-    if (m_pclTriggerAccess == pclAccess) m_pclTriggerAccess = nullptr;
+    {
+        const CCriticalScope clKept(m_clKeptLock);
+        if (m_pclTriggerAccess == pclAccess) m_pclTriggerAccess = nullptr;
+    }
     DeleteDataAccessPosition(pclAccess);
     if (__bUnregister(pclAccess)) pclAccess->dwTMRelease();
 
@@ -94,6 +95,8 @@ void CTableManager::__CloseUnheldDataAccess(CDataAccess* pclAccess) {
 }
 
 bool CTableManager::__bUnregister(CDataAccess* pclAccess) {
+    const CCriticalScope clKept(m_clKeptLock);
+    if (m_pclLastUsedAccess == pclAccess) m_pclLastUsedAccess = nullptr;
     if (m_clAccesses.pGetElement(pclAccess->pszGetNAME()) != pclAccess) return false;
     m_clAccesses.xbDeleteElement(pclAccess->pszGetNAME());
     if (m_clAccesses.pGetElement(pclAccess->pszGetABBREVIATION()) == pclAccess)
@@ -200,7 +203,10 @@ void CTableManager::CloseCurrentAnalysis() {
     if (CXError* pclError = m_pclContext->pclGetError(); pclError->bIsError()) pclError->RAZ();
     if (CComposanteVardex* pclComponent = m_pclContext->pclGetComposanteVardex()) pclComponent->RAZError();
     if (m_bQueryBrowseStarted) clSteps.Run([&] { __TerminateQueryBrowseThread(&m_pstQueryBrowseThread, true); });
-    m_pclLastUsedAccess = nullptr;
+    {
+        const CCriticalScope clKept(m_clKeptLock);
+        m_pclLastUsedAccess = nullptr;
+    }
 
     CHashTerminateDataAccess clTerminations;
     clSteps.Run([&] { __TerminateDataAccessVXClient(&clTerminations); });
