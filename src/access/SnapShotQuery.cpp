@@ -254,7 +254,8 @@ void CSnapShotQuery::_vxInitDistinctRecord() {
 
 void CSnapShotQuery::__FreeHashQueryGroupBy() {
     m_bSingleGroupPending = false;
-    m_clGroups.clear();
+    m_astGroupList.clear();
+    m_clGroupKeys.Clear();
     m_aclSingleGroupDistinct.clear();
 }
 
@@ -303,13 +304,14 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
     CRecord* pclRecord = pclGetCurrentRecord();
     if (!m_astGroups.empty()) {
         std::string sKey = __xFillQueryGroupByWithCurrentRecord();
-        if (const auto itGroup = m_clGroups.find(sKey); itGroup != m_clGroups.end()) {
+        if (const int64_t llRank = m_clGroupKeys.llFind(sKey); llRank >= 0) {
             // The group's record is taken as its rows left it, not read back from the table: the table gets it once,
             // at the end of the fill.
+            __CQueryGroupBy& stGroup = m_astGroupList[static_cast<size_t>(llRank)];
             *pbNewGroup = false;
-            *ppaclDistinct = &itGroup->second.aclDistinct;
-            vxClone(itGroup->second.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
-            return &itGroup->second;
+            *ppaclDistinct = &stGroup.aclDistinct;
+            vxClone(stGroup.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
+            return &stGroup;
         }
         *pbNewGroup = true;
         CDataAccess::xVRAZ("*", 0, nullptr);
@@ -336,10 +338,13 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
             }
         }
         _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
-        __CQueryGroupBy& stGroup = m_clGroups[std::move(sKey)];
-        stGroup.llRecord = llVNumEnr();
-        stGroup.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
-        stGroup.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclRecord, recordclone::All));
+        __CQueryGroupBy stNew;
+        stNew.llRecord = llVNumEnr();
+        stNew.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
+        stNew.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclRecord, recordclone::All));
+        __CQueryGroupBy& stGroup = m_astGroupList.emplace_back(std::move(stNew));
+        const ScopeFail clForget([&] { m_astGroupList.pop_back(); });
+        m_clGroupKeys.nAdd(sKey);
         *ppaclDistinct = &stGroup.aclDistinct;
         return &stGroup;
     }
@@ -403,8 +408,7 @@ void CSnapShotQuery::__xWriteGroups() {
         m_bSingleGroupPending = false;
         _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
     }
-    for (auto& stEntry : m_clGroups) {
-        auto& stGroup = stEntry.second;
+    for (__CQueryGroupBy& stGroup : m_astGroupList) {
         _xRunMovingToDisk([&] {
             CTableAccess::xVLit(stGroup.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
             vxClone(stGroup.pclValues.get(), pclGetCurrentRecord(), recordclone::Values | recordclone::Memos);

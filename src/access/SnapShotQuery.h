@@ -1,11 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "access/GroupHash.h"
 #include "access/SnapShot.h"
 
 class IExpEvaluable;
@@ -92,9 +94,9 @@ private:
     std::vector<_stITEMCONNECTION> m_astConnections;
     std::vector<_stITEMGROUP> m_astGroups;
     std::vector<std::unique_ptr<std::vector<uint32_t>>> m_apanAverageCounts;
-    /// The groups, by the bytes of their values.
-    using CHashQueryGroupBy = std::unordered_map<std::string, __CQueryGroupBy>;
-    CHashQueryGroupBy m_clGroups;
+    /// The groups in the order of their first row, found by the bytes of their values through m_clGroupKeys.
+    std::deque<__CQueryGroupBy> m_astGroupList;
+    CGroupHash m_clGroupKeys;
     CRef<IExpEvaluable> m_piHaving;
     std::vector<int64_t> m_allValues;
     bool m_bHasAggregates = false;
