@@ -164,27 +164,40 @@ local function work(number, seconds, seed, folder)
         end
     end
 
-    -- A view of the parents has each of them once, and a view of the children only children of known parents.
+    -- A view of the parents has each of them once, and a view of the children only children of known parents. A read
+    -- that meets another's lock or reindexation reports the error of the view's fill, which then stops: such a view
+    -- holds only what it had read, and is made again.
     local function view()
         local name = "V" .. number
         local file, items = table.unpack(math.random(2) == 1 and {"Parent", "Code,Balance,Count"} or {"Child", "Id,Code,Amount"})
-        persist("creation of a view of " .. file, function() return VCreateView(name, file, items) end)
-        local v = File(name)
-        local seen, count = {}, 0
-        persist("first read of a view", function() return VReadFirst(name) end, nil, true)
-        while not VOut(name) do
-            count = count + 1
-            local code = v.Code
-            if type(code) ~= "number" or code < 1 or code > parents then failure("view of " .. file, "code " .. tostring(code), 0) end
-            if file == "Parent" then
-                if seen[code] then failure("view of the parents", "parent " .. code .. " twice", 0) end
-                seen[code] = true
+        local since = os.time()
+        while true do
+            persist("creation of a view of " .. file, function() return VCreateView(name, file, items) end)
+            local v = File(name)
+            local seen, count = {}, 0
+            local read, message, code = VReadFirst(name)
+            while read and not VOut(name) do
+                count = count + 1
+                local value = v.Code
+                if type(value) ~= "number" or value < 1 or value > parents then failure("view of " .. file, "code " .. tostring(value), 0) end
+                if file == "Parent" then
+                    if seen[value] then failure("view of the parents", "parent " .. value .. " twice", 0) end
+                    seen[value] = true
+                end
+                read, message, code = VReadNext(name)
             end
-            persist("read of a view", function() return VReadNext(name) end, nil, true)
+            if not read and code and not busy[code] then failure("read of a view of " .. file, message, code) end
+            persist("deletion of a view", function() return VDeleteView(name) end)
+            if read or not code then
+                if file == "Parent" and count ~= parents then failure("view of the parents", count .. " records", 0) end
+                views = views + 1
+                return
+            end
+            if os.time() - since > patience then
+                failure("view of " .. file .. ": waited more than " .. patience .. " s, a deadlock", message, code)
+            end
+            Sleep(math.random(0, 2))
         end
-        if file == "Parent" and count ~= parents then failure("view of the parents", count .. " records", 0) end
-        persist("deletion of a view", function() return VDeleteView(name) end)
-        views = views + 1
     end
 
     -- A child without a parent, and a parent that has children, are refused.
