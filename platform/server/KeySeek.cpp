@@ -14,6 +14,16 @@
 #include "items/LastItemKeyBTree.h"
 #include "items/Record.h"
 #include "storage/Options.h"
+#include "storage/VXError.h"
+
+bool bBrowseFromCurrent(CDataAccess& clAccess, const char* pszItem) {
+    try {
+        clAccess.xVChangeCle(pszItem, 1, 0);
+        return true;
+    } catch (const CXException_EOF&) {
+        return false;
+    }
+}
 
 bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                   bool bForward) {
@@ -77,7 +87,7 @@ bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<con
     clAccess.xVLitxxx(pszItem, eBack, 1, ullOptions);
     if (!clAccess.bGetVEnDehors() && bBeyond()) return false;
     clAccess.xVLit(llFound, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-    clAccess.xVChangeCle(pszItem, 1, 0);
+    if (clAccess.bGetVEnDehors() || !bBrowseFromCurrent(clAccess, pszItem)) return false;
     pclItem->StartParsing(false, false);
-    return !clAccess.bGetVEnDehors();
+    return true;
 }

@@ -11,6 +11,10 @@ class CDataAccess;
 inline constexpr int64_t llBeforeKey = 0;
 inline constexpr int64_t llAfterKey = std::numeric_limits<int64_t>::max();
 
+/// Starts the browse of `pszItem` afresh from the access's current record, which was read by its number. False when the
+/// record is no longer along the item: another client has deleted it since it was found.
+bool bBrowseFromCurrent(CDataAccess& clAccess, const char* pszItem);
+
 /// Whether the access's current record lies beyond the place of `abyKey` and `llRecord` along the key `pszItem`:
 /// after it forward, before it backward. Keys compare over the length of `abyKey`, in the index's order, and then by
 /// their record numbers.

@@ -271,8 +271,7 @@ bool bStandOn(const stPageRequest& stPage, int64_t llRecord) {
     if (clAccess.xeVEtat(llRecord) != _eVRECORDSTATE::Active) return false;
     // The lock that the client holds on the record stays: the next locking read of a browse keeps it too.
     clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-    if (clAccess.bGetVEnDehors()) return false;
-    clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
+    if (clAccess.bGetVEnDehors() || !bBrowseFromCurrent(clAccess, stPage.sItem.c_str())) return false;
     // The change of key starts the browse afresh; it keeps to the filter when the page is read with it, as the
     // browse that the page stands in did.
     clAccess.xpclGetItemData(stPage.sItem.c_str())->StartParsing(stPage.bFiltered, stPage.bFiltered);
@@ -349,10 +348,21 @@ void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const s
 void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, int64_t llRecord,
              bool bForward, uint64_t ullOptions) {
     const eLOCKTYPE eLock = eLockTypeFromOptions(ullOptions);
-    SeekKeyUnlocked(clAccess, stPage, abyKey, llRecord, bForward, ullOptions & ~uint64_t{opt::LockMask});
-    if ((eLock != eLOCKTYPE::Write && eLock != eLOCKTYPE::ReadWrite) || clAccess.bGetVEnDehors()) return;
-    clAccess.xVLit(clAccess.pclGetCurrentRecord()->llGetRecNum(), opt::ReadRecord, eLock, false);
-    clAccess.xVChangeCle(stPage.sItem.c_str(), 1, 0);
+    const bool bLocks = eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite;
+    for (;;) {
+        SeekKeyUnlocked(clAccess, stPage, abyKey, llRecord, bForward, ullOptions & ~uint64_t{opt::LockMask});
+        if (!bLocks || clAccess.bGetVEnDehors()) return;
+        // Found without the lock, the record may be deleted by another client before it is locked, its number taken
+        // by a new record, or its key changed. The client held no lock on it then, since the other needed one: the
+        // lock taken on what stands there now goes, and the seek goes again.
+        const int64_t llFound = clAccess.pclGetCurrentRecord()->llGetRecNum();
+        const std::vector<uint8_t> abyFound = abyKeyOf(clAccess, stPage.sItem);
+        clAccess.xVLit(llFound, opt::ReadRecord, eLock, false);
+        if (!clAccess.bGetVEnDehors() && clAccess.xeVEtat(llFound) == _eVRECORDSTATE::Active &&
+            abyKeyOf(clAccess, stPage.sItem) == abyFound && bBrowseFromCurrent(clAccess, stPage.sItem.c_str()))
+            return;
+        clAccess.xVDebloqueNumEnr(llFound);
+    }
 }
 
 /// A page from the ends of the item, or from a record that the client names by its number or by a position.

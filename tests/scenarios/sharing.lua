@@ -43,6 +43,46 @@ case("processes that count under locks lose no update", function()
     equal(ok(VCheckIndex("Counter")), 0)
 end)
 
+-- Seeks records under a lock while one process deletes them and adds them again: a record found may be gone before
+-- it is locked, and is then not found, as one deleted before the seek.
+role("churn", function(kind)
+    local counter = open_counters()
+    V.NbRetry = 1
+    while not io.open("go") do end
+    for step = 1, 1500 do
+        local id = 1 + step % 3
+        local found, message, code = VReadSeekFirst("Counter", "Id", id, vLockWrite)
+        if found and kind == "delete" then
+            assert(VDelete("Counter"))
+        elseif found then
+            counter.Count = counter.Count + 1
+            assert(VModify("Counter"))
+        elseif kind == "delete" and not code then
+            assert(add("Counter", {Id = id}))
+        elseif code and code ~= 70100 then
+            error(("step %d of %s: %s (error %s)"):format(step, kind, message, code))
+        end
+        if found then assert(VUnlockRecNum("Counter")) end
+    end
+end)
+
+-- On the disk, a locked read that meets a record that another process has deleted and added again can still give the
+-- former record (docs/reliability.md): the case runs on a server only until that is mended.
+local function churn()
+    open_counters()
+    assert(VCreation("Counter"))
+    for id = 1, 3 do assert(add("Counter", {Id = id})) end
+    assert(VClose("*"))
+    local processes = {(start("churn", "delete"))}
+    for number = 2, 4 do processes[number] = start("churn", "seek") end
+    assert(io.open("go", "w")):close()
+    for _, process in ipairs(processes) do assert(process:close()) end
+    equal(ok(VCheckIndex("Counter")), 0)
+end
+if require("support.server").wanted() then
+    case("a record that another process deletes while it is sought under a lock is not found", churn)
+end
+
 case("reads, records, files and a lock block keep the other context out", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
