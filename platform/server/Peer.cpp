@@ -106,6 +106,17 @@ std::shared_ptr<CServedContext> CPeer::xpclGetContext(uint32_t nContext) {
     return pclContext;
 }
 
+std::shared_ptr<CServedContext> CPeer::xpclCopyContext(uint32_t nContext, uint32_t nParent) {
+    const std::shared_ptr<CServedContext> pclParent = pclFindContext(nParent);
+    if (!pclParent || pclFindContext(nContext)) return xpclGetContext(nContext);
+    // Made outside the lock of the contexts: the parent's requests need it while they hold the parent.
+    auto pclCopy = std::make_shared<CServedContext>(*this, nContext, *pclParent);
+    const std::lock_guard clLock(m_clMutex);
+    std::shared_ptr<CServedContext>& pclKept = m_mapContexts[nContext];
+    if (!pclKept) pclKept = std::move(pclCopy);
+    return pclKept;
+}
+
 std::shared_ptr<CServedContext> CPeer::pclFindContext(uint32_t nContext) const {
     const std::lock_guard clLock(m_clMutex);
     const auto itContext = m_mapContexts.find(nContext);

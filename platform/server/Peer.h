@@ -87,6 +87,9 @@ public:
 
     /// Creates it on first use. Throws a CXError.
     std::shared_ptr<CServedContext> xpclGetContext(uint32_t nContext);
+    /// The context of a thread of the client, made as a copy of its parent's, so that it knows the files and links
+    /// that the parent described; a new one when the parent has none here. Throws a CXError.
+    std::shared_ptr<CServedContext> xpclCopyContext(uint32_t nContext, uint32_t nParent);
     std::shared_ptr<CServedContext> pclFindContext(uint32_t nContext) const;
     void CloseContext(uint32_t nContext);
     /// The access of a reference, whichever context holds it; a null access when none does.

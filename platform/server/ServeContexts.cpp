@@ -35,10 +35,18 @@ uint32_t dwCopyOfContext(stRequest& stCall) {
     stCall.clFields.xReadBody(&clParts);
     clParts.bDeserialisation();
     if (clParts.nGetNbPartieTotal() < 3) xThrowInvalidMessage(stCall.clPeer.pszGetName());
+    // Among the pairs of the first part, the client names the context that the new one copies.
+    CRZBuffer& clInfos = *clParts.pclGetRZBufferPartie(0, true);
+    uint32_t nParent = nNewContext;
+    for (uint32_t nLeft = CSerializeRPC::xdwGetCount(&clInfos, 2 * sizeof(uint32_t)); nLeft > 0; --nLeft) {
+        const auto dwReference = clInfos.Read<uint32_t>();
+        if (clInfos.Read<uint32_t>() == nNewContext) nParent = dwReference;
+    }
     CRZBuffer& clRequests = *clParts.pclGetRZBufferPartie(1, true);
     const uint32_t nRequests = CSerializeRPC::xdwGetCount(&clRequests, 2 * sizeof(uint32_t));
 
-    const std::shared_ptr<CServedContext> pclCopy = stCall.clPeer.xpclGetContext(nNewContext);
+    // The copy knows the files and links that its parent described, which the integrity of the links needs.
+    const std::shared_ptr<CServedContext> pclCopy = stCall.clPeer.xpclCopyContext(nNewContext, nParent);
     std::vector<std::pair<uint32_t, uint32_t>> astCopies;
     for (uint32_t i = 0; i < nRequests; ++i) {
         const auto dwSource = clRequests.Read<uint32_t>();

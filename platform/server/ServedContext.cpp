@@ -8,12 +8,25 @@
 #include "platform/server/Peer.h"
 #include "platform/server/Server.h"
 #include "storage/Options.h"
+#include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
 
 CServedContext::CServedContext(CPeer& clPeer, uint32_t nContext) : m_clPeer(clPeer), m_nContext(nContext) {
     m_pclContext = gpclVXManager->xpclGetContext();
     // Each client context is one user of the files, so that their locks conflict.
+    _eVMODE eFormer{};
+    m_pclContext->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct);
+}
+
+CServedContext::CServedContext(CPeer& clPeer, uint32_t nContext, CServedContext& clParent)
+    : m_clPeer(clPeer), m_nContext(nContext) {
+    CXError clError;
+    {
+        const std::lock_guard clLock(clParent.m_clLock);
+        m_pclContext = static_cast<CContext*>(gpclVXManager->xpclGetCopyOfContext(clParent.m_pclContext, &clError));
+    }
+    if (!m_pclContext) xThrowError(&clError);
     _eVMODE eFormer{};
     m_pclContext->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct);
 }

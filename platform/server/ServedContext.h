@@ -50,6 +50,10 @@ class CServedContext {
 public:
     /// Throws a CXError when the engine has no context to give.
     CServedContext(CPeer& clPeer, uint32_t nContext);
+    /// A copy of the parent's engine context, made as the engine copies one for a thread of its own: with its
+    /// descriptions, links and settings. The accesses that the client holds are not the engine context's own, and
+    /// are not copied. Throws a CXError.
+    CServedContext(CPeer& clPeer, uint32_t nContext, CServedContext& clParent);
     ~CServedContext();
     CServedContext(const CServedContext&) = delete;
     CServedContext& operator=(const CServedContext&) = delete;

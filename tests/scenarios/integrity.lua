@@ -193,6 +193,46 @@ case("a context checks the links that it knows on files that another context ope
     other:close()
 end)
 
+-- On a server, a thread's context there is a copy of its parent's, which knows the files and links that the parent
+-- described even where neither of them has opened the files yet.
+case("a thread checks the links that its parent described, whoever holds the files", function()
+    assert(VMode(vModeMulti))
+    local links = {Child = {MinLinkedCardinality = 1, DeletionRule = vIntegrityForbidden}}
+    local setup = NewContext()
+    setup:run(function()
+        create_family(links)
+        assert(add("Parent", {Code = 1}) and add("Parent", {Code = 2}) and add("Parent", {Code = 3}))
+        assert(add("Child", {Code = 1}))
+    end)
+    setup:close()
+    -- Each thread adds a child of a parent, then an orphan, and deletes a parent with a child, then one without.
+    local function changes(code)
+        local results = {}
+        local function try(done, _, error) results[#results + 1] = done or error end
+        local function delete(parent)
+            assert(VReadSeekFirst("Parent", "Code", parent))
+            return VDelete("Parent")
+        end
+        try(add("Child", {Code = code}))
+        try(add("Child", {Code = 90 + code}))
+        try(delete(code))
+        try(add("Parent", {Code = 10 + code}))
+        try(delete(10 + code))
+        return results
+    end
+    local expected = {true, 70015, 70015, true, true}
+    family(links)
+    equal(Thread(changes, 1):join(), expected, "with the files only described")
+    local other = NewContext()
+    other:run(function()
+        family(links)
+        assert(add("Child", {Code = 3}))
+    end)
+    equal(Thread(changes, 2):join(), expected, "while another context holds them")
+    equal({codes("Parent"), codes("Child")}, {{1, 2, 3}, {1, 1, 3, 2}})
+    other:close()
+end)
+
 -- A process that adds a child checks its parent while it changes the children, and one that deletes a parent checks
 -- its children while it changes the parents: each waits for what the other holds, and one must give way.
 role("refuse", function(kind)
