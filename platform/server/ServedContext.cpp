@@ -40,21 +40,26 @@ stServedAccess& CServedContext::xstAddAccess(stServedAccess stAccess) {
     const std::lock_guard clLock(m_clLock);
     stAccess.dwReference = m_clPeer.clGetServer().dwNewReference();
     const uint32_t dwReference = stAccess.dwReference;
+    const std::lock_guard clAccesses(m_clAccessesLock);
     return m_mapAccesses.emplace(dwReference, std::move(stAccess)).first->second;
 }
 
 stServedAccess* CServedContext::pstFindAccess(uint32_t dwReference) {
-    const std::lock_guard clLock(m_clLock);
+    const std::lock_guard clAccesses(m_clAccessesLock);
     const auto itAccess = m_mapAccesses.find(dwReference);
     return itAccess == m_mapAccesses.end() ? nullptr : &itAccess->second;
 }
 
 bool CServedContext::bCloseAccess(uint32_t dwReference) {
     const std::lock_guard clLock(m_clLock);
-    const auto itAccess = m_mapAccesses.find(dwReference);
-    if (itAccess == m_mapAccesses.end()) return false;
-    stServedAccess stEnding = std::move(itAccess->second);
-    m_mapAccesses.erase(itAccess);
+    stServedAccess stEnding;
+    {
+        const std::lock_guard clAccesses(m_clAccessesLock);
+        const auto itAccess = m_mapAccesses.find(dwReference);
+        if (itAccess == m_mapAccesses.end()) return false;
+        stEnding = std::move(itAccess->second);
+        m_mapAccesses.erase(itAccess);
+    }
     CPageRegister& clPages = m_clPeer.clGetServer().clGetPages();
     clPages.ForgetAccess(&m_clPeer, dwReference);
     CTableManager& clManager = *m_pclContext->pclGetTableManager();
@@ -81,7 +86,7 @@ bool CServedContext::bCloseAccess(uint32_t dwReference) {
 }
 
 stServedAccess* CServedContext::pstFindFileAccess(const char* pszName) {
-    const std::lock_guard clLock(m_clLock);
+    const std::lock_guard clAccesses(m_clAccessesLock);
     for (auto& [dwReference, stAccess] : m_mapAccesses)
         if (strcasecmp(stAccess.sName.c_str(), pszName) == 0 && !stAccess.pclAccess->vbSnapShot() &&
             !stAccess.pclAccess->vbQuery())
@@ -91,11 +96,15 @@ stServedAccess* CServedContext::pstFindFileAccess(const char* pszName) {
 
 void CServedContext::ForgetAccess(uint32_t dwReference) {
     const std::lock_guard clLock(m_clLock);
-    const auto itAccess = m_mapAccesses.find(dwReference);
-    if (itAccess == m_mapAccesses.end()) return;
-    // The reference that the served access held goes with it; an access kept under its name held none.
-    CDataAccess* pclGiven = itAccess->second.bKeptByName ? nullptr : itAccess->second.pclAccess;
-    m_mapAccesses.erase(itAccess);
+    CDataAccess* pclGiven = nullptr;
+    {
+        const std::lock_guard clAccesses(m_clAccessesLock);
+        const auto itAccess = m_mapAccesses.find(dwReference);
+        if (itAccess == m_mapAccesses.end()) return;
+        // The reference that the served access held goes with it; an access kept under its name held none.
+        pclGiven = itAccess->second.bKeptByName ? nullptr : itAccess->second.pclAccess;
+        m_mapAccesses.erase(itAccess);
+    }
     m_clPeer.clGetServer().clGetPages().ForgetAccess(&m_clPeer, dwReference);
     if (pclGiven) pclGiven->dwRelease();
 }
@@ -103,8 +112,11 @@ void CServedContext::ForgetAccess(uint32_t dwReference) {
 void CServedContext::CloseDeclaration(const std::string& sName) {
     const std::lock_guard clLock(m_clLock);
     std::vector<uint32_t> adwNamed;
-    for (const auto& [dwReference, stAccess] : m_mapAccesses)
-        if (strcasecmp(stAccess.sName.c_str(), sName.c_str()) == 0) adwNamed.push_back(dwReference);
+    {
+        const std::lock_guard clAccesses(m_clAccessesLock);
+        for (const auto& [dwReference, stAccess] : m_mapAccesses)
+            if (strcasecmp(stAccess.sName.c_str(), sName.c_str()) == 0) adwNamed.push_back(dwReference);
+    }
     for (const uint32_t dwReference : adwNamed) bCloseAccess(dwReference);
     if (CDataAccess* pclDeclared = m_pclContext->xpclGetUserDataAccessIfOpened(sName.c_str(), false))
         m_pclContext->pclGetTableManager()->CloseDataAccess(pclDeclared);
@@ -114,6 +126,7 @@ void CServedContext::CloseDeclaration(const std::string& sName) {
 
 std::vector<CDataAccess*> CServedContext::apclAccessesOf(const std::string& sName) const {
     std::vector<CDataAccess*> apclNamed;
+    const std::lock_guard clAccesses(m_clAccessesLock);
     for (const auto& [dwReference, stAccess] : m_mapAccesses)
         if (strcasecmp(stAccess.sName.c_str(), sName.c_str()) == 0) apclNamed.push_back(stAccess.pclAccess);
     return apclNamed;
@@ -124,8 +137,11 @@ void CServedContext::CloseOwnAccess(const std::string& sName) {
     CTableManager& clManager = *m_pclContext->pclGetTableManager();
     CDataAccess* pclOwn = clManager.pclGetUserDataAccessIfOpened(sName.c_str());
     if (!pclOwn) return;
-    for (const auto& [dwReference, stAccess] : m_mapAccesses)
-        if (stAccess.pclAccess == pclOwn) return;
+    {
+        const std::lock_guard clAccesses(m_clAccessesLock);
+        for (const auto& [dwReference, stAccess] : m_mapAccesses)
+            if (stAccess.pclAccess == pclOwn) return;
+    }
     clManager.CloseDataAccess(pclOwn);
 }
 
@@ -133,5 +149,13 @@ void CServedContext::Close() {
     const std::lock_guard clLock(m_clLock);
     // What the client did not commit is undone, as when its program stops.
     if (m_pclContext->bIsTransactionInProgress()) m_pclContext->bVTransactionAnnule(nullptr);
-    while (!m_mapAccesses.empty()) bCloseAccess(m_mapAccesses.begin()->first);
+    for (;;) {
+        uint32_t dwFirst = 0;
+        {
+            const std::lock_guard clAccesses(m_clAccessesLock);
+            if (m_mapAccesses.empty()) return;
+            dwFirst = m_mapAccesses.begin()->first;
+        }
+        bCloseAccess(dwFirst);
+    }
 }

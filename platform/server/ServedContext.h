@@ -45,7 +45,8 @@ struct stServedAccess {
     bool bKeptByName = false;
 };
 
-/// Requests of a context are run one at a time, under its lock: clGetLock.
+/// Requests of a context are run one at a time, under its lock: clGetLock. Finding an access by its reference does not
+/// wait for them.
 class CServedContext {
 public:
     /// Throws a CXError when the engine has no context to give.
@@ -91,5 +92,9 @@ private:
     const uint32_t m_nContext;
     CContext* m_pclContext = nullptr;  ///< one outside reference
     std::recursive_mutex m_clLock;
+    /// Guards the map alone, and is held for nothing else: a request of another context, such as a thread's that
+    /// shares this one's session, looks its access up here while a request of this context holds m_clLock, perhaps
+    /// waiting for a lock that the other request would release.
+    mutable std::mutex m_clAccessesLock;
     std::map<uint32_t, stServedAccess> m_mapAccesses;
 };
