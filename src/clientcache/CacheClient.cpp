@@ -73,8 +73,7 @@ CRef<CCachePage> CCacheClient::pclGetPage(uint32_t dwPage) {
 }
 
 void CCacheClient::InvalidatePage(uint32_t dwPage) {
-    if (const CRef<CCachePage> pclPage = pclGetPage(dwPage); pclPage && pclPage->bIsValid())
-        pclPage->Empty(false, true);
+    if (const CRef<CCachePage> pclPage = pclGetPage(dwPage); pclPage && pclPage->bIsValid()) pclPage->EmptyOrDefer();
 }
 
 void CCacheClient::InvalidatePageAndSetPosition(uint32_t dwPage, CRecordedPosition* pclPosition) {
@@ -87,7 +86,7 @@ void CCacheClient::InvalidatePageAndSetPosition(uint32_t dwPage, CRecordedPositi
         pclPosition->vForgetSearch();
         pclPage->InvalidateVTrouveFlags();
     }
-    pclPage->SetPositionAndEmpty(pclPosition);
+    pclPage->SetPositionAndEmptyOrDefer(pclPosition);
 }
 
 std::vector<CRef<CCachePage>> CCacheClient::__apclTakePages(const char* pszFile) {
@@ -102,7 +101,7 @@ std::vector<CRef<CCachePage>> CCacheClient::__apclTakePages(const char* pszFile)
 
 void CCacheClient::__EmptyPages(const std::vector<CRef<CCachePage>>& apclPages) {
     for (const CRef<CCachePage>& pclPage : apclPages)
-        if (pclPage->bIsValid()) pclPage->Empty(false, true);
+        if (pclPage->bIsValid()) pclPage->EmptyOrDefer();
 }
 
 void CCacheClient::InvalidatePageOfTable(const char* pszFile) {

@@ -127,12 +127,69 @@ void CCachePage::Empty(bool bDropCurrentPosition, bool bFreeArray) {
     if (!m_pclCache) return;
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
     __EmptyLocked(bDropCurrentPosition, bFreeArray);
+}
+
+// The flag is set before the page's lock is tried: a holder that leaves the page afterwards finds it, and empties the
+// page then (__EmptyAfterUse).
+void CCachePage::EmptyOrDefer() {
+    if (!m_pclCache) return;
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    m_bEmptyDeferred = true;
+    if (!m_clLock.bTryEnterCritical()) return;
+    const ScopeExit clLeave([&] { m_clLock.LeaveCritical(); });
+    __EmptyIfDeferred();
+}
+
+CCriticalSection& CCachePage::__clRecordLock() const {
+    return m_pclCache->clGetRecordLock();
+}
+
+void CCachePage::__EmptyIfDeferred() {
+    if (!m_bEmptyDeferred.exchange(false)) return;
+    CRef<CRecordedPosition> pclPosition;
+    bool bWithPosition;
+    {
+        const std::lock_guard clRing(m_clRingLock);
+        bWithPosition = std::exchange(m_bDeferredWithPosition, false);
+        pclPosition = std::move(m_pclDeferredPosition);
+    }
+    if (bWithPosition)
+        __SetPositionAndEmptyLocked(pclPosition.get());
+    else
+        __EmptyLocked(false, true);
+}
+
+void CCachePage::__EmptyAfterUse() {
+    // An outer operation of this thread still uses the page, and comes here when it ends.
+    if (!m_bEmptyDeferred || !m_pclCache || m_clLock.nGetDepth() != 0) return;
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
 }
 
 void CCachePage::SetPositionAndEmpty(CRecordedPosition* pclPosition) {
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
+    __SetPositionAndEmptyLocked(pclPosition);
+}
+
+void CCachePage::SetPositionAndEmptyOrDefer(CRecordedPosition* pclPosition) {
+    const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
+    {
+        const std::lock_guard clRing(m_clRingLock);
+        m_pclDeferredPosition = CRef<CRecordedPosition>::Share(pclPosition);
+        m_bDeferredWithPosition = true;
+    }
+    m_bEmptyDeferred = true;
+    if (!m_clLock.bTryEnterCritical()) return;
+    const ScopeExit clLeave([&] { m_clLock.LeaveCritical(); });
+    __EmptyIfDeferred();
+}
+
+void CCachePage::__SetPositionAndEmptyLocked(CRecordedPosition* pclPosition) {
     __EmptyLocked(true, true);
     const std::lock_guard clRing(m_clRingLock);
     m_stKept.pclPosition = CRef<CRecordedPosition>::Share(pclPosition);
@@ -141,8 +198,10 @@ void CCachePage::SetPositionAndEmpty(CRecordedPosition* pclPosition) {
 }
 
 void CCachePage::DeleteRecord(int64_t llRecord) {
+    const ScopeExit clAfterUse([this] { __EmptyAfterUse(); });
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
     const std::lock_guard clRing(m_clRingLock);
     for (uint32_t i = 0, n = m_nFirst; i < m_nUsed; ++i, n = __nNext(n)) {
         if (m_astRing[n].llRecord != llRecord) continue;
@@ -300,8 +359,10 @@ uint32_t CCachePage::__dwGetPage(ePARSEDIRECTION eDirection, int64_t llCount, ui
     uint32_t dwResult;
 
     if (!bWithPosition) {
-        dwResult = pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
+        dwResult = __dwAskServer([&] {
+            return pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
                                         m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, -1, 0, &clMessage);
+        });
     } else {
         CRef<CRecordedPosition> pclPosition;
         int64_t llFrom;
@@ -313,14 +374,18 @@ uint32_t CCachePage::__dwGetPage(ePARSEDIRECTION eDirection, int64_t llCount, ui
         }
         const int32_t nRestart = m_bValid ? 0 : 1;
         if (!m_bPositionMode || !pclPosition) {
-            dwResult =
-                pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
-                                     m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, llFrom, nRestart, &clMessage);
+            dwResult = __dwAskServer([&] {
+                return pclClient->dwGetPage(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions,
+                                            bFilter, m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, llFrom, nRestart,
+                                            &clMessage);
+            });
         } else {
             __SerializePositionPart(clMessage, pclPosition.get());
-            dwResult =
-                pclClient->dwGetPageKey(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions, bFilter,
-                                        m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, nRestart, &clMessage);
+            dwResult = __dwAskServer([&] {
+                return pclClient->dwGetPageKey(m_pclSession.get(), dwAccess, pszItem, eDirection, llCount, nOptions,
+                                               bFilter, m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, nRestart,
+                                               &clMessage);
+            });
         }
     }
     __xCheckReply(clMessage, dwResult);
@@ -497,8 +562,10 @@ void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
 }
 
 void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t dwOptions) {
+    const ScopeExit clAfterUse([this] { __EmptyAfterUse(); });
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
     CDataAccess* pclAccess = __pclAccess();
     pclAccess->SetVEnDehors(false);
     pclAccess->SetVTrouve(false);
@@ -590,8 +657,10 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
 }
 
 void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_t dwOptions) {
+    const ScopeExit clAfterUse([this] { __EmptyAfterUse(); });
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
     CDataAccess* pclAccess = __pclAccess();
     pclAccess->SetVEnDehors(false);
     pclAccess->SetVTrouve(false);
@@ -599,9 +668,11 @@ void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_
     m_dwFlags &= ~Unstable;
 
     CSerialiseClientServeur clMessage(0, 10000);
-    const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwVPositionneAndGetPage(
-        m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), nPosition, ePrecision,
-        dwOptions, __bFilterApplies(dwOptions), m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, -1, 0, &clMessage);
+    const uint32_t dwResult = __dwAskServer([&] {
+        return m_pclSession->pclGetVXClient()->dwVPositionneAndGetPage(
+            m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), nPosition, ePrecision,
+            dwOptions, __bFilterApplies(dwOptions), m_dwId, m_dwMinimum, m_dwMaximum, m_dwPageSize, -1, 0, &clMessage);
+    });
     __xCheckReply(clMessage, dwResult);
     if (__Deserialise(clMessage, dwResult) == 0) return __SetOut();
     {
@@ -615,8 +686,10 @@ void CCachePage::VPositionne(int32_t nPosition, _eVPRECISION ePrecision, uint32_
 
 void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*pFullKey*/, uint32_t /*nFullSize*/,
                             uint32_t dwOptions) {
+    const ScopeExit clAfterUse([this] { __EmptyAfterUse(); });
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
+    __EmptyIfDeferred();
     CDataAccess* pclAccess = __pclAccess();
     pclAccess->SetVEnDehors(false);
     pclAccess->SetVTrouve(false);
@@ -682,9 +755,11 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
             clPart.Set(pKey, nKeySize);
         });
         clMessage.bTermineSerialisation();
-        const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwGetPageRecherche(
-            m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(),
-            static_cast<int32_t>(dwOptions), __bFilterApplies(dwOptions), m_dwId, 1, 1, m_dwPageSize, &clMessage);
+        const uint32_t dwResult = __dwAskServer([&] {
+            return m_pclSession->pclGetVXClient()->dwGetPageRecherche(
+                m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(),
+                static_cast<int32_t>(dwOptions), __bFilterApplies(dwOptions), m_dwId, 1, 1, m_dwPageSize, &clMessage);
+        });
         __xCheckReply(clMessage, dwResult);
         m_bSearchSent = true;
         if (__Deserialise(clMessage, dwResult) == 0) return __SetOut();
@@ -729,10 +804,13 @@ CRef<CRecordedPosition> CCachePage::__xpclStandingPosition() {
     uint32_t dwResult;
     if (pclStanding) {
         __SerializePositionPart(clMessage, pclStanding.get());
-        dwResult = pclClient->dwGetUpdatePosition(m_pclSession.get(), dwAccess, pszItem, m_dwId, &clMessage);
+        dwResult = __dwAskServer(
+            [&] { return pclClient->dwGetUpdatePosition(m_pclSession.get(), dwAccess, pszItem, m_dwId, &clMessage); });
     } else {
-        dwResult =
-            pclClient->dwGetPositionWhenParsingNotStarted(m_pclSession.get(), dwAccess, pszItem, m_dwId, &clMessage);
+        dwResult = __dwAskServer([&] {
+            return pclClient->dwGetPositionWhenParsingNotStarted(m_pclSession.get(), dwAccess, pszItem, m_dwId,
+                                                                 &clMessage);
+        });
     }
     __xCheckReply(clMessage, dwResult);
     clMessage.bDeserialisation();
@@ -742,6 +820,7 @@ CRef<CRecordedPosition> CCachePage::__xpclStandingPosition() {
 }
 
 CRecordedPositionVXClient* CCachePage::xpclVSauvePosition(CDataAccessVXClient* pclAccess, uint32_t dwOptions) {
+    const ScopeExit clAfterUse([this] { __EmptyAfterUse(); });
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
     const CRef<CRecordedPosition> pclServer = __xpclStandingPosition();
@@ -764,6 +843,7 @@ CRecordedPositionVXClient* CCachePage::xpclVSauvePosition(CDataAccessVXClient* p
 void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOptions, bool bSetRecords) {
     if (pclPosition->veGetType() != ePOSITIONTYPE::Server) return;
     auto* pclSaved = static_cast<CRecordedPositionVXClient*>(pclPosition);
+    const ScopeExit clAfterUse([this] { __EmptyAfterUse(); });
     const CCriticalScope clRecords(m_pclCache->clGetRecordLock());
     const CCriticalScope clSection(m_clLock);
     CDataAccess* pclAccess = __pclAccess();
@@ -826,9 +906,11 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
         m_dwFlags &= ~(Unstable | SearchAnswered);
         CSerialiseClientServeur clMessage(0, 10000);
         __SerializePositionPart(clMessage, pclServer);
-        const uint32_t dwResult = m_pclSession->pclGetVXClient()->dwVRetourPosition(
-            m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), m_dwId,
-            static_cast<int32_t>(dwOptions), &clMessage);
+        const uint32_t dwResult = __dwAskServer([&] {
+            return m_pclSession->pclGetVXClient()->dwVRetourPosition(
+                m_pclSession.get(), pclAccess->dwGetDataAccessServer(), m_pclItemData->pszGetName(), m_dwId,
+                static_cast<int32_t>(dwOptions), &clMessage);
+        });
         __xCheckReply(clMessage, dwResult);
         const uint32_t nLines = __Deserialise(clMessage, dwResult);
         bool bStands;

@@ -8,6 +8,7 @@
 #include "base/CriticalSection.h"
 #include "base/RZUnknown.h"
 #include "base/Ref.h"
+#include "base/Scope.h"
 #include "clientcache/CacheClient.h"
 #include "storage/Options.h"
 
@@ -73,8 +74,14 @@ public:
     void UpdateCurrentPositionFromRZBuffer(CRZBuffer* pclBuffer);
     /// Empties the page and keeps the position as the one it stands on.
     void SetPositionAndEmpty(CRecordedPosition* pclPosition);
+    /// The same, deferred as EmptyOrDefer defers.
+    void SetPositionAndEmptyOrDefer(CRecordedPosition* pclPosition);
     /// Frees every entry; unless told to drop it, keeps the current entry's position first.
     void Empty(bool bDropCurrentPosition, bool bFreeArray);
+    /// Empties the page as Empty(false, true) does, unless another thread holds it, as a read does while it waits for
+    /// the server: that one may wait there for a record that the caller holds. The page is then emptied when that
+    /// thread leaves it.
+    void EmptyOrDefer();
     /// Takes the first entry that holds that record out of the window.
     void DeleteRecord(int64_t llRecord);
     /// The record at the edge of the window, for the server.
@@ -90,7 +97,7 @@ public:
     void SetFilterChanged() { m_dwFlags |= FilterChanged; }
     void SetFilterActivationForVrespectFiltre(bool bActive) { __SetFlag(FilterForRespect, bActive); }
 
-    bool bIsValid() const { return m_bValid; }
+    bool bIsValid() const { return m_bValid && !m_bEmptyDeferred; }
     bool bIsOut() const { return m_bOut; }
     bool bStartReached() const { return m_bStartReached; }
     bool bEndReached() const { return m_bEndReached; }
@@ -161,6 +168,22 @@ private:
     void __xCheckReply(CSerialiseClientServeur& clReply, uint32_t dwResult) const;
     void _xUpdateRecordVTrouveLastItem(uint32_t dwOptions);
     void __SetOut();
+    /// Under the page's locks: an emptying that was deferred while another thread held the page is made now.
+    void __EmptyIfDeferred();
+    /// When an operation leaves the page: an emptying that another thread deferred meanwhile.
+    void __EmptyAfterUse();
+    void __SetPositionAndEmptyLocked(CRecordedPosition* pclPosition);
+    CCriticalSection& __clRecordLock() const;
+    /// Runs a request to the server without the file's record lock, which the other threads of the program need
+    /// meanwhile: one of them may hold what the server waits for, and have to reach the records before it lets it go.
+    /// The page keeps its own lock.
+    template <class Call>
+    uint32_t __dwAskServer(Call&& fnCall) {
+        CCriticalSection& clRecords = __clRecordLock();
+        const int nLevels = clRecords.nLeaveCritical();
+        const ScopeExit clBack([&] { clRecords.EnterCritical(nLevels); });
+        return fnCall();
+    }
     /// The server position that the page stands on, brought up to date or asked for when it has none.
     CRef<CRecordedPosition> __xpclStandingPosition();
     /// Sends a saved position as the request part of a call.
@@ -176,7 +199,10 @@ private:
     uint32_t m_nLast = 0;
     uint32_t m_nUsed = 0;
     uint32_t m_dwFlags = 0;
-    std::atomic<bool> m_bValid = false;  ///< also read without the page lock
+    std::atomic<bool> m_bValid = false;          ///< also read without the page lock
+    std::atomic<bool> m_bEmptyDeferred = false;  ///< set without the page lock: see EmptyOrDefer
+    bool m_bDeferredWithPosition = false;        ///< under the ring lock, with the position that the emptying sets
+    CRef<CRecordedPosition> m_pclDeferredPosition;
     bool m_bOut = false;
     bool m_bStartReached = false;
     bool m_bEndReached = false;
