@@ -83,6 +83,29 @@ if require("support.server").wanted() then
     case("a record that another process deletes while it is sought under a lock is not found", churn)
 end
 
+-- A thread that waits for a record holds nothing that the thread holding it needs to let it go: on a server, a wait
+-- there once held the file's cached records until the lock gave up, seconds later, at nearly every meeting.
+case("threads that count under locks lose no update, and wait only while the record is held", function()
+    open_counters()
+    assert(VCreation("Counter"))
+    assert(add("Counter", {Id = 1}) and add("Counter", {Id = 2}))
+    local function count()
+        local counter = File("Counter")
+        for step = 1, 50 do
+            persist(function() return VReadSeekFirst("Counter", "Id", 1 + step % 2, vLockWrite) end)
+            counter.Count = counter.Count + 1
+            assert(VModify("Counter") and VUnlockRecNum("Counter"))
+        end
+    end
+    local started = os.time()
+    local threads = {}
+    for number = 1, 3 do threads[number] = Thread(count) end
+    count()
+    for _, thread in ipairs(threads) do thread:join() end
+    assert(os.time() - started < 20, "the threads waited for each other")
+    equal(column("Counter", "Count", "Id"), {100, 100})
+end)
+
 case("reads, records, files and a lock block keep the other context out", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
