@@ -14,7 +14,17 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # -fPIC everywhere lets programs and libraries share one precompiled header.
-add_compile_options(-fPIC -Wall -Wextra -Werror -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+add_compile_options(-fPIC -Wall -Wextra -Werror)
+
+# A coverage build keeps the sources' full paths, by which its report finds them. Its counters are updated
+# atomically: threads that share one would otherwise lose counts, and even leave it negative.
+option(VX_COVERAGE "Count the lines and branches that the tests run" OFF)
+if(VX_COVERAGE)
+    add_compile_options(--coverage -fprofile-update=atomic)
+    add_link_options(--coverage)
+else()
+    add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unique symbols would keep a library loaded after dlclose. GCC 12 sees overlaps in std::string that are not there.
     add_compile_options(-fno-gnu-unique -Wno-restrict)
