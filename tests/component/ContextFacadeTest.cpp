@@ -101,6 +101,67 @@ TEST_F(ContextFacade, AValueCommandThatFailsGivesItsStartValue) {
     EXPECT_EQ(m_clBase.VGereDoublon("Nowhere", "Name", 0), 1);
 }
 
+TEST_F(ContextFacade, AReturnToASavedPositionRefillsTheBufferOfItsFileAndGoesOnFromThere) {
+    ASSERT_TRUE(m_clBase.bAssociate("Customer", &m_stRecord, sizeof m_stRecord));
+    for (const char* pszName : {"Zola", "Abel", "Hugo"}) Add("Customer", pszName);
+
+    ASSERT_TRUE(m_clBase.VLitPremier("Customer", "Name", opt::Default)) << sError();
+    const int32_t nPosition = m_clBase.VSauvePosition("Customer", "Name");
+    ASSERT_NE(nPosition, 0) << sError();
+    EXPECT_EQ(m_clBase.VNumEnrPosition(nPosition), 2);
+    char szFile[nNameSize] = "";
+    ASSERT_TRUE(m_clBase.VFichierPosition(szFile, sizeof szFile, nPosition)) << sError();
+    EXPECT_STREQ(szFile, "Customer");
+
+    ASSERT_TRUE(m_clBase.VLitDernier("Customer", "Name", opt::Default)) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Zola");
+    ASSERT_TRUE(m_clBase.VRetourPosition(nPosition, 0)) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Abel");
+    EXPECT_EQ(m_clBase.VNumEnr("Customer"), 2);
+    ASSERT_TRUE(m_clBase.VLitSuivant("Customer", "Name", opt::Default)) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Hugo");
+
+    // A return without the option that keeps the position frees it, as a release does.
+    EXPECT_FALSE(m_clBase.VRetourPosition(nPosition, 0));
+    const int32_t nFreed = m_clBase.VSauvePosition("Customer", "Name");
+    ASSERT_TRUE(m_clBase.VLiberePosition(nFreed)) << sError();
+    EXPECT_FALSE(m_clBase.VRetourPosition(nFreed, 0));
+    EXPECT_STREQ(m_stRecord.szName, "Hugo");
+}
+
+TEST_F(ContextFacade, SearchesByTheItemsOwnBytesAndAssignmentsByRankReachTheBuffer) {
+    ASSERT_TRUE(m_clBase.bAssociate("Customer", &m_stRecord, sizeof m_stRecord));
+    for (const char* pszName : {"Zola", "Abel", "Hugo", "Hugues"}) Add("Customer", pszName);
+
+    // The exact search finds the one name, and the generic one each name that begins with the bytes.
+    m_stRecord = {};
+    ASSERT_TRUE(m_clBase.VLitRecherchePremier("Customer", "Name", "Hugo", 4, 0)) << sError();
+    EXPECT_EQ(m_stRecord.llId, 3);
+    EXPECT_FALSE(m_clBase.VLitSuivant("Customer", "Name", opt::Default));
+    ASSERT_TRUE(m_clBase.VLitRechercheDernier("Customer", "Name", "Hug", 3, opt::Generic)) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Hugues");
+    EXPECT_FALSE(m_clBase.VRecherchePremier("Customer", "Name", "Hug", 3, 0));
+    EXPECT_STREQ(m_stRecord.szName, "Hugues");  // A search that does not read leaves the buffer alone.
+
+    // An assignment by rank changes the current record and comes back into the buffer before any write.
+    ASSERT_TRUE(m_clBase.VLit("Customer", 3, opt::Default)) << sError();
+    ASSERT_TRUE(m_clBase.VVersRubrique("Customer", 2, "Balzac")) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Balzac");
+    char* pszRecord = m_clBase.VRecupereEnregistrement("", "\t", "\t");
+    ASSERT_NE(pszRecord, nullptr);
+    EXPECT_STREQ(pszRecord, "3\tBalzac");
+    m_clBase.DeleteString(&pszRecord);
+    ASSERT_TRUE(m_clBase.VModifie("Customer", 3, opt::Default)) << sError();
+    ASSERT_TRUE(m_clBase.VLitPremier("Customer", "Name", opt::Default)) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Abel");
+    ASSERT_TRUE(m_clBase.VLitSuivant("Customer", "Name", opt::Default)) << sError();
+    EXPECT_STREQ(m_stRecord.szName, "Balzac");
+
+    // A rank beyond the record's items is refused, and the buffer keeps its record.
+    EXPECT_FALSE(m_clBase.VVersRubrique("Customer", 3, "Nobody"));
+    EXPECT_STREQ(m_stRecord.szName, "Balzac");
+}
+
 TEST(AssociationTable, KeepsOneBufferPerNameWithoutRegardToCase) {
     CVXTabAssociation clTable(1);  // Each new entry grows the table.
     int anBuffers[4] = {};

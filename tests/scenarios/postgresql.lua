@@ -203,6 +203,20 @@ case("a transaction of the program reaches the table: psql sees its rows after t
     equal(psql([[SELECT (SELECT count(*) FROM "Other") + (SELECT count(*) FROM "Customer" WHERE "Name" = 'Max')]]), {"0"})
 end)
 
+case("a transaction that the program runs on the connection by its name holds the file's changes", function()
+    customers()
+    local function count(name) return psql(([[SELECT count(*) FROM "Customer" WHERE "Name" = '%s']]):format(name))[1] end
+    equal(SQLTransaction(sqlStart, "Pg"), 1)
+    assert(add("Customer", {Name = "Lea", Age = 33}))
+    equal(count("Lea"), "0", "nothing shows before the end")
+    equal(SQLTransaction(sqlRollBack, "Pg"), 1)
+    equal(count("Lea"), "0")
+    equal(SQLTransaction(sqlStart, "Pg"), 1)
+    assert(add("Customer", {Name = "Max", Age = 60}))
+    equal(SQLTransaction(sqlCommit, "Pg"), 1)
+    equal(count("Max"), "1")
+end)
+
 case("a saved position is returned to, and a thread's copy browses on from its parent's record", function()
     local c = customers()
     assert(VReadFirst("Customer", "Name"))

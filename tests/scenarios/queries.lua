@@ -240,6 +240,36 @@ case("with vWithFilter a UNION ALL is browsed as it is read", function()
     equal(rows(), sorted(expected))
 end)
 
+case("a position saved in a query brings its browse back to that row, also from another key of the query", function()
+    load(people())
+    for _, form in ipairs {vWithFilter, 0} do
+        ok(VExecuteSQLQuery("Q", form, "SELECT Id, Name, Age FROM K WHERE Age < 30"))
+        local q = File("Q")
+        local function next_ids(count)
+            local ids = {}
+            for n = 1, count do
+                assert(VReadNext("Q", "Id") and not VOut("Q"))
+                ids[n] = q.Id
+            end
+            return ids
+        end
+        assert(VReadFirst("Q", "Id"))
+        next_ids(2)
+        local saved, kept = q.Id, ok(VSavePosition("Q", "Id"))
+        local following = next_ids(3)
+        assert(VReadLast("Q", "Age"))
+        assert(VRestorePosition(kept, vRPKeep))
+        equal(q.Id, saved, "the row of the position")
+        equal(next_ids(3), following, "the rows after it")
+        assert(VRestorePosition(kept))
+        equal(q.Id, saved)
+        assert(not VRestorePosition(kept), "a position given back without being kept is gone")
+        local freed = ok(VSavePosition("Q", "Id"))
+        assert(VFreePosition(freed) and not VRestorePosition(freed))
+        assert(VCancelDeclaration("Q"))
+    end
+end)
+
 -- Each row: the query's WHERE and the program's filter on one key of the query.
 local live_filters = {
     {"Id > 1", "Age", 22, 30},

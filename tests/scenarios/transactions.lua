@@ -548,4 +548,19 @@ case("transfers of a process killed at random moments are all or nothing", funct
     assert(#committed > 0 and (interrupted > 0 or server.wanted()))
 end)
 
+case("the interrupted transactions of a server, or of one of its databases, are cancelled by that server", function()
+    if not server.wanted() then
+        -- Without a connection of that name, the second text names a server that nobody described.
+        fails(0, VTransactionCancel("", "Srv"))
+        return
+    end
+    assert(VTransactionCancel("", "Srv"))
+    -- Within one database only a server that announces it can do so.
+    if (("," .. os.getenv("VX_SERVER") .. ","):find(",32,")) then
+        assert(VTransactionCancel("Srv", "Elsewhere"))
+    else
+        fails(73234, VTransactionCancel("Srv", "Elsewhere"))
+    end
+end)
+
 return run()
