@@ -162,6 +162,8 @@ void CSnapShot::vxCopyContext(CContext* pclContext, CSnapShot* pclSource, CHashT
     CTableAccess::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
     CSnapShot::vxInitAfterCopy(pclSource);
     m_bThreadedFill = pclSource->m_bThreadedFill;
+    // The copy goes on with the browse in the order of the record numbers where the original stands.
+    m_bRecNumBrowse = pclSource->m_bRecNumBrowse;
     const std::scoped_lock clFill(pclSource->m_clFillMutex);
     if (pclSource->m_pclFillError) m_pclFillError = std::make_unique<CXError>(*pclSource->m_pclFillError);
     if (bFillFailed) m_eFillError = eFILLERROR::CopyFailed;

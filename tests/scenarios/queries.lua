@@ -240,33 +240,48 @@ case("with vWithFilter a UNION ALL is browsed as it is read", function()
     equal(rows(), sorted(expected))
 end)
 
-case("a position saved in a query brings its browse back to that row, also from another key of the query", function()
+case("a position saved in a query brings its browse back to that row, in a join and a union too", function()
     load(people())
-    for _, form in ipairs {vWithFilter, 0} do
-        ok(VExecuteSQLQuery("Q", form, "SELECT Id, Name, Age FROM K WHERE Age < 30"))
-        local q = File("Q")
-        local function next_ids(count)
-            local ids = {}
-            for n = 1, count do
-                assert(VReadNext("Q", "Id") and not VOut("Q"))
-                ids[n] = q.Id
+    load_pets()
+    local statements = {
+        {"SELECT Id, Name FROM K WHERE Age < 30", "Id", "Name"},
+        {"SELECT K.Id, PK.Kind FROM K, PK WHERE K.Id = PK.Owner", "Id", "Kind"},
+        {"SELECT Id, Name FROM K WHERE Age < 25 UNION ALL SELECT Owner, Kind FROM PK", "Id", "Name"},
+    }
+    for _, each in ipairs(statements) do
+        local statement, first, second = table.unpack(each)
+        for _, form in ipairs {vWithFilter, 0} do
+            local where = ("%s (%d)"):format(statement, form)
+            ok(VExecuteSQLQuery("Q", form, statement))
+            local q = File("Q")
+            local function row() return tostring(q[first]) .. "|" .. tostring(q[second]) end
+            local function next_rows(count)
+                local rows = {}
+                for n = 1, count do
+                    assert(VReadNext("Q") and not VOut("Q"), where)
+                    rows[n] = row()
+                end
+                return rows
             end
-            return ids
+            assert(VReadFirst("Q"), where)
+            next_rows(2)
+            local saved, kept = row(), ok(VSavePosition("Q"))
+            local following = next_rows(3)
+            -- A thread's copy of the context has the position, in its own copy of the query.
+            equal(Thread(function()
+                assert(VRestorePosition(kept, vRPKeep), where)
+                return {row(), next_rows(1)[1]}
+            end):join(), {saved, following[1]}, where)
+            assert(VReadLast("Q"), where)
+            assert(VRestorePosition(kept, vRPKeep), where)
+            equal(row(), saved, where)
+            equal(next_rows(3), following, where)
+            assert(VRestorePosition(kept), where)
+            equal(row(), saved, where)
+            assert(not VRestorePosition(kept), "a position given back without being kept is gone")
+            local freed = ok(VSavePosition("Q"))
+            assert(VFreePosition(freed) and not VRestorePosition(freed), where)
         end
-        assert(VReadFirst("Q", "Id"))
-        next_ids(2)
-        local saved, kept = q.Id, ok(VSavePosition("Q", "Id"))
-        local following = next_ids(3)
-        assert(VReadLast("Q", "Age"))
-        assert(VRestorePosition(kept, vRPKeep))
-        equal(q.Id, saved, "the row of the position")
-        equal(next_ids(3), following, "the rows after it")
-        assert(VRestorePosition(kept))
-        equal(q.Id, saved)
-        assert(not VRestorePosition(kept), "a position given back without being kept is gone")
-        local freed = ok(VSavePosition("Q", "Id"))
-        assert(VFreePosition(freed) and not VRestorePosition(freed))
-        assert(VCancelDeclaration("Q"))
     end
 end)
 
