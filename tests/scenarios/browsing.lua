@@ -386,6 +386,30 @@ case("moves and searches that only position, places in thousandths, and a change
     assert(not VRestorePosition(position))
 end)
 
+case("a position of every browse is returned to in a thread's copy of the context, where each browse goes on", function()
+    local t = create("P", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}})
+    for n, word in ipairs {"d", "b", "e", "a", "c"} do assert(add("P", {Word = word, N = n})) end
+    assert(VReadFirst("P", "Word") and VReadNext("P", "Word"))
+    assert(VReadFirst("P", "N") and VReadNext("P", "N") and VReadNext("P", "N"))
+    local all = ok(VSavePosition("P"))
+    -- On the current record, then after "b" by Word and after 3 by N.
+    local function go_on()
+        local seen = {t.N}
+        assert(VReadNext("P", "Word"))
+        seen[2] = t.N
+        assert(VReadNext("P", "N"))
+        seen[3] = t.N
+        return seen
+    end
+    equal(Thread(function()
+        assert(VRestorePosition(all, vRPKeep))
+        return go_on()
+    end):join(), {3, 5, 4})
+    assert(VReadLast("P", "N"))
+    assert(VRestorePosition(all))
+    equal(go_on(), {3, 5, 4}, "the parent's own position")
+end)
+
 case("a search goes on among the records that match", function()
     local t = create_words()
     for n, word in ipairs {"b", "ab", "a", "ab", "c"} do assert(add("T", {Word = word, N = n})) end

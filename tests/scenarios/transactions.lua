@@ -551,7 +551,7 @@ end)
 case("the interrupted transactions of a server, or of one of its databases, are cancelled by that server", function()
     if not server.wanted() then
         -- Without a connection of that name, the second text names a server that nobody described.
-        fails(0, VTransactionCancel("", "Srv"))
+        fails(72901, VTransactionCancel("", "Srv"))
         return
     end
     assert(VTransactionCancel("", "Srv"))

@@ -306,6 +306,8 @@ case("two views are merged by union, union-ex, intersection and subtraction", fu
 
     fails(71917, VMergeView("Bad", "A", "B", vViewUnion + vViewIntersection, "Code"))
     fails(71918, VMergeView("Self", "A", "A", vViewJoin, "Code"))
+    local message = fails(71913, VMergeView("Lost", "A", "Nowhere", vViewUnion, "Code"))
+    assert(message:find("Nowhere", 1, true), message)
     ok(VMergeView("SelfUnion", "A", "A", vViewUnion, "Code"))
     assert(#column("SelfUnion", "Code") == 8)
     create("Other", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Label", vItemText, Size = 20}})
