@@ -20,7 +20,7 @@ public:
 private:
     struct stSlot {
         uint64_t ullHash = 0;
-        uint64_t oKey = 0;      ///< where its length and bytes begin in m_sKeys
+        uint64_t oKey = 0;  ///< where its length and bytes begin in m_sKeys
         uint32_t nRank = 0;
         bool bUsed = false;
     };
