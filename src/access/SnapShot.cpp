@@ -3,6 +3,7 @@
 #include "access/SnapShot.h"
 
 #include <cinttypes>
+#include <optional>
 
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
@@ -598,28 +599,28 @@ void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
 
     CItemData* pclItem = stThread.pclItem;
     const uint32_t dwOptions = stThread.dwOptions;
-    bool bRead = bStep([&] {
-        _xCancelOnUserRequest();
-        m_pclSource->xParseTable(pclItem, m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, 1,
-                                 (dwOptions & ~opt::Distinct) | ThreadReadOptions);
-    });
-    while (bRead && m_pclSource->bGetVTrouve() && !bStopAsked()) {
-        bool bEnough = false;
-        {
-            const CCriticalScope clSection(*this);
-            m_pclResultSetRecord = pclRecord;
-            const ScopeExit clRelease([this] { m_pclResultSetRecord.Reset(); });
-            if (!bStep([this] { _vxReportCurrentSourceRecordInSnapShot(); })) break;
-            if (bCut) {
-                const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
-                bEnough = pclTable && pclTable->llNbEnrWhileFilling() >= static_cast<int64_t>(m_nPartNumber);
-            }
-        }
-        if (bEnough) break;
-        bRead = bStep([&] {
+    // A program's read of this view writes its record into the source when that is a result set (its side of the
+    // record): such a source is read under the section, held until the record is copied, so that no read comes
+    // between the two. The program's side of a file is another access, and a query has none.
+    const bool bSourceShared = m_pclSource->vbSnapShot();
+    ePARSEDIRECTION eDirection = m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First;
+    uint32_t dwReadOptions = dwOptions & ~opt::Distinct;
+    for (;; eDirection = eOnward, dwReadOptions = dwOptions) {
+        std::optional<CCriticalScope<CSnapShot>> clTurn;
+        if (bSourceShared) clTurn.emplace(*this);
+        const bool bRead = bStep([&] {
             _xCancelOnUserRequest();
-            m_pclSource->xParseTable(pclItem, eOnward, 1, dwOptions | ThreadReadOptions);
+            m_pclSource->xParseTable(pclItem, eDirection, 1, dwReadOptions | ThreadReadOptions);
         });
+        if (!bRead || !m_pclSource->bGetVTrouve() || bStopAsked()) break;
+        const CCriticalScope clSection(*this);
+        m_pclResultSetRecord = pclRecord;
+        const ScopeExit clRelease([this] { m_pclResultSetRecord.Reset(); });
+        if (!bStep([this] { _vxReportCurrentSourceRecordInSnapShot(); })) break;
+        if (bCut) {
+            const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+            if (pclTable && pclTable->llNbEnrWhileFilling() >= static_cast<int64_t>(m_nPartNumber)) break;
+        }
     }
     const CCriticalScope clSection(*this);
     _xTermFillTable(pclItem, dwOptions);

@@ -406,13 +406,35 @@ case("an exclusive view of a view, and an exclusive merge or join of two views, 
         equal(sorted_codes("XU"), "1 2 3 3 4 4 5 6")
         ok(VMergeView("XJ", "VA", "VB", vViewJoin, "Code", "Code", vViewExclusive))
         equal(sorted_codes("XJ"), "3 4")
-        -- Read while it fills, an exclusive view of a view can still give one record twice: it is only made here.
         ok(VCreateView("XV", "VA", "*", "", vViewExclusive))
+        equal(sorted_codes("XV"), "1 2 3 4")
     end
     ok(VMergeView("XF", "A", "B", vViewIntersection, "Code", "Code", vViewExclusive))
     equal(sorted_codes("XF"), "3 4")
     assert(add("A", {Code = 9, Name = "a9"}))
     assert(add("B", {Code = 9, Name = "b9"}))
+end)
+
+case("a view of a view is read while it fills, by number and in its sort order, and gives each record once", function()
+    local count = 3000
+    people(count)
+    ok(VCreateView("VA", "T"))
+    for round = 1, 3 do
+        local numbered, sorted = "XV" .. round, "XS" .. round
+        ok(VCreateView(numbered, "VA"))
+        local numbers = column(numbered, "N")
+        assert(#numbers == count, #numbers)
+        for n = 1, count do assert(numbers[n] == n, ("record %d holds %s"):format(n, numbers[n])) end
+        ok(VCreateView(sorted, "VA", "*", "Name"))
+        local names = column(sorted, "Name")
+        assert(#names == count, #names)
+        for n = 2, count do assert(names[n - 1] < names[n], names[n]) end
+    end
+    -- What the program reads in the view of a view still shows in its record of the file.
+    ok(VReadFirst("XV1"))
+    assert(File("T").N == 1, File("T").N)
+    ok(VReadLast("XS1"))
+    equal(File("T").Name, File("XS1").Name)
 end)
 
 case("views are created, sorted, merged, joined, written back and read while they fill, and closed in the middle of a fill, on several threads at once", function()
