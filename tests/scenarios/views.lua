@@ -415,6 +415,8 @@ case("an exclusive view of a view, and an exclusive merge or join of two views, 
     assert(add("B", {Code = 9, Name = "b9"}))
 end)
 
+-- The stand-in server serves no view whose source is a view of its own (73234).
+waits_on_server("views of views")
 case("a view of a view is read while it fills, by number and in its sort order, and gives each record once", function()
     local count = 3000
     people(count)
