@@ -706,6 +706,37 @@ void CSnapShot::_xTransferToDisk() {
     gpclVXManager->AddRefVXManager(pclMemory);
     const ScopeExit clReleaseMemory([&] { gpclVXManager->bReleaseTable(pclMemory); });
 
+    // A move that fails (a full disk, memory out) leaves the records where they were: the memory table is put back,
+    // with the description, the records and the positions that went with it, and the disk table goes with its files.
+    CTableDesc* pclDesc = pclMemory->pclGetTableDesc();
+    const CRef<CTableDesc> pclFormerDesc = CRef<CTableDesc>::Share(pclGetTableDesc());
+    const eDATATYPE eFormerType = pclDesc->eGetType();
+    const int32_t nFormerSubType = pclDesc->nGetSubType();
+    const eLOCALIZATION eFormerLocalization = m_eLocalization;
+    const auto mapFormerOrigins = m_mapDeletedOrigins;
+    const std::pair<CXFile*, CRZBuffer*> astFormerFiles[] = {
+        {pclGetCurrentRecord()->pclGetFile(), pclGetCurrentRecord()->pclGetFileBuffer()},
+        {pclGetOriginalRecord()->pclGetFile(), pclGetOriginalRecord()->pclGetFileBuffer()}};
+    const CRef<CRecord> pclFormer = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All));
+    const ScopeFail clPutBack([&] {
+        try {
+            pclDesc->SetType(eFormerType);
+            pclDesc->SetSubType(nFormerSubType);
+            if (m_pclTable == pclMemory) return;
+            xSetTable(pclMemory);
+            xSetTableDesc(pclFormerDesc.get());
+            m_eLocalization = eFormerLocalization;
+            m_mapDeletedOrigins = mapFormerOrigins;
+            pclGetCurrentRecord()->SetFile(astFormerFiles[0].first, astFormerFiles[0].second);
+            pclGetOriginalRecord()->SetFile(astFormerFiles[1].first, astFormerFiles[1].second);
+            vxClone(pclFormer.get(), pclGetCurrentRecord(), recordclone::All);
+            for (CItemData* pclItem : clGetItemDatas()) pclItem->xInitLastItem(false);
+            if (m_pclSortItem && !pclGetItemData(m_pclSortItem->pszGetNAME())) m_pclSortItem->xInitLastItem(false);
+        } catch (...) {
+            // The failure of the move is what the caller hears of.
+        }
+    });
+
     auto* pclDisk = static_cast<CTableVX*>(pclGetTableManager()->xpclSwapSnapShotLocalization(this));
     _xAdoptTable(pclDisk);
     xSetTableDesc(pclDisk->pclGetTableDesc());
@@ -719,7 +750,6 @@ void CSnapShot::_xTransferToDisk() {
     if (m_pclSortItem && !pclGetItemData(m_pclSortItem->pszGetNAME())) m_pclSortItem->xInitLastItem(true);
 
     // Each record at its own number and in its own state, deleted and crossed ones too.
-    const CRef<CRecord> pclFormer = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All));
     for (int64_t llRecord = 1; llRecord <= pclMemory->llNbEnrWhileFilling(); ++llRecord) {
         const CRecord* pclStored = pclMemory->pclGetRecord(llRecord);
         const _eVRECORDSTATE eState = pclStored->eGetState();

@@ -10,6 +10,7 @@
 
 #include "access/SnapShot.h"
 #include "access/TableAccess.h"
+#include "base/DiskFile.h"
 #include "base/XError.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
@@ -233,6 +234,45 @@ TEST_F(SnapShot, AViewThatMayMoveGoesOnOnTheDiskWhenMemoryRunsOutAndAnyOtherEnds
             EXPECT_EQ(pclLater->vllGetOriginalRecNum(), std::vector<int64_t>({4, 2, 5, 1, 3})[llRecord - 1]);
         }
     }
+}
+
+TEST_F(SnapShot, AMoveToTheDiskThatFailsLeavesTheViewWholeInMemoryAndNoFileBehind) {
+    Add({4, 2, 5, 1, 3});
+    CSnapShot* pclMoved = pclView("V", eLOCALIZATION::Memory, "Id", viewopt::Synchronous);
+    const std::vector<int> anBefore = anBrowse(pclMoved, nullptr);
+    // The temporary files of this process's result sets, which are named after it.
+    const auto asTemporary = [] {
+        char szProcess[32];
+        std::snprintf(szProcess, sizeof szProcess, "%X", static_cast<unsigned>(getpid()));
+        const std::string sProcess = szProcess;
+        char szDirectory[PathBufferSize];
+        CDiskFile::bGetTempDirectory(szDirectory);
+        std::vector<std::string> asFiles;
+        for (const auto& stEntry : std::filesystem::directory_iterator(szDirectory)) {
+            const std::string sStem = stEntry.path().stem().string();
+            if (sStem.size() == sProcess.size() + 8 && sStem.starts_with(sProcess))
+                asFiles.push_back(stEntry.path().string());
+        }
+        std::sort(asFiles.begin(), asFiles.end());
+        return asFiles;
+    };
+    const std::vector<std::string> asFilesBefore = asTemporary();
+    // The copy of the records to the disk runs out of memory half way.
+    gnFailures = 0;
+    gnFailAfter = 2;
+    gnFailingSize = pclMoved->pclGetCurrentRecord()->nGetSizeOnDisk();
+    EXPECT_ANY_THROW(pclMoved->SetLocalization(eLOCALIZATION::Disk));
+    gnFailingSize = 0;
+    EXPECT_EQ(gnFailures, 1);
+    EXPECT_EQ(pclMoved->eGetLocalization(), eLOCALIZATION::Memory);
+    EXPECT_EQ(sDataFile(pclMoved), "");
+    EXPECT_EQ(anBrowse(pclMoved, nullptr), anBefore);
+    EXPECT_EQ(anBrowse(pclMoved, "Id"), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(asTemporary(), asFilesBefore);
+    // Once memory is back, the move succeeds.
+    pclMoved->SetLocalization(eLOCALIZATION::Disk);
+    EXPECT_EQ(pclMoved->eGetLocalization(), eLOCALIZATION::Disk);
+    EXPECT_EQ(anBrowse(pclMoved, "Id", true), (std::vector<int>{5, 4, 3, 2, 1}));
 }
 
 TEST_F(SnapShot, ABrowseOnNoItemIsAnErrorAndNoCrash) {

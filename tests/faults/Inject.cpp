@@ -1,6 +1,6 @@
 // A library to preload into a program under test. It counts the calls that change the files of one folder (writes,
-// flushes, renames, truncations) and, at the chosen one, kills the process or makes the call fail. It can also make
-// the chosen allocation fail. Everything comes from the environment, so that a point can be replayed by hand:
+// flushes, renames and exchanges, truncations) and, at the chosen one, kills the process or makes the call fail. It can
+// also make the chosen allocation fail. Everything comes from the environment, so that a point can be replayed by hand:
 //
 //   VX_FAULT_DIR     the folder whose files are counted (an absolute path); nothing is counted without it
 //   VX_FAULT_AT      the number of the call that fails, from 1; none when absent or 0
@@ -293,6 +293,20 @@ int rename(const char* pszFrom, const char* pszTo) {
         if (eAction != eACTION::None) return nFail(eAction);
     }
     return fnReal_(pszFrom, pszTo);
+}
+
+// The engine swaps two files, or renames one unless its new name is taken, in one call of the kernel.
+int renameat2(int hFromFolder, const char* pszFrom, int hToFolder, const char* pszTo, unsigned int nFlags) {
+    using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Renameat2Fn fnReal_ = fnReal<Renameat2Fn>("renameat2");
+    // Only paths from the current folder or absolute ones are traced to the counted folder.
+    const bool bFromHere = (hFromFolder == AT_FDCWD || (pszFrom && pszFrom[0] == '/')) && bUnder(pszFrom);
+    const bool bToHere = (hToFolder == AT_FDCWD || (pszTo && pszTo[0] == '/')) && bUnder(pszTo);
+    if (bFromHere || bToHere) {
+        const eACTION eAction = eCount("renameat2", pszTo);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(hFromFolder, pszFrom, hToFolder, pszTo, nFlags);
 }
 
 int ftruncate(int hFile, off_t oSize) {
