@@ -308,7 +308,9 @@ int CWriter::nCheck() {
     for (const std::string& s : asFaults) sAll += (sAll.empty() ? "" : "; ") + s;
     std::printf("%s upgrade %s %s at %ld: %s\n", asFaults.empty() ? "ok" : "FAULT", m_st.sMode.c_str(),
                 m_st.sAction.c_str(), m_st.nFired,
-                asFaults.empty() ? (bIsNew ? "the new set" : "the former set") : sAll.c_str());
+                asFaults.empty() ? (bIsNew ? (bDone ? "the new set, reported done" : "the new set, reported failed")
+                                           : "the former set")
+                                 : sAll.c_str());
     return asFaults.empty() ? 0 : 1;
 }
 
