@@ -71,6 +71,8 @@ case("a key value is built only for a key and from values that are not null", fu
     fails(71036, VBuildKeyValue("P", "Nobody", 1))
 end)
 
+-- The stand-in server does not serve the bounds of the automatic identifiers.
+waits_on_server("automatic identifier bounds")
 case("properties describe the file and its filter", function()
     local p = create_people()
     local props = Properties("P")
@@ -126,7 +128,9 @@ end)
 case("the connection of a file is read and changed through its properties", function()
     create("T", {{"N", vItemInteger4}})
     local props = Properties("T")
-    equal({props.Connection, props.CtUserName, props.CtAccess}, {"", "", 3})
+    -- On a server the file has the connection that leads there.
+    local served = require("support.server").wanted()
+    equal({props.Connection, props.CtUserName, props.CtAccess}, served and {"Srv", "ann", 3} or {"", "", 3})
     assert(VDescribeConnection("Depot", "ann", "pw", "src", "base", "TavrinVX7", 1, ";Ext=1"))
     props.Connection = "Depot"
     equal({props.Connection, props.CtUserName, props.CtDatabase, props.CtInitialCatalog, props.Database},
@@ -267,6 +271,8 @@ local function still_on_t4(c)
           {"t4", 2, true, false, "Code", 1})
 end
 
+-- On a server the cascade runs there, and the stand-in server runs none of the program's triggers for it.
+waits_on_server("triggers of a cascade")
 case("a cascade runs the triggers of the linked file and leaves the program's access where it stood", function()
     local p, c = create_family(false)
     local seen = {}
@@ -296,6 +302,7 @@ case("a cascade runs the triggers of the linked file and leaves the program's ac
     equal(column("Parent", "Code", "Code"), {3, 7})
 end)
 
+waits_on_server("triggers of a cascade")
 case("a change that its links refuse leaves the program's access to the linked file as it was", function()
     local p, c = create_family(true)
     function BeforeDelete() if c.Tag == "t2" then V.ToDo = "A" end end
