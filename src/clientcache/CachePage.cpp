@@ -139,7 +139,7 @@ void CCachePage::EmptyOrDefer() {
     m_bEmptyDeferred = true;
     if (!m_clLock.bTryEnterCritical()) return;
     const ScopeExit clLeave([&] { m_clLock.LeaveCritical(); });
-    __EmptyIfDeferred();
+    if (!m_bAsking) __EmptyIfDeferred();
 }
 
 CCriticalSection& CCachePage::__clRecordLock() const {
@@ -186,7 +186,7 @@ void CCachePage::SetPositionAndEmptyOrDefer(CRecordedPosition* pclPosition) {
     m_bEmptyDeferred = true;
     if (!m_clLock.bTryEnterCritical()) return;
     const ScopeExit clLeave([&] { m_clLock.LeaveCritical(); });
-    __EmptyIfDeferred();
+    if (!m_bAsking) __EmptyIfDeferred();
 }
 
 void CCachePage::__SetPositionAndEmptyLocked(CRecordedPosition* pclPosition) {

@@ -78,9 +78,9 @@ public:
     void SetPositionAndEmptyOrDefer(CRecordedPosition* pclPosition);
     /// Frees every entry; unless told to drop it, keeps the current entry's position first.
     void Empty(bool bDropCurrentPosition, bool bFreeArray);
-    /// Empties the page as Empty(false, true) does, unless another thread holds it, as a read does while it waits for
-    /// the server: that one may wait there for a record that the caller holds. The page is then emptied when that
-    /// thread leaves it.
+    /// Empties the page as Empty(false, true) does, unless another thread holds it or waits for the server on its
+    /// behalf: that one may wait there for a record that the caller holds. The page is then emptied when that thread
+    /// leaves it.
     void EmptyOrDefer();
     /// Takes the first entry that holds that record out of the window.
     void DeleteRecord(int64_t llRecord);
@@ -174,14 +174,21 @@ private:
     void __EmptyAfterUse();
     void __SetPositionAndEmptyLocked(CRecordedPosition* pclPosition);
     CCriticalSection& __clRecordLock() const;
-    /// Runs a request to the server without the file's record lock, which the other threads of the program need
-    /// meanwhile: one of them may hold what the server waits for, and have to reach the records before it lets it go.
-    /// The page keeps its own lock.
+    /// Runs a request to the server without the file's record lock and the page's own, which the other threads of the
+    /// program need meanwhile: one of them may hold what the server waits for, and have to reach the records before it
+    /// lets it go. An emptying asked for meanwhile is made when the page is left (__EmptyAfterUse), since the answer
+    /// may be older than the change that asked for it. Both locks are taken back in their order.
     template <class Call>
     uint32_t __dwAskServer(Call&& fnCall) {
         CCriticalSection& clRecords = __clRecordLock();
-        const int nLevels = clRecords.nLeaveCritical();
-        const ScopeExit clBack([&] { clRecords.EnterCritical(nLevels); });
+        m_bAsking = true;
+        const int nPageLevels = m_clLock.nLeaveCritical();
+        const int nRecordLevels = clRecords.nLeaveCritical();
+        const ScopeExit clBack([&] {
+            clRecords.EnterCritical(nRecordLevels);
+            m_clLock.EnterCritical(nPageLevels);
+            m_bAsking = false;
+        });
         return fnCall();
     }
     /// The server position that the page stands on, brought up to date or asked for when it has none.
@@ -201,6 +208,7 @@ private:
     uint32_t m_dwFlags = 0;
     std::atomic<bool> m_bValid = false;          ///< also read without the page lock
     std::atomic<bool> m_bEmptyDeferred = false;  ///< set without the page lock: see EmptyOrDefer
+    bool m_bAsking = false;                      ///< under the page lock: a request is under way, see __dwAskServer
     bool m_bDeferredWithPosition = false;        ///< under the ring lock, with the position that the emptying sets
     CRef<CRecordedPosition> m_pclDeferredPosition;
     bool m_bOut = false;
