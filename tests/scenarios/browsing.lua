@@ -607,7 +607,6 @@ case("a return of every browse to a record that is gone goes on from its place, 
     equal(t.N, 6)
 end)
 
-waits_on_server("threads")
 case("threads browse on from their parent's positions while it browses too", function()
     math.randomseed(3)
     assert(VMode(vModeMulti))

@@ -32,7 +32,6 @@ case("the state variables tell what the last record command met", function()
     equal({VError(), V.Integrity}, {70010, 0})
 end)
 
-waits_on_server("threads")
 case("an error that the program does not test fails the next command only", function()
     local t = create_codes()
     assert(add("T", {Code = 1}))
@@ -102,7 +101,6 @@ case("the counts and the general information of version 5.5 leave crossed and de
     equal({V.Error, V.NumRec, V.NbRec}, {114, -1, 3})
 end)
 
-waits_on_server("threads")
 case("a window that a thread's failure asks for opens on the main thread, on the thread's context", function()
     local t = create_codes()
     assert(add("T", {Code = 1}))
