@@ -415,6 +415,16 @@ private:
                                uint64_t ullOptions, eLOCKTYPE* pePrevious);
     void __xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
                                  uint64_t ullOptions, eLOCKTYPE* pePrevious);
+    /// Reaches a record that a read has found, under the asked lock. Waiting for that lock, or for a reader's turn,
+    /// lets go of the header, so that the holder can end its change: the record may then be gone, its number taken by
+    /// a new record, or its values changed. False when the record, as it stands then, fails `fnHolds`: its lock is then
+    /// given back. Without `bAlwaysCheck` it is tested only when the header was let go.
+    bool __xbReachFound(CTableAccess* pclAccess, int64_t llRecord, bool bRead, eLOCKTYPE eLock, eLOCKTYPE* pePrevious,
+                        bool bAlwaysCheck, CFunctionRef<bool(CRecord&)> fnHolds);
+    /// The same for a record found along a key, inside a pass on the index file: it must still be active and hold the
+    /// key of the entry where it was found. A record that was not found is only reached.
+    bool __xbReachKeyEntry(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, bool bRead, eLOCKTYPE eLock,
+                           eLOCKTYPE* pePrevious, bool bFound);
     bool __xbPassesPosition(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, CRecord* pclRead);
     void __xSkipFiltered(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, int64_t llCount,
                          uint32_t dwOptions, int64_t& llSkipped);

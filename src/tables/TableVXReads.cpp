@@ -3,9 +3,11 @@
 
 #include "access/TableAccess.h"
 #include "base/Scope.h"
+#include "index/BTree.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItem.h"
+#include "items/LastItemKeyBTree.h"
 #include "items/LinkedRecord.h"
 #include "items/RecordVX.h"
 #include "storage/FileFic.h"
@@ -84,10 +86,43 @@ bool CTableVX::__xbParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclIt
     const auto dwOptions = static_cast<uint32_t>(ullOptions);
     bool bFound = false;
     int64_t llRecord = recnum::None;
-    if (!_xbStepInIndex(*this, pclAccess, ppclItem, eDirection, ullOptions, &bFound, &llRecord)) return false;
-    __xGoToRecord(pclAccess, llRecord, dwOptions & opt::ReadRecord,
-                  bFound ? eLockTypeFromOptions(dwOptions) : eLOCKTYPE::NotAsked, pePrevious);
-    return true;
+    for (;; eDirection = eFollowingDirection(eDirection)) {
+        if (!_xbStepInIndex(*this, pclAccess, ppclItem, eDirection, ullOptions, &bFound, &llRecord)) return false;
+        if (__xbReachKeyEntry(pclAccess, *ppclItem, llRecord, dwOptions & opt::ReadRecord,
+                              bFound ? eLockTypeFromOptions(dwOptions) : eLOCKTYPE::NotAsked, pePrevious, bFound))
+            return true;
+    }
+}
+
+bool CTableVX::__xbReachFound(CTableAccess* pclAccess, int64_t llRecord, bool bRead, eLOCKTYPE eLock,
+                              eLOCKTYPE* pePrevious, bool bAlwaysCheck, CFunctionRef<bool(CRecord&)> fnHolds) {
+    const uint64_t llTurn = m_pclFic->clGetLocks().llGetHeaderTurn();
+    eLOCKTYPE ePrevious = eLOCKTYPE::NoLock;
+    __xGoToRecord(pclAccess, llRecord, bRead, eLock, &ePrevious);
+    if (pePrevious) *pePrevious = ePrevious;
+    if (!bAlwaysCheck && m_pclFic->clGetLocks().llGetHeaderTurn() == llTurn) return true;
+
+    const ScopeFail clRestoreLock([&] { __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious); });
+    const CRef<CRecord> pclRecord = bRead ? CRef<CRecord>::Share(pclAccess->pclGetCurrentRecord())
+                                          : CRef<CRecord>(m_pclFic->xpclGetRecord(pclAccess, llRecord));
+    if (fnHolds(*pclRecord)) return true;
+    __xChangeLockRecNum(pclAccess, llRecord, eLock, ePrevious);
+    return false;
+}
+
+bool CTableVX::__xbReachKeyEntry(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, bool bRead,
+                                 eLOCKTYPE eLock, eLOCKTYPE* pePrevious, bool bFound) {
+    // A record that the read did not find is only where the browse stands.
+    if (!bFound) {
+        __xGoToRecord(pclAccess, llRecord, bRead, eLock, pePrevious);
+        return true;
+    }
+    const CItem* pclKey = pclItem->pclGetItem();
+    return __xbReachFound(pclAccess, llRecord, bRead, eLock, pePrevious, false, [&](CRecord& clRecord) {
+        const void* pFound = static_cast<const CLastItemKeyBTree*>(pclItem->pclGetLastItem())->pGetValue();
+        return clRecord.bIsActive() && pFound &&
+               __pclGetIndex(pclAccess, pclKey)->nCompareKey(clRecord.vxpGetKeyValue(pclAccess, pclKey), pFound) == 0;
+    });
 }
 
 void CTableVX::__xParseTableSequential(CTableAccess* pclAccess, CItemData* pclItem, ePARSEDIRECTION eDirection,
@@ -191,16 +226,18 @@ bool CTableVX::__xbBeginFilteredParse(CTableAccess* pclAccess, CItemData** ppclI
     }
 
     const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
-    int64_t llRecord = recnum::None;
-    if (bInOrder) _xGoToBound(&llRecord, pclAccess, *ppclItem, bForward, bForward);
-    const bool bFound =
-        (llRecord != recnum::None && xbVTrouve(pclAccess, *ppclItem)) ||
-        _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
-                                      bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, ullOptions);
-    if (llRecord == recnum::None) throw CXException_EOF();
-    __xGoToRecord(pclAccess, llRecord, bRead, bFound ? eLockTypeFromOptions(ullOptions) : eLOCKTYPE::NotAsked,
-                  pePrevious);
-    return bFound;
+    for (;;) {
+        int64_t llRecord = recnum::None;
+        if (bInOrder) _xGoToBound(&llRecord, pclAccess, *ppclItem, bForward, bForward);
+        const bool bFound =
+            (llRecord != recnum::None && xbVTrouve(pclAccess, *ppclItem)) ||
+            _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                          bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, ullOptions);
+        if (llRecord == recnum::None) throw CXException_EOF();
+        if (__xbReachKeyEntry(pclAccess, *ppclItem, llRecord, bRead,
+                              bFound ? eLockTypeFromOptions(ullOptions) : eLOCKTYPE::NotAsked, pePrevious, bFound))
+            return bFound;
+    }
 }
 
 void CTableVX::xVRecherche(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData** ppclItem, const void* pValue,
@@ -220,15 +257,29 @@ void CTableVX::xVRecherche(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CI
         pclAccess->vbSetActiveKLSearch(bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, true);
     const ScopeExit clRestoreSearch([&] { pclAccess->vSetActiveKLSearch(bWasSearching); });
 
-    int64_t llRecord = recnum::None;
-    bool bFound = false;
-    do {
-        bFound = __xbSearchOnce(&llRecord, pclAccess, pclLinked, *ppclItem, pValue, nSize, dwOptions, nConversion);
-    } while (!bFound && bKey &&
-             _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
-                                           bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, dwOptions));
-    if (llRecord == recnum::None) throw CXException_EOF();
-    __xGoToRecord(pclAccess, llRecord, bRead, bFound ? eLock : eLOCKTYPE::NotAsked, pePrevious);
+    for (;;) {
+        int64_t llRecord = recnum::None;
+        bool bFound = false;
+        do {
+            bFound = __xbSearchOnce(&llRecord, pclAccess, pclLinked, *ppclItem, pValue, nSize, dwOptions, nConversion);
+        } while (!bFound && bKey &&
+                 _xbContinueParsingOnNextBound(&llRecord, pclAccess, ppclItem,
+                                               bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous,
+                                               dwOptions));
+        if (llRecord == recnum::None) throw CXException_EOF();
+        if (bKey) {
+            if (__xbReachKeyEntry(pclAccess, *ppclItem, llRecord, bRead, bFound ? eLock : eLOCKTYPE::NotAsked,
+                                  pePrevious, bFound))
+                return;
+            continue;
+        }
+        if (!bFound) return __xGoToRecord(pclAccess, llRecord, bRead, eLOCKTYPE::NotAsked, pePrevious);
+        // Without a pass on an index, the header may have been let go at any time since the record was read.
+        const auto bHoldsValue = [&](CRecord& clRecord) {
+            return _xbHoldsValue(*ppclItem, &clRecord, pValue, nSize, !(dwOptions & opt::Generic));
+        };
+        if (__xbReachFound(pclAccess, llRecord, bRead, eLock, pePrevious, true, bHoldsValue)) return;
+    }
 }
 
 bool CTableVX::__xbSearchOnce(int64_t* pllRecord, CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData* pclItem,

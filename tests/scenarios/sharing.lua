@@ -66,8 +66,6 @@ role("churn", function(kind)
     end
 end)
 
--- On the disk, a locked read that meets a record that another process has deleted and added again can still give the
--- former record (docs/reliability.md): the case runs on a server only until that is mended.
 local function churn()
     open_counters()
     assert(VCreation("Counter"))
@@ -79,9 +77,61 @@ local function churn()
     for _, process in ipairs(processes) do assert(process:close()) end
     equal(ok(VCheckIndex("Counter")), 0)
 end
-if require("support.server").wanted() then
-    case("a record that another process deletes while it is sought under a lock is not found", churn)
-end
+case("a record that another process deletes while it is sought under a lock is not found", churn)
+
+-- Holds the record of Id 1 and, once the other process waits for it, changes what stands at its number: the record's
+-- key, or the record itself, deleted and replaced by a new one, which takes the number that it left.
+role("replace", function(how)
+    local counter = open_counters()
+    assert(VReadSeekLock("Counter", "Id", 1))
+    assert(io.open("held", "w")):close()
+    while not io.open("waiting") do end
+    os.execute("sleep 0.3")
+    if how == "key" then
+        counter.Id, counter.Count = 5, 50
+        assert(VModify("Counter") and VUnlockRecNum("Counter"))
+    else
+        assert(VDelete("Counter") and add("Counter", {Id = 5, Count = 50}))
+    end
+end)
+
+-- On a server, a seek on an item that is no key leaves the record that it met locked, and a browse is refused at once.
+waits_on_server("a wait for a record that another client holds")
+case("a locked read that waits for a record reads it as it stands once the lock is held", function()
+    local counter = open_counters()
+    V.NbRetry = 100
+    local other = NewContext()
+    other:run(open_counters)
+    -- A seek for a value that is gone finds nothing, along a key or not; a browse goes on to the next record.
+    local reads = {
+        {"VReadSeekLock", "Counter", "Id", 1, found = false},
+        {"VReadSeekLock", "Counter", "Count", 10, found = false},
+        {"VReadFirstLock", "Counter", "Id", found = 2},
+    }
+    for _, read in ipairs(reads) do
+        for _, how in ipairs {"key", "record"} do
+            local what = ("%s on %s after a change of the %s"):format(read[1], read[3], how)
+            os.remove("held")
+            os.remove("waiting")
+            assert(VClose("*") and VCreation("Counter"))
+            for id = 1, 3 do assert(add("Counter", {Id = id, Count = 10 * id})) end
+            local process = start("replace", how)
+            while not io.open("held") do end
+            assert(io.open("waiting", "w")):close()
+            local found, message, code = _G[read[1]](table.unpack(read, 2))
+            equal({found and counter.Id or found, code}, {read.found, nil}, what)
+            if found then assert(VUnlockRecNum("Counter")) end
+            assert(process:close())
+            -- What stands at the number is free: another context of the process would be refused at once.
+            equal(other:run(function()
+                local _, _, met = VReadLock("Counter", 1)
+                VUnlockRecNum("Counter")
+                return met or File("Counter").Id
+            end), 5, what)
+            other:run(function() assert(VClose("*")) end)
+        end
+    end
+end)
 
 -- A thread that waits for a record holds nothing that the thread holding it needs to let it go: on a server, a wait
 -- there once held the file's cached records until the lock gave up, seconds later, at nearly every meeting.
