@@ -2,6 +2,7 @@
 #include <map>
 
 #include "access/DataAccess.h"
+#include "access/FilterProperty.h"
 #include "analysis/TableDesc.h"
 #include "base/AUString.h"
 #include "base/Scope.h"
@@ -25,6 +26,22 @@ eACCESS eAccessOf(uint32_t dwWord) {
     case serveraccess::Write: return eACCESS::Write;
     default: return eACCESS::ReadWrite;
     }
+}
+
+/// Sets the filter of a copied access as its source's stands, active or not.
+void CopyFilter(stServedAccess& stCopy, const CFilterProperty& clFilter, bool bActive, bool bOpen,
+                const char* pszPassword) {
+    CDataAccess& clAccess = *stCopy.pclAccess;
+    if (bOpen && clAccess.vbNeedOpen(eACCESS::ReadWrite, true))
+        clAccess.xVOuvre(eACCESS::ReadWrite, openopt::Automatic | openopt::NoClose, pszPassword);
+    const CAUStringManip clCondition(clFilter.m_clCondition);
+    if (!clFilter.m_bWithBounds && clCondition.bNullOrEmptyOrSpace()) return;
+    const CHeapPtr<char> pszItem(clFilter.m_bWithBounds
+                                     ? clAccess.xpzVFiltre(clFilter.m_clItemName.pszGet(), &clFilter.m_clLowerBound,
+                                                           true, &clFilter.m_clUpperBound, true, clCondition, true)
+                                     : clAccess.xpzVFiltre(clCondition));
+    if (!bActive) clAccess.xVDesactiveFiltre(nullptr);
+    stCopy.bFilterActive = bActive;
 }
 
 /// A new access of the new context on the file of each access named; the references are answered in pairs. Objects
@@ -64,10 +81,15 @@ uint32_t dwCopyOfContext(stRequest& stCall) {
         const std::string sName = pstSource->sName;
         const std::string sDatabase = pstSource->sDatabase;
         const CTString sPassword(pstSource->pclAccess->pzGetPassword());
+        // The copy filters as its source does; the client's copy keeps the filter and reads through this one.
+        const auto pclFilter = CRef<CFilterProperty>::Share(pstSource->pclAccess->pclGetFilterProperty());
+        const bool bFilterActive = pstSource->bFilterActive;
+        const bool bOpen = !pstSource->pclAccess->vbNeedOpen(eACCESS::ReadWrite, false);
         clSourceLock.unlock();
         const std::lock_guard clLock(pclCopy->clGetLock());
-        const stServedAccess& stCopy = xstOpenAccess(stCall.clPeer, sDatabase, *pclCopy, sName.c_str(), pclDesc,
-                                                     sPassword.pszGet(), eOPENING::Open, eACCESS::ReadWrite, 0);
+        stServedAccess& stCopy = xstOpenAccess(stCall.clPeer, sDatabase, *pclCopy, sName.c_str(), pclDesc,
+                                               sPassword.pszGet(), eOPENING::Open, eACCESS::ReadWrite, 0);
+        if (pclFilter) CopyFilter(stCopy, *pclFilter, bFilterActive, bOpen, sPassword.pszGet());
         astCopies.emplace_back(dwSource, stCopy.dwReference);
     }
     // The new context goes on with the sessions of its parent, and closes them when it ends.

@@ -221,7 +221,6 @@ case("a record is copied between files item by item, by name or by lists", funct
     equal({a.Name, a.Age}, {"oli", 3})
 end)
 
-waits_on_server("threads")
 case("a thread's copy of the context keeps the filter of its parent's access", function()
     assert(VMode(vModeMulti))
     local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}})
