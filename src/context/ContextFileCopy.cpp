@@ -14,8 +14,8 @@
 #include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
 #include "native/NAVXConnection.h"
+#include "native/NativeCall.h"
 #include "storage/VXError.h"
-#include "tablemanager/NativeCall.h"
 #include "tablemanager/TableManager.h"
 #include "tables/TableVX.h"
 

@@ -10,9 +10,9 @@
 #include "host/NAAlias.h"
 #include "items/ItemNameExtractor.h"
 #include "native/NAVXConnection.h"
+#include "native/NativeCall.h"
 #include "storage/VXError.h"
 #include "storage/VXUtil.h"
-#include "tablemanager/NativeCall.h"
 #include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
 

@@ -9,9 +9,9 @@
 #include "context/Context.h"
 #include "items/Item.h"
 #include "native/NAVXConnection.h"
+#include "native/NativeCall.h"
 #include "storage/VXError.h"
 #include "tablemanager/DescriptionArray.h"
-#include "tablemanager/NativeCall.h"
 #include "tablemanager/Registries.h"
 #include "values/Any.h"
 

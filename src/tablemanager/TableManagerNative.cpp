@@ -3,8 +3,8 @@
 #include "analysis/TableDesc.h"
 #include "host/RequeteManager.h"
 #include "native/NAVXConnection.h"
+#include "native/NativeCall.h"
 #include "storage/VXError.h"
-#include "tablemanager/NativeCall.h"
 #include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
 

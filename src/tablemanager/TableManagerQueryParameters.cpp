@@ -1,8 +1,8 @@
 // What is kept for a query's name between its runs.
 #include "access/QueryParametersValue.h"
 #include "host/PropertyNumbers.h"
+#include "native/NativeCall.h"
 #include "storage/VXError.h"
-#include "tablemanager/NativeCall.h"
 #include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
 #include "values/Any.h"
