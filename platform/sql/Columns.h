@@ -101,7 +101,6 @@ public:
     CColumnInfo& xAddHaving(std::string sName);
     CColumnInfo& xAddGroup(std::string sName);
     bool bHasSelectName(const std::string& sName) const;
-    const std::vector<std::unique_ptr<CColumnInfo>>& aclGetSelect() const { return m_aclSelect; }
     const std::vector<std::unique_ptr<CColumnInfo>>& aclGetHaving() const { return m_aclHaving; }
 
     /// As a join's enumeration tells it: 0 inner, 1 full, 2 right, 3 left.

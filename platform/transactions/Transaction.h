@@ -65,7 +65,6 @@ private:
     /// Undoes what came after the token; then, with `bEnd`, frees the records and removes the log.
     void __xUndo(int64_t llAfter, bool bEnd);
     void __xFinishCommit();
-    bool __bSync() const { return m_bSync; }
 
     IVXContextExtended* m_piContext = nullptr;
     std::optional<CUndoLog> m_oLog;

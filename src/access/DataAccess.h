@@ -722,7 +722,6 @@ public:
     CItemData* pclGetLastUsedItem() const { return m_pclLastUsedItem; }
     void _SetLastUsedItem(CItemData* pclItem) { m_pclLastUsedItem = pclItem; }
     bool _bIsLastUsedItemDefined() const { return m_pclLastUsedItem != nullptr; }
-    CItemData* pclGetLastParsedItem() const { return m_pclLastParsedItem; }
     /// Null before the first browse.
     const char* vpszGetNameOfLastParsedItem() const;
     void SetUniqueItemNameQuery(CItemData* pclItem) { m_pclUniqueItemQuery = pclItem; }
@@ -750,7 +749,6 @@ public:
     ISQLFilter* piGetFilterSelection() const { return m_piFilterSelectionOnly.get(); }
     ISQLFilter* piGetFilterJointureUniquement() const { return m_piFilterJoinOnly.get(); }
     _eVORDER eGetVOrder() const { return m_eOrder; }
-    int32_t nGetCurrentBound() const { return m_nCurrentBound; }
     void SetCurrentBound(int32_t nBound) { m_nCurrentBound = nBound; }
 
     /// The item whose position carries the filter at present, and the one that the program filtered on.
@@ -791,7 +789,6 @@ public:
     void ReleaseFilterForJoin();
 
     // The records that a browse over several ranges has returned.
-    CQueryRecCount* pclGetQueryRecCount() const { return m_pclQueryRecCount.get(); }
     void SetQueryRecCount(CQueryRecCount* pclCount);
     void _xInitQueryRecCount(bool bOn);
     void __FreeQueryRecCount();

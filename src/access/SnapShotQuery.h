@@ -88,7 +88,6 @@ private:
     void __xCalculateAverage();
     void __xHavingEvaluation();
     void __FreeHashQueryGroupBy();
-    bool __bAggregates() const { return m_bHasAggregates; }
     CDataAccess* __pclSource() const { return m_pclSource.get(); }
 
     std::vector<_stITEMCONNECTION> m_astConnections;

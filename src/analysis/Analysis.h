@@ -33,7 +33,6 @@ public:
     /// As xOuvreRZD, once. `pszOrigin` is what the machine says of where an image came from.
     void xOpen(const char* pszPath, const char* pszPassword, const CSimpleBuffer* pclImage = nullptr,
                const char* pszOrigin = nullptr);
-    const char* pszGetOrigin() const { return m_sOrigin.pszGet(); }
 
     bool bTableNameExists(const char* pszName) const { return pclFindFichier(pszName); }
     bool bConnectionExists(const char* pszName) const { return pclFindConnexion(pszName); }

@@ -59,7 +59,6 @@ public:
     // Connections and groups
     const std::vector<CRZDInfoConnexion>& aclGetConnexions() const { return m_aclConnections; }
     const CRZDInfoConnexion* pclFindConnexion(const char* pszName) const;
-    const std::vector<CRZDInfoGroupe>& aclGetGroupes() const { return m_aclGroups; }
     bool xbGetInfoGroupe(const char* pszName, CRZDInfoGroupe* pclGroup) const;
 
     // Libraries and server triggers. The cursors start at 0.

@@ -107,10 +107,6 @@ void CTableDesc::xSetReplicationPath(const char* pszPath, bool bOriginal) {
     xSetPath(m_stSettings.stReplicationPath, pszPath, bOriginal);
 }
 
-void CTableDesc::xSetAnalysisGUID(const char* pszGUID) {
-    xSetCut(m_stSettings.sAnalysisGUID, pszGUID, CRZGUID::TextLength);
-}
-
 void CTableDesc::xSetTableGUID(const char* pszGUID) {
     xSetCut(m_stSettings.sTableGUID, pszGUID, CRZGUID::TextLength);
 }

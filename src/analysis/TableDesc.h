@@ -91,10 +91,8 @@ public:
     // The analysis, name and password of the file in generation 5.5. They are in none of the serialised forms.
     const char* pszGetRZD5Name() const { return m_sRZD5Name.pszGet(); }
     void xSetRZD5Name(const char* pszName) { m_sRZD5Name = pszName; }
-    const char* pszGetInitialRZD5Name() const { return m_sInitialRZD5Name.pszGet(); }
     void xSetInitialRZD5Name(const char* pszName) { m_sInitialRZD5Name = pszName; }
     const char* pszGetName55() const { return m_sName55.pszGet(); }
-    const char* pszGetRZD5Password() const { return m_sRZD5Password.pszGet(); }
 
     // The directories of the journal and of replication. With `bOriginal` a setter changes both forms.
     const char* pszGetSaveTablePath() const { return m_stSettings.stSaveTablePath.sCurrent.pszGet(); }
@@ -115,7 +113,6 @@ public:
     /// At most 32 characters are kept; either may be empty.
     const char* pszGetAnalysisGUID() const { return m_stSettings.sAnalysisGUID.pszGet(); }
     const char* pszGetTableGUID() const { return m_stSettings.sTableGUID.pszGet(); }
-    void xSetAnalysisGUID(const char* pszGUID);
     void xSetTableGUID(const char* pszGUID);
     /// The identifier of one creation of the file; zero until one is set.
     CRZGUID clGetFileGUID() const;

@@ -11,7 +11,6 @@ public:
 
     /// Any method but 0 means the dictionary coder, and 0 does not undo it.
     void ChangeMethodeCompression(uint8_t byMethod);
-    eCOMPRESSEURTYPE eGetMethode() const { return m_eMethod; }
 
     void ChangeSource(const uint8_t* pbySource, uint32_t dwSize);
     void ChangeDestination(uint8_t* pbyDestination, uint32_t dwSize);

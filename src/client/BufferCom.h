@@ -25,7 +25,6 @@ public:
     uint8_t* pbyGetBuffer() const { return m_pbyLent ? m_pbyLent : m_stOwn.pbyData.get(); }
     uint32_t dwGetSize() const { return m_pbyLent ? m_dwLentSize : m_stOwn.dwCapacity; }
     uint8_t* pbyGetBufferZ() const { return m_stCompressed.pbyData.get(); }
-    uint32_t dwGetSizeZ() const { return m_stCompressed.dwCapacity; }
 
 private:
     struct stArea {

@@ -45,12 +45,6 @@ uint32_t CHandle::s_dwLend(uint8_t byKind, const CVXClient* pclClient, const voi
     return dwNumber;
 }
 
-void CHandle::SetClient(const CVXClient* pclClient) {
-    if (!*this) return;
-    const std::lock_guard clLock(gstTable.clMutex);
-    gstTable.mapLoans.at(m_dwNumber).pclClient = pclClient;
-}
-
 void CHandle::Reset() {
     if (!*this) return;
     std::unique_lock clLock(gstTable.clMutex);

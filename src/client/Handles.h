@@ -62,8 +62,6 @@ public:
 
     uint32_t dwGet() const { return m_dwNumber; }
     explicit operator bool() const { return m_dwNumber != handle::None; }
-    /// Lends the object to another connection instead, under the same number.
-    void SetClient(const CVXClient* pclClient);
     /// Takes the object back, and waits until no CHandleUse holds it. The caller holds no lock that a user needs.
     void Reset();
 

@@ -24,7 +24,6 @@ public:
     /// False once every file has been handed out; otherwise the next file becomes the current one.
     bool bGetNext();
     const CFicCS* pclGetCurrent() const { return m_pclCurrent; }
-    uint32_t dwGetCount() const { return static_cast<uint32_t>(m_aclEntries.size()); }
 
 private:
     uint32_t m_nNext = 0;

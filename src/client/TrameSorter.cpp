@@ -99,13 +99,3 @@ void CTrameSorter::AbortExec(uint8_t byExecution) {
     }
     m_clEvent.Post();
 }
-
-size_t CTrameSorter::nGetQueued() const {
-    const std::lock_guard clLock(m_clLock);
-    return m_mapPages.size();
-}
-
-uint32_t CTrameSorter::dwGetNextPage() const {
-    const std::lock_guard clLock(m_clLock);
-    return m_dwNextPage;
-}

@@ -52,10 +52,6 @@ public:
     void OnStop() { m_clEvent.Post(); }
     void OnError() { m_clEvent.Post(); }
 
-    /// For the tests: the pages waiting, and the number of the next one to apply.
-    size_t nGetQueued() const;
-    uint32_t dwGetNextPage() const;
-
 private:
     /// Waits for the semaphore as the result set's settings ask.
     void __Wait();

@@ -57,7 +57,6 @@ public:
     bool bIsLeaf() const { return nGetLevel() == LeafLevel; }
     uint32_t nGetCount() const { return LoadLE<uint16_t>(&m_abyImage[CountField]); }
     uint32_t nGetCapacity() const { return (m_stLayout.nNodeSize - HeaderSize) / m_nEntrySize; }
-    uint32_t nGetEntrySize() const { return m_nEntrySize; }
     uint32_t nGetUsedSize() const { return HeaderSize + nGetCount() * m_nEntrySize; }
     /// Changed by every write.
     uint32_t dwGetWriteCounter() const { return LoadLE<uint32_t>(&m_abyImage[CounterField]); }

@@ -152,7 +152,6 @@ public:
     /// A null name in the source leaves the present one.
     void xSetSource(const char* pszSourceName, const char* pszNameInSource);
     void xResetSource();
-    void SetIndiceInSource(int32_t n) { m_nIndiceInSource = n; }
     void xSetXBaseIndexPath(const char* pszText) { m_sXBaseIndexPath = pszText; }
     void xSetXBaseKeyExpression(const char* pszText) { m_sXBaseKeyExpression = pszText; }
 
@@ -259,14 +258,12 @@ public:
     bool bGetVisibleEndUser() const override { return m_dwFlags & FlagVisibleEndUser; }
     bool bThumbnail() const { return m_dwFlags & FlagThumbnail; }
     bool bGetLogKey() const override { return m_dwFlags & FlagLogKey; }
-    bool bXBaseNumeric() const { return m_bXBaseNumeric; }
     _eVCONTENTTYPE eGetContentType() const override;
     void SetLog(bool bOn) { __SetBits(m_wFlags, FlagLog, bOn); }
     void SetUpdatable(bool bOn) override { __SetBits(m_wFlags, FlagUpdatable, bOn); }
     void SetVisibleEndUser(bool bOn) { __SetBits(m_dwFlags, FlagVisibleEndUser, bOn); }
     void SetThumbnail(bool bOn) { __SetBits(m_dwFlags, FlagThumbnail, bOn); }
     void SetLogKey(bool bOn) { __SetBits(m_dwFlags, FlagLogKey, bOn); }
-    void SetXBaseNumeric(bool bOn) { m_bXBaseNumeric = bOn; }
     void SetContentType(_eVCONTENTTYPE eType);
 
     // ---- The key

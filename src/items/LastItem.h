@@ -180,7 +180,6 @@ public:
     // Server data accesses
 
     uint32_t dwGetServerId() const { return m_dwServerId; }
-    void SetServerId(uint32_t dwId) { m_dwServerId = dwId; }
     /// Null when there is none and none is asked for.
     CCachePage* xpclGetCachePage(bool bCreate);
     void ReleaseCachePage();

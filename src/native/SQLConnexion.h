@@ -74,9 +74,6 @@ public:
     const char* pzGetUser() const { return m_sUser.pszGet(); }
     const char* pzGetPassword() const { return m_sPassword.pszGet(); }
     void SetTypeBase(eTypeBase eType);
-    const CTString& sGetErrorCode() const { return m_sErrorCode; }
-    const CTString& sGetErrorMessage() const { return m_sErrorMessage; }
-    bool bIsOpened() const { return m_bOpened; }
 
     /// The name of the connection's row of the table of database types.
     const char* pszGetTypeName() const;

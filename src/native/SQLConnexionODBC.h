@@ -34,7 +34,6 @@ public:
 
     _stINFSQL* pstGetShare() const { return m_pstShare; }
     stODBCLINK* pstGetLink() { return &m_stLink; }
-    bool bHasHandle() const { return m_stLink.hConnection != nullptr; }
     /// Guards the statements that queries share with their copies, from their making to their freeing, and the
     /// lists of the connections that they belong to.
     static std::mutex& mutexStatements();

@@ -96,7 +96,6 @@ public:
 
     CSQLConnexion* pclGetConnexionByIndice(int32_t i) const;
     void SetCurrentConnexion(CSQLConnexion* pclConnection) { m_pclCurrent = pclConnection; }
-    CSQLConnexion* pclGetCurrentConnexion() const { return m_pclCurrent; }
     int32_t nGetIndiceConnexion(const CSQLConnexion* pclConnection) const;
     int32_t nGetIndiceConnexionById(int32_t nId) const;
 

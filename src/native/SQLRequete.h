@@ -72,7 +72,6 @@ public:
     void DeleteConnexion() { m_pclConnection = nullptr; }
     int32_t nGetTimer() const { return m_nTimer; }
     void ResetTimer() { m_nTimer = 0; }
-    int32_t nGetIdRequete() const { return m_nQueryId; }
     /// Copies the queries whose copy is allowed, in order, each with one reference in the target.
     static void xCopyArrayCSQLRequete(CContext* pclContext, std::vector<CRef<CSQLRequete>>* pvTarget,
                                       const std::vector<CRef<CSQLRequete>>& vSource, CHashTableBounce* pclMap,

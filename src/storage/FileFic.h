@@ -60,7 +60,6 @@ public:
     // Geometry and counts. On a local file system none of these makes a system call.
 
     int64_t oGetFirstRecordOffset() const { return _oGetContentOffset() + RedoHeaderSize + m_nPlaceSize; }
-    uint32_t nGetRecordSize() const { return m_nPlaceSize; }
     int64_t _oRecordNumber2RecordOffset(int64_t llRecord) const;
     void SetRecordOffset(CRecord* pclRecord) const;
     int64_t xoGetSize() override;

@@ -419,12 +419,3 @@ bool CLockTable::xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord) {
         return itLock->second.stWho.nContext != nContext && itLock->second.stHeld.bTransaction;
     return bUsesSystemLocks() && xbTakenByOther(llByteOf(TransactionRegion, llRecord)) && !xbTakenByOther(ProcessByte);
 }
-
-bool CLockTable::bHasLocks(const CLocks* pclObject) {
-    const std::lock_guard clGuard(m_clMutex);
-    return std::ranges::count(m_apclProcessHolders, pclObject) ||
-           (m_eFileType != eLOCKTYPE::NotAsked && m_stFileHolder.pclObject == pclObject) ||
-           std::ranges::count(m_astZones, pclObject, &stHolder::pclObject) ||
-           std::ranges::any_of(m_mapRecords,
-                               [&](const auto& stEntry) { return stEntry.second.stWho.pclObject == pclObject; });
-}

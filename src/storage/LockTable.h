@@ -74,7 +74,6 @@ public:
     bool xbFrozenByOther(uint32_t nContext);
     bool xbHeldByTransaction(int64_t llRecord);
     bool xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord);
-    bool bHasLocks(const CLocks* pclObject);
 
 private:
     struct stRecordLock {

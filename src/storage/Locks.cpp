@@ -320,7 +320,3 @@ void CLocks::xDeleteAllLocksSetByDataAccess(const CFileUser& clUser, eDELETE_LOC
                         .bFile = bWholeFile,
                         .bZone = bWholeFile});
 }
-
-bool CLocks::bHasLocks() const {
-    return m_pclTable && m_pclTable->bHasLocks(this);
-}

@@ -83,7 +83,6 @@ public:
     void xDeleteAllLocksSetByContext(uint32_t nContext);
     /// Leaves the transaction layers.
     void xDeleteAllLocksSetByDataAccess(const CFileUser& clUser, eDELETE_LOCKS_MODE eMode);
-    bool bHasLocks() const;
 
     // For the file that owns this object.
 

@@ -21,7 +21,6 @@ public:
     const char* pszGetServerIP() const override { return m_sServerIP.c_str(); }
     const char* pszGetDataBaseName() const override { return m_sDataBase.c_str(); }
     void SetVersionVX(uint32_t dwVersion) override { m_dwVersion = dwVersion; }
-    uint32_t dwGetVersionVX() const { return m_dwVersion; }
     void SetServer(bool bOnServer, const char* pszName, const char* pszIP, const char* pszDataBase) override;
 
 private:

@@ -59,7 +59,6 @@ public:
     /// Stored only: what is safe to skip follows from the locks held.
     void SetMode(_eVMODE eMode, _eVLOCKMETHOD eMethod);
     _eVMODE eGetMode() const { return m_eMode; }
-    uint16_t wGetModeChangeCount() const { return m_wModeChanges; }
 
     /// Null is the key of zeros. It may be set before or after the opening.
     void SetCryptKey(const CryptKey* pKey);
@@ -85,7 +84,6 @@ public:
     void SetGenerationVersion(uint32_t dwVersion) { m_dwGeneration = dwVersion; }
     uint32_t dwGetGenerationVersion() const { return m_dwGeneration; }
     void xSetTypeOfReplicat(_eVREPLICAT eType);
-    _eVREPLICAT eGetTypeOfReplicat() const { return m_eReplica; }
 
     /// 0 to 100, where 0 is no reindexation. Always read from the file.
     virtual void vxSetReindexationInProgress(int nProgress, bool bWrite = true);

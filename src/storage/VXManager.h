@@ -101,7 +101,6 @@ public:
     void SetParametreExecution(IParametreExecution* piParameters) override;
     IVMData* piGetVMData() const { return m_piVMData; }
     ILibShop* piGetLibShop() const { return m_piLibShop; }
-    IParametreExecution* piGetParametreExecution() const { return m_piParameters; }
 
     IUnicodeManager* piGetUnicodeManager();
     /// Throws err::UnicodeUnavailable instead of giving null.

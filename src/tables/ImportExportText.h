@@ -68,7 +68,6 @@ private:
     template <class... Args>
     bool __xbRefuseLine(uint32_t nSite, uint32_t nCode, const char* pszCursor, const Args&... args);
     uint32_t __nPosition(const char* pszCursor) const { return static_cast<uint32_t>(pszCursor - m_pszLine) + 1; }
-    void __xConvertColumn(CItemData* pclItem, const stColumn& stColumn, CTString* psText, bool* pbWide) const;
 
     IGaugeControl* m_piGauge = nullptr;
     COptionalText m_sFile;

@@ -46,10 +46,6 @@ public:
                         const char* pszItems, uint32_t nCount, const char* pszFieldSeparator,
                         const char* pszLineSeparator);
 
-    int64_t llGetSaveTableId() const { return m_llSaveTableId; }
-    bool bImagesOn() const { return m_bImages; }
-    bool bOperationsOn() const { return m_bOperations; }
-
 protected:
     void _vxInitJnlTableName() override;
     void _vxCompleteTableDesc() override;
@@ -65,8 +61,6 @@ private:
     void _xInitExtraInfo();
     void _xCheckBackupFile();
     void _xAddRecord(CRecord* pclRecord, const COpInfo& stInfo, uint32_t nCommand);
-    void _xSetText(const char* pszItem, const char* pszText);
-    void _xSetNumber(const char* pszItem, uint64_t qwValue);
 
     int64_t m_llSaveTableId = 0;
     bool m_bOperations = false;

@@ -57,12 +57,10 @@ public:
     void xUnLockJNL();
     bool bLocked() const { return m_bLocked; }
 
-    bool bInitialised() const { return m_bInitialised; }
     /// Null until opened.
     CTableAccess* pclGetAccess() const { return m_pclAccess.get(); }
     CTableDesc* pclGetTableDesc() const { return m_pclDesc.get(); }
     const char* pszGetTableName() const { return m_sTableName.pszGet(); }
-    const char* pszGetFullPath() const { return m_sFullPath.pszGet(); }
     const char* pszGetDirectory() const { return m_sDirectory.pszGet(); }
 
 protected:

@@ -47,7 +47,6 @@ public:
     CFileFic* pclGetFileFic() const { return m_pclFic.get(); }
     CFileNdx* pclGetFileNdx() const { return m_pclNdx.get(); }
     CFileMmo* pclGetFileMmo() const { return m_pclMmo.get(); }
-    CFileFTX* pclGetFileFTX() const { return m_pclFtx.get(); }
 
     CTString __BuildFICName() const;
     CTString __BuildNDXName() const;
