@@ -361,7 +361,6 @@ void CVXFile::_xRewriteHeaders() {
 void CVXFile::SetMode(_eVMODE eMode, _eVLOCKMETHOD eMethod) {
     m_eMode = eMode;
     m_clLocks.SetLockMethod(eMethod);
-    ++m_wModeChanges;
 }
 
 void CVXFile::__InstallCoding() {

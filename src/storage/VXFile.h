@@ -228,7 +228,6 @@ private:
     bool m_bOpen = false;
     bool m_bWritable = false;
     _eVMODE m_eMode = _eVMODE::MultiUser;
-    uint16_t m_wModeChanges = 0;
     uint32_t m_dwGeneration = 0;
     uint8_t m_byKindHeaderCopy = 0;
     CryptKey m_abyKey{};
