@@ -22,8 +22,6 @@
 #include "Work.h"
 #include "component/VVXContext.h"
 
-extern char** environ;
-
 namespace {
 
 using CClock = std::chrono::steady_clock;
@@ -40,6 +38,8 @@ constexpr int32_t nLargeData = 65'000;
 constexpr int64_t llHugeTarget = (int64_t{4} << 30) + (int64_t{256} << 20);
 constexpr int64_t llSmallLimit = INT32_MAX;
 constexpr int64_t llMemoryLimit = int64_t{256} << 20;
+constexpr double dMebibyte = 1 << 20;
+constexpr double dGibibyte = 1 << 30;
 
 /// The record as the program holds it: the items in their order, texts with their terminating zero.
 class CRecord {
@@ -162,6 +162,7 @@ stChild stSpawn(const std::vector<std::string>& asArgs) {
     std::vector<std::string> asAll = {"vxbench", "--child"};
     asAll.insert(asAll.end(), asArgs.begin(), asArgs.end());
     std::vector<char*> apszArgs;
+    apszArgs.reserve(asAll.size() + 1);
     for (std::string& s : asAll) apszArgs.push_back(s.data());
     apszArgs.push_back(nullptr);
     int ahPipe[2];
@@ -294,9 +295,9 @@ void Maintain(const stGrowthOptions& stO) {
         long long llBefore = 0, llPeak = 0;
         if (std::sscanf(sOutput.c_str(), "%lf %lld %lld", &dTime, &llBefore, &llPeak) != 3)
             Fail(std::string("the ") + pszRole + " gave " + sOutput);
-        std::printf("| %s | %.2f | %.1f | %.1f | %lld | %s |\n", pszRole, dTime / stO.nLarge, llBefore / 1048576.0,
-                    llPeak / 1048576.0, static_cast<long long>(llMemoryLimit >> 20),
-                    llPeak < llMemoryLimit ? "yes" : "no");
+        std::printf("| %s | %.2f | %.1f | %.1f | %lld | %s |\n", pszRole, dTime / stO.nLarge,
+                    static_cast<double>(llBefore) / dMebibyte, static_cast<double>(llPeak) / dMebibyte,
+                    static_cast<long long>(llMemoryLimit >> 20), llPeak < llMemoryLimit ? "yes" : "no");
     }
     std::filesystem::remove(sText);
 }
@@ -313,6 +314,7 @@ void Read(const stGrowthOptions& stO) {
                                  std::chrono::system_clock::now().time_since_epoch() + std::chrono::seconds(2))
                                  .count();
         std::vector<stChild> astChildren;
+        astChildren.reserve(static_cast<size_t>(anReaders[nStep]));
         for (int n = 0; n < anReaders[nStep]; ++n)
             astChildren.push_back(stSpawn({"reader", stO.sFolder, std::to_string(stO.nLarge), std::to_string(llStart),
                                            std::to_string(stO.dReaderSeconds), std::to_string(nSeed + 2 + n)}));
@@ -371,7 +373,7 @@ void Limits(const stGrowthOptions& stO) {
     CloseFile(pszHuge);
     RemoveFiles(stO.sFolder, pszHuge);
     std::printf("\nhuge file: %u records of %u bytes, its largest file %.2f GiB, read back after it was reopened: %s\n",
-                nHuge, clRecord.nSize(), llHugeSize / 1073741824.0,
+                nHuge, clRecord.nSize(), static_cast<double>(llHugeSize) / dGibibyte,
                 llHugeSize > (int64_t{4} << 30) ? "met" : "not met");
 
     const char* const pszSmall = "Limited";
@@ -396,7 +398,7 @@ void Limits(const stGrowthOptions& stO) {
     std::printf(
         "file that is not huge: the add of record %u refused, its largest file %.3f GiB, every record before "
         "it read back after it was reopened; the refusal: %s\n",
-        nAdded + 1, llSmallSize / 1073741824.0, sRefusal.c_str());
+        nAdded + 1, static_cast<double>(llSmallSize) / dGibibyte, sRefusal.c_str());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ void Run(std::vector<std::string> asArguments, const std::string& sInput, const 
     if (nPid < 0) Fail("cannot fork");
     if (nPid == 0) {
         std::vector<char*> apszArguments;
+        apszArguments.reserve(asArguments.size() + 1);
         for (std::string& sArgument : asArguments) apszArguments.push_back(sArgument.data());
         apszArguments.push_back(nullptr);
         const int hIn = open(sInput.c_str(), O_RDONLY);

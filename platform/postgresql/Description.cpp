@@ -147,7 +147,6 @@ public:
     }
 
     bool bUpdatable() const { return m_bUpdatable; }
-    const std::string& sTable() const { return m_sTable; }
 
     int32_t nGetVersion() override { return 8; }
     int32_t nGetCompatSince() override { return 1; }

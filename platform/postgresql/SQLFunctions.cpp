@@ -153,6 +153,7 @@ public:
             if (PQntuples(pResult) == 0)
                 xFail(pgerror::NoTable, pgerror::CategoryOther, "The table " + sTable + " does not exist");
             std::vector<stServerColumn> astColumns;
+            astColumns.reserve(PQntuples(pResult));
             for (int n = 0; n < PQntuples(pResult); ++n)
                 astColumns.push_back({PQgetvalue(pResult, n, 0),
                                       static_cast<Oid>(std::strtoul(PQgetvalue(pResult, n, 1), nullptr, 10)),

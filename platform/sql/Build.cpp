@@ -58,10 +58,6 @@ public:
     IDataAccess* get() const { return m_piAccess; }
     /// For the node that adopts it.
     IDataAccess* pclRelease() { return std::exchange(m_piAccess, nullptr); }
-    void Reset(IDataAccess* piAccess) {
-        if (m_piAccess) m_piManager->CloseDataAccess(m_piAccess);
-        m_piAccess = piAccess;
-    }
 
 private:
     ITableManager* const m_piManager;
@@ -453,6 +449,7 @@ bool CBuilder::__bReorder(const stSelect& clSelect, std::vector<stLeaf>* paclLea
     for (std::size_t n = 0; n < nLeaves; ++n) bChanged = bChanged || anBest[n] != static_cast<int>(n);
     if (!bChanged) return false;
     std::vector<stLeaf> aclOrdered;
+    aclOrdered.reserve(anBest.size());
     for (const int n : anBest) aclOrdered.push_back(std::move((*paclLeaves)[static_cast<std::size_t>(n)]));
     *paclLeaves = std::move(aclOrdered);
     return true;
@@ -701,7 +698,7 @@ stBuilt CBuilder::__xGroup(const char* pszName, const stSelect& clSelect, std::u
         for (const stColumn& clColumn : clInner.aclColumns)
             if (clColumn.sAlias.starts_with("AGGREGATED") && sNodeText(*clColumn.pclExpression) == sText)
                 return clColumn.sAlias;
-        const std::string sName = "AGGREGATED" + std::to_string(clInner.aclColumns.size() + 1);
+        std::string sName = "AGGREGATED" + std::to_string(clInner.aclColumns.size() + 1);
         xAddInner(clExpression, sName);
         return sName;
     };

@@ -257,7 +257,7 @@ bool CColumnList::bHasSelectName(const std::string& sName) const {
                                [&](const auto& pclColumn) { return bSameName(pclColumn->m_sName, sName); });
 }
 
-CColumnInfo& CColumnList::xAddSelect(std::string sName, bool bUnique) {
+CColumnInfo& CColumnList::xAddSelect(const std::string& sName, bool bUnique) {
     std::string sUnique = sName;
     for (int n = 2; bUnique && bHasSelectName(sUnique); ++n) sUnique = sName + std::to_string(n);
     auto& pclColumn = m_aclSelect.emplace_back(std::make_unique<CColumnInfo>());

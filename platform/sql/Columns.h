@@ -97,7 +97,7 @@ public:
 
     /// A column of the select list, under a name that no other column of it has: a repeated name gets a number.
     /// Without `bUnique`, the name stays as it is, for the columns that are looked up with their table.
-    CColumnInfo& xAddSelect(std::string sName, bool bUnique = true);
+    CColumnInfo& xAddSelect(const std::string& sName, bool bUnique = true);
     CColumnInfo& xAddHaving(std::string sName);
     CColumnInfo& xAddGroup(std::string sName);
     bool bHasSelectName(const std::string& sName) const;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <compare>
 
 #include "Calendar.h"
 #include "Number.h"
@@ -17,7 +18,7 @@ constexpr double NumericTolerance = 1e-6;
 
 template <class Ordering>
 int nSignOf(Ordering eOrder) {
-    return (eOrder > 0) - (eOrder < 0);
+    return std::is_gt(eOrder) - std::is_lt(eOrder);
 }
 
 bool bComparable(uint16_t wA, uint16_t wB) {

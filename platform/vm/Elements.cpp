@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 /// throws, since the engine expects errors in the object that it gives.
 class CElement final : public IXRZLElement {
 public:
-    explicit CElement(fs::path clPath) : m_sPath(clPath.string()) {}
+    explicit CElement(const fs::path& clPath) : m_sPath(clPath.string()) {}
 
     uint32_t dwRelease() override {
         const uint32_t dwLeft = --m_dwReferences;

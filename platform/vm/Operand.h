@@ -51,6 +51,7 @@ struct stOperand {
     template <class T>
     T Load() const {
         T value;
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
         std::memcpy(static_cast<void*>(&value), pArea, sizeof value);
         return value;
     }
@@ -62,6 +63,7 @@ struct stOperand {
 /// Writes a result on no more bytes than its type uses.
 template <class T>
 void Store(void* pResult, const T& value) {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
     std::memcpy(pResult, &value, sizeof value);
 }
 

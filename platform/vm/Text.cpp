@@ -110,7 +110,7 @@ CText CText::s_clBytesOf(stOperand stValue) {
 }
 
 CText CText::s_clWideOf(stOperand stValue, bool* pbLossy) {
-    const CText clText = s_clOf(stValue);
+    CText clText = s_clOf(stValue);
     if (bIsWide(stValue.wType) || (bIsBytes(stValue.wType) && bHoldsWideCharacters(clText))) return clText;
     std::wstring sWide = sWiden(clText.m_sBytes);
     if (pbLossy != nullptr) *pbLossy = bLostCharacters(clText.m_sBytes, sWide);

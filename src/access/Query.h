@@ -147,13 +147,11 @@ public:
 
     /// Builds the node's columns from the SQL library's description.
     virtual void vxQuery_InitItemData(IEnumInfoRubrique* piColumns, int nMode) = 0;
+    using CDataAccess::vxCopyContext;
     virtual void vxCopyContext(CContext* pclContext, CQuery* pclSource, CHashTableBounce* pclMap,
                                ICopyContextInfo* piInfo, uint32_t dwOptions);
     virtual void xWrite() {}
 
-    /// Where the column of that index lies in the query's record, and which element it shows (-1: all of them).
-    uint32_t nGetItemOffset(uint32_t nIndex) const { return m_anOffset[nIndex]; }
-    int32_t nGetItemElement(uint32_t nIndex) const { return m_anElement[nIndex]; }
     uint32_t nGetRecordSizeAtInit() const { return m_nRecordSizeAtInit; }
     CRecordGeneric* pclGetValuedRecord() const { return m_pclValuedRecord.get(); }
 
@@ -332,6 +330,7 @@ public:
     /// Throws err::QueryCalculatedItem when a group holds a calculated item.
     virtual void xQuery_xModificationAllowed(CTTableau<_stQUERYMODIFIEDITEM*>* pclGroups);
     using CQuery::xVVerifieIndex;
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the slot takes the text by value.
     virtual void xVVerifieIndex(const char*, IGaugeControl*, CTString) {}
 
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
@@ -477,7 +476,6 @@ public:
     using CDataAccess::xAddResetFilterEntry;
     void xAddResetFilterEntry(CDataAccess* pclFirst, CItemData* pclFirstItem, CDataAccess* pclSecond,
                               CItemData* pclSecondItem, bool bReset, CDataAccess* pclThird) override;
-    size_t nGetResetFilterCount(int nBranch) const { return (nBranch == 0 ? m_astLeft : m_astRight).size(); }
 
     bool __xbResetAllFilter(int nBranch, bool bForce) override;
     void __xRAZFirstBranch() override;

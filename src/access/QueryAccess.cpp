@@ -447,8 +447,8 @@ void CQueryAccess::xQuery_xFillModifiedItemData(CItemData* pclItem, CTTableau<_s
         auto pstNew = std::make_unique<_stQUERYMODIFIEDITEM>();
         pstNew->pclAccess = this;
         pstNew->astItems.push_back({pclOwn, pclOwn});
-        pclGroups->xAjoute(pstNew.get());
-        pstNew.release();
+        pclGroups->xAjoute(nullptr);
+        pclGroups->end()[-1] = pstNew.release();
         return;
     }
     // The column table holds the underlying item under the column's name and the alias of its access in the query.

@@ -16,6 +16,7 @@ public:
     void vUnvalidate() override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void* pExtra) override;
+    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): hiding the simple form sends a copy of this one here.
     void vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     CRecordedPosition* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
@@ -44,6 +45,7 @@ public:
     void vUnvalidate() override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void* pExtra) override;
+    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): hiding the simple form sends a copy of this one here.
     void vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     CRecordedPosition* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
@@ -70,6 +72,7 @@ public:
     void vUnvalidate() override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void* pExtra) override;
+    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): hiding the simple form sends a copy of this one here.
     void vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     CRecordedPosition* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,

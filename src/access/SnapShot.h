@@ -156,7 +156,6 @@ public:
     virtual CDataAccess* vpclGetSourceDataAccess() const;
 
     bool bExecuted() const { return m_bExecuted; }
-    bool bThreadedFill() const { return m_bThreadedFill; }
 
     // ---- Where the records are kept
 
@@ -168,6 +167,7 @@ public:
 protected:
     /// An empty result set, that a copy of context fills.
     CSnapShot();
+    using CTableAccess::vxCopyContext;
     void vxCopyContext(CContext* pclContext, CSnapShot* pclSource, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                        uint32_t dwOptions);
     /// What the fill thread and the program share.

@@ -75,7 +75,7 @@ public:
     CConverterCache& operator=(const CConverterCache&) = delete;
     ~CConverterCache() {
         for (const auto& ahRow : m_aahConverters)
-            for (const iconv_t hConverter : ahRow)
+            for (iconv_t hConverter : ahRow)
                 if (hConverter) iconv_close(hConverter);
         s_bEnded = true;
     }
@@ -138,7 +138,7 @@ private:
 
     iconv_t hOpen(const char* pszWideName) const {
         const auto pszName = [&](Encoding n) { return n == nWide ? pszWideName : astCharsets[n].pszIConvName; };
-        const iconv_t hConverter = iconv_open(pszName(m_nTo), pszName(m_nFrom));
+        iconv_t hConverter = iconv_open(pszName(m_nTo), pszName(m_nFrom));
         return reinterpret_cast<intptr_t>(hConverter) != -1 ? hConverter : nullptr;
     }
 

@@ -60,6 +60,7 @@ struct stFileIdentity {
     uint64_t llDevice = 0;
     uint64_t llInode = 0;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check mistakes the 0 that a defaulted comparison compares with.
     auto operator<=>(const stFileIdentity&) const = default;
 };
 

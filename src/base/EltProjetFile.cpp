@@ -84,7 +84,7 @@ uint32_t CEltProjetFile::xnReadAvailable(int64_t oOffset, void* pBuffer, uint32_
 
 uint32_t CEltProjetFile::xnAvailable(int64_t oOffset, uint64_t llWanted) {
     return static_cast<uint32_t>(
-        std::clamp<int64_t>(xoGetSize() - oOffset, 0, std::min<uint64_t>(llWanted, UINT32_MAX)));
+        std::clamp<int64_t>(xoGetSize() - oOffset, 0, static_cast<int64_t>(std::min<uint64_t>(llWanted, UINT32_MAX))));
 }
 
 // Versions

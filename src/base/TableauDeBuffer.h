@@ -113,11 +113,13 @@ template <class T>
 class CTTableau : public CTableauDeBuffer {
 public:
     CTTableau() : CTTableau(1) {}
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
     explicit CTTableau(int nGrowStep, int nShrinkStep = 30) : CTableauDeBuffer(sizeof(T), nGrowStep, nShrinkStep) {
         static_assert(std::is_trivially_copyable_v<T>, "elements are copied byte for byte");
         static_assert(!std::is_same_v<T, const void*>, "the two forms of xInitialise would be confused");
     }
 
+    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): the untyped form is hidden on purpose.
     virtual void xInitialise(const T& element, int n) { CTableauDeBuffer::xInitialise(&element, n); }
 
     void xAjoute(const T& element) { CTableauDeBuffer::xAjoute(&element); }

@@ -97,6 +97,7 @@ bool CreateProcess(const char* pszPath, const char* pszCommandLine, int* pnPid, 
     else if (asWords.empty())
         asWords.emplace_back(pszCommandLine ? pszCommandLine : "");
     std::vector<char*> apszArguments;
+    apszArguments.reserve(asWords.size() + 1);
     for (std::string& sWord : asWords) apszArguments.push_back(sWord.data());
     apszArguments.push_back(nullptr);
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/Scope.h"
 #include "client/Handles.h"
@@ -58,7 +59,7 @@ CXTime clDateOf(const std::string& sRecord) {
 
 [[noreturn]] void xThrowZipError(IKLangZip* piZip, uint32_t nSite, int32_t nCode) {
     const char* pszText = piZip->pszGetErrorText(nCode);
-    const std::string sText(pszText ? pszText : "", 0, nMaxZipText);
+    const std::string sText(std::string_view(pszText ? pszText : "").substr(0, nMaxZipText));
     xThrowError(family::AuditLog, nSite, err::LogArchiveUnreadable, sText.c_str());
 }
 

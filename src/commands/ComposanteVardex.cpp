@@ -38,7 +38,7 @@ void CComposanteVardex::__CoordinateError() {
 }
 
 CKLDSTR CComposanteVardex::__sTakeText(CContext& clContext, char* pszText) {
-    const CKLDSTR sText(pszText);
+    CKLDSTR sText(pszText);
     void* pText = pszText;
     clContext.FreeMemory(&pText);
     return sText;

@@ -36,6 +36,7 @@ template <class T>
 Exactly<T> Value(const void* pSlot) {
     static_assert(std::is_trivially_copyable_v<T>);
     Exactly<T> stArgument;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
     std::memcpy(static_cast<void*>(&stArgument.value), pSlot, sizeof(T));
     return stArgument;
 }

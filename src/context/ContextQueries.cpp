@@ -18,9 +18,10 @@ namespace queryopt {
 inline constexpr uint32_t Interruptible = 0x2;
 inline constexpr uint32_t WithoutCorrection = 0x4;
 inline constexpr uint32_t NoRefresh = 0x8;
+inline constexpr uint32_t WithoutCorrectionVX = 0x10;
 inline constexpr uint32_t WriteThrough = 0x2000;
-inline constexpr uint32_t Accepted =
-    0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x2000 | 0x20000 | 0x40000 | 0x100000 | 0x200000;
+inline constexpr uint32_t Accepted = Interruptible | WithoutCorrection | NoRefresh | WithoutCorrectionVX | 0x20 | 0x40 |
+                                     WriteThrough | 0x20000 | 0x40000 | 0x100000 | 0x200000;
 /// A preparation takes only these two.
 inline constexpr uint32_t PrepareAccepted = WithoutCorrection | 0x20;
 /// Added for the table manager: build and keep the query without running it.

@@ -14,7 +14,7 @@ class CKLBIN;
 class CKLDSTR;
 class CKLMemoImage;
 class CKLTask;
-class CMoney;
+struct CMoney;
 class CSimpleBuffer;
 class CXError;
 class IGaugeControl;

@@ -18,7 +18,7 @@ bool bSameComponents(const CItem& clNew, const CItem& clOld) {
 void CItem::xBuildUpgrade(CUpgrade* pclPlan, const CItem* pclOld) const {
     if (!pclOld) {
         pclPlan->UpgradeRecord();
-        if (bIDAuto()) pclPlan->NewTableWithNewIDAuto(m_nPhysicalIndice);
+        if (bIDAuto()) pclPlan->NewTableWithNewIDAuto(static_cast<int32_t>(m_nPhysicalIndice));
         if (bIsKey()) pclPlan->UpgradeIndex();
         if (bMemo_()) pclPlan->UpgradeMemo();
         return;

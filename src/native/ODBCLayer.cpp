@@ -218,7 +218,7 @@ int16_t nColumnType(const _stINFSQL* pstRecord, stODBCSTMT* pstStatement, int16_
         nType = odbcrc::bOk(pstOf(pstRecord)->pfColAttributes(pstStatement->hStatement, nColumn, SQL_COLUMN_TYPE,
                                                               nullptr, 0, nullptr, &nValue))
                     ? static_cast<int16_t>(nValue)
-                    : 0;
+                    : int16_t{0};
     }
     return nType;
 }
@@ -490,7 +490,7 @@ int16_t OD_ExecDirect(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pst
     std::vector<SQLLEN> vIndicators;
     // For each marker, the parameter whose block it receives, or -1 when it receives none.
     std::vector<int16_t> vBlockOf;
-    const int16_t nParameters = pstParameters ? pstParameters->nCount : 0;
+    const int16_t nParameters = pstParameters ? pstParameters->nCount : int16_t{0};
     _stFINDMEMOBINAIRE* pstFound = nParameters ? RZMS_Alloc() : nullptr;
     if (pstFound) {
         std::vector<char> vText(sText.begin(), sText.end());
@@ -543,7 +543,7 @@ int16_t OD_ExecDirect(_stINFSQL* pstRecord, stODBCLINK* pstLink, stODBCSTMT* pst
         nCode = nRun([&] { return p->pfParamData(hStatement, &pToken); });
         if (nCode != SQL_NEED_DATA) break;
         const intptr_t n = reinterpret_cast<intptr_t>(pToken);
-        const int16_t nBlock = n >= 1 && n <= std::ssize(vBlockOf) ? vBlockOf[static_cast<size_t>(n - 1)] : -1;
+        const int16_t nBlock = n >= 1 && n <= std::ssize(vBlockOf) ? vBlockOf[static_cast<size_t>(n - 1)] : int16_t{-1};
         if (nBlock < 0 || !pstParameters->abPresent[nBlock]) {
             nCode = p->pfPutData(hStatement, nullptr, SQL_NULL_DATA);
         } else {

@@ -52,6 +52,7 @@ public:
     bool bRecupereByFetch(int64_t llRows, bool bRememberLimit, bool bFromTimer) override;
     CSQLRequete* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
+    using CSQLRequeteDirecte::bSetVariable;
     bool bSetVariable(CContext* pclContext);
 
     uint32_t dwGetErrorId() const { return m_bNoError ? 0 : static_cast<uint32_t>(m_nErrorNumber); }

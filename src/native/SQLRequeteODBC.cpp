@@ -169,9 +169,9 @@ bool CSQLRequeteODBC::bSQLLitColForSQLTable(CAny* pclValue) {
     if (!_bReady()) return false;
     char* pszLine = _pszLine();
     std::string sRow;
-    for (int16_t nColumn = 1; nColumn <= m_nColumns; ++nColumn) {
-        m_nLastCode = OD_GetData(_pclODBC()->pstGetShare(), _pclODBC()->pstGetLink(), &m_pclStatement->stGet(), nColumn,
-                                 pszLine, nLineBuffer);
+    for (int32_t nColumn = 1; nColumn <= m_nColumns; ++nColumn) {
+        m_nLastCode = OD_GetData(_pclODBC()->pstGetShare(), _pclODBC()->pstGetLink(), &m_pclStatement->stGet(),
+                                 static_cast<int16_t>(nColumn), pszLine, nLineBuffer);
         _Track();
         if (!odbcrc::bOk(m_nLastCode)) continue;
         if (nColumn > 1) sRow += '\t';

@@ -49,6 +49,7 @@ public:
     bool bRecupereByFetch(int64_t llRows, bool bRememberLimit, bool bFromTimer) override;
     CSQLRequete* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
                                   uint32_t dwOptions) override;
+    using CSQLRequeteDirecte::bSetVariable;
     bool bSetVariable(CContext* pclContext);
 
     /// The statement's diagnostic and the code of its last call, for SQLInfoGene.

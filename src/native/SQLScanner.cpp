@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::string_view svNotInWords = " !\"%&'()*+,-./:;=?[]{}|";
-constexpr int32_t nMaxKeywordLength = 127;
 
 }  // namespace
 
@@ -18,7 +17,7 @@ bool IsAlphaNum(char c) {
 int32_t OldGetTokenKeywordID(void*, const char* pszText, int32_t, int32_t nStart, int32_t nEnd) {
     constexpr std::string_view svKeyword = "RZMemoBinaire";
     const int32_t nWord = nEnd - nStart;
-    if (nWord > nMaxKeywordLength || nWord != static_cast<int32_t>(svKeyword.size())) return 0;
+    if (nWord != static_cast<int32_t>(svKeyword.size())) return 0;
     return STR_nNCompare(pszText + nStart, svKeyword.data(), nWord, strmode::IgnoreCase) == 0 ? token::Keyword : 0;
 }
 

@@ -40,7 +40,6 @@ inline constexpr uint32_t Convert = 32;
 inline constexpr uint32_t Create = 41;
 inline constexpr uint32_t CreateIfMissing = 42;
 inline constexpr uint32_t Bind = 45;
-inline constexpr uint32_t ConflictCheck = 50;
 inline constexpr uint32_t Open = 54;
 }  // namespace site
 

@@ -144,7 +144,7 @@ void CJournalSaveTable::xSearchHistory(CTString* pclResult, CDataAccess* pclSour
                                        const char* pszFieldSeparator, const char* pszLineSeparator) {
     // Without images there is no backup file, and so no history.
     *pclResult = "";
-    if (!m_bImages || !m_pclAccess.get()) return;
+    if (!m_bImages || !m_pclAccess) return;
     CTableManager* pclManager = m_pclContext->pclGetTableManager();
     const CTableDesc* pclDataDesc = m_pclSource->pclGetTable()->pclGetTableDesc();
     const char* pszField = pszFieldSeparator ? pszFieldSeparator : "";

@@ -170,7 +170,7 @@ void CJournalTable::xJnlRecree() {
 }
 
 void CJournalTable::xCloseFile() {
-    if (m_pclAccess.get()) m_pclAccess->xVFerme(true);
+    if (m_pclAccess) m_pclAccess->xVFerme(true);
 }
 
 void CJournalTable::xLockJNL() {

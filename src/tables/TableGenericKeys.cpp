@@ -51,7 +51,8 @@ stKeyPart stGetPart(const CItem& clKey, uint32_t nPart, uint16_t wKeyType, uint3
 uint32_t nGetStoredPrecision(const CItem& clItem) {
     if (clItem.nGetIntegerPart() >= 0 && clItem.nGetPrecision() > 0) return clItem.nGetPrecision();
     if (clItem.eGetType() != eITEMTYPE::Decimal || clItem.nGetItemSize() >= decimal::PsbSize) return 0;
-    return CDecimal::s_nGetPrecisionMaxDansNOctet(std::clamp<int>(clItem.nGetItemSize(), 1, decimal::ValueSize));
+    return CDecimal::s_nGetPrecisionMaxDansNOctet(
+        std::clamp<int>(static_cast<int>(clItem.nGetItemSize()), 1, decimal::ValueSize));
 }
 
 // The padding is inverted too, or a text would sort before the longer ones that begin with it.

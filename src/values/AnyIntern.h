@@ -26,7 +26,7 @@ public:
     CAny_Intern& operator=(const CAny_Intern&) = delete;
 
     // Instances live only inside a CAny.
-    static void* operator new(std::size_t, void* pPlace) { return pPlace; }
+    static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
     static void operator delete(void*) {}
 
     virtual ~CAny_Intern() = default;

@@ -10,7 +10,7 @@ CBaseTableauKL::~CBaseTableauKL() {
 }
 
 CBaseTableauKL& CBaseTableauKL::operator=(const CBaseTableauKL& clOther) {
-    bCopie(clOther);
+    if (this != &clOther) bCopie(clOther);
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include "values/DateTimeBase.h"
 
 #include <algorithm>
+#include <compare>
 #include <tuple>
 
 #include "base/WinTime.h"
@@ -192,7 +193,7 @@ bool CDateTimeBase::bDecaleMilli(int64_t llMilli) {
 int CDateTimeBase::nCompare(const CDateTimeBase& clA, const CDateTimeBase& clB) {
     const auto eOrder = std::tie(clA.m_wAnnee, clA.m_byMois, clA.m_byJour, clA.m_dwMilli) <=>
                         std::tie(clB.m_wAnnee, clB.m_byMois, clB.m_byJour, clB.m_dwMilli);
-    return (eOrder > 0) - (eOrder < 0);
+    return std::is_gt(eOrder) - std::is_lt(eOrder);
 }
 
 bool CDateTimeBase::bCalculeDiffJour(const CDateTimeBase& clA, const CDateTimeBase& clB, int32_t* pnDays) {

@@ -229,6 +229,7 @@ int CKLBlockOf<bText>::nConcatInit(CKLBlockOf& clA, const CKLBlockOf& clB, int n
 template <bool bText>
 int CKLBlockOf<bText>::nConcatSeparateur(const CKLBlockOf& clSeparator, const CKLBlockOf& clOther,
                                          bool bSkipWhenEmpty) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): clOther may be this very value.
     const CKLBlockOf clTail = clOther;
     const bool bLeftOut = (bSkipWhenEmpty && bEstVide()) || svGetBytes().ends_with(clSeparator.svGetBytes()) ||
                           clTail.bEstVide() || bCommencePar(clTail, clSeparator);

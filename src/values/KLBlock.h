@@ -65,7 +65,7 @@ protected:
     CKLBlock(const CKLBlock& clOther) : m_pbyData(clOther.m_pbyData) { s_AddRefStrMem(m_pbyData); }
     CKLBlock(CKLBlock&& clOther) noexcept : m_pbyData(clOther.pbyDetach()) {}
     CKLBlock& operator=(const CKLBlock& clOther) {
-        Share(clOther.m_pbyData);
+        if (this != &clOther) Share(clOther.m_pbyData);
         return *this;
     }
     CKLBlock& operator=(CKLBlock&& clOther) noexcept {

@@ -9,6 +9,7 @@ public:
     CObjetComposanteBase() = default;
     /// The machine's companion belongs to one object, and is never copied.
     CObjetComposanteBase(const CObjetComposanteBase&) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it copies nothing.
     CObjetComposanteBase& operator=(const CObjetComposanteBase&) { return *this; }
     ~CObjetComposanteBase() override;
 

@@ -43,7 +43,7 @@ uint8_t* CStrMemCache::vpRecupere(uint32_t dwCapacity) {
     const int nClass = nCacheClass(dwCapacity);
     if (nClass == nNotCached || m_anCounts[nClass] == 0) return nullptr;
     uint8_t* pbyBlock = m_apbyHeads[nClass];
-    std::memcpy(&m_apbyHeads[nClass], pbyBlock, sizeof pbyBlock);
+    std::memcpy(&m_apbyHeads[nClass], pbyBlock, sizeof(uint8_t*));
     --m_anCounts[nClass];
     return pbyBlock;
 }
@@ -51,7 +51,7 @@ uint8_t* CStrMemCache::vpRecupere(uint32_t dwCapacity) {
 bool CStrMemCache::vbAjoute(uint8_t* pbyBlock) {
     const int nClass = nCacheClass(stStrMemHeader::s_stOf(pbyBlock).dwCapacity);
     if (nClass == nNotCached || m_anCounts[nClass] >= nMaxCachedPerClass) return false;
-    std::memcpy(pbyBlock, &m_apbyHeads[nClass], sizeof pbyBlock);
+    std::memcpy(pbyBlock, &m_apbyHeads[nClass], sizeof(uint8_t*));
     m_apbyHeads[nClass] = pbyBlock;
     ++m_anCounts[nClass];
     return true;

@@ -78,8 +78,10 @@ struct alignas(8) stValueArea {
 
     template <class T>
     T Load() const {
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
         static_assert(sizeof(T) <= sizeof abyBytes);
         T value;
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
         __builtin_memcpy(static_cast<void*>(&value), abyBytes, sizeof value);
         return value;
     }

@@ -199,7 +199,7 @@ protected:
 
     CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
 
-    void Add(const char* pszFile, std::vector<std::pair<const char*, int>> astValues, const char* pszName) {
+    void Add(const char* pszFile, const std::vector<std::pair<const char*, int>>& astValues, const char* pszName) {
         CDataAccess* pclAccess = clManager().xpclGetUserDataAccess(pszFile);
         pclAccess->xVRAZ("*", 0, nullptr);
         for (const auto& [pszItem, nValue] : astValues) {

@@ -68,7 +68,7 @@ protected:
     CDataAccess* pclSource() { return clManager().xpclGetUserDataAccess(Doc); }
 
     /// Records whose Ids come in that order, each with the note "nId".
-    void Add(std::vector<int> anIds) {
+    void Add(const std::vector<int>& anIds) {
         CDataAccess* pclAccess = pclSource();
         for (const int nId : anIds) {
             pclAccess->xVRAZ("*", 0, nullptr);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "analysis/Described.h"
 #include "index/FTIndex.h"
 #include "native/NAVXConnectionDescription.h"

@@ -1,6 +1,7 @@
 // The reference digests come from a separate model of the algorithm.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "base/HMAC.h"

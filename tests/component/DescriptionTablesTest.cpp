@@ -1,6 +1,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <span>
+
 #include "base/Ansi.h"
 #include "host/ComponentTables.h"
 #include "support/Paths.h"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "base/XError.h"
 #include "component/Exports.h"
 #include "component/ProxyDll.h"

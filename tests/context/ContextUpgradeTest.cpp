@@ -126,7 +126,7 @@ protected:
         return sValue.erase(sValue.find_last_not_of(' ') + 1);
     }
     /// Each record by its number, as the ranks give it; a deleted one as "deleted".
-    static std::vector<Row> aRead(CContext* pclContext, std::vector<uint32_t> anRanks) {
+    static std::vector<Row> aRead(CContext* pclContext, const std::vector<uint32_t>& anRanks) {
         std::vector<Row> aFound;
         for (int64_t llRecord = 1; llRecord <= 5; ++llRecord) {
             _eVRECORDSTATE eState{};

@@ -210,7 +210,7 @@ std::string sWriteEdited(const std::string& sName, std::span<const uint8_t> abyS
                          SetChecksums fnSetChecksums) {
     stEdited stFile = stEdit(abySound, abyInput);
     if (!stFile.bKeepChecksums) fnSetChecksums(stFile.abyFile);
-    const std::string sPath = sPathOf(sName);
+    std::string sPath = sPathOf(sName);
     WriteFile(sPath, stFile.abyFile);
     return sPath;
 }

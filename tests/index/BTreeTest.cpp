@@ -81,7 +81,7 @@ TEST_F(BTree, BulkBuildBeyondItsBudgetEqualsSingleInserts) {
             clSorted.xBeginInsert(10, nCount == 20 ? "/no/such/folder/" : m_clFolder.sPath("").c_str(), nCount * 2);
             std::mt19937 clRandom(nCount);
             std::set<uint32_t> values;
-            clSingle.InChange([&] {
+            clSingle.InChange([&, nCount = nCount] {
                 for (uint32_t n = nCount; n > 0; --n) {
                     const uint32_t nValue = static_cast<uint32_t>(clRandom() % 60 * 256 + clRandom() % 60);
                     values.insert(nValue);

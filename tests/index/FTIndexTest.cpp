@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -46,7 +47,7 @@ protected:
         std::multimap<int64_t, int64_t, std::greater<>> mapByWeight;
         const std::set<int> setQuery(anQuery.begin(), anQuery.end());
         for (const auto& [llRecord, anWords] : m_mapRecords) {
-            const auto nCount = [&](int nWord) { return std::ranges::count(anWords, nWord); };
+            const auto nCount = [&anWords = anWords](int nWord) { return std::ranges::count(anWords, nWord); };
             if (setQuery.empty() || !std::ranges::all_of(setQuery, nCount)) continue;
             mapByWeight.emplace(std::ranges::count_if(anWords, [&](int n) { return setQuery.contains(n); }), llRecord);
         }
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(FTIndex, AgreesWithAScanAfterAddsChangesDeletesAndABulkBuild) {
     for (int nStep = 1; nStep <= 3000; ++nStep) {
-        const int64_t llRecord = 1 + m_clRandom() % 600;
+        const auto llRecord = static_cast<int64_t>(1 + m_clRandom() % 600);
         const Words anNew = anRandomWords(12);
         const std::string sNew = sTextOf(anNew);
         if (!m_mapRecords.contains(llRecord)) {

@@ -36,7 +36,8 @@ TEST(ItemNameExtractor, SaysWhereAListIsWrong) {
     for (const auto& [pszList, nError, pszSite, pszDetail] : aCases) {
         SCOPED_TRACE(pszList);
         CItemNameList<> tabNames;
-        const CXError clError = clThrownBy([&] { CItemNameExtractor().xExtraction(pszList, &tabNames, true); });
+        const CXError clError =
+            clThrownBy([&, pszList = pszList] { CItemNameExtractor().xExtraction(pszList, &tabNames, true); });
         EXPECT_EQ(clError.nGetUserErrorCode(), nError);
         EXPECT_NE(std::string(clError.pszGetDebugMessage()).find(pszSite), std::string::npos);
         EXPECT_NE(std::string(clError.pszGetUserMessage()).find(pszDetail), std::string::npos);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -126,8 +127,8 @@ TEST(FileFic, OnlyAFileThatIsNotSecuredGivesItsRecordsWithoutTheKey) {
             .llAdd("one");
         const std::string sBytes = clFolder.sRead("thing.fic");
         EXPECT_EQ(sBytes.find(std::string(gabyKey.begin(), gabyKey.end())), std::string::npos);
-        EXPECT_EQ(sBytes.substr(132, 9), std::string("analysis", 9));
-        EXPECT_EQ(sBytes.substr(165, 6), std::string("table", 6));
+        EXPECT_EQ(sBytes.substr(132, 9), std::string("analysis\0", 9));
+        EXPECT_EQ(sBytes.substr(165, 6), std::string("table\0", 6));
 
         CFileFic clFile;
         OpenAlone(clFile, clFolder.sPath("thing.fic"));

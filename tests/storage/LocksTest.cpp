@@ -76,7 +76,7 @@ const struct stCase {
 
 /// All that would drop the locks of a bare descriptor.
 void OpenAndCloseAgain(const CTempFolder& clFolder, CFileSet& clSet) {
-    CFileSet(clFolder, eCREATE::OpenExisting, {}, eACCESS::Read);
+    { const CFileSet clOpenedAgain(clFolder, eCREATE::OpenExisting, {}, eACCESS::Read); }
     CDiskFile::bCopy(clFolder.sPath("copy").c_str(), clSet.m_clData.pszGetName());
     clSet.m_clData.xReopen(1, 0, eACCESS::Read, eSHARE::NoLock);
     clSet.m_clData.xReopenSharedFile(1, eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::OpenExisting);

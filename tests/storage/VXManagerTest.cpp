@@ -26,7 +26,7 @@ protected:
         std::filesystem::create_symlink(BuiltFile("../tests/noting_library.so"), pszName);
     }
     std::string sTakeCalls() const {
-        const std::string sCalls = m_clFolder.sRead("calls");
+        std::string sCalls = m_clFolder.sRead("calls");
         m_clFolder.sWrite("calls", "");
         return sCalls;
     }

@@ -31,7 +31,7 @@ protected:
 
     /// An archive of these entries and contents.
     std::string sArchive(std::initializer_list<std::pair<const char*, std::string>> aEntries) {
-        const std::string sPath = m_clFolder.sPath("archive.zip");
+        std::string sPath = m_clFolder.sPath("archive.zip");
         int nError = 0;
         zip_t* pArchive = zip_open(sPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &nError);
         EXPECT_NE(pArchive, nullptr);
