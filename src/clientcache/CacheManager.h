@@ -105,6 +105,7 @@ private:
         uint32_t dwReference;
         int32_t nPosition;  ///< 0 unless the kind has one
 
+        // NOLINTNEXTLINE(modernize-use-nullptr): the check mistakes the 0 that a defaulted comparison compares with.
         auto operator<=>(const stPositionObject&) const = default;
     };
     struct stRelease {

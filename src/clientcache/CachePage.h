@@ -99,8 +99,6 @@ public:
 
     bool bIsValid() const { return m_bValid && !m_bEmptyDeferred; }
     bool bIsOut() const { return m_bOut; }
-    bool bStartReached() const { return m_bStartReached; }
-    bool bEndReached() const { return m_bEndReached; }
     uint32_t dwGetId() const { return m_dwId; }
     uint32_t dwGetFlags() const { return m_dwFlags; }
     CItemData* pclGetItemData() const { return m_pclItemData; }

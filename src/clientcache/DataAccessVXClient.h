@@ -65,8 +65,6 @@ public:
     /// The session of the table's connection, and the shared cache of the records of its file.
     CNAVXConnection* pclGetNAVXConnection() const { return m_pclSession.get(); }
     CCacheEnreg* pclGetCacheEnreg() const { return m_pclCacheEnreg.get(); }
-    /// The record that the server sent back for another record than the current one.
-    CRecord* pclGetReplyRecord() const { return m_pclReplyRecord.get(); }
     /// Reads the state of the access that the server sent.
     bool bDeserializeTableAccess(CRZBuffer* pclBuffer);
 

@@ -89,7 +89,6 @@ void CSnapShotFactoryVXClient::__xBuild(CSerialiseClientServeur* pclReply) {
         m_pclSnapShot = nullptr;
         m_pclManager->CloseDataAccess(pclResultSet);
     });
-    if (m_bAutoRead) pclResultSet->xAutoRead();
     pclResultSet->DeserializeSnapShotAfterInit(pclReply->pclGetRZBufferPartie(StatePart, true));
 }
 

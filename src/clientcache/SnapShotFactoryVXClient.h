@@ -34,12 +34,11 @@ public:
     void vxInit(CNAVXConnection* pclSession, uint32_t dwAccess, const char* pszName, CSerialiseClientServeur* pclReply);
 
     CSnapShotVXClient* pclGetSnapShotVXClient() const;
-    /// Asks the new result set to read its first record once it is built.
-    void SetAutoRead(bool bOn) { m_bAutoRead = bOn; }
 
 protected:
     void _vxAddItemsDst(uint32_t nOffset) override;
     uint32_t _vnGetRoutingSize() override;
+    using CSnapShotFactory::_vxInitSSTable;
     void _vxInitSSTable(CNAVXConnectionDescription* pclConnection, CSerialiseClientServeur* pclReply);
     CSnapShot* _vxpclGetSnapShot() override;
     /// False when the item is not added: a name the description holds already, or the second join item, which the
@@ -70,6 +69,5 @@ private:
     CTString m_sFirstItem;
     CTString m_sSecondItem;
     CTSimpleArray<char*> m_tabSecondNames;
-    bool m_bAutoRead = false;
     bool m_bJoin = false;
 };
