@@ -133,6 +133,7 @@ int main(int nArguments, char** ppszArguments) {
             std::fflush(stdout);
             clServer.Run();
             // Ends the waiting thread, whatever stopped the server.
+            // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): it waits for this signal, blocked, in sigwait.
             pthread_kill(clSignals.native_handle(), SIGTERM);
             clSignals.join();
         }

@@ -43,6 +43,7 @@ std::vector<CPageRegister::stPage> CPageRegister::astPagesOf(const std::string& 
         if (st.sFile == sFile && st.pclPeer == pclPeer && st.oPage)
             mapPages.try_emplace(*st.oPage, stPage{*st.oPage, st.dwAccess, st.sItem});
     std::vector<stPage> astPages;
+    astPages.reserve(mapPages.size());
     for (auto& [dwPage, stFound] : mapPages) astPages.push_back(std::move(stFound));
     return astPages;
 }

@@ -1,6 +1,7 @@
 // The pages that clients hold on each file, so that a change reaches every copy of its record.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -54,7 +55,7 @@ private:
         auto operator<=>(const stEntry& st) const {
             return std::tie(sFile, pclPeer, dwAccess, oPage) <=> std::tie(st.sFile, st.pclPeer, st.dwAccess, st.oPage);
         }
-        bool operator==(const stEntry& st) const { return (*this <=> st) == 0; }
+        bool operator==(const stEntry& st) const { return std::is_eq(*this <=> st); }
     };
 
     mutable std::mutex m_clMutex;  ///< guards m_setPages, and is held while notifying

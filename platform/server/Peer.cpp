@@ -22,7 +22,6 @@ namespace {
 /// The largest frame accepted: a client never sends more than its frame limit, plus its fields.
 constexpr uint32_t dwLargestFrame = 4 * CVXClient::DefaultTrameMaxSize;
 constexpr uint32_t nSiteServe = 1;
-constexpr uint32_t nSiteCall = 2;
 
 std::string sPeerName(int hSocket) {
     sockaddr_in stAddress{};

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t nSite = 70;
 /// What an interrupted transaction's identifier is when there is none.
 constexpr uint32_t dwNoTransaction = 0xFFFFFFFF;
 
