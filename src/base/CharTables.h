@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "host/ReservedSlot.h"
+
 /// Bits of a character-type table.
 namespace chartype {
 inline constexpr uint8_t Digit = 0x01;
@@ -36,9 +38,9 @@ extern const _stCHARTAB gstCharTab;
 /// The machine's view of the alphabet of the running thread.
 class ICtxInfoAlphabet {
 public:
-    virtual void Reserved0() {}
+    VX_RESERVED_SLOT(0);
     virtual int nGetCharset() = 0;
-    virtual void Reserved2() {}
+    VX_RESERVED_SLOT(2);
     virtual const _stCHARTAB* pstGetCharTab() = 0;
 
 protected:

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+
+#include "host/ReservedSlot.h"
 
 class CSimpleBuffer;
 class CXError;
@@ -75,33 +76,33 @@ protected:
 /// last fixed one.
 class IVMData {
 public:
-    virtual void Reserved0() { ReservedSlot(); }
-    virtual void Reserved1() { ReservedSlot(); }
-    virtual void Reserved2() { ReservedSlot(); }
-    virtual void Reserved3() { ReservedSlot(); }
-    virtual void Reserved4() { ReservedSlot(); }
-    virtual void Reserved5() { ReservedSlot(); }
+    VX_RESERVED_SLOT(0);
+    VX_RESERVED_SLOT(1);
+    VX_RESERVED_SLOT(2);
+    VX_RESERVED_SLOT(3);
+    VX_RESERVED_SLOT(4);
+    VX_RESERVED_SLOT(5);
 
     /// One of namekind::.
     virtual uint32_t dwGetNameKind(const char* pszName) = 0;
 
-    virtual void Reserved7() { ReservedSlot(); }
-    virtual void Reserved8() { ReservedSlot(); }
-    virtual void Reserved9() { ReservedSlot(); }
-    virtual void Reserved10() { ReservedSlot(); }
+    VX_RESERVED_SLOT(7);
+    VX_RESERVED_SLOT(8);
+    VX_RESERVED_SLOT(9);
+    VX_RESERVED_SLOT(10);
 
     /// Fills the request's buffer and answers null, or answers an error that the machine goes on owning.
     virtual CXError* pclLoadElement(STElementRequest* pstRequest) = 0;
 
-    virtual void Reserved12() { ReservedSlot(); }
+    VX_RESERVED_SLOT(12);
 
     /// Runs one of vmaction::.
     virtual uintptr_t dwAction(uint32_t dwCode, uintptr_t nParameter) = 0;
 
-    virtual void Reserved14() { ReservedSlot(); }
-    virtual void Reserved15() { ReservedSlot(); }
-    virtual void Reserved16() { ReservedSlot(); }
-    virtual void Reserved17() { ReservedSlot(); }
+    VX_RESERVED_SLOT(14);
+    VX_RESERVED_SLOT(15);
+    VX_RESERVED_SLOT(16);
+    VX_RESERVED_SLOT(17);
 
     /// The language of the running program; 1 and 6 are French.
     virtual int32_t nGetLanguageCode() = 0;
@@ -112,7 +113,4 @@ public:
 
 protected:
     ~IVMData() = default;
-
-private:
-    [[noreturn]] static void ReservedSlot() { throw std::logic_error("a reserved slot of the machine was called"); }
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "host/ReservedSlot.h"
+
 class CXError;
 enum class eACCESS : int32_t;
 enum class eSHARE : int32_t;
@@ -15,8 +17,8 @@ class IXRZLElement {
 public:
     virtual uint32_t dwRelease() = 0;
     virtual void dwAddRef() = 0;
-    virtual void Reserved2() {}
-    virtual void Reserved3() {}
+    VX_RESERVED_SLOT(2);
+    VX_RESERVED_SLOT(3);
 
     virtual bool bOpen(CXError* pclError, const char* pszName, eACCESS eAccess, eSHARE eShare, eCREATE eCreate,
                        eFLAG eFlag, bool* pbCreated) = 0;

@@ -18,9 +18,6 @@ public:
     void SetResultReceiver(CAny*) override {}
     void SetDatabaseContext(IVXContext*) override {}
     uintptr_t nGetProjectValue() override { return 0; }
-    IProcedure* piFindProcedure(const char*, CXError*) override { return nullptr; }
-    bool bRunProcedure(IProcedure*, CXError*) override { return false; }
-    bool bLoadProcedureCollection(const char*, const STResource*, CXError*) override { return false; }
     IAppelMethode* piBuildCall(const STCallDescription*, uint32_t, CXError*) override { return nullptr; }
     bool bCallProcedure(IAppelMethode*, int32_t, CXError*, const CAny*) override { return false; }
     void GestionMT() override {}
@@ -49,12 +46,15 @@ public:
     bool bGetParamIVariableOuValeur(int32_t, uint32_t, IKLVariable**, CXError*) override { return false; }
     IVXContext* piGetVXContext(CXError*) override { return nullptr; }
     IKLTableau* piNewArray() override { return nullptr; }
-    int32_t nOuvreFenetre(const char*, const STResource*, int32_t, HWND, uint32_t, IVXContext*, CXError*) override {
-        return 1;
-    }
-    uintptr_t nGetTopologyValue(const STElementRequest*) override { return 0; }
     void RenvoieValeurPropriete(CCtxInfo*, const void*, uint32_t) override {}
     bool bGetAdresseObjetComposante(void*&, int32_t, uint32_t, ITypeDescription*, int32_t, CXError*) override {
         return false;
     }
+    int32_t nOuvreFenetre(const char*, const STResource*, int32_t, HWND, uint32_t, IVXContext*, CXError*) override {
+        return 1;
+    }
+    uintptr_t nGetTopologyValue(const STElementRequest*) override { return 0; }
+    IProcedure* piFindProcedure(const char*, CXError*) override { return nullptr; }
+    bool bRunProcedure(IProcedure*, CXError*) override { return false; }
+    bool bLoadProcedureCollection(const char*, const STResource*, CXError*) override { return false; }
 };
