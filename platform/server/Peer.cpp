@@ -54,6 +54,23 @@ CPeer::CPeer(CServer& clServer, int hSocket)
 CPeer::~CPeer() {
     Drop();
     if (m_clReader.joinable()) m_clReader.join();
+    std::vector<std::thread> aclLater;
+    {
+        const std::lock_guard clLock(m_clLaterMutex);
+        aclLater.swap(m_aclLater);
+    }
+    for (std::thread& clThread : aclLater) clThread.join();
+}
+
+void CPeer::PushLater(std::function<void()> fnPush) {
+    const std::lock_guard clLock(m_clLaterMutex);
+    m_aclLater.emplace_back([fnPush = std::move(fnPush)] {
+        // A lost link ends the pushes: the reader ends the connection.
+        try {
+            fnPush();
+        } catch (...) {
+        }
+    });
 }
 
 void CPeer::Start() {

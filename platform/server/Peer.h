@@ -106,6 +106,10 @@ public:
                                         const std::vector<uint8_t>& abyBody);
     /// Calls the client with a function that has no reply. Throws a CXError when the link has ended.
     void PushToClient(eCLIENTFUNCTION eFunction, const stPeerSession* pstSession, const std::vector<uint8_t>& abyBody);
+    /// Runs calls without reply after the request's reply, on a thread of the connection that its end waits for.
+    void PushLater(std::function<void()> fnPush);
+    /// True once the link has ended or is ending.
+    bool bIsEnding() const { return m_bEnded; }
 
 private:
     struct stPendingCall {
@@ -132,6 +136,8 @@ private:
     std::atomic<bool> m_bEnded = false;
     std::atomic<bool> m_bReleased = false;
     std::thread m_clReader;
+    std::mutex m_clLaterMutex;
+    std::vector<std::thread> m_aclLater;  ///< guarded by m_clLaterMutex
 
     mutable std::mutex m_clMutex;  ///< guards what follows
     std::condition_variable m_clChanged;

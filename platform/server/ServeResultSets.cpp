@@ -5,12 +5,15 @@
 // calls of the client without reply, each numbered from 1 within the execution and marked with its number. Both sides
 // count the executions: one more before each execution, and one more when a fill is given up.
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "access/DataAccess.h"
@@ -194,6 +197,13 @@ void xPushMemo(stRequest& stCall, uint32_t dwReference, const stPageMemo& stMemo
     }
 }
 
+/// The delay in milliseconds between the pages that go after an execution's reply (VX_STANDIN_LATE_PAGES_MS); 0, the
+/// default, sends every page before the reply.
+int nLatePagesDelayMs() {
+    const char* pszDelay = std::getenv("VX_STANDIN_LATE_PAGES_MS");
+    return pszDelay ? std::max(0, std::atoi(pszDelay)) : 0;
+}
+
 /// Pushes every active record of the result set, in the order in which it is read, page after page. A fill that
 /// failed has no last page: its error follows.
 void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExecution, uint32_t nPageSize,
@@ -228,6 +238,11 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
     uint32_t dwPage = 0;
     size_t nSent = 0;
     size_t nMemosSent = 0;
+    // With a delay set, the pages after the first go after the reply, one per delay, from a thread of the connection;
+    // a memo needs a pending request, so a result set with memos is always sent whole.
+    const int nLateDelay = nLatePagesDelayMs();
+    const bool bLate = nLateDelay > 0 && bComplete && astMemos.empty();
+    std::vector<std::vector<uint8_t>> aabyLate;
     // An empty result still has its last page.
     do {
         const size_t nLines = std::min<size_t>(nPageSize, aabyLines.size() - nSent);
@@ -245,10 +260,24 @@ void PushPages(stRequest& stCall, const stServedAccess& stAccess, uint8_t byExec
             clHead << static_cast<int64_t>(nLines) << uint8_t{bMore} << ++dwPage << byExecution;
         });
         clPage.bTermineSerialisation();
-        stCall.clPeer.PushToClient(eCLIENTFUNCTION::AddPageToSnapShotSession, stCall.pstSession.get(),
-                                   abyFieldsOf(stAccess.dwReference, &clPage));
+        if (bLate && dwPage > 1)
+            aabyLate.push_back(abyFieldsOf(stAccess.dwReference, &clPage));
+        else
+            stCall.clPeer.PushToClient(eCLIENTFUNCTION::AddPageToSnapShotSession, stCall.pstSession.get(),
+                                       abyFieldsOf(stAccess.dwReference, &clPage));
         nSent += nLines;
     } while (nSent < aabyLines.size());
+    if (aabyLate.empty()) return;
+    CPeer& clPeer = stCall.clPeer;
+    clPeer.PushLater([&clPeer, pstSession = stCall.pstSession, aabyLate = std::move(aabyLate), nLateDelay] {
+        for (const std::vector<uint8_t>& abyPage : aabyLate) {
+            for (int nWaited = 0; nWaited < nLateDelay; nWaited += 10) {
+                if (clPeer.bIsEnding()) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            clPeer.PushToClient(eCLIENTFUNCTION::AddPageToSnapShotSession, pstSession.get(), abyPage);
+        }
+    });
 }
 
 /// Tells the client that the fill of its result set failed, with the error that stopped it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,43 @@ TEST_F(ServerResultSets, AServerThatDiesDuringAViewFailsTheCommandAndLeavesNothi
     EXPECT_FALSE(pclContext->bVLitPremier("P", nullptr, 0) && !clAccess("P").bGetVEnDehors());
     pclContext->bVDetruitVue("P");
     EXPECT_EQ(pclContext->pclGetTableManager()->pclGetUserDataAccessIfOpened("P"), nullptr);
+}
+
+/// A server that sends the pages after the first one after its reply, slowly: the client's fill thread waits for them.
+struct LatePages : ServerResultSets {
+    static void SetUpTestSuite() { setenv("VX_STANDIN_LATE_PAGES_MS", "400", 1); }
+    static void TearDownTestSuite() { unsetenv("VX_STANDIN_LATE_PAGES_MS"); }
+};
+
+TEST_F(LatePages, AServerThatDiesWhileAFillWaitsForPagesEndsTheReadsAndTheProgramGoesOn) {
+    // Pages pushed after the reply fill the view whole.
+    ASSERT_TRUE(pclContext->bVCreeVue("W", "Item", "*", nullptr, nullptr, 0, 0)) << sError();
+    ASSERT_EQ(allColumn("W", "Id").size(), static_cast<size_t>(nRecords));
+    pclContext->bVDetruitVue("W");
+
+    ASSERT_TRUE(pclContext->bVCreeVue("V", "Item", "*", nullptr, nullptr, 0, 0)) << sError();
+    CDataAccess& clView = clAccess("V");
+    ASSERT_TRUE(pclContext->bVLitPremier("V", nullptr, 0)) << sError();
+    clServer.Kill();
+    int64_t llRead = 1;
+    bool bOk = true;
+    while ((bOk = pclContext->bVLitSuivant("V", nullptr, 0)) && !clView.bGetVEnDehors()) ++llRead;
+    EXPECT_LT(llRead, nRecords);
+    // Either the read that met the end of the link fails with it, or the view ends and keeps it as its filling error.
+    if (!bOk) {
+        EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), usererr::Disconnected) << sError();
+    } else {
+        CXError* pclFilling = clView.vpclGetLastFillingError(false);
+        ASSERT_NE(pclFilling, nullptr);
+        EXPECT_EQ(pclFilling->nGetUserErrorCode(), usererr::Disconnected);
+    }
+    pclContext->bVDetruitVue("V");
+    EXPECT_EQ(pclContext->pclGetTableManager()->pclGetUserDataAccessIfOpened("V"), nullptr);
+
+    clServer.Restart();
+    ASSERT_TRUE(pclContext->bVReconnecte()) << sError();
+    ASSERT_TRUE(pclContext->bVCreeVue("V", "Item", "*", nullptr, nullptr, 0, 0)) << sError();
+    EXPECT_EQ(allColumn("V", "Id").size(), static_cast<size_t>(nRecords));
 }
 
 TEST_F(ServerResultSets, AViewIsMadeAgainByTheServerAfterItsRestart) {
