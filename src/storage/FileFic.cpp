@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ranges>
 
 #include "analysis/TableDesc.h"
 #include "base/Scope.h"
@@ -351,9 +352,25 @@ void CFileFic::PreLoadRecords(const CFileUser&) {
 
 // Changing.
 
-int64_t CFileFic::xllGetRecNumUsedForNextAdd() {
-    __xRefreshCounts(nullptr);
-    return __llValue(ChainHead) != recnum::None ? __llValue(ChainHead) : m_llPlaces + 1;
+int64_t CFileFic::xllGetRecNumUsedForNextAdd(const CFileUser& clUser) {
+    const auto itAdd = std::ranges::find(m_astBrackets | std::views::reverse, eOPERATION::Add, &stBracket::eOperation);
+    if (itAdd == m_astBrackets.rend()) {
+        __xRefreshCounts(clUser);
+        const CReadScope clReading(*this, clUser);
+        return __xllFreePlace(clUser);
+    }
+    if (itAdd->llPlace == recnum::None) itAdd->llPlace = __xllFreePlace(clUser);
+    return itAdd->llPlace;
+}
+
+// A deleted record that another holds locked is still theirs: what they locked must not become somebody's new record.
+int64_t CFileFic::__xllFreePlace(const CFileUser& clUser) {
+    int64_t llSteps = 0;
+    for (int64_t llAt = __llValue(ChainHead); llAt != recnum::None; llAt = __xllLinkOf(clUser, llAt)) {
+        if (!m_clLocks.xbRecordHeldByOther(clUser.nGetContextID(), llAt)) return llAt;
+        if (++llSteps > m_llPlaces) __xThrowOutOfStep(clUser);
+    }
+    return m_llPlaces + 1;
 }
 
 void CFileFic::__xStoreRecord(const CFileUser& clUser, int64_t llRecord, CRecord* pclRecord, uint8_t byState) {
@@ -368,8 +385,9 @@ void CFileFic::__xStoreRecord(const CFileUser& clUser, int64_t llRecord, CRecord
 void CFileFic::xAdd(const CFileUser& clUser, CRecord* pclRecord) {
     xInChange(clUser, [&] {
         // A chain that leads to a record in use must not cost that record.
-        if (__llValue(ChainHead) != recnum::None) __xllLinkOf(clUser, __llValue(ChainHead));
-        __xStoreRecord(clUser, xllGetRecNumUsedForNextAdd(), pclRecord, *__xpbyImageOf(pclRecord) & KeptBits);
+        const int64_t llPlace = xllGetRecNumUsedForNextAdd(clUser);
+        if (llPlace <= m_llPlaces) __xllLinkOf(clUser, llPlace);
+        __xStoreRecord(clUser, llPlace, pclRecord, *__xpbyImageOf(pclRecord) & KeptBits);
     });
 }
 

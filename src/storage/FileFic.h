@@ -124,7 +124,9 @@ public:
 
     // Changing. Each stamps the record object with its new state, version and time, and leaves its data alone.
 
-    int64_t xllGetRecNumUsedForNextAdd();
+    /// The first deleted record of the chain that no other context or process holds locked, else the end of the file.
+    /// Inside an add, the number that it chose first, on which xAdd stores the record.
+    int64_t xllGetRecNumUsedForNextAdd(const CFileUser& clUser = nullptr);
     /// These two store the record as active, with its indexed and transaction bits as given.
     void xAdd(const CFileUser& clUser, CRecord* pclRecord);
     void xModify(const CFileUser& clUser, const CRecord* pclOld, CRecord* pclNew);
@@ -206,6 +208,7 @@ private:
         eOPERATION eOperation;
         int64_t llRecord;
         std::optional<eLOCKTYPE> ePrevious;  ///< when the prepare step changed the record's lock
+        int64_t llPlace = recnum::None;      ///< of an add, once chosen
     };
 
     static bool s_bActive(uint8_t byState);
@@ -233,6 +236,7 @@ private:
     CRef<CRecordVX> __xpclRecordPastEnd(const CFileUser& clUser, int64_t llRecord, bool bHasIdAuto, CRecord* pclToStore,
                                         uint32_t dwOptions);
     int64_t __xllReserveIds(const CFileUser& clUser, int64_t llCount);
+    int64_t __xllFreePlace(const CFileUser& clUser);
 
     // Places. An image is plain; what is stored or encoded is as the file has it. All run inside a bracket.
     void __SetPlaces(int64_t llPlaces);

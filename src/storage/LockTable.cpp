@@ -419,3 +419,11 @@ bool CLockTable::xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord) {
         return itLock->second.stWho.nContext != nContext && itLock->second.stHeld.bTransaction;
     return bUsesSystemLocks() && xbTakenByOther(llByteOf(TransactionRegion, llRecord)) && !xbTakenByOther(ProcessByte);
 }
+
+bool CLockTable::xbRecordHeldByOther(uint32_t nContext, int64_t llRecord) {
+    const std::lock_guard clGuard(m_clMutex);
+    if (const auto itLock = m_mapRecords.find(llRecord); itLock != m_mapRecords.end())
+        return itLock->second.stWho.nContext != nContext;
+    return bUsesSystemLocks() && m_eFileType == eLOCKTYPE::NotAsked &&
+           xbTakenByOther(llByteOf(NoChangeRegion, llRecord));
+}

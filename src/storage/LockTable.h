@@ -74,6 +74,7 @@ public:
     bool xbFrozenByOther(uint32_t nContext);
     bool xbHeldByTransaction(int64_t llRecord);
     bool xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord);
+    bool xbRecordHeldByOther(uint32_t nContext, int64_t llRecord);
 
 private:
     struct stRecordLock {

@@ -283,6 +283,10 @@ bool CLocks::xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord) const
     return xclTable().xbHeldByOtherTransaction(nContext, llRecord);
 }
 
+bool CLocks::xbRecordHeldByOther(uint32_t nContext, int64_t llRecord) const {
+    return xclTable().xbRecordHeldByOther(nContext, llRecord);
+}
+
 void CLocks::xCheckMayRead(const CFileUser& clUser, int64_t llRecord) {
     xRetry(clUser, llRecord, true, [&] { return xclTable().xstMayRead(clUser.nGetContextID(), llRecord); });
 }

@@ -70,6 +70,8 @@ public:
     bool xbHeldByTransaction(int64_t llRecord) const;
     /// Whether a transaction of another context or process holds it.
     bool xbHeldByOtherTransaction(uint32_t nContext, int64_t llRecord) const;
+    /// Whether another context or process holds either layer of the record. Never waits.
+    bool xbRecordHeldByOther(uint32_t nContext, int64_t llRecord) const;
 
     /// Throw when the lock of another stands in the way. recnum::None asks about the file alone.
     void xCheckMayRead(const CFileUser& clUser, int64_t llRecord);

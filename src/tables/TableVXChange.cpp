@@ -73,6 +73,7 @@ void CTableVX::CChange::xRun(CFunctionRef<void(CChange&)> fnWork) {
         if (m_nFunction == vxfunction::Add) __xLockNewRecord();
         fnWork(*this);
         if (!m_bValidated) xValidate();
+        if (m_eHeldBefore) m_clFic.xeLockRecord(m_pclAccess, m_llRecord, *m_eHeldBefore, eLOCKTYPE::NotAsked);
         SetStanding();
     }
     __xEnd(__eTransactionLock());
@@ -99,11 +100,14 @@ void CTableVX::CChange::__xPrepare() {
         m_clFic.xPrepareForModifying(m_pclAccess, m_llRecord, m_ePrepared);
 }
 
+// The new record's place is held for the length of the add, so that nobody locks it meanwhile; what was asked is left
+// on it at the end. One that another locked first is refused, and the next attempt chooses another.
 void CTableVX::CChange::__xLockNewRecord() {
-    m_llRecord = m_clFic.xllGetRecNumUsedForNextAdd();
-    if (m_eAsked == eLOCKTYPE::NotAsked && !m_piTransaction) return;
-    m_clFic.xeLockRecord(m_pclAccess, m_llRecord, m_eAsked, __eTransactionLock());
+    m_llRecord = m_clFic.xllGetRecNumUsedForNextAdd(m_pclAccess);
+    const eLOCKTYPE eHeld = bKeepsOthersOut(m_eAsked) ? m_eAsked : eLOCKTYPE::Write;
+    const eLOCKTYPE eBefore = m_clFic.xeLockRecord(m_pclAccess, m_llRecord, eHeld, __eTransactionLock());
     m_bNewRecordLocked = true;
+    if (!bKeepsOthersOut(m_eAsked)) m_eHeldBefore = m_eAsked == eLOCKTYPE::NoLock ? eLOCKTYPE::NoLock : eBefore;
 }
 
 void CTableVX::CChange::__xEnd(eLOCKTYPE eTransactionLock) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/VXTransaction.h"
@@ -82,6 +83,7 @@ private:
     std::vector<int64_t> m_aoWrittenMemos;
     bool m_bJournaled = false;
     bool m_bNewRecordLocked = false;
+    std::optional<eLOCKTYPE> m_eHeldBefore;  ///< the user's lock to leave on a new record that held its place only
     bool m_bValidated = false;
     bool m_bStanding = false;
 };

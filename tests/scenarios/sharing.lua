@@ -248,6 +248,49 @@ case("a lock and a lost race are reported to the other context", function()
     equal(column("Counter", "Count"), {7})
 end)
 
+role("lock a record", function(number)
+    open_counters()
+    assert(VLockRecNum("Counter", tonumber(number)))
+    assert(io.open("held", "w")):close()
+    while not io.open("done") do Sleep(10) end
+end)
+
+-- A deleted record that another holds locked is theirs still: an add that took its number would hand them the new
+-- record, and one asking for a lock would wait for them.
+case("an add takes no deleted record that another context or process holds locked", function()
+    open_counters()
+    V.NbRetry = 1
+    local other = NewContext()
+    for _, holder in ipairs {"context", "process"} do
+        os.remove("held")
+        os.remove("done")
+        assert(VClose("*") and VCreation("Counter"))
+        for id = 1, 3 do assert(add("Counter", {Id = id})) end
+        assert(VDelete("Counter", 2))
+        local process
+        if holder == "context" then
+            other:run(function() assert(open_counters() and VLockRecNum("Counter", 2)) end)
+        else
+            process = start("lock a record", 2)
+            while not io.open("held") do Sleep(10) end
+        end
+        assert(add("Counter", {Id = 4}))
+        local numbers = {VRecNum("Counter")}
+        assert(add("Counter", {Id = 5}, vLockWrite) and VUnlockRecNum("Counter"))
+        numbers[2] = VRecNum("Counter")
+        if process then
+            assert(io.open("done", "w")):close()
+            assert(process:close())
+        else
+            other:run(function() assert(VClose("*")) end)
+        end
+        assert(add("Counter", {Id = 6}))
+        numbers[3] = VRecNum("Counter")
+        equal(numbers, {4, 5, 2}, holder)
+        equal(column("Counter", "Id", "Id"), {1, 3, 4, 5, 6}, holder)
+    end
+end)
+
 role("hold", function()
     open_counters()
     assert(VReadSeekFirst("Counter", "Id", 2, vLockWrite))
