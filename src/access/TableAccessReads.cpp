@@ -232,14 +232,20 @@ bool CTableAccess::__xbParseTableFullText(COpFullTextVX* pclSearch, stBROWSE& st
     for (;;) {
         if (!pclSearch->bSkipRecord(1, stBrowse.eDirection)) return false;
         eLOCKTYPE ePrevious = stBrowse.eLock;
+        bool bHolds = true;
         const bool bReached = xbReadUnlessLocked(stBrowse.ullOptions, [&] {
-            m_pclTable->xVLit(this, pclSearch->llGetCurentRecord(), stBrowse.ullOptions, stBrowse.eLock, &ePrevious);
+            const int64_t llRecord = pclSearch->llGetCurentRecord();
+            if (auto* pclLocal = dynamic_cast<CTableVX*>(m_pclTable))
+                bHolds = pclLocal->xbVLitFullText(this, *pclSearch, llRecord, stBrowse.ullOptions, stBrowse.eLock,
+                                                  &ePrevious);
+            else
+                m_pclTable->xVLit(this, llRecord, stBrowse.ullOptions, stBrowse.eLock, &ePrevious);
         });
-        // A record may have been deleted since the search was evaluated.
-        if (bReached && pclGetCurrentRecord()->bIsActive() &&
+        // A record may have been deleted since the search was evaluated, or changed while its lock was awaited.
+        if (bReached && bHolds && pclGetCurrentRecord()->bIsActive() &&
             (!bActiveISQLFilter() || xbCurrentRecordMatchFilter(nullptr)))
             break;
-        __xParseLopp(stBrowse, bReached ? ePrevious : stBrowse.eLock);
+        __xParseLopp(stBrowse, bReached && bHolds ? ePrevious : stBrowse.eLock);
     }
     __xAfterParse(nullptr, stBrowse, true, true);
     if (pllMoved) ++*pllMoved;

@@ -137,6 +137,13 @@ std::vector<int64_t> CFTIndex::xallSearch(const CFileUser& clUser, const char* p
     return allRecords;
 }
 
+bool CFTIndex::xbHoldsEveryWord(const char* pszQuery, const CFTIndexValues& clValues) const {
+    const FTWords mapWanted = m_clTokenizer.xGetQueryWords(pszQuery);
+    if (mapWanted.empty()) return false;
+    const FTWords mapHeld = m_clTokenizer.xGetWords(clValues);
+    return std::ranges::all_of(mapWanted, [&](const auto& stWord) { return mapHeld.contains(stWord.first); });
+}
+
 void CFTIndex::xBuildFTIndex(CFTReindexArray* pclArray, int64_t llRecord, const CFTIndexValues& clValues) const {
     for (const auto& [abyWord, llCount] : m_clTokenizer.xGetWords(clValues))
         pclArray->xInsert(abyWord.data(), llRecord, llCount);

@@ -40,6 +40,8 @@ public:
 
     /// The records that hold every word of the query: by decreasing sum of weights, then by number.
     std::vector<int64_t> xallSearch(const CFileUser& clUser, const char* pszQuery);
+    /// Whether values hold every word of the query, as a record must to be found by xallSearch.
+    bool xbHoldsEveryWord(const char* pszQuery, const CFTIndexValues& clValues) const;
 
     // The bulk build, which needs neither xoCreate nor xOpen and leaves the index open.
     /// Adds the entries of one record, whose values the table gathers as it does for xAddRecord.

@@ -27,6 +27,8 @@ public:
     const char* pszGetName() const override { return m_sName.c_str(); }
     bool bContains(int64_t llRecord) const override;
     bool bSame(const char* pszIndex, const char* pszQuery, int32_t nOption) const;
+    const char* pszGetIndex() const { return m_sIndex.c_str(); }
+    const char* pszGetQuery() const { return m_sQuery.c_str(); }
 
     /// The caller holds the table's section.
     void xEvalue(const CFileUser& clUser, CFTIndex& clIndex);

@@ -98,6 +98,10 @@ public:
 
     void xVLit(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions, eLOCKTYPE eLock,
                eLOCKTYPE* pePrevious) override;
+    /// Reads a result of the search as xVLit does. False when the record, once locked, is no longer active or no
+    /// longer holds every word of the search: its lock is then given back.
+    bool xbVLitFullText(CTableAccess* pclAccess, const COpFullTextVX& clSearch, int64_t llRecord, uint64_t ullOptions,
+                        eLOCKTYPE eLock, eLOCKTYPE* pePrevious);
     void xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
                   eLOCKTYPE* pePrevious) override;
     bool xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
@@ -419,7 +423,7 @@ private:
     /// a new record, or its values changed. False when the record, as it stands then, fails `fnHolds`: its lock is then
     /// given back. Without `bAlwaysCheck` it is tested only when the header was let go.
     bool __xbReachFound(CTableAccess* pclAccess, int64_t llRecord, bool bRead, eLOCKTYPE eLock, eLOCKTYPE* pePrevious,
-                        bool bAlwaysCheck, CFunctionRef<bool(CRecord&)> fnHolds);
+                        bool bAlwaysCheck, CFunctionRef<bool(CRecord&)> fnHolds, uint32_t dwOptions = 0);
     /// The same for a record found along a key, inside a pass on the index file: it must still be active and hold the
     /// key of the entry where it was found. A record that was not found is only reached.
     bool __xbReachKeyEntry(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, bool bRead, eLOCKTYPE eLock,

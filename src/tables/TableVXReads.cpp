@@ -4,6 +4,8 @@
 #include "access/TableAccess.h"
 #include "base/Scope.h"
 #include "index/BTree.h"
+#include "index/FTIndex.h"
+#include "index/OpFullTextVX.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItem.h"
@@ -94,11 +96,25 @@ bool CTableVX::__xbParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclIt
     }
 }
 
+bool CTableVX::xbVLitFullText(CTableAccess* pclAccess, const COpFullTextVX& clSearch, int64_t llRecord,
+                              uint64_t ullOptions, eLOCKTYPE eLock, eLOCKTYPE* pePrevious) {
+    const CCriticalScope clSection(*this);
+    return __xbReachFound(
+        pclAccess, llRecord, true, eLock, pePrevious, false,
+        [&](CRecord& clRecord) {
+            CFTIndex* pclIndex = __pclGetFTIndex(pclAccess, clSearch.pszGetIndex());
+            return clRecord.bIsActive() && pclIndex &&
+                   pclIndex->xbHoldsEveryWord(clSearch.pszGetQuery(), xclGetFTValues(pclAccess, *pclIndex, &clRecord));
+        },
+        ullOptions & opt::AsStored);
+}
+
 bool CTableVX::__xbReachFound(CTableAccess* pclAccess, int64_t llRecord, bool bRead, eLOCKTYPE eLock,
-                              eLOCKTYPE* pePrevious, bool bAlwaysCheck, CFunctionRef<bool(CRecord&)> fnHolds) {
+                              eLOCKTYPE* pePrevious, bool bAlwaysCheck, CFunctionRef<bool(CRecord&)> fnHolds,
+                              uint32_t dwOptions) {
     const uint64_t llTurn = m_pclFic->clGetLocks().llGetHeaderTurn();
     eLOCKTYPE ePrevious = eLOCKTYPE::NoLock;
-    __xGoToRecord(pclAccess, llRecord, bRead, eLock, &ePrevious);
+    __xGoToRecord(pclAccess, llRecord, bRead, eLock, &ePrevious, dwOptions);
     if (pePrevious) *pePrevious = ePrevious;
     if (!bAlwaysCheck && m_pclFic->clGetLocks().llGetHeaderTurn() == llTurn) return true;
 

@@ -133,6 +133,32 @@ case("a locked read that waits for a record reads it as it stands once the lock 
     end
 end)
 
+role("reword", function()
+    assert(VMode(vModeMulti))
+    local texts = describe_texts()
+    assert(VReadSeekLock("T", "Code", 2))
+    assert(io.open("held", "w")):close()
+    while not io.open("waiting") do end
+    os.execute("sleep 0.3")
+    texts.Note = "no more"
+    assert(VModify("T") and VUnlockRecNum("T"))
+end)
+
+-- The results of a search are numbers: the record at one may have lost its words while the browse waited for it.
+waits_on_server("a wait for a record that another client holds")
+case("a locked browse of a full-text search passes over a record that lost its words while it waited", function()
+    assert(VMode(vModeMulti))
+    local texts = create_texts()
+    V.NbRetry = 100
+    local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
+    local process = start("reword")
+    while not io.open("held") do end
+    assert(io.open("waiting", "w")):close()
+    assert(VReadFirstLock("T", search))
+    equal(texts.Code, 3)
+    assert(process:close())
+end)
+
 -- A thread that waits for a record holds nothing that the thread holding it needs to let it go: on a server, a wait
 -- there once held the file's cached records until the lock gave up, seconds later, at nearly every meeting.
 case("threads that count under locks lose no update, and wait only while the record is held", function()

@@ -50,9 +50,9 @@ function add(name, values, options)
     return VAdd(name, options or 0)
 end
 
--- The file T of four titles with their notes, Code 1 to 4, and the full-text index Words on both, of words of three
--- letters or more. "fruit" is in the notes of 2, 3 and 4, "apple" in the titles of 1 and 2.
-function create_texts()
+-- The file T of titles with their notes, keyed by Code, and the full-text index Words on both, of words of three
+-- letters or more.
+function describe_texts()
     local file = New("FileDescription", {Name = "T"})
     for _, item in ipairs {{Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
                            {Name = "Title", Type = vItemText, Size = 30}, {Name = "Note", Type = vItemTextMemo}} do
@@ -60,6 +60,12 @@ function create_texts()
     end
     assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Title+Note", MinimumLength = 3})))
     assert(VDescribeFile(file))
+    return File("T")
+end
+
+-- T with four records, Code 1 to 4. "fruit" is in the notes of 2, 3 and 4, "apple" in the titles of 1 and 2.
+function create_texts()
+    describe_texts()
     assert(VCreation("T"))
     local texts = {{"red apple", "sweet"}, {"green apple", "sour fruit"}, {"red cherry", "small fruit"},
                    {"blue sky", "no fruit here"}}
