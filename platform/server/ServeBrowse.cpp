@@ -354,11 +354,13 @@ void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vect
         if (!bLocks || clAccess.bGetVEnDehors()) return;
         // Found without the lock, the record may be deleted by another client before it is locked, its number taken
         // by a new record, or its key changed. The client held no lock on it then, since the other needed one: the
-        // lock taken on what stands there now goes, and the seek goes again.
+        // lock taken on what stands there now goes, and the seek goes again. What is judged is the image read under
+        // the lock, which is what the client receives: a deleted place that is read and then taken by a new record
+        // still gives the deleted image, and the record's state asked of the file afterwards would pass it.
         const int64_t llFound = clAccess.pclGetCurrentRecord()->llGetRecNum();
         const std::vector<uint8_t> abyFound = abyKeyOf(clAccess, stPage.sItem);
         clAccess.xVLit(llFound, opt::ReadRecord, eLock, false);
-        if (!clAccess.bGetVEnDehors() && clAccess.xeVEtat(llFound) == _eVRECORDSTATE::Active &&
+        if (!clAccess.bGetVEnDehors() && clAccess.pclGetCurrentRecord()->bIsActive() &&
             abyKeyOf(clAccess, stPage.sItem) == abyFound && bBrowseFromCurrent(clAccess, stPage.sItem.c_str()))
             return;
         clAccess.xVDebloqueNumEnr(llFound);
