@@ -22,6 +22,7 @@
 #include "platform/server/Server.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
+#include "storage/VXManager.h"
 #include "tables/Table.h"
 #include "tables/TableGeneric.h"
 
@@ -96,14 +97,34 @@ bool bMatches(CDataAccess& clAccess, const stPageSearch* pstSearch) {
     return pbyKey && std::memcmp(pbyKey, pstSearch->abyKey.data(), nCompared) == 0;
 }
 
+/// Runs a browse that locks the record it reaches again, after the engine's pause between two attempts, while another
+/// client holds that record or the file, as many times as the engine tries a lock. The local access waits by itself for
+/// a holder in another process; every client of this server is in this process, and the browse meets their locks while
+/// it holds the index, where it refuses them at once. A failed read leaves the browse where it stood.
+template <class Read>
+void xBrowseWaitingForLocks(uint64_t ullOptions, Read fnRead) {
+    const eLOCKTYPE eLock = eLockTypeFromOptions(ullOptions);
+    if (eLock != eLOCKTYPE::Write && eLock != eLOCKTYPE::ReadWrite) return fnRead();
+    for (int32_t nTry = 0;; ++nTry) {
+        try {
+            return fnRead();
+        } catch (const CXError& clError) {
+            if (!bLockErrorCode(clError.nGetUserErrorCode()) || nTry >= gpclVXManager->nGetVNbEssais()) throw;
+        }
+        WaitBeforeRetryLock();
+    }
+}
+
 /// Moves along the item by a count of records, passing over those that a search on an item that is no key leaves out.
 /// The access is out when it runs past an end.
 void Step(CDataAccess& clAccess, const std::string& sItem, ePARSEDIRECTION eDirection, int64_t llCount,
           uint64_t ullOptions, const stPageSearch* pstSearch) {
-    if (!bIsPlain(pstSearch)) return clAccess.xVLitxxx(sItem.c_str(), eDirection, llCount, ullOptions);
+    if (!bIsPlain(pstSearch))
+        return xBrowseWaitingForLocks(ullOptions,
+                                      [&] { clAccess.xVLitxxx(sItem.c_str(), eDirection, llCount, ullOptions); });
     // The access may be out from an earlier request: only the reads made here end the walk.
     for (int64_t llPassed = 0; llPassed < llCount;) {
-        clAccess.xVLitxxx(sItem.c_str(), eDirection, 1, ullOptions);
+        xBrowseWaitingForLocks(ullOptions, [&] { clAccess.xVLitxxx(sItem.c_str(), eDirection, 1, ullOptions); });
         if (clAccess.bGetVEnDehors()) break;
         if (bMatches(clAccess, pstSearch)) ++llPassed;
     }
@@ -345,23 +366,28 @@ void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const s
 /// Puts the access on the first record beyond the place of a key and a record number: after it forward, before it
 /// backward. The access is out when there is none. Only the record found takes the lock that the request asks: the
 /// records passed on the way are read without one, or they would stay locked, or be refused while another holds them.
+/// For a search, the record found must hold what is sought, as on a local file: the nearest record, on which a search
+/// that finds nothing stands, is left free.
 void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vector<uint8_t>& abyKey, int64_t llRecord,
-             bool bForward, uint64_t ullOptions) {
+             bool bForward, uint64_t ullOptions, const stPageSearch* pstSought = nullptr) {
     const eLOCKTYPE eLock = eLockTypeFromOptions(ullOptions);
     const bool bLocks = eLock == eLOCKTYPE::Write || eLock == eLOCKTYPE::ReadWrite;
     for (;;) {
         SeekKeyUnlocked(clAccess, stPage, abyKey, llRecord, bForward, ullOptions & ~uint64_t{opt::LockMask});
         if (!bLocks || clAccess.bGetVEnDehors()) return;
+        if (pstSought && !bMatches(clAccess, pstSought)) return;
         // Found without the lock, the record may be deleted by another client before it is locked, its number taken
-        // by a new record, or its key changed. The client held no lock on it then, since the other needed one: the
-        // lock taken on what stands there now goes, and the seek goes again. What is judged is the image read under
-        // the lock, which is what the client receives: a deleted place that is read and then taken by a new record
-        // still gives the deleted image, and the record's state asked of the file afterwards would pass it.
+        // by a new record, or its key or the value sought changed. The client held no lock on it then, since the
+        // other needed one: the lock taken on what stands there now goes, and the seek goes again. What is judged is
+        // the image read under the lock, which is what the client receives: a deleted place that is read and then
+        // taken by a new record still gives the deleted image, and the record's state asked of the file afterwards
+        // would pass it.
         const int64_t llFound = clAccess.pclGetCurrentRecord()->llGetRecNum();
         const std::vector<uint8_t> abyFound = abyKeyOf(clAccess, stPage.sItem);
         clAccess.xVLit(llFound, opt::ReadRecord, eLock, false);
         if (!clAccess.bGetVEnDehors() && clAccess.pclGetCurrentRecord()->bIsActive() &&
-            abyKeyOf(clAccess, stPage.sItem) == abyFound && bBrowseFromCurrent(clAccess, stPage.sItem.c_str()))
+            abyKeyOf(clAccess, stPage.sItem) == abyFound && (!pstSought || bMatches(clAccess, pstSought)) &&
+            bBrowseFromCurrent(clAccess, stPage.sItem.c_str()))
             return;
         clAccess.xVDebloqueNumEnr(llFound);
     }
@@ -381,7 +407,8 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
     if (bFromStart) {
         // A page from either end stands in no search.
         mapSearches.erase(stPage.dwPage);
-        clAccess.xVLitxxx(pszItem, bBackward ? Last : First, 1, ullOptions);
+        xBrowseWaitingForLocks(ullOptions,
+                               [&] { clAccess.xVLitxxx(pszItem, bBackward ? Last : First, 1, ullOptions); });
         AnswerPage(stCall, stPage, bBackward ? pageflag::LastPage : pageflag::FromStart, bBackward ? Previous : Next);
         return;
     }
@@ -482,7 +509,7 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     const CFilterLeftOut clFilter(stPage);
     const bool bForward = stPage.nOptions & opt::Forward;
     SeekKey(clAccess, stPage, stSearch.abyKey, bForward ? llBeforeKey : llAfterKey, bForward,
-            ullReadOptions(stPage.nOptions));
+            ullReadOptions(stPage.nOptions), &stSearch);
     AnswerPage(stCall, stPage, bForward ? pageflag::NextPage : pageflag::PreviousPage, bForward ? Next : Previous);
     return reply::Answer;
 }

@@ -766,7 +766,14 @@ void CCachePage::VRecherche(const void* pKey, uint32_t nKeySize, const void* /*p
         m_dwFlags |= SearchAnswered;
         m_bOut = false;
     }
-    _xUpdateRecordVTrouveLastItem(dwOptions);
+    // The server locks only a record that holds what is sought: the nearest one, on which a search that finds nothing
+    // stands, is not locked, and is not recorded as locked.
+    uint32_t dwRead = dwOptions;
+    {
+        const std::lock_guard clRing(m_clRingLock);
+        if (!m_bOut && m_nUsed != 0 && !(m_astRing[m_nCurrent].byFlags & Marked)) dwRead &= ~opt::LockMask;
+    }
+    _xUpdateRecordVTrouveLastItem(dwRead);
 }
 
 // ---- Saved positions

@@ -95,8 +95,6 @@ role("replace", function(how)
     end
 end)
 
--- On a server, a seek on an item that is no key leaves the record that it met locked, and a browse is refused at once.
-waits_on_server("a wait for a record that another client holds")
 case("a locked read that waits for a record reads it as it stands once the lock is held", function()
     local counter = open_counters()
     V.NbRetry = 100
@@ -122,12 +120,17 @@ case("a locked read that waits for a record reads it as it stands once the lock 
             equal({found and counter.Id or found, code}, {read.found, nil}, what)
             if found then assert(VUnlockRecNum("Counter")) end
             assert(process:close())
-            -- What stands at the number is free: another context of the process would be refused at once.
+            -- What stands at the number is free: another context of the process would be refused at once. So is the
+            -- record on which a seek that finds nothing stands.
             equal(other:run(function()
-                local _, _, met = VReadLock("Counter", 1)
-                VUnlockRecNum("Counter")
-                return met or File("Counter").Id
-            end), 5, what)
+                local met = {}
+                for number = 1, read.found and 1 or 2 do
+                    local _, _, code = VReadLock("Counter", number)
+                    VUnlockRecNum("Counter")
+                    met[number] = code or File("Counter").Id
+                end
+                return met
+            end), read.found and {5} or {5, 2}, what)
             other:run(function() assert(VClose("*")) end)
         end
     end
