@@ -1,6 +1,8 @@
 // Opening, creating and closing the accesses that stand for a client's server accesses.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "access/DataAccess.h"
 #include "access/DataAccessParameters.h"
@@ -30,6 +32,8 @@ constexpr uint32_t nSite = 30;
 /// The part of a creation's options that the client adds for an access built with an open option.
 constexpr uint32_t dwOpenOptionFlag = 0x1000000;
 constexpr uint32_t dwAccessState = accessform::State | accessform::Record;
+/// Between two looks at the progress of another client's rebuild, for a client that waits for its end.
+constexpr auto RebuildLookPause = std::chrono::milliseconds(20);
 
 /// Gives the protected identification of a table on a server.
 struct CTableIdentification : CTable {
@@ -438,12 +442,22 @@ uint32_t dwAutoIndexing(stRequest& stCall) {
 }
 
 /// The progress of a reindexation that another program runs on the file, 0 when there is none. A client that shows a
-/// gauge waits for its end: the wait happens here, on a gauge that the server keeps to itself.
+/// gauge waits for its end: the wait happens here, on a gauge that the server keeps to itself. A rebuild that another
+/// client of this server runs holds the table that every access to the file shares: it is answered without it.
 uint32_t dwGetReindexationInProgress(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
     const auto qwGauge = stCall.clFields.Read<uint64_t>();
-    CGaugeControl clWaiting;
-    stCall.Out(static_cast<uint32_t>(clUse.clGet().vxnGetReindexationInProgress(qwGauge != 0 ? &clWaiting : nullptr)));
+    const CRebuilds& clRebuilds = stCall.clPeer.clGetServer().clGetRebuilds();
+    const std::string& sFile = clUse.stGet().sIdentification;
+    int nProgress = clRebuilds.nGetProgress(sFile);
+    if (nProgress != 0 && qwGauge != 0) {
+        while (clRebuilds.nGetProgress(sFile) != 0) std::this_thread::sleep_for(RebuildLookPause);
+        nProgress = 0;
+    } else if (nProgress == 0) {
+        CGaugeControl clWaiting;
+        nProgress = clUse.clGet().vxnGetReindexationInProgress(qwGauge != 0 ? &clWaiting : nullptr);
+    }
+    stCall.Out(static_cast<uint32_t>(nProgress));
     return reply::Done;
 }
 

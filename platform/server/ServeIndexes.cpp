@@ -61,7 +61,7 @@ uint32_t dwVReindexe(stRequest& stCall) {
     const std::string sPhysicalName = sOrEmpty(stCall.clFields.xpszText());
     const std::string sDirectory = sOrEmpty(stCall.clFields.xpszText());
     const auto dwMode = stCall.clFields.Read<uint32_t>();
-    stCall.clFields.Read<uint64_t>();  // progress is not reported
+    stCall.clFields.Read<uint64_t>();  // the client is not told of the progress
     const auto nFillRate = stCall.clFields.Read<uint32_t>();
 
     const stTableInContext stTable(stCall, nContext, sTable);
@@ -75,9 +75,14 @@ uint32_t dwVReindexe(stRequest& stCall) {
         sFolder = clFile.parent_path().string();
         sName = clFile.filename().string();
     }
+    // The other clients learn how far the rebuild of a file that the client has open has gone.
+    const stServedAccess* pstOpen = sName.empty() ? stTable.pclContext->pstFindFileAccess(sTable.c_str()) : nullptr;
+    CRebuilds::CPublishingGauge clGauge(stCall.clPeer.clGetServer().clGetRebuilds(),
+                                        pstOpen ? pstOpen->sIdentification : std::string{});
     CContext& clContext = stTable.clGet();
     if (!clContext.bVReindexeEx(sTable.c_str(), sName.empty() ? nullptr : sName.c_str(),
-                                sFolder.empty() ? nullptr : sFolder.c_str(), dwMode, nullptr, nFillRate))
+                                sFolder.empty() ? nullptr : sFolder.c_str(), dwMode, pstOpen ? &clGauge : nullptr,
+                                nFillRate))
         throw CXError(*clContext.pclGetError());
     return reply::Done;
 }

@@ -10,6 +10,7 @@
 
 #include "client/Capabilities.h"
 #include "platform/server/PageRegister.h"
+#include "platform/server/Rebuilds.h"
 #include "platform/server/Users.h"
 
 class CPeer;
@@ -42,6 +43,7 @@ public:
     const stServerSettings& stGetSettings() const { return m_stSettings; }
     const CUsers& clGetUsers() const { return m_clUsers; }
     CPageRegister& clGetPages() { return m_clPages; }
+    CRebuilds& clGetRebuilds() { return m_clRebuilds; }
 
     /// Accepts until Stop.
     void Run();
@@ -63,6 +65,7 @@ private:
     const stServerSettings m_stSettings;
     const CUsers m_clUsers;
     CPageRegister m_clPages;
+    CRebuilds m_clRebuilds;
     int m_hListener = -1;
     uint16_t m_wPort = 0;
     std::string m_sName;

@@ -357,9 +357,6 @@ role("rebuild", function()
     repeat assert(VIndex("Rebuilt")) until io.open("stop")
 end)
 
--- On the stand-in server every connection shares one table object, which a rebuild holds until its end: another
--- connection's question about its progress waits for that end, and never sees it running.
-waits_on_server("a rebuild seen from another connection")
 case("a process sees another's rebuild in progress and waits for its end", function()
     open_rebuilt()
     assert(VCreation("Rebuilt"))
