@@ -23,7 +23,8 @@ std::string sMakeName(uint32_t nRecords, int32_t nKey) {
 }
 
 std::string sMakeData(int32_t nKey, int32_t nLength) {
-    std::string sData(static_cast<size_t>(nLength), 'a' + nKey % 26);
+    // From 'a' - 25 to 'z', whichever the sign of the key: always a character.
+    std::string sData(static_cast<size_t>(nLength), static_cast<char>('a' + nKey % 26));
     char szKey[16];
     const int nWritten = std::snprintf(szKey, sizeof szKey, "%d", nKey);
     sData.replace(0, static_cast<size_t>(nWritten), szKey);

@@ -236,10 +236,11 @@ void CSQLFilter::__xPlan() {
         clGroup.apiBounds.push_back(&m_stExplicit->clBound);
         aclGroups.push_back(std::move(clGroup));
     } else {
-        // The terms that search the full text come first: the records are theirs.
+        // The terms that search the full text come first: the records are theirs. (The iterator form, since clang
+        // 14 does not take the subrange that the range form returns from this standard library.)
         std::vector<const stNode*> apclTerms = m_apclTerms;
-        std::ranges::stable_partition(apclTerms,
-                                      [](const stNode* pclTerm) { return pclTerm->eKind == stNode::eNODEKIND::Match; });
+        std::stable_partition(apclTerms.begin(), apclTerms.end(),
+                              [](const stNode* pclTerm) { return pclTerm->eKind == stNode::eNODEKIND::Match; });
         bool bPlanned = __bPlanAlternative(apclTerms, &aclGroups);
         if (!bPlanned && apclTerms.size() == 1) {
             std::vector<const stNode*> apclAlternatives;

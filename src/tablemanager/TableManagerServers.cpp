@@ -142,7 +142,7 @@ void CTableManager::xVInfoFichier(CAny* pclSize, Text pszTable, uint32_t dwFiles
     }
     CTableDesc* pclDesc = xpclGetTableDesc(pszTable);
     const CHeapPtr<char> pszPath(__xpszMakeFullTablePath(pszTable, pclDesc, pclDesc->pszGetExtension()));
-    __xVInfoFichierSizeISAM(pclSize, pszPath.get(), dwFiles & filepart::Data,
+    __xVInfoFichierSizeISAM(pclSize, pszPath.get(), (dwFiles & filepart::Data) != 0,
                             (dwFiles & filepart::Index) && pclDesc->nGetNumKeys() > 0,
                             (dwFiles & filepart::Memo) && pclDesc->nGetNumMemos() > 0);
 }
@@ -173,7 +173,7 @@ void CTableManager::xVInfoFichier(CAny* pclSize, Text pszConnection, Text pszPat
         bKeys = (dwFiles & filepart::Index) && pclDesc->nGetNumKeys() > 0;
         bMemos = (dwFiles & filepart::Memo) && pclDesc->nGetNumMemos() > 0;
     }
-    __xVInfoFichierSizeISAM(pclSize, sPath.pszGet(), dwFiles & filepart::Data, bKeys, bMemos);
+    __xVInfoFichierSizeISAM(pclSize, sPath.pszGet(), (dwFiles & filepart::Data) != 0, bKeys, bMemos);
 }
 
 void CTableManager::__xVInfoFichierSizeISAM(CAny* pclSize, Text pszPath, int bData, int bIndex, int bMemo) {

@@ -1,6 +1,7 @@
 // The export of a data access's records as an XML document.
 #include "tables/ImportExportXML.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -183,7 +184,8 @@ void CImportExportXML::__XML_xExportRecords(CDiskFile& clFile, uint32_t dwCharse
          m_pclAccess->xVLitxxx(nullptr, ePARSEDIRECTION::Next, 1, opt::ReadRecord | opt::NoRefresh)) {
         ++llRead;
         if (bGauge) {
-            const auto nNow = static_cast<unsigned>(std::floor(static_cast<double>(llRead) / llCount * nGaugeMax));
+            const auto nNow = static_cast<unsigned>(
+                std::floor(static_cast<double>(llRead) / static_cast<double>(llCount) * nGaugeMax));
             if (nNow != nPosition) m_piGauge->Move(nPosition = nNow);
         }
         if (!bQuery && m_pclAccess->pclGetCurrentRecord()->eGetState() != _eVRECORDSTATE::Active) continue;

@@ -243,7 +243,9 @@ TEST_F(Analysis, DamageGivesAnErrorAndNoCrash) {
         EXPECT_TRUE(clCut.bIsError() && *clCut.pszGetUserMessage()) << i;
 
         std::string sAltered = sImage;
-        sAltered[i] ^= i % 2 ? 0x80 : 0x01;
+        // The exclusive or of two characters fits a character, whatever their signs.
+        const char cFlip = i % 2 ? '\x80' : '\x01';
+        sAltered[i] = static_cast<char>(sAltered[i] ^ cFlip);
         CRef<CAnalysis> pclAltered;
         const uint32_t nCode = nCodeThrownBy([&] { pclAltered = pclOpenImage(sAltered); });
         // Some bits carry nothing: the container's reserved fields, and the filling of packed data.

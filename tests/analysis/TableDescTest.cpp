@@ -253,7 +253,8 @@ TEST(TableDescForms, CarryAJournalsSourceAndNoPassword) {
     ExpectSame(*pclRead->pclGetSourceTableDesc(), *pclSource);
     EXPECT_TRUE(pclRead->pclGetSourceTableDesc()->clGetFileGUID() == clCreation);
     EXPECT_EQ(abyStored(*pclRead), abyForm);
-    EXPECT_TRUE(std::ranges::search(abyForm, abyOf("secret")).empty());
+    const Bytes abySecret = abyOf("secret");
+    EXPECT_EQ(std::search(abyForm.begin(), abyForm.end(), abySecret.begin(), abySecret.end()), abyForm.end());
 }
 
 TEST(TableDescForms, TheServersFormDelimitsItself) {

@@ -105,7 +105,7 @@ TEST(CodePages, RandomBytesStayWithinTheOutput) {
     std::mt19937 random(1);
     for (int nRound = 0; nRound < 2000; ++nRound) {
         const uint32_t dwCodePage = std::array{932, 949, 1252, 1255, 1258, 65001}[random() % 6];
-        const int nIn = 1 + random() % 8, nRoom = 1 + random() % 8;
+        const int nIn = 1 + static_cast<int>(random() % 8), nRoom = 1 + static_cast<int>(random() % 8);
         std::vector<char> acIn(nIn), acOut(nRoom);
         std::vector<wchar_t> acWide(nRoom);
         for (char& c : acIn) c = static_cast<char>(random());

@@ -35,9 +35,10 @@ TEST(ServerManager, NamesTheServerThatAnAddressMeans) {
         clClient.xConnect(strAddress.c_str());
         CTString sName;
         if (nCode != 0) {
-            EXPECT_EQ(
-                clThrownBy([&] { clClient.xGetServerName(&sName, strAddress.c_str(), pszServer); }).nGetUserErrorCode(),
-                nCode);
+            EXPECT_EQ(clThrownBy([&, pszServer = pszServer] {
+                          clClient.xGetServerName(&sName, strAddress.c_str(), pszServer);
+                      }).nGetUserErrorCode(),
+                      nCode);
         } else {
             clClient.xGetServerName(&sName, strAddress.c_str(), pszServer);
             EXPECT_STREQ(sName.pszGet(), pszName);

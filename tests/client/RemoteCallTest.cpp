@@ -1196,7 +1196,7 @@ TEST_F(Calls, AMalformedReplyFailsItsCallAndTouchesNoOutValue) {
         clPeer.Answer(eFunction, abyReply);
         CSerialiseClientServeur clBody;
         clBody.SetContent(abyOut.data(), static_cast<uint32_t>(abyOut.size()));
-        EXPECT_EQ(nCodeThrownBy([&] { fnCall(&clBody); }), 73253u);
+        EXPECT_EQ(nCodeThrownBy([&, fnCall = fnCall] { fnCall(&clBody); }), 73253u);
         EXPECT_EQ(abyContentOf(*clBody.pclGetBuffer()), abyOut);
     }
     EXPECT_EQ(std::string(reinterpret_cast<char*>(pclMemo->xpbyGetBuf()), pclMemo->xdwGetSize()), "z");

@@ -150,7 +150,7 @@ TEST_F(Transport, ABadFrameEndsTheConnection) {
     };
     m_pclSession = pclOpen(m_clPeer, "COMPRESSION=TRUE");
     for (const auto& [pszSite, fnDamage, nCode] : astCases) {
-        m_clPeer.On(eFUNCTION::PingPong, [this, pszSite, fnDamage](const stPeerFrame& stRequest) {
+        m_clPeer.On(eFUNCTION::PingPong, [this, pszSite = pszSite, fnDamage = fnDamage](const stPeerFrame& stRequest) {
             Bytes abyFrame = m_clPeer.abyEncode({-1, stRequest.byCall, stRequest.dwSession, stRequest.abyBody});
             stFrameHeader stHeader;
             stHeader.bLoad(abyFrame.data());

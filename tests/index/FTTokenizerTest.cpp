@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/Ansi.h"
 #include "index/FTDesc.h"
 #include "index/FTTokenizer.h"

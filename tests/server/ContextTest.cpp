@@ -2,6 +2,7 @@
 // file would answer, and what two contexts see of each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,6 @@ namespace {
 
 constexpr uint32_t nItemWord = 1;
 constexpr uint32_t nItemN = 2;
-constexpr uint32_t vLockWrite = 0x10;
-constexpr uint32_t vLockReadWrite = 0x20;
 const char* const apszWords[] = {"pear", "apple", "plum", "fig", "peach"};
 
 class ServerContext : public testing::Test {
@@ -119,8 +118,8 @@ TEST_F(ServerContext, TwoContextsSeeEachOthersChangesAndLocks) {
     EXPECT_EQ(asForward(clSecond), (Words{"fig", "peach", "pear", "plum", "quince"}));
 
     // A record locked by one context cannot be locked by the other until it is released.
-    ASSERT_TRUE(clFirst.bVBloqueNumEnr("T", 4, vLockReadWrite)) << sError(clFirst);
-    EXPECT_FALSE(clSecond.bVBloqueNumEnr("T", 4, vLockReadWrite));
+    ASSERT_TRUE(clFirst.bVBloqueNumEnr("T", 4, opt::LockReadWrite)) << sError(clFirst);
+    EXPECT_FALSE(clSecond.bVBloqueNumEnr("T", 4, opt::LockReadWrite));
     int32_t bLockError = 0;
     EXPECT_TRUE(clSecond.bVErreurBlocage(&bLockError));
     EXPECT_TRUE(bLockError) << sError(clSecond);
@@ -128,7 +127,7 @@ TEST_F(ServerContext, TwoContextsSeeEachOthersChangesAndLocks) {
     // The release reaches the second context's cache a little later.
     bool bLocked = false;
     for (int i = 0; i < 100 && !bLocked; ++i) {
-        bLocked = clSecond.bVBloqueNumEnr("T", 4, vLockReadWrite);
+        bLocked = clSecond.bVBloqueNumEnr("T", 4, opt::LockReadWrite);
         if (!bLocked) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(bLocked) << sError(clSecond);

@@ -34,7 +34,10 @@ TEST_F(ServerSession, RefusesAWrongPasswordAndAnUnknownUser) {
     };
     for (const auto& [pszUser, pszPassword, nCode] : astCases) {
         SCOPED_TRACE(std::string(pszUser) + "/" + pszPassword);
-        EXPECT_EQ(clThrownBy([&] { clOpen("", pszUser, pszPassword); }).nGetUserErrorCode(), nCode);
+        EXPECT_EQ(clThrownBy([&, pszUser = pszUser, pszPassword = pszPassword] {
+                      clOpen("", pszUser, pszPassword);
+                  }).nGetUserErrorCode(),
+                  nCode);
     }
     EXPECT_EQ(dwExists(clOpen("", "bob", "other"), "Customer"), reply::NotDone);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+
 #include "base/TString.h"
 #include "values/DateTimeBase.h"
 #include "values/KLBIN.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/StringFunctions.h"
 #include "values/KLBIN.h"
 #include "values/KLDSTR.h"

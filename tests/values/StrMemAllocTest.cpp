@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <thread>
+#include <vector>
+
 #include "values/KLBIN.h"
 #include "values/KLDSTR.h"
 #include "values/StrMemAlloc.h"
@@ -138,6 +141,7 @@ TEST_F(StrMemAlloc, HoldersInSeveralThreadsKeepTheCountRight) {
         std::vector<std::jthread> aclThreads;
         for (int i = 0; i < 4; ++i)
             aclThreads.emplace_back([&] {
+                // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy's count is what is tested.
                 for (int j = 0; j < 50000; ++j) CKLDSTR clHolder = clShared;
             });
     }
