@@ -10,7 +10,7 @@ class CDataAccess;
 
 /// One lock that a record cache knows of: taken by an access of this process, or announced by the server for
 /// another client. A file lock has the record number -1.
-class CLockDescVXClient : public IReconnectable {
+class CLockDescVXClient final : public IReconnectable {
 public:
     /// Option bits of a lock.
     static constexpr uint8_t InTransaction = 0x1;
