@@ -2,8 +2,6 @@
 // yet, as an analysis gives them, so that writes on either file check and carry out their rules.
 #include "platform/server/CreationLinks.h"
 
-#include <algorithm>
-
 #include "access/DataAccess.h"
 #include "analysis/RZDInfo.h"
 #include "analysis/TableDesc.h"
@@ -66,19 +64,19 @@ CRZDInfoLiaison clRelationOf(const stCreationLink& stLink, const char* pszTable)
 }  // namespace
 
 void xTakeCreationLinks(stRequest& stCall, const std::string& sDatabase, CServedContext& clContext,
-                        const char* pszTable, CSerialiseClientServeur& clParts, uint32_t nLinksPart) {
-    const auto nParts = static_cast<uint32_t>(std::max(clParts.nGetNbPartieTotal(), 0));
+                        const char* pszTable, CSerialiseClientServeur& clParts, int nLinksPart) {
+    const int nParts = clParts.nGetNbPartieTotal();
     if (nParts <= nLinksPart) return;
     CRZBuffer& clHead = *clParts.pclGetRZBufferPartie(nLinksPart, true);
     if (clHead.Read<uint8_t>() == 0) return;
     // A table without a list of links has a 32-bit count of 0 and no part after it; one with a list counts its links
     // in 16 bits.
     if (nParts == nLinksPart + 1) return;
-    const uint32_t nLinks = clHead.Read<uint16_t>();
+    const int nLinks = clHead.Read<uint16_t>();
     if (nParts - nLinksPart - 1 < nLinks) xThrowInvalidMessage(stCall.clPeer.pszGetName());
 
     CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
-    for (uint32_t nLink = 0; nLink < nLinks; ++nLink) {
+    for (int nLink = 0; nLink < nLinks; ++nLink) {
         const stCreationLink stLink = stReadLink(*clParts.pclGetRZBufferPartie(nLinksPart + 1 + nLink, true));
         // Known already: from the creation of the other table, or described by the program.
         if (clManager.bLinkNameExists(stLink.sName.c_str())) continue;
