@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -455,24 +456,31 @@ int main(int nArgs, char** ppszArgs) {
         std::fprintf(stderr, "usage: %s setup|run|check MODE KIND REPORT [ACTION FIRED]\n", ppszArgs[0]);
         return 2;
     }
-    stRun st{.sKind = ppszArgs[3], .sMode = ppszArgs[2], .sReport = ppszArgs[4]};
-    if (st.sKind != "upgrade" && st.sKind != "move") return std::fprintf(stderr, "unknown kind %s\n", ppszArgs[3]), 2;
-    st.sAction = nArgs > 5 ? ppszArgs[5] : "";
-    st.nFired = nArgs > 6 ? std::atol(ppszArgs[6]) : 0;
-    const std::string sFiredFile = nArgs > 8 ? ppszArgs[8] : "";
-    st.bMadeUp = st.sAction == "nospace" && nArgs > 9 && std::strcmp(ppszArgs[9], "growing") == 0 &&
-                 sFiredFile.ends_with(".ndx");
-    st.sBeside = fs::absolute(st.sReport).parent_path().string();
-    st.sData = fs::current_path().string();
-    const std::string sPhase = ppszArgs[1];
+    const char* pszKind = ppszArgs[3];
+    const char* pszPhase = ppszArgs[1];
+    if (std::strcmp(pszKind, "upgrade") != 0 && std::strcmp(pszKind, "move") != 0)
+        return std::fprintf(stderr, "unknown kind %s\n", pszKind), 2;
+    // Whatever escapes a phase is reported as a fault of it.
     try {
+        stRun st{.sKind = pszKind, .sMode = ppszArgs[2], .sReport = ppszArgs[4]};
+        st.sAction = nArgs > 5 ? ppszArgs[5] : "";
+        st.nFired = nArgs > 6 ? std::atol(ppszArgs[6]) : 0;
+        const std::string sFiredFile = nArgs > 8 ? ppszArgs[8] : "";
+        st.bMadeUp = st.sAction == "nospace" && nArgs > 9 && std::strcmp(ppszArgs[9], "growing") == 0 &&
+                     sFiredFile.ends_with(".ndx");
+        st.sBeside = fs::absolute(st.sReport).parent_path().string();
+        st.sData = fs::current_path().string();
+        const std::string sPhase = pszPhase;
         CWriter clWriter(st);
         if (sPhase == "setup") return clWriter.nSetup();
         if (sPhase == "run") return clWriter.nRun();
         if (sPhase == "check") return clWriter.nCheck();
     } catch (const CXError& clError) {
-        std::printf("FAULT %s %s: an error escaped: %u %s\n", st.sKind.c_str(), sPhase.c_str(),
-                    clError.nGetUserErrorCode(), clError.pszGetUserMessage());
+        std::printf("FAULT %s %s: an error escaped: %u %s\n", pszKind, pszPhase, clError.nGetUserErrorCode(),
+                    clError.pszGetUserMessage());
+        return 1;
+    } catch (const std::exception& clError) {
+        std::printf("FAULT %s %s: an exception escaped: %s\n", pszKind, pszPhase, clError.what());
         return 1;
     }
     return 2;
