@@ -6,8 +6,10 @@
 // item, or on the nearest key when the record is gone.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "access/DataAccess.h"
+#include "access/TableAccess.h"
 #include "base/Ref.h"
 #include "client/SerialiseClientServeur.h"
 #include "client/VXSocket.h"
@@ -23,8 +25,10 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
+#include "tables/IndexPass.h"
 #include "tables/Table.h"
 #include "tables/TableGeneric.h"
+#include "tables/TableVX.h"
 
 namespace {
 
@@ -244,6 +248,36 @@ void AddPageHead(stRequest& stCall, uint32_t nLines, uint8_t byFlags) {
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << serial::Value << byPositionMode << nLines << byFlags; });
 }
 
+/// The lines of a page along a key of a file set are read in one pass over its index, as a single read is: the file's
+/// header is taken once for the page instead of once for each line, and no writer comes between two of its lines. A
+/// writer waits for the page, as it would for one read. A record that another holds is met as inside any pass.
+class CPageOnKey {
+public:
+    CPageOnKey(CDataAccess& clAccess, const std::string& sItem, bool bWanted) {
+        if (!bWanted) return;
+        auto* pclAccess = dynamic_cast<CTableAccess*>(&clAccess);
+        auto* pclTable = pclAccess ? dynamic_cast<CTableVX*>(pclAccess->pclGetTable()) : nullptr;
+        const CItemData* pclItem = clAccess.pclGetItemData(sItem.c_str());
+        if (!pclTable || !pclTable->pclGetFileNdx() || !pclItem || !pclItem->pclGetItem()->bIsKey()) return;
+        // The sections, in the order of every read, keep the other threads off the table for the page, since the
+        // pass is the file's.
+        try {
+            m_oAccessSection.emplace(*pclAccess);
+            m_oTableSection.emplace(*pclTable);
+            m_oPass.emplace(pclTable->pclGetFileNdx(), CFileUser(pclAccess));
+        } catch (const CXError&) {
+            // The reads of the page meet the same failure, and report it as they do.
+            m_oTableSection.reset();
+            m_oAccessSection.reset();
+        }
+    }
+
+private:
+    std::optional<CCriticalScope<CTableAccess>> m_oAccessSection;
+    std::optional<CCriticalScope<CTableVX>> m_oTableSection;
+    std::optional<CIndexPass> m_oPass;
+};
+
 /// Writes the lines from the access's current record on, moving in a direction, and the head of the page. The access
 /// is out when there is no first line.
 void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, ePARSEDIRECTION eStep) {
@@ -261,6 +295,8 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     uint32_t nLines = 0;
     bool bExhausted = clAccess.bGetVEnDehors();
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
+        // A read that locks gets a page of one line, and may wait for a record that another holds: no pass waits so.
+        const CPageOnKey clPass(clAccess, stPage.sItem, nLargest > 1);
         while (!bExhausted) {
             CRecord* pclRecord = clAccess.pclGetCurrentRecord();
             const uint8_t byFlags =
