@@ -6,6 +6,11 @@
 
 // Each reader starts after the tag, and gives null when the form cannot be read.
 
+// Each class overrides the general copy and hides the simple form on purpose: a copy from a source of its own type
+// must come to its override, which the simple form, a better match for such a source, would pass by.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+
 /// Of a product or a join: where both sources stood.
 class CRecordedPositionCartesian : public CRecordedPositionSimple {
 public:
@@ -16,7 +21,6 @@ public:
     void vUnvalidate() override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void* pExtra) override;
-    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): hiding the simple form sends a copy of this one here.
     void vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     CRecordedPosition* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
@@ -45,7 +49,6 @@ public:
     void vUnvalidate() override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void* pExtra) override;
-    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): hiding the simple form sends a copy of this one here.
     void vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     CRecordedPosition* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
@@ -72,7 +75,6 @@ public:
     void vUnvalidate() override;
     bool bSerializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions) const override;
     bool bDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions, void* pExtra) override;
-    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): hiding the simple form sends a copy of this one here.
     void vxCopyContext(CContext* pclContext, CRecordedPosition* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
     CRecordedPosition* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,
@@ -90,3 +92,5 @@ private:
     uint32_t m_nSource = 0;
     CRef<CRecordedPosition> m_pclSource;
 };
+
+#pragma GCC diagnostic pop

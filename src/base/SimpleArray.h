@@ -40,6 +40,7 @@ class CTSimpleArray : public __CSimpleArray {
 public:
     CTSimpleArray() : CTSimpleArray(0) {}
     /// The items are not initialised.
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
     explicit CTSimpleArray(uint32_t nItems) : __CSimpleArray(sizeof(T), nItems) {
         static_assert(std::is_trivially_copyable_v<T>, "items are copied byte for byte");
     }

@@ -12,7 +12,7 @@ CSimpleBuffer::CSimpleBuffer(const void* pBytes, uint32_t dwLength) {
 }
 
 CSimpleBuffer& CSimpleBuffer::operator=(const CSimpleBuffer& clOther) {
-    CopyBuffer(&clOther);
+    if (&clOther != this) CopyBuffer(&clOther);
     return *this;
 }
 

@@ -29,6 +29,12 @@ eCOPYMODE eCopyMode(uint32_t dwOptions) {
     return eCOPYMODE{dwOptions & ~dwOnlyIfNotFound};
 }
 
+/// For the callees that take the options signed: bVCopieFichier2 refuses any bit beside the mode and
+/// dwOnlyIfNotFound, so they fit.
+int32_t nSigned(uint32_t dwOptions) {
+    return static_cast<int32_t>(dwOptions);
+}
+
 enum eFILE { Data, Index, FullText, Memo, NumFiles };
 using FileSet = std::array<CTString, NumFiles>;
 
@@ -192,8 +198,8 @@ void CContext::__xVCopieFichierClientVersServeur(const stCOPY& stCopy) {
     const CTStringFormat sName("##__xVCopieFichierClientVersServeur%u_%u_%u##",
                                stTo.pclConnection->pclGetVXClient()->dwGetConnectionId(), m_nContextID, nThreadId());
     xWithExternalFile(m_clTableManager, stCopy.stFrom.pszFile, sName, nullptr, [&](CDataAccess& clAccess) {
-        clAccess.vxVCopieFichierClientVersServeur(stTo.pclConnection, stTo.pszFile, stCopy.dwOptions, stCopy.piGauge,
-                                                  stCopy.pszPassword);
+        clAccess.vxVCopieFichierClientVersServeur(stTo.pclConnection, stTo.pszFile, nSigned(stCopy.dwOptions),
+                                                  stCopy.piGauge, stCopy.pszPassword);
     });
 }
 
@@ -206,13 +212,13 @@ void CContext::__xVCopieFichierServeurVersServeur(const stCOPY& stCopy) {
     const uint32_t dwTargetSession = pclServer->dwGetSessionId();
     const CGaugeRegistration clGauge(stCopy.piGauge);
     CSerialiseClientServeur clBody;
-    const uint32_t dwResult =
-        stCopy.pszPassword ? pclClient->dwVCopieFichierServeurVersServeur2(
-                                 pclSource, dwTargetSession, m_nContextID, stCopy.stFrom.pszFile, pszTarget,
-                                 stCopy.pszPassword, stCopy.dwOptions, clGauge.qwGet(), &clBody)
-                           : pclClient->dwVCopieFichierServeurVersServeur(pclSource, dwTargetSession, m_nContextID,
-                                                                          stCopy.stFrom.pszFile, pszTarget,
-                                                                          stCopy.dwOptions, clGauge.qwGet(), &clBody);
+    const uint32_t dwResult = stCopy.pszPassword
+                                  ? pclClient->dwVCopieFichierServeurVersServeur2(
+                                        pclSource, dwTargetSession, m_nContextID, stCopy.stFrom.pszFile, pszTarget,
+                                        stCopy.pszPassword, nSigned(stCopy.dwOptions), clGauge.qwGet(), &clBody)
+                                  : pclClient->dwVCopieFichierServeurVersServeur(
+                                        pclSource, dwTargetSession, m_nContextID, stCopy.stFrom.pszFile, pszTarget,
+                                        nSigned(stCopy.dwOptions), clGauge.qwGet(), &clBody);
     pclServer->xdwCheck(dwResult, &clBody);
 }
 

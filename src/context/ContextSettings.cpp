@@ -107,7 +107,9 @@ bool CContext::bVSubstRep(Text pszDirectory, Text pszSubstitute) {
 
 bool CContext::bVGereREP(int32_t* pnFormer, int32_t nMode, Text pszDirectory, Text pszAnalysis) {
     *pnFormer = 1;
-    return __bRunCommand([&] { *pnFormer = m_clTableManager.xdwManageREP(nMode, pszDirectory, pszAnalysis); });
+    // The mode kept is the default 1 or one that an earlier call passed here, so it comes back unchanged.
+    return __bRunCommand(
+        [&] { *pnFormer = static_cast<int32_t>(m_clTableManager.xdwManageREP(nMode, pszDirectory, pszAnalysis)); });
 }
 
 bool CContext::bVPasse(Text pszFile, Text pszPassword) {

@@ -205,8 +205,8 @@ void CItemData::__xStoreValue(CRecord* pclRecord, const CAny& clValue, int32_t n
     if (!bMemo_() && !bIsBytes(clValue.wGetType()))
         return pclRecord->vxSetItemValue(pclGetItem(), &clValue, nElement, -1);
     const std::string_view svBytes = clValue.svGetUtilData();
-    vxSetValueSize(pclRecord, bIsWide(clValue.wGetType()) ? valueflag::Wide : valueflag::Ansi, svBytes.data(),
-                   static_cast<uint32_t>(svBytes.size()), std::max(nElement, 0));
+    vxSetValueSize(pclRecord, bIsWide(clValue.wGetType()) ? int32_t{valueflag::Wide} : int32_t{valueflag::Ansi},
+                   svBytes.data(), static_cast<uint32_t>(svBytes.size()), std::max(nElement, 0));
 }
 
 void CItemData::vxSetValue(CRecord* pclRecord, const CAny* pclValue, int32_t nElement) {

@@ -1,6 +1,7 @@
 #include "items/StorageTypes.h"
 
 #include <array>
+#include <cstddef>
 
 #include "values/TypeCodes.h"
 
@@ -54,8 +55,8 @@ constexpr stRow gastRows[] = {
 };
 
 constexpr auto gastByCode = [] {
-    std::array<stStorageType, static_cast<size_t>(S::Decimal) + 1> astTable{};
-    for (const stRow& stEntry : gastRows) astTable[static_cast<size_t>(stEntry.eType)] = stEntry.stFacts;
+    std::array<stStorageType, static_cast<std::size_t>(S::Decimal) + 1> astTable{};
+    for (const stRow& stEntry : gastRows) astTable[static_cast<std::size_t>(stEntry.eType)] = stEntry.stFacts;
     return astTable;
 }();
 

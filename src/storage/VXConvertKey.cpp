@@ -65,12 +65,15 @@ uint32_t nReadCharacters(Char* pTarget, uint32_t nRoom, const uint8_t* pbySource
 uint32_t xnConvertUnicode(uint8_t* pbyKey, uint32_t nSize, const uint8_t* pbyValue, uint32_t nValueSize,
                           uint16_t wKeyType, bool bWide) {
     const uint32_t nRoom = nSize / sizeof(uint16_t);
+    // Half of a 32-bit size, so the interfaces that count in int take it, and every count up to it, unchanged.
+    const auto nSignedRoom = static_cast<int32_t>(nRoom);
     CScratchArray<uint16_t> awText(2 * size_t{nRoom});
     uint32_t nUnits = 0;
     if (bWide) {
         CScratchArray<wchar_t> acWide(nRoom);
         if (const auto nLength = static_cast<int>(nReadCharacters(acWide.pGet(), nRoom, pbyValue, nValueSize)))
-            nUnits = std::clamp<int>(WideCharToUTF16(acWide.pGet(), nLength, awText.pGet(), 2 * nLength), 0, nRoom);
+            nUnits =
+                std::clamp<int>(WideCharToUTF16(acWide.pGet(), nLength, awText.pGet(), 2 * nLength), 0, nSignedRoom);
     } else {
         nUnits = nReadCharacters(awText.pGet(), nRoom, pbyValue, nValueSize);
     }
@@ -79,7 +82,8 @@ uint32_t xnConvertUnicode(uint8_t* pbyKey, uint32_t nSize, const uint8_t* pbyVal
     const bool bAccents = wKeyType & keyword::IgnoreAccents;
     if (nUnits == 0 || (!bCase && !bAccents)) return nCopy(pbyKey, nSize, awText.pGet(), nUnits * sizeof(uint16_t));
     uint16_t* pwFolded = awText.pGet() + nRoom;
-    nUnits = gpclVXManager->xpiGetUnicodeManager()->nFold(pwFolded, nRoom, awText.pGet(), nUnits, bCase, bAccents);
+    nUnits = gpclVXManager->xpiGetUnicodeManager()->nFold(pwFolded, nSignedRoom, awText.pGet(),
+                                                          static_cast<int32_t>(nUnits), bCase, bAccents);
     return nCopy(pbyKey, nSize, pwFolded, nUnits * sizeof(uint16_t));
 }
 

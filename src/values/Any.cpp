@@ -91,6 +91,7 @@ CAny& CAny::operator=(CAny&& clOther) noexcept {
 }
 
 CAny& CAny::operator=(const CAny& clOther) {
+    if (&clOther == this) return *this;
     const uint16_t wFlags = clOther.wGetFlags();
     if (clOther.bIsEmpty() || clOther.wGetType() == type::Array || wGetType() == type::Array)
         nCopy(&clOther);

@@ -88,7 +88,9 @@ struct alignas(8) stValueArea {
 
     template <class T>
     void Store(const T& value) {
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
         static_assert(sizeof(T) <= sizeof abyBytes);
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, whose size is meant.
         __builtin_memcpy(abyBytes, &value, sizeof value);
     }
 };
