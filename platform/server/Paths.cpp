@@ -34,8 +34,17 @@ std::filesystem::path xclDatabaseFolder(const std::filesystem::path& clData, con
 }
 
 bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::path& clPath) {
-    const std::filesystem::path clRelative = clPath.lexically_normal().lexically_relative(clFolder.lexically_normal());
-    return !clRelative.empty() && *clRelative.begin() != "..";
+    const auto bBelow = [](const std::filesystem::path& clOuter, const std::filesystem::path& clInner) {
+        const std::filesystem::path clRelative = clInner.lexically_relative(clOuter);
+        return !clRelative.empty() && *clRelative.begin() != "..";
+    };
+    if (!bBelow(clFolder.lexically_normal(), clPath.lexically_normal())) return false;
+    // A link on the way may lead elsewhere: where the path really leads must lie in the folder as well.
+    std::error_code clError;
+    const std::filesystem::path clRealFolder = std::filesystem::weakly_canonical(clFolder, clError);
+    if (clError) return false;
+    const std::filesystem::path clRealPath = std::filesystem::weakly_canonical(clPath, clError);
+    return !clError && bBelow(clRealFolder, clRealPath);
 }
 
 std::filesystem::path xclFileInDatabase(const std::filesystem::path& clDatabase, const std::string& sDirectory,
@@ -49,6 +58,6 @@ std::filesystem::path xclFileInDatabase(const std::filesystem::path& clDatabase,
         AppendRelative(clPath, sDirectory);
     const std::filesystem::path clFolder = clPath;
     AppendRelative(clPath, sName);
-    if (clPath == clFolder) xThrowRefusedName(sName);
+    if (clPath == clFolder || !bIsInside(clDatabase, clPath)) xThrowRefusedName(sName);
     return clPath;
 }

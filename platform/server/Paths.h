@@ -7,7 +7,8 @@
 /// The folder of a database: one plain name, without separator, "." or "..". Throws a CXError otherwise.
 std::filesystem::path xclDatabaseFolder(const std::filesystem::path& clData, const std::string& sDatabase);
 
-/// True when a path, made normal, lies in the folder or below it.
+/// True when a path, made normal, lies in the folder or below it, and still does once every link on the way is
+/// followed.
 bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::path& clPath);
 
 /// A file of a database: the directory and the name are relative, and neither climbs out of it. A backslash is a

@@ -23,6 +23,7 @@
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
+#include "storage/VXUtil.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 
@@ -59,18 +60,30 @@ std::shared_ptr<CServedContext> xpclContextOf(stRequest& stCall, uint32_t nConte
     return stCall.clPeer.xpclGetContext(nContext);
 }
 
+/// The directory that the client means for a table, as its own engine would take it: the table's own, else the one of
+/// every table, else the one that its description gives. The main-directory marker stands for the database's root,
+/// the client's main directory on the server.
+std::string sClientDirectory(CTableManager& clManager, const CDataAccessParameters& clSet, const CTableDesc* pclDesc) {
+    const char* pszDirectory = clSet.pszGetDirectory();
+    if (!pszDirectory || !*pszDirectory)
+        pszDirectory = clManager.pclGetDefaultDataAccessParameters()->pszGetDirectory();
+    if ((!pszDirectory || !*pszDirectory) && pclDesc) pszDirectory = pclDesc->pszGetOrgDefaultDirectory();
+    char szDirectory[PathBufferSize];
+    VXMISC_ChangeWhithSubstDir(pszDirectory, ".", szDirectory);
+    return szDirectory;
+}
+
 /// Leads the parameters of a table to its place in the database, whatever the client set there, so that the engine
 /// finds the same file whenever it looks the table up. Throws a CXError, leaving the database's root, for a place
 /// outside it.
-void xSecurePlace(CDataAccessParameters& clSet, const std::filesystem::path& clDatabase, const char* pszDescribedName,
-                  stServedAccess& stAccess) {
+void xSecurePlace(CTableManager& clManager, CDataAccessParameters& clSet, const std::filesystem::path& clDatabase,
+                  const CTableDesc* pclDesc, stServedAccess& stAccess) {
     stAccess.sPhysicalName = sOrEmpty(clSet.pszGetPhysicalName());
-    if (stAccess.sPhysicalName.empty()) stAccess.sPhysicalName = sOrEmpty(pszDescribedName);
+    if (stAccess.sPhysicalName.empty() && pclDesc) stAccess.sPhysicalName = sOrEmpty(pclDesc->pszGetPhysicalName());
     if (stAccess.sPhysicalName.empty()) stAccess.sPhysicalName = stAccess.sName;
-    const std::string sDirectory = sOrEmpty(clSet.pszGetDirectory());
     std::filesystem::path clFile;
     try {
-        clFile = xclFileInDatabase(clDatabase, sDirectory, stAccess.sPhysicalName);
+        clFile = xclFileInDatabase(clDatabase, sClientDirectory(clManager, clSet, pclDesc), stAccess.sPhysicalName);
     } catch (...) {
         clSet.xSetDirectory(clDatabase.c_str(), false);
         clSet.xSetPhysicalName(nullptr);
@@ -96,7 +109,7 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
     stNew.sName = pszName;
     stNew.sDatabase = sDatabase;
     pclDesc->xSetLogicalName(pszName);
-    xSecurePlace(clSet, clDatabase, pclDesc->pszGetPhysicalName(), stNew);
+    xSecurePlace(clManager, clSet, clDatabase, pclDesc, stNew);
     // The context knows its files by their descriptions: the first one given for a name stays.
     if (!clManager.__pclGetTableDesc(pszName)) clManager.xVDecritFichier(pclDesc);
     const CHeapPtr<char> pszPath(clManager.__xpszMakeFullTablePath(pszName, pclDesc, pclDesc->pszGetExtension()));
@@ -345,9 +358,9 @@ uint32_t dwTableExistsOnDisk(stRequest& stCall) {
     stServedAccess stPlace;
     stPlace.sName = sName;
     xSecurePlace(
-        clSet,
+        clManager, clSet,
         xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, stCall.xstSession().sDatabase),
-        nullptr, stPlace);
+        clManager.__pclGetTableDesc(sName.c_str()), stPlace);
     char szPath[PathBufferSize];
     clManager.__xMakeFullTablePath(szPath, sizeof szPath, sName.c_str(), nullptr, clSet.pszGetDirectory(),
                                    clSet.pszGetPhysicalName(), ".fic");
@@ -370,7 +383,7 @@ uint32_t dwVChangeNom(stRequest& stCall) {
     clManager.xVChangeNom(sName.c_str(), sPhysicalName.empty() ? nullptr : sPhysicalName.c_str());
     stServedAccess stPlace;
     stPlace.sName = sName;
-    xSecurePlace(clSet, clDatabase, nullptr, stPlace);
+    xSecurePlace(clManager, clSet, clDatabase, clManager.__pclGetTableDesc(sName.c_str()), stPlace);
     return reply::Done;
 }
 
@@ -419,8 +432,16 @@ uint32_t dwVDeclareExterne(stRequest& stCall) {
     return reply::Answer;
 }
 
+/// A file of the database as the engine names the files that it creates: its name and extension in lower case and
+/// without accents.
+std::filesystem::path clAsCreated(const std::filesystem::path& clFile) {
+    char szName[PathBufferSize];
+    STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szName, sizeof szName, clFile.filename().c_str(), -1, false);
+    return clFile.parent_path() / szName;
+}
+
 /// Whether a file lies in a database, for a connection that has logged in: 1 or 0, and 0 for a name that leads out of
-/// the data folder.
+/// the data folder. The file may be named as the client knows it, such as a physical name in its case, or as it lies.
 uint32_t dwFichierExistOnDisk(stRequest& stCall) {
     const std::string sDatabase = sOrEmpty(stCall.clFields.xpszText());
     const std::string sFile = sOrEmpty(stCall.clFields.xpszText());
@@ -429,7 +450,11 @@ uint32_t dwFichierExistOnDisk(stRequest& stCall) {
     try {
         const std::filesystem::path clDatabase =
             xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, sDatabase);
-        return std::filesystem::is_regular_file(xclFileInDatabase(clDatabase, "", sFile)) ? 1 : 0;
+        const std::filesystem::path clFile = xclFileInDatabase(clDatabase, "", sFile);
+        const std::filesystem::path clCreated = clAsCreated(clFile);
+        const bool bExists = std::filesystem::is_regular_file(clFile) ||
+                             (bIsInside(clDatabase, clCreated) && std::filesystem::is_regular_file(clCreated));
+        return bExists ? 1 : 0;
     } catch (const CXError&) {
         return 0;
     }

@@ -206,10 +206,18 @@ void CTableManager::xReplaceDataAccessParametersDescription(Text pszName, Connec
         return pclOwn && STR_nNullCompare(pclOwn->pszGetName(), pszName, strmode::IgnoreCaseAndAccents) == 0 ? pclOwn
                                                                                                              : nullptr;
     };
-    if (pclNamed(m_clDefaultParameters)) m_clDefaultParameters.xSetConnection(pclDescription);
+    // A server connection that takes a new description of itself leaves the files where the program put them: the
+    // directory that the change of connection clears is given back.
+    const auto Replace = [&](CDataAccessParameters& clParameters, const ConnectionDesc* pclOwn) {
+        const bool bBothServers = bIsServer(pclOwn) && bIsServer(pclDescription);
+        const CTString sDirectory = bBothServers ? clParameters.pszGetDirectory() : nullptr;
+        clParameters.xSetConnection(pclDescription);
+        if (!sDirectory.bEstVide()) clParameters.xSetDirectory(sDirectory.pszGet(), false);
+    };
+    if (const ConnectionDesc* pclOwn = pclNamed(m_clDefaultParameters)) Replace(m_clDefaultParameters, pclOwn);
     for (CDataAccessParameters* pclParameters : apclGetDataAccessParameters()) {
         const ConnectionDesc* pclOwn = pclNamed(*pclParameters);
-        if (pclOwn && !(pclOwn == pclDescription && bIsServer(pclOwn))) pclParameters->xSetConnection(pclDescription);
+        if (pclOwn && !(pclOwn == pclDescription && bIsServer(pclOwn))) Replace(*pclParameters, pclOwn);
     }
 }
 

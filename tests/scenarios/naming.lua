@@ -1,6 +1,7 @@
 -- Aliases, directories, physical names, declarations and the location file: where a name leads.
 require "support.cases"
 require "support.files"
+local server = require "support.server"
 
 local shop_guid, depot_guid = "A1B2C3D4E5F60718293A4B5C6D7E8F90", "0F1E2D3C4B5A69788796A5B4C3D2E1F0"
 
@@ -21,10 +22,11 @@ local function open_shop()
     assert(VOpenAnalysis("shop.rzd"))
 end
 
--- The data files below the case's folder, sorted.
+-- The data files below the case's folder, or below its database on a server, sorted.
 local function data_files()
     local files = {}
-    for line in io.popen("find . -name '*.fic' | sort"):lines() do files[#files + 1] = line end
+    local find = ("cd '%s' && find . -name '*.fic' | sort"):format(data_path("."))
+    for line in io.popen(find):lines() do files[#files + 1] = line end
     return files
 end
 
@@ -79,7 +81,10 @@ case("a substituted directory stands for another, also behind the main-directory
     assert(VSubstDir("towns", "elsewhere") and VCreation("Store") and VChangeDir("Store", "towns"))
     assert(VCreation("Store") and VSubstDir(".", "instead") and VCreation("City"))
     assert(VSubstDir("towns", "") and VCreation("Store"))
-    equal(data_files(), {"./elsewhere/magasins.fic", "./instead/towns/city.fic", "./magasins.fic",
+    -- A substitution is the context's own: a server places its files by the directories that the client names, and
+    -- the marker stands for the database's root there.
+    equal(data_files(), server.wanted() and {"./magasins.fic", "./towns/city.fic", "./towns/magasins.fic"} or
+                        {"./elsewhere/magasins.fic", "./instead/towns/city.fic", "./magasins.fic",
                          "./towns/magasins.fic"})
 end)
 
@@ -136,19 +141,20 @@ case("an external file is declared where it lies, and opens with its password in
     describe("Vault", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Name", vItemText, Size = 20}},
              {Secure = true, FicCryptMethod = vCryptRC5_16})
     assert(VCreation("Vault", "SECRET") and add("Vault", {Name = "gold"}) and VClose("Vault"))
-    assert(os.execute("mkdir kept && cp vault.fic vault.ndx kept/"))
-    fails(72113, VDeclareExternal("vault.fic", "Bad Name "))
+    assert(os.execute(("mkdir -p '%s' && cp '%s' '%s' '%s'"):format(data_path("kept"), data_path("vault.fic"),
+                                                                     data_path("vault.ndx"), data_path("kept"))))
+    fails(72113, declare_external("vault.fic", "Bad Name "))
     assert(VPass("Wrong", "secrets"))
-    fails(70022, VDeclareExternal("vault.fic", "Wrong"))
+    fails(70022, declare_external("vault.fic", "Wrong"))
     equal(VErrorPassword(), true)
     fails(70114, VReadFirst("Wrong"))
     for _, each in ipairs {{"Lower", "secret", "vault.fic"}, {"Upper", "SECRET", "kept/vault.fic"}} do
-        assert(VPass(each[1], each[2]) and VDeclareExternal(each[3], each[1]))
+        assert(VPass(each[1], each[2]) and declare_external(each[3], each[1]))
         equal(column(each[1], "Name"), {"gold"}, each[1])
     end
     assert(add("Upper", {Name = "silver"}))
     equal({VNbRec("Lower"), VNbRec("Upper"), VNbRec("Vault")}, {1, 2, 1})
-    fails(70103, VDeclareExternal("vault.fic", "Lower"))
+    fails(70103, declare_external("vault.fic", "Lower"))
 end)
 
 case("the location file takes the files of the opened analysis only", function()
@@ -158,14 +164,16 @@ case("the location file takes the files of the opened analysis only", function()
     describe("Loose", {{"Id", vItemIdAuto, KeyType = vUniqueKey}})
     assert(VCreation("Loose"))
     assert(os.execute("cp shop.rep copy.REP"))
-    local line = "^City\tcity%.fic\t/[^\t]*/towns/$"
+    -- A file on a server is known by its name and directory there, with the server and the database.
+    local line = server.wanted() and "^City\tCity%.fic\t%./towns/\t127%.0%.0%.1:%d+\t[^\t]+$" or
+                 "^City\tcity%.fic\t/[^\t]*/towns/$"
     for _, list in ipairs {VListREP(), VListREP("."), VListREP("copy.REP"), VListREP("shop.rzd"),
                            VListREP("", "CITY"), VListREP("", "", "CITY.FIC")} do
         assert(list:find(line), ("%q"):format(list))
     end
     equal({VListREP("", "Store"), VListREP("depot.rzd"), VListREP("absent.rep")}, {"", "", ""})
     -- The entries name the data files, which the list may be asked to find.
-    assert(VCreation("Store") and VClose("Store") and os.remove("magasins.fic"))
+    assert(VCreation("Store") and VClose("Store") and os.remove(data_path("magasins.fic")))
     equal({VListREP("", "Store", "", 0) ~= "", VListREP("", "Store", "", 1)}, {true, ""})
     assert(VListREP("", "", "", 1):find(line))
 
@@ -177,7 +185,6 @@ case("the location file takes the files of the opened analysis only", function()
     assert(VListREP("shop.rep", "City"):find(line))
 end)
 
-waits_on_server("threads")
 case("a thread's copy of the context follows the same names, and keeps its own changes", function()
     open_shop()
     assert(os.execute("mkdir a b s"))
@@ -192,7 +199,8 @@ case("a thread's copy of the context follows the same names, and keeps its own c
     equal(counts, {1, 0})
     equal({VNbRec("Town"), VNbRec("Depot")}, {1, 1})
     fails(70117, VReadFirst("Village"))
-    equal(data_files(), {"./a/town.fic", "./s/depot.fic", "./towns/village.fic"})
+    local depot = server.wanted() and "./b/depot.fic" or "./s/depot.fic"
+    equal(data_files(), {"./a/town.fic", depot, "./towns/village.fic"})
 end)
 
 return run()

@@ -83,6 +83,30 @@ TEST_F(ServerAccess, KeepsEveryFileInsideItsDatabase) {
     EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath("year/customer.fic")));
 }
 
+TEST_F(ServerAccess, PlacesAFileInTheDirectoryOfItsDescriptionButNeverOutsideTheDatabase) {
+    const auto Described = [&](const char* pszDirectory) {
+        const auto pclDesc = CRef<CTableDesc>::Adopt(m_pclCustomer->xpclGetClone());
+        pclDesc->xSetDefaultDirectory(pszDirectory);
+        return pclDesc;
+    };
+    // The main directory of the client is the database's root.
+    ASSERT_EQ(stCreate(*m_pclSession, *Described("<MAIN_VX_DIR>/towns")).dwResult, reply::Answer);
+    EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath("towns/customer.fic")));
+
+    // A folder of the database that is a link to the data folder leads out of the database.
+    std::filesystem::create_directory_symlink(m_clServer.clGetFolder().sPath("data"), m_clServer.sDatabasePath("away"));
+    const std::pair<const char*, const char*> astCases[] = {
+        {"<MAIN_VX_DIR>/../Outside", nullptr}, {"/tmp", nullptr}, {"away", nullptr}, {"", "away/Outside"}};
+    for (const auto& [pszDirectory, pszPhysicalName] : astCases) {
+        SCOPED_TRACE(pszDirectory);
+        EXPECT_EQ(stCreate(*m_pclSession, *Described(pszDirectory), false, pszPhysicalName, "Outside").dwResult,
+                  reply::Error);
+    }
+    for (const char* pszPath : {"data/outside.fic", "data/Outside/outside.fic", "data/customer.fic"})
+        EXPECT_FALSE(std::filesystem::exists(m_clServer.clGetFolder().sPath(pszPath))) << pszPath;
+    EXPECT_FALSE(std::filesystem::exists("/tmp/outside.fic"));
+}
+
 TEST_F(ServerAccess, KeepsTheParametersThatAClientUpdatesBeforeOpening) {
     m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/other.fic", "");
     CVXClient& clClient = *m_pclSession->pclGetVXClient();

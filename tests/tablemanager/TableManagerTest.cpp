@@ -203,6 +203,23 @@ TEST_F(TableManager, ConnectionsWithoutANameStayApart) {
     EXPECT_RAISES(err::NotAServerConnection, pclManager->xpclGetConnectionCS("Depot"));
 }
 
+TEST_F(TableManager, AServerConnectionKeepsTheDirectoriesGivenBeforeItsFirstUse) {
+    pclManager->xDescribeConnection("Far", "", "", "host", "db", "TavrinClientServeurVX", eACCESS::None, "", 0);
+    pclManager->xVChangeConnexion("*", "Far");
+    const auto pclOfTable = ConnectionRef::Adopt(pclManager->xpclGetNAVXConnectionDescription("Customer"));
+    // As the opening of an analysis leaves it: the sets name the connection, which is no longer kept.
+    pclManager->xCloseConnection(pclOfTable.get());
+    pclManager->xVChangeRep("*", "general");
+    pclManager->xVChangeRep("Customer", "own");
+    // The first use of the connection keeps it again, and gives the sets its description.
+    pclManager->xpclGetConnection(pclOfTable.get(), false, true);
+    EXPECT_STREQ(pclManager->pszGetChangedDirectory("Customer", "."), "own");
+    EXPECT_STREQ(pclManager->pszGetChangedDirectory("Order", "."), "general");
+    // A change of connection is still a change of place.
+    pclManager->xVChangeConnexion("*", "Depot");
+    EXPECT_STRNE(pclManager->pszGetChangedDirectory("Order", "."), "general");
+}
+
 TEST_F(TableManager, IntegrityChecksAreSwitchedForOneContext) {
     CTableManager* pclOther = pclNewManager();
     EXPECT_TRUE(pclManager->xbSetIntegrityCheck("*", "*", eSTATUS::Integrity, false));
