@@ -123,7 +123,11 @@ void CFileNdx::__xCheckSound(const CFileUser& clUser) {
     if (m_bRebuilding) return;
     const bool bLed = m_pclDataFile && m_pclDataFile->bIsOpen();
     if (m_stState.dwFlags & IndexDamaged) {
-        if (vxnGetReindexationInProgress() == 0) xThrowIndexError(clUser, err::IndexOutOfStep);
+        // A rebuild shows its progress in the data file before it touches the index, and in the new index only once
+        // that is made: either tells of it, so that no moment of the rebuild passes for damage.
+        const bool bRebuilt =
+            vxnGetReindexationInProgress() != 0 || (bLed && m_pclDataFile->vxnGetReindexationInProgress() != 0);
+        if (!bRebuilt) xThrowIndexError(clUser, err::IndexOutOfStep);
         const bool bLive = bLed && m_pclDataFile->bZoneLockedByReindexation(clUser.nGetContextID());
         xThrowIndexError(clUser, bLive ? uint32_t{err::ReindexInProgress} : uint32_t{err::ReindexAbandoned});
     }

@@ -51,4 +51,25 @@ TEST(FileNdx, ARebuildTakesAnyFileAndCountsOnlyWhenItEnds) {
     EXPECT_EQ(clOther.nBrowse(), 0u);
 }
 
+// A rebuild marks the data file, then makes its new index, and only then marks that: in between, the new index is
+// damaged and shows no progress of its own.
+TEST(FileNdx, ANewIndexNotMarkedYetIsRebuiltWhileTheDataFileShowsTheRebuild) {
+    struct stCase {
+        int nDataProgress;
+        bool bZoneLocked;
+        uint32_t nExpected;
+    };
+    for (const stCase& stCase : {stCase{1, true, 71506u}, stCase{1, false, 71507u}, stCase{0, true, 71502u}}) {
+        SCOPED_TRACE(testing::Message() << stCase.nDataProgress << (stCase.bZoneLocked ? " locked" : " unlocked"));
+        const CTempFolder clFolder;
+        CFileSet clSet(clFolder, eCREATE::CreateAlways);
+        CFileSet clOther(clFolder, eCREATE::OpenExisting);
+        if (stCase.bZoneLocked) clSet.m_clData.clGetLocks().xUserLockFileZoneW(nullptr, 2);
+        clSet.m_clData.vxSetReindexationInProgress(stCase.nDataProgress);
+        clSet.m_clIndex.xStartReindex((clSet.m_sPath + ".ndx").c_str(), clSet.m_pclDesc.get(), &clSet.m_clData);
+        clSet.m_clIndex.CVXFile::vxSetReindexationInProgress(0);
+        EXPECT_EQ(clOther.nBrowse(), stCase.nExpected);
+    }
+}
+
 }  // namespace
