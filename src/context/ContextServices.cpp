@@ -47,7 +47,10 @@ IVXItemData* CContext::piExternalGetItemData(Text pszFile, Text pszItem) {
 
 IVXItemData* CContext::piExternalGetItemDataTable(Text pszFile, Text pszItem) {
     try {
-        return piLend(xpclGetUserDataAccess(pszFile, eOPENTIME::Never)->xpiExternalGetItemData(pszItem));
+        // A fill error is left for the program's next command: taken here, it would be lost with the others, and the
+        // fill would wait for ever to be told what the program made of it.
+        CDataAccess* pclAccess = xpclGetUserDataAccess(pszFile, eOPENTIME::Never, true, nullptr, true, 0, false);
+        return piLend(pclAccess->xpiExternalGetItemData(pszItem));
     } catch (...) {
         return nullptr;
     }

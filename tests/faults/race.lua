@@ -176,7 +176,11 @@ local function work(number, seconds, seed, folder)
             local v = File(name)
             local seen, count = {}, 0
             local read, message, code = VReadFirst(name)
-            while read and not VOut(name) do
+            while read do
+                -- The end of what the fill gave may be where it met an error, which the test of the end then reports.
+                local out, failure_message, failure_code = VOut(name)
+                if failure_code then read, message, code = false, failure_message, failure_code end
+                if out or failure_code then break end
                 count = count + 1
                 local value = v.Code
                 if type(value) ~= "number" or value < 1 or value > parents then failure("view of " .. file, "code " .. tostring(value), 0) end

@@ -234,6 +234,28 @@ case("a record that the fill cannot lock is the program's error, and the view ca
     other:run(function() assert(VUnlockRecNum("T", 20)) end)
 end)
 
+case("an item of a view read while its fill waits with an error leaves that error to the next command", function()
+    -- The stand-in server fills a view whole in the request that executes it: no fill waits there.
+    if require("support.server").wanted() then return end
+    assert(VMode(vModeMulti))
+    people(50)
+    V.NbRetry = 1
+    local other = NewContext()
+    other:run(function()
+        V.NbRetry = 1
+        assert(VMode(vModeMulti))
+        describe("T", Items)
+        assert(VRead("T", 20, vLockWrite))
+    end)
+    ok(VCreateView("L", "T", "*", "", vViewLocking))
+    -- Time for the fill to stop at the locked record; the item is no command, and must not take its error away.
+    Sleep(500)
+    local _ = File("L").N
+    fails(70100, VReadFirst("L"))
+    ok(VDeleteView("L"))
+    other:run(function() assert(VUnlockRecNum("T", 20)) end)
+end)
+
 case("the rows of a view are copies, whose keys check no duplicates", function()
     people(3)
     ok(VCreateView("V", "T", "*", "Id"))
