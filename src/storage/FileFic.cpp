@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <ranges>
 
 #include "analysis/TableDesc.h"
 #include "base/Scope.h"
@@ -353,7 +352,8 @@ void CFileFic::PreLoadRecords(const CFileUser&) {
 // Changing.
 
 int64_t CFileFic::xllGetRecNumUsedForNextAdd(const CFileUser& clUser) {
-    const auto itAdd = std::ranges::find(m_astBrackets | std::views::reverse, eOPERATION::Add, &stBracket::eOperation);
+    const auto itAdd =
+        std::ranges::find(m_astBrackets.rbegin(), m_astBrackets.rend(), eOPERATION::Add, &stBracket::eOperation);
     if (itAdd == m_astBrackets.rend()) {
         __xRefreshCounts(clUser);
         const CReadScope clReading(*this, clUser);
