@@ -90,6 +90,7 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
         CDataAccess* pclOld = nullptr;
         CDataAccess* pclNew = nullptr;
         bool bEnded = false;
+        bool bTransferred = false;
         char szBackupPath[PathBufferSize] = {};
         char szResultPath[PathBufferSize] = {};
         const bool bKeepBackup = pszBackupDirectory && !(dwOptions & UpgradeInBackupDirectory);
@@ -98,8 +99,8 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
                     m_clTableManager.TermUpgradeFIC(pclOld, pclNew, nullptr, nullptr, nullptr);
                 } catch (const CXError&) {
                 }
-            // The temporary set that a failure leaves behind, reserved or begun.
-            if (!bEnded && !bKeepBackup && *szResultPath)
+            // The temporary set that a failure leaves behind, reserved, begun or given back by a failed exchange.
+            if (!bTransferred && !bKeepBackup && *szResultPath)
                 for (const char* pszExtension : {".fic", ".ndx", ".ftx", ".mmo"})
                     CDiskFile::bDelete((CTString(szResultPath) + pszExtension).pszGet());
             if (bREPChanged) try {
@@ -169,6 +170,7 @@ bool CContext::bUpgradeFIC(Text pszIdentifier, Text pszNewName, Text pszPath, Te
         m_clTableManager.TermUpgradeFIC(pclOld, pclNew, &clPlan, pszPath, szResultPath);
         pclOld = pclNew = nullptr;
         clPlan.xTransferFiles();
+        bTransferred = true;
 
         // The accesses are gone: the plan holds what the journal needs.
         if (dwOptions & UpgradeBackupJournal)

@@ -19,6 +19,7 @@
 #include "storage/FileLayout.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
+#include "tables/SetExchange.h"
 
 using namespace filelayout;
 
@@ -111,6 +112,8 @@ void CVXFile::__xOpen(const char* pszName, eACCESS eAccess, eSHARE eShare, eCREA
         piLibrary->xOpen(sName.c_str(), eCreate == eCREATE::CreateAlways ? eACCESS::ReadWrite : eACCESS::Read);
         __xUseStream(piLibrary.get(), nullptr, eShare);
     } else {
+        // A set whose files a killed process was exchanging is made whole again before anything of it is read.
+        if (dwIdFichier() == filetype::Data) CSetExchange::xRecover(pszName);
         const bool bNew =
             eCreate == eCREATE::CreateAlways || (eCreate == eCREATE::OpenAlways && !CDiskFile::bExist(pszName));
         const CRef<CDiskFile> pclDisk =

@@ -29,8 +29,8 @@ bool bSync(const char* pszPath, int nFlags) {
     return bFlushed;
 }
 
-/// A whole copy of `pszSource`, on disk, under a new name beside `pszBeside`, with those permission bits. Empty on
-/// failure, with nothing left behind.
+}  // namespace
+
 CTString sCopyBeside(const char* pszBeside, const char* pszSource, mode_t nMode, CXError* pclError) {
     char szDirectory[PathBufferSize];
     CDiskFile::SplitPath(pszBeside, szDirectory, nullptr, nullptr);
@@ -48,6 +48,8 @@ CTString sCopyBeside(const char* pszBeside, const char* pszSource, mode_t nMode,
     }
     return CTString(szCopy);
 }
+
+namespace {
 
 /// Puts a file in place of another in one step, and writes that to disk.
 bool bPutInPlace(const char* pszTarget, const char* pszReady, CXError* pclError) {

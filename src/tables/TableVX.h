@@ -264,6 +264,9 @@ private:
     void __xUpgradeHeader(CTableAccess* pclAccess, CUpgrade* pclPlan, CTableDesc* pclDesc);
     void __xVReindexeUpgrade(CUpgrade* pclPlan, CTableAccess* pclAccess, _eVNDXMODE eMode, IGaugeControl* piGauge,
                              uint32_t nFillRate);
+    /// The files of the new set take the places of the former ones in one exchange, which a killed process leaves
+    /// wholly made or not at all; the former files take the new set's names, or are deleted.
+    static void __xExchangeSets(const CUpgrade& clPlan, bool bKeepFormer);
     void __xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge);
     void __xUpgradeCreateNew(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan);
     void __xTransferRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpgrade* pclPlan, IGaugeControl* piGauge,

@@ -25,6 +25,7 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "tables/FileSwap.h"
+#include "tables/SetExchange.h"
 #include "tables/TableVX.h"
 #include "tables/Upgrade.h"
 #include "values/DateTimeBase.h"
@@ -53,39 +54,6 @@ constexpr uint32_t SiteTempName = 30033;
 
 CTString sWithExtension(const char* pszPath, const char* pszExtension) {
     return CTString(pszPath) + pszExtension;
-}
-
-/// What the swap does for one kind of file beside the data file.
-bool bSwapKind(const CUpgrade& clPlan, const char* pszExtension, bool bUpgraded, bool bOld, bool bNew,
-               CXError* pclError) {
-    const CTString sNew = sWithExtension(clPlan.pzGetNewName(), pszExtension);
-    const CTString sOld = sWithExtension(clPlan.pzGetOldName(), pszExtension);
-    if (bUpgraded) {
-        if (bNew && bOld) return bSwapFile(sNew.pszGet(), sOld.pszGet(), pclError);
-        if (bNew) return bMoveFile(sOld.pszGet(), sNew.pszGet(), pclError);
-        if (bOld) return bMoveFile(sNew.pszGet(), sOld.pszGet(), pclError);
-        return true;
-    }
-    if (clPlan.bBackup() && bOld) return CDiskFile::bCopy(sNew.pszGet(), sOld.pszGet(), pclError);
-    return true;
-}
-
-bool bSwapIndex(const CUpgrade& clPlan, CXError* pclError) {
-    return bSwapKind(clPlan, ".ndx", clPlan.bUpgradeIndex(), clPlan.bOldTableWithIndex(), clPlan.bNewTableWithIndex(),
-                     pclError);
-}
-bool bSwapFTIndex(const CUpgrade& clPlan, CXError* pclError) {
-    return bSwapKind(clPlan, ".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(), clPlan.bNewTableWithFTIndex(),
-                     pclError);
-}
-bool bSwapMemo(const CUpgrade& clPlan, CXError* pclError) {
-    return bSwapKind(clPlan, ".mmo", clPlan.bUpgradeMemo(), clPlan.bOldTableWithMemo(), clPlan.bNewTableWithMemo(),
-                     pclError);
-}
-bool bSwapData(const CUpgrade& clPlan, CXError* pclError) {
-    const CTString sNew = CTableVX::s_sDataFileName(clPlan.pzGetNewName(), clPlan.pzGetNewExtension());
-    const CTString sOld = CTableVX::s_sDataFileName(clPlan.pzGetOldName(), clPlan.pzGetOldExtension());
-    return bSwapFile(sNew.pszGet(), sOld.pszGet(), pclError);
 }
 
 /// Time, date, date-time and duration, and the text and memo types, by their storage types.
@@ -483,27 +451,47 @@ void CTableVX::xCopyFiles(const char* pszPath, const char* pszExtension) {
 }
 
 void CTableVX::xSwapFiles(CUpgrade* pclPlan) {
-    CXError clError;
-    const auto xUndo = [&](int nDone, uint32_t nSite) {
-        pclPlan->SwapNames();
-        if (nDone > 2) bSwapFTIndex(*pclPlan, nullptr);
-        if (nDone > 1) bSwapIndex(*pclPlan, nullptr);
-        if (nDone > 0) bSwapData(*pclPlan, nullptr);
-        pclPlan->SwapNames();
-        xThrowWithSite(clError, nSite);
-    };
-    if (!bSwapData(*pclPlan, &clError)) xUndo(0, SiteSwapData);
-    if (!bSwapIndex(*pclPlan, &clError)) xUndo(1, SiteSwapIndex);
-    if (!bSwapFTIndex(*pclPlan, &clError)) xUndo(2, SiteSwapIndex);
-    if (!bSwapMemo(*pclPlan, &clError)) xUndo(3, SiteSwapMemo);
+    __xExchangeSets(*pclPlan, true);
 }
 
 void CTableVX::xRenameFiles(CUpgrade* pclPlan) {
-    xSwapFiles(pclPlan);
-    CDiskFile::bDelete(s_sDataFileName(pclPlan->pzGetNewName(), pclPlan->pzGetNewExtension()).pszGet());
-    if (pclPlan->bOldTableWithIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ndx").pszGet());
-    if (pclPlan->bOldTableWithFTIndex()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".ftx").pszGet());
-    if (pclPlan->bOldTableWithMemo()) CDiskFile::bDelete(sWithExtension(pclPlan->pzGetNewName(), ".mmo").pszGet());
+    __xExchangeSets(*pclPlan, false);
+}
+
+void CTableVX::__xExchangeSets(const CUpgrade& clPlan, bool bKeepFormer) {
+    const std::string sNewData = s_sDataFileName(clPlan.pzGetNewName(), clPlan.pzGetNewExtension()).pszGet();
+    const std::string sOldData = s_sDataFileName(clPlan.pzGetOldName(), clPlan.pzGetOldExtension()).pszGet();
+    std::vector<stSETPLACE> astPlaces{{sOldData, sNewData, bKeepFormer ? sNewData : ""}};
+    std::vector<uint32_t> anSites{SiteSwapData};
+    std::vector<std::string> asRemoveAfter;
+    struct stKIND {
+        const char* pszExtension;
+        bool bUpgraded, bOld, bNew;
+        uint32_t nSite;
+    };
+    for (const stKIND& st :
+         {stKIND{".ndx", clPlan.bUpgradeIndex(), clPlan.bOldTableWithIndex(), clPlan.bNewTableWithIndex(), SiteSwapIndex},
+          stKIND{".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(), clPlan.bNewTableWithFTIndex(),
+                 SiteSwapIndex},
+          stKIND{".mmo", clPlan.bUpgradeMemo(), clPlan.bOldTableWithMemo(), clPlan.bNewTableWithMemo(),
+                 SiteSwapMemo}}) {
+        const std::string sNew = sWithExtension(clPlan.pzGetNewName(), st.pszExtension).pszGet();
+        const std::string sOld = sWithExtension(clPlan.pzGetOldName(), st.pszExtension).pszGet();
+        if (st.bUpgraded) {
+            if (!st.bNew && !st.bOld) continue;
+            astPlaces.push_back({sOld, st.bNew ? sNew : "", bKeepFormer ? sNew : ""});
+            anSites.push_back(st.nSite);
+        } else if (bKeepFormer && st.bOld) {
+            // The set keeps that file: the backup gets a copy of it.
+            CXError clError;
+            if (!CDiskFile::bCopy(sNew.c_str(), sOld.c_str(), &clError)) xThrowWithSite(clError, st.nSite);
+        } else if (!bKeepFormer && CDiskFile::bExist(sNew.c_str())) {
+            asRemoveAfter.push_back(sNew);
+        }
+    }
+    CSetExchange clExchange(std::move(astPlaces), std::move(asRemoveAfter));
+    CXError clError;
+    if (!clExchange.bRun(&clError)) xThrowWithSite(clError, anSites[clExchange.nGetFailedPlace()]);
 }
 
 void CTableVX::DeleteIndex(CUpgrade* pclPlan) {

@@ -73,12 +73,6 @@ std::map<int, stRecord> mapExpected() {
     return mapRecords;
 }
 
-/// VX_FAULT_UPGRADE_MEMO=keep leaves the kind of the memo as it was, so that the upgrade keeps the memo file.
-bool bMemoKept() {
-    const char* pszMemo = std::getenv("VX_FAULT_UPGRADE_MEMO");
-    return pszMemo && std::strcmp(pszMemo, "keep") == 0;
-}
-
 stAnalysisFile stGeneration(int nGeneration, const std::string& sDirectory) {
     using enum eVXTYPES;
     stAnalysisFile stFile{.sName = "T", .sPhysicalName = "T", .sDirectory = sDirectory, .sGUID = szFileGUID};
@@ -90,7 +84,7 @@ stAnalysisFile stGeneration(int nGeneration, const std::string& sDirectory) {
         // into a new set, whose files then take the places of the former ones.
         stFile.astItems = {{"Id", I4, 0, keyword::Unique},
                            {"Name", Text, 16, keyword::Duplicates},
-                           {"Note", bMemoKept() ? TextMemo : UnicodeMemo},
+                           {"Note", UnicodeMemo},
                            {"Qty", I8},
                            {"Added", Text, 6}};
     return stFile;
