@@ -496,8 +496,13 @@ void CSetExchange::xRecover(const char* pszDataFile) {
             for (size_t i = 0; i < astEntries.size(); ++i)
                 if (!bForward(sDirectory, astEntries[i], aeSteps[i], &clError)) xThrowError(&clError);
             if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &clError)) xThrowError(&clError);
-        } else if (!bUndo(sDirectory, astEntries)) {
-            xThrowUntrusted(sRecord, SiteRecover);
+        } else {
+            if (!bUndo(sDirectory, astEntries)) xThrowUntrusted(sRecord, SiteRecover);
+            // A set that lacks one of its new files is of no use to anyone: what is left of it goes.
+            for (const stENTRY& stEntry : astEntries)
+                if (stEntry.bNew && bHolds(stEntry.sIncoming, stEntry.stNew))
+                    CDiskFile::bDelete(stEntry.sIncoming.c_str());
+            for (const std::string& sFile : asRemove) CDiskFile::bDelete(sFile.c_str());
         }
         unlink(sRecord.c_str());
         bFlushDirectoryOf(sRecord.c_str());

@@ -159,8 +159,8 @@ TEST(SetExchange, ANewFileLostBeforeTheNextOpeningPutsEveryFormerFileBack) {
     fs::remove(clSets.sWork + "/n.mmo");
     CSetExchange::xRecover(clSets.sData().c_str());
     EXPECT_EQ(mapFiles(clSets.sSet), gmapFormer);
-    // The new data file is back where it was made.
-    EXPECT_EQ(sContent(clSets.sWork + "/n.fic"), gmapNew.at("t.fic"));
+    // What is left of the new set goes with it.
+    EXPECT_EQ(mapFiles(clSets.sWork), Files{});
 }
 
 TEST(SetExchange, ARecordThatCannotBeTrustedIsNeitherFollowedNorRemoved) {
