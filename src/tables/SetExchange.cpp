@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +63,9 @@ std::string sIn(const std::string& sDirectory, const std::string& sName) {
 }
 std::string sAside(const std::string& sDirectory, const stENTRY& st) {
     return sIn(sDirectory, st.sPlace + szAsideSuffix);
+}
+void FlushDirectory(const std::string& sDirectory) {
+    bFlushDirectoryOf(sIn(sDirectory, szAsideSuffix).c_str());
 }
 
 /// How far the exchange went for one place.
@@ -155,7 +159,7 @@ bool bUndo(const std::string& sDirectory, const std::vector<stENTRY>& astEntries
         if (!bBackward(sDirectory, astEntries[i], aeSteps[i])) return false;
     for (const stENTRY& st : astEntries)
         if (st.bStaged && bHolds(st.sIncoming, st.stNew)) CDiskFile::bDelete(st.sIncoming.c_str());
-    bFlushDirectoryOf(sIn(sDirectory, "x").c_str());
+    FlushDirectory(sDirectory);
     return true;
 }
 
@@ -174,7 +178,7 @@ bool bSendFormerFiles(const std::string& sDirectory, const std::vector<stENTRY>&
         }
     }
     for (const std::string& sFile : asRemoveAfter) CDiskFile::bDelete(sFile.c_str());
-    bFlushDirectoryOf(sIn(sDirectory, "x").c_str());
+    FlushDirectory(sDirectory);
     for (const stENTRY& st : astEntries) {
         if (!st.sOutgoing.empty()) bFlushDirectoryOf(st.sOutgoing.c_str());
         if (st.bNew) bFlushDirectoryOf(st.sIncoming.c_str());
@@ -206,8 +210,8 @@ std::vector<uint8_t> abyEncode(const std::vector<stENTRY>& astEntries, const std
     for (const stENTRY& st : astEntries) {
         AppendLE<uint8_t>(aby, static_cast<uint8_t>((st.bFormer ? FlagFormer : 0) | (st.bNew ? FlagNew : 0) |
                                                     (st.bStaged ? FlagStaged : 0)));
-        for (uint64_t ll : {st.stFormer.llDevice, st.stFormer.llInode, st.stNew.llDevice, st.stNew.llInode,
-                            st.llNewSize})
+        for (uint64_t ll :
+             {st.stFormer.llDevice, st.stFormer.llInode, st.stNew.llDevice, st.stNew.llInode, st.llNewSize})
             AppendLE<uint64_t>(aby, ll);
         AppendText(aby, st.sPlace);
         AppendText(aby, st.sIncoming);
@@ -325,9 +329,9 @@ std::string CSetExchange::s_sRecordName(const std::string& sDataFile) {
 }
 
 bool CSetExchange::__bFail(CXError* pclError, size_t nPlace) {
-    m_nFailedPlace = nPlace;
+    m_nFailedPlace = std::min(nPlace, m_astPlaces.size() - 1);
     if (pclError && pclError->nGetUserErrorCode() == 0)
-        *pclError = clMakeError(family::LocalTable, SiteRecord, err::FileAccessFailed, m_sRecord.c_str());
+        bFailOn(pclError, SiteRecord, m_astPlaces[m_nFailedPlace].sPlace);
     return false;
 }
 
@@ -343,8 +347,7 @@ bool CSetExchange::bPrepare(CXError* pclError) {
         struct stat stFormer {};
         st.bFormer = lstat(stPlace.sPlace.c_str(), &stFormer) == 0;
         if (st.bFormer && !S_ISREG(stFormer.st_mode)) return __bFail(pclError, i);
-        if (st.bFormer)
-            st.stFormer = {static_cast<uint64_t>(stFormer.st_dev), static_cast<uint64_t>(stFormer.st_ino)};
+        if (st.bFormer) st.stFormer = {static_cast<uint64_t>(stFormer.st_dev), static_cast<uint64_t>(stFormer.st_ino)};
         // A name that holds no file and is to hold none has nothing to exchange.
         st.bNew = !stPlace.sIncoming.empty();
         if (!st.bFormer && !st.bNew) continue;
@@ -371,9 +374,11 @@ bool CSetExchange::bPrepare(CXError* pclError) {
                 st.sIncoming = sCopy.pszGet();
                 st.bStaged = true;
                 m_astEntries.push_back(st);
+                m_anPlaceOfEntry.push_back(i);
                 if (stat(st.sIncoming.c_str(), &stNew) != 0) return __bFail(pclError, i);
             } else {
                 m_astEntries.push_back(st);
+                m_anPlaceOfEntry.push_back(i);
                 chmod(st.sIncoming.c_str(), nMode);
                 if (!bFlushFile(st.sIncoming.c_str())) {
                     bFailOn(pclError, SiteRecord, st.sIncoming);
@@ -384,6 +389,7 @@ bool CSetExchange::bPrepare(CXError* pclError) {
             m_astEntries.back().llNewSize = static_cast<uint64_t>(stNew.st_size);
         } else {
             m_astEntries.push_back(st);
+            m_anPlaceOfEntry.push_back(i);
         }
     }
     return true;
@@ -424,7 +430,13 @@ bool CSetExchange::bWriteRecord(CXError* pclError) {
 bool CSetExchange::bCommit(CXError* pclError) {
     for (size_t i = 0; i < m_astEntries.size(); ++i) {
         const stENTRY& st = m_astEntries[i];
-        if (!bForward(m_sDirectory, st, eStepOf(m_sDirectory, st), pclError)) return __bFail(pclError, i);
+        if (bForward(m_sDirectory, st, eStepOf(m_sDirectory, st), pclError)) continue;
+        // Once every name is back, the record has nothing left to tell; else it stays for the next opening.
+        if (bUndo(m_sDirectory, m_astEntries)) {
+            unlink(m_sRecord.c_str());
+            bFlushDirectoryOf(m_sRecord.c_str());
+        }
+        return __bFail(pclError, m_anPlaceOfEntry[i]);
     }
     bFlushDirectoryOf(m_sRecord.c_str());
     for (const stENTRY& st : m_astEntries)
@@ -434,7 +446,7 @@ bool CSetExchange::bCommit(CXError* pclError) {
 
 bool CSetExchange::bFinish(CXError* pclError) {
     if (!bSendFormerFiles(m_sDirectory, m_astEntries, m_asRemoveAfter, pclError))
-        return __bFail(pclError, m_astEntries.size() - 1);
+        return __bFail(pclError, m_astPlaces.size() - 1);
     unlink(m_sRecord.c_str());
     bFlushDirectoryOf(m_sRecord.c_str());
     close(m_hRecord);
@@ -451,15 +463,7 @@ bool CSetExchange::bRun(CXError* pclError) {
         RemoveCopies();
         return false;
     }
-    if (!bCommit(pclError)) {
-        // Once every name is back, the record has nothing left to tell; else it stays for the next opening.
-        if (bUndo(m_sDirectory, m_astEntries)) {
-            unlink(m_sRecord.c_str());
-            bFlushDirectoryOf(m_sRecord.c_str());
-        }
-        return false;
-    }
-    return bFinish(pclError);
+    return bCommit(pclError) && bFinish(pclError);
 }
 
 void CSetExchange::xRecover(const char* pszDataFile) {
@@ -467,8 +471,8 @@ void CSetExchange::xRecover(const char* pszDataFile) {
     for (;;) {
         const int hFile = open(sRecord.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (hFile == -1) {
-            // Nothing under way, or a link at that name, which no exchange makes.
-            if (errno == ENOENT || errno == ELOOP) return;
+            // Nothing under way, or at that name a link or a directory, which no exchange makes.
+            if (errno == ENOENT || errno == ELOOP || errno == EISDIR) return;
             xThrowUntrusted(sRecord, SiteRecover);
         }
         const ScopeExit clClose([&] { close(hFile); });

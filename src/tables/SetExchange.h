@@ -44,13 +44,14 @@ public:
     /// where it was to go), when the record stays for the next opening to finish.
     bool bRun(CXError* pclError);
 
-    // The steps of bRun, in their order; each answers false with the error, and with nothing undone.
+    // The steps of bRun, in their order; each answers false with the error.
 
     /// Finds each file, copies beside the data file those that lie on another file system, and flushes them.
     bool bPrepare(CXError* pclError);
     /// Writes and flushes the record. From here the next opening finishes the exchange or undoes it.
     bool bWriteRecord(CXError* pclError);
-    /// Gives each name its new file.
+    /// Gives each name its new file. On failure, gives every name its former file back and removes the record, or, when
+    /// a rename back fails too, leaves the record to the next opening.
     bool bCommit(CXError* pclError);
     /// Sends the former files where they go, and removes the record.
     bool bFinish(CXError* pclError);
@@ -92,6 +93,7 @@ private:
     std::vector<stSETPLACE> m_astPlaces;
     std::vector<std::string> m_asRemoveAfter;
     std::vector<stENTRY> m_astEntries;
+    std::vector<size_t> m_anPlaceOfEntry;
     size_t m_nFailedPlace = 0;
     int m_hRecord = -1;
 };

@@ -469,12 +469,12 @@ void CTableVX::__xExchangeSets(const CUpgrade& clPlan, bool bKeepFormer) {
         bool bUpgraded, bOld, bNew;
         uint32_t nSite;
     };
-    for (const stKIND& st :
-         {stKIND{".ndx", clPlan.bUpgradeIndex(), clPlan.bOldTableWithIndex(), clPlan.bNewTableWithIndex(), SiteSwapIndex},
-          stKIND{".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(), clPlan.bNewTableWithFTIndex(),
-                 SiteSwapIndex},
-          stKIND{".mmo", clPlan.bUpgradeMemo(), clPlan.bOldTableWithMemo(), clPlan.bNewTableWithMemo(),
-                 SiteSwapMemo}}) {
+    for (const stKIND& st : {stKIND{".ndx", clPlan.bUpgradeIndex(), clPlan.bOldTableWithIndex(),
+                                    clPlan.bNewTableWithIndex(), SiteSwapIndex},
+                             stKIND{".ftx", clPlan.bUpgradeFTX(), clPlan.bOldTableWithFTIndex(),
+                                    clPlan.bNewTableWithFTIndex(), SiteSwapIndex},
+                             stKIND{".mmo", clPlan.bUpgradeMemo(), clPlan.bOldTableWithMemo(),
+                                    clPlan.bNewTableWithMemo(), SiteSwapMemo}}) {
         const std::string sNew = sWithExtension(clPlan.pzGetNewName(), st.pszExtension).pszGet();
         const std::string sOld = sWithExtension(clPlan.pzGetOldName(), st.pszExtension).pszGet();
         if (st.bUpgraded) {

@@ -1,6 +1,4 @@
 // The exchange of a set's files, and what the next opening makes of one that stopped on the way.
-#include "tables/SetExchange.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "base/XError.h"
 #include "support/ForkedProcess.h"
 #include "support/TempFolder.h"
+#include "tables/SetExchange.h"
 
 namespace fs = std::filesystem;
 
@@ -72,9 +71,7 @@ public:
             std::vector<std::string>{sWork + "/n.left"});
     }
     /// What the former files become once kept under the new set's names.
-    static Files mapKept() {
-        return {{"n.fic", "former data"}, {"n.ndx", "former index"}, {"n.ftx", "former words"}};
-    }
+    static Files mapKept() { return {{"n.fic", "former data"}, {"n.ndx", "former index"}, {"n.ftx", "former words"}}; }
     std::string sData() const { return sSet + "/t.fic"; }
 
 private:
@@ -161,6 +158,20 @@ TEST(SetExchange, ANewFileLostBeforeTheNextOpeningPutsEveryFormerFileBack) {
     EXPECT_EQ(mapFiles(clSets.sSet), gmapFormer);
     // What is left of the new set goes with it.
     EXPECT_EQ(mapFiles(clSets.sWork), Files{});
+}
+
+TEST(SetExchange, ARenameThatFailsGivesEveryNameItsFormerFileBack) {
+    const CSets clSets;
+    const std::unique_ptr<CSetExchange> pclExchange = clSets.pclExchange(true);
+    CXError clError;
+    ASSERT_TRUE(pclExchange->bPrepare(&clError) && pclExchange->bWriteRecord(&clError));
+    // The index's new file is gone by the time its place is to take it; the data file had already taken its own.
+    fs::remove(clSets.sWork + "/n.ndx");
+    EXPECT_FALSE(pclExchange->bCommit(&clError));
+    EXPECT_EQ(pclExchange->nGetFailedPlace(), 1u);
+    EXPECT_NE(clError.nGetUserErrorCode(), 0u);
+    EXPECT_EQ(mapFiles(clSets.sSet), gmapFormer);
+    EXPECT_EQ(sContent(clSets.sWork + "/n.fic"), gmapNew.at("t.fic"));
 }
 
 TEST(SetExchange, ARecordThatCannotBeTrustedIsNeitherFollowedNorRemoved) {
