@@ -147,6 +147,7 @@ bool bCanGoBack(const std::string& sDirectory, const std::vector<stENTRY>& astEn
 
 std::vector<eSTEP> aeStepsOf(const std::string& sDirectory, const std::vector<stENTRY>& astEntries) {
     std::vector<eSTEP> aeSteps;
+    aeSteps.reserve(astEntries.size());
     for (const stENTRY& st : astEntries) aeSteps.push_back(eStepOf(sDirectory, st));
     return aeSteps;
 }
@@ -313,9 +314,9 @@ std::string sDirectoryOf(const std::string& sPath) {
 
 }  // namespace
 
-CSetExchange::CSetExchange(std::vector<stSETPLACE> astPlaces, std::vector<std::string> asRemoveAfter)
+CSetExchange::CSetExchange(std::vector<stSETPLACE> astPlaces, const std::vector<std::string>& asRemoveAfter)
     : m_astPlaces(std::move(astPlaces)) {
-    for (std::string& s : asRemoveAfter) m_asRemoveAfter.push_back(sFull(s));
+    for (const std::string& s : asRemoveAfter) m_asRemoveAfter.push_back(sFull(s));
     m_sDirectory = sDirectoryOf(m_astPlaces.front().sPlace);
     m_sRecord = s_sRecordName(sIn(m_sDirectory, std::filesystem::path(m_astPlaces.front().sPlace).filename()));
 }

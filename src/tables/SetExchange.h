@@ -33,7 +33,7 @@ class CSetExchange {
 public:
     /// The first place is the data file's. `asRemoveAfter` names files that go once the exchange stands (what is left
     /// of the new set where it was made).
-    CSetExchange(std::vector<stSETPLACE> astPlaces, std::vector<std::string> asRemoveAfter);
+    CSetExchange(std::vector<stSETPLACE> astPlaces, const std::vector<std::string>& asRemoveAfter);
     CSetExchange(const CSetExchange&) = delete;
     CSetExchange& operator=(const CSetExchange&) = delete;
     /// Leaves the files as they are, record included: a process that ends here leaves what a kill would.

@@ -489,7 +489,7 @@ void CTableVX::__xExchangeSets(const CUpgrade& clPlan, bool bKeepFormer) {
             asRemoveAfter.push_back(sNew);
         }
     }
-    CSetExchange clExchange(std::move(astPlaces), std::move(asRemoveAfter));
+    CSetExchange clExchange(std::move(astPlaces), asRemoveAfter);
     CXError clError;
     if (!clExchange.bRun(&clError)) xThrowWithSite(clError, anSites[clExchange.nGetFailedPlace()]);
 }
