@@ -104,6 +104,7 @@ void CTableAccess::xVModifie(int64_t llRecord, uint32_t dwOptions) {
 
 void CTableAccess::xVEcrit(int64_t llRecord, uint32_t dwOptions) {
     vxWaitUntilFillTerminated();
+    __PrepareChange(eOPERATION::Write, dwOptions);
     const CCriticalScope clSection(*this);
     __xCheckIdAuto(dwOptions, WriteSite);
     __xExecuteOperation(llRecord, eOPERATION::Write, dwOptions, nullptr);

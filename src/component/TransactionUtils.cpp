@@ -28,7 +28,13 @@ const char* CTransactionUtils::pszGetName(IVXContext* piContext, const char* psz
         if (STR_nCmpLogiqueAnsiFast(pszName, "JournalIdentification") == 0)
             return pclManager->pszGetPwdJnlIdentification();
         if (STR_nCmpLogiqueAnsiFast(pszName, "JournalOperation") == 0) return pclManager->pszGetPwdJnlOperation();
-        const CDataAccessParameters* pclParameters = pclManager->xpclGetDataAccessParameters(pszName, nullptr, 0, 1);
+        // Asked while the change holds its table, which the manager's section must not be taken under: the change
+        // has kept the access of its file before, and the access holds the file's parameters.
+        const CDataAccess* pclKept = pclManager->pclGetUserDataAccessIfOpened(pszName);
+        const CDataAccessParameters* pclParameters =
+            pclKept && pclKept->pclGetDataAccessParameters()
+                ? pclKept->pclGetDataAccessParameters()
+                : pclManager->xpclGetDataAccessParameters(pszName, nullptr, 0, 1);
         return pclParameters ? pclParameters->pszGetPassword() : nullptr;
     } catch (const CXError&) {
         return nullptr;
