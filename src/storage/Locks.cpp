@@ -21,10 +21,20 @@ using stConflict = CLockTable::stConflict;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto HeaderPatience = 1s;
+/// For a header that a thread may wait for only out of the files' order: enough for a change that needs nothing else.
+constexpr auto OutOfOrderPatience = 10ms;
 constexpr auto ShortestPause = 20us;
 constexpr auto LongestPause = 1000us;
 /// How long readers believe a writer that said it was waiting: it may have died since.
 constexpr auto WaitingWordLife = 5ms;
+/// In the waiting word, beside the time: the waiter is a change that holds another file's header.
+constexpr uint64_t HoldingWaiter = 1;
+
+/// Whether a word written at `llWord` still speaks.
+bool bFresh(uint64_t llWord, uint64_t llAt) {
+    const uint64_t llSince = llWord & ~HoldingWaiter;
+    return llWord != 0 && llAt >= llSince && llAt - llSince < uint64_t{WaitingWordLife / 1ns};
+}
 
 uint64_t llNow() {
     return static_cast<uint64_t>(Clock::now().time_since_epoch() / 1ns);
@@ -36,12 +46,13 @@ int32_t nRetries(bool bReading) {
 }
 
 /// One try, which waits out the header locks of others since they are brief.
+/// `tPatience` may shorten while it waits.
 template <class Attempt>
-stConflict xstTryPatiently(Attempt fnAttempt) {
+stConflict xstTryPatiently(Attempt fnAttempt, const Clock::duration& tPatience = HeaderPatience) {
     stConflict stMet = fnAttempt();
     if (stMet.eKind != eLOCKCONFLICT::Header) return stMet;
-    const auto tDeadline = Clock::now() + HeaderPatience;
-    for (auto tPause = ShortestPause; stMet.eKind == eLOCKCONFLICT::Header && Clock::now() < tDeadline;
+    const auto tStart = Clock::now();
+    for (auto tPause = ShortestPause; stMet.eKind == eLOCKCONFLICT::Header && Clock::now() < tStart + tPatience;
          tPause = std::min(tPause + ShortestPause, LongestPause)) {
         std::this_thread::sleep_for(tPause);
         stMet = fnAttempt();
@@ -49,10 +60,28 @@ stConflict xstTryPatiently(Attempt fnAttempt) {
     return stMet;
 }
 
-/// The exclusive header locks that this thread holds, on any file. A thread that is changing one file and must read
-/// another (for a link's integrity) may be what keeps the holder of that other header from ending its own change, which
-/// needs to read the first file: it waits one patient try, and then gives its change up, so that it can be made again.
-thread_local int tl_nExclusiveHeaders = 0;
+/// The files whose header this thread holds exclusively, once for each count. A thread that is changing one file and
+/// must read another (for a link's integrity) may be what keeps the holder of that other header from ending its own
+/// change, which needs to read the first file: it waits one try, and then gives its change up, so that it can be made
+/// again. Both would wait as long and meet again when made again: the try is patient only towards a file that comes
+/// after every one that the thread holds, in an order that every process sees alike, and short otherwise, so that one
+/// of the two gives way at once.
+thread_local std::vector<stFileIdentity> tl_astExclusiveHeaders;
+
+bool bOutOfOrder(const stFileIdentity& stWanted) {
+    if (stWanted == stFileIdentity{}) return false;
+    return std::ranges::any_of(tl_astExclusiveHeaders, [&](const stFileIdentity& stHeld) {
+        return stHeld != stFileIdentity{} && stHeld >= stWanted;
+    });
+}
+
+void ForgetExclusiveHeaders(const stFileIdentity& stFile, int nCount) {
+    for (; nCount > 0; --nCount) {
+        const auto itHeld = std::ranges::find(tl_astExclusiveHeaders, stFile);
+        if (itHeld == tl_astExclusiveHeaders.end()) return;
+        tl_astExclusiveHeaders.erase(itHeld);
+    }
+}
 
 bool bIsUserLock(eLOCKTYPE eType) {
     return eType == eLOCKTYPE::Write || eType == eLOCKTYPE::ReadWrite;
@@ -97,11 +126,12 @@ void CLocks::xAttach(CDiskFile* pclFile, const char* pszName, bool bExcludeOther
     if (pclTable == m_pclTable) return;
     Detach();
     m_pclTable = std::move(pclTable);
+    m_stIdentity = pclFile ? pclFile->stGetIdentity() : stFileIdentity{};
 }
 
 void CLocks::Detach() {
     if (!m_pclTable) return;
-    tl_nExclusiveHeaders = std::max(0, tl_nExclusiveHeaders - m_nExclusive);
+    ForgetExclusiveHeaders(m_stIdentity, m_nExclusive);
     m_nShared = m_nExclusive = 0;
     LowerHeader(eHEADERLOCK::Free);
     xDeleteAllLocks();
@@ -129,29 +159,44 @@ void CLocks::YieldToWaitingWriter() const {
     uint64_t llSince = 0;
     if (!m_pllWaitingWord || !bLoadMappedWord(m_pllWaitingWord, &llSince) || llSince == 0) return;
     uint64_t llWord = llSince;
-    while (llNow() - llSince < uint64_t{WaitingWordLife / 1ns} && bLoadMappedWord(m_pllWaitingWord, &llWord) &&
-           llWord != 0)
+    while (bFresh(llSince, llNow()) && bLoadMappedWord(m_pllWaitingWord, &llWord) && llWord != 0)
         std::this_thread::sleep_for(ShortestPause);
+}
+
+bool CLocks::bHoldingWaiterFirst() const {
+    uint64_t llWord = 0;
+    return m_pllWaitingWord && bLoadMappedWord(m_pllWaitingWord, &llWord) && (llWord & HoldingWaiter) &&
+           bFresh(llWord, llNow());
 }
 
 void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
     CLockTable& clTable = xclTable();
     const eHEADERLOCK eWanted = bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared;
+    const bool bHoldsOther = !tl_astExclusiveHeaders.empty();
+    const bool bOutOfTurn = bOutOfOrder(m_stIdentity);
     if (!bExclusive) YieldToWaitingWriter();
     bool bAnnounced = false;
     const ScopeExit clWithdraw([&] {
         if (bAnnounced) bStoreMappedWord(m_pllWaitingWord, 0);
     });
+    // A change that holds another header and waits in the files' order goes before those that hold none: they could
+    // otherwise take this header in turn until it gives up, and its own header with it.
+    const bool bHoldingWaiter = bHoldsOther && !bOutOfTurn;
+    Clock::duration tPatience = bOutOfTurn ? Clock::duration(OutOfOrderPatience) : HeaderPatience;
     const auto fnAttempt = [&] {
+        if (!bHoldsOther && bHoldingWaiterFirst()) return stConflict{eLOCKCONFLICT::Header};
         const stConflict stMet = clTable.xstSetHeader(m_eHeader, eWanted);
-        if (stMet.eKind == eLOCKCONFLICT::Header && bExclusive && m_bWaitingWordWritable) {
-            bAnnounced = bStoreMappedWord(m_pllWaitingWord, llNow());
+        // A thread of this process that holds this header may be waiting for the other one, and cannot give up.
+        if (stMet.eKind == eLOCKCONFLICT::Header && stMet.bInProcess && bHoldsOther)
+            tPatience = std::min(tPatience, Clock::duration(OutOfOrderPatience));
+        if (stMet.eKind == eLOCKCONFLICT::Header && (bExclusive || bHoldingWaiter) && !bOutOfTurn &&
+            m_bWaitingWordWritable) {
+            bAnnounced = bStoreMappedWord(m_pllWaitingWord, llNow() | (bHoldingWaiter ? HoldingWaiter : 0));
         }
         return stMet;
     };
-    for (int32_t nTry = 0; const stConflict stMet = xstTryPatiently(fnAttempt); ++nTry) {
-        if (bExclusive || tl_nExclusiveHeaders > 0 || nTry >= nRetries(true))
-            xThrowConflict(clUser, stMet.eKind, recnum::None);
+    for (int32_t nTry = 0; const stConflict stMet = xstTryPatiently(fnAttempt, tPatience); ++nTry) {
+        if (bExclusive || bHoldsOther || nTry >= nRetries(true)) xThrowConflict(clUser, stMet.eKind, recnum::None);
         WaitBeforeRetryLock();
     }
     if (m_eHeader == eHEADERLOCK::Free) ++m_llTurn;
@@ -167,14 +212,14 @@ void CLocks::LowerHeader(eHEADERLOCK eWanted) {
 void CLocks::xLockHeader(const CFileUser& clUser, bool bExclusive) {
     if (m_eHeader < (bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared)) xTakeHeader(clUser, bExclusive);
     ++(bExclusive ? m_nExclusive : m_nShared);
-    if (bExclusive) ++tl_nExclusiveHeaders;
+    if (bExclusive) tl_astExclusiveHeaders.push_back(m_stIdentity);
 }
 
 void CLocks::UnlockHeader(bool bExclusive) {
     int& nCount = bExclusive ? m_nExclusive : m_nShared;
     if (nCount > 0) {
         --nCount;
-        if (bExclusive && tl_nExclusiveHeaders > 0) --tl_nExclusiveHeaders;
+        if (bExclusive) ForgetExclusiveHeaders(m_stIdentity, 1);
     }
     if (m_nExclusive == 0) LowerHeader(m_nShared > 0 ? eHEADERLOCK::Shared : eHEADERLOCK::Free);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/DiskFile.h"
 #include "base/Ref.h"
 #include "storage/FileUser.h"
 #include "storage/Options.h"
@@ -113,11 +114,13 @@ private:
     void xTakeHeader(const CFileUser& clUser, bool bExclusive);
     void LowerHeader(eHEADERLOCK eWanted);
     void YieldToWaitingWriter() const;
+    bool bHoldingWaiterFirst() const;
     [[noreturn]] void xThrowConflict(const CFileUser& clUser, eLOCKCONFLICT eConflict, int64_t llRecord) const;
     CLockTable& xclTable() const;
 
     std::shared_ptr<CLockTable> m_pclTable;
     std::string m_sName;
+    stFileIdentity m_stIdentity;  ///< none for a file kept in memory
     CCriticalSection* m_pclSection = nullptr;
     _eVLOCKMETHOD m_eMethod = _eVLOCKMETHOD::Direct;
     eHEADERLOCK m_eHeader{};  ///< what is held, which a wait makes less than the counts

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -199,6 +201,43 @@ TEST_F(Locks, WritersOfSeveralProcessesLoseNoRecord) {
         ASSERT_EQ(m_clSet.sNotes(*pclRecord), m_clSet.sName(*pclRecord));
     }
     EXPECT_EQ(m_clSet.nBrowse(), 0u);
+}
+
+// Each process changes one file and must read the other, which the other process is changing: both waited as long,
+// gave up together after a second, and met again when their changes were made again. One of the two now gives way at
+// once, and the other goes through.
+TEST_F(Locks, OfTwoChangesThatEachNeedTheOthersFileOneGoesThroughAtOnce) {
+    using namespace std::chrono;
+    const CTempFolder clOtherFolder;
+    { const CFileSet clCreated(clOtherFolder, eCREATE::CreateAlways); }
+    const auto WaitFor = [&](const char* pszFlag) {
+        while (!std::filesystem::exists(m_clFolder.sPath(pszFlag))) std::this_thread::sleep_for(milliseconds(1));
+    };
+    // The milliseconds that the read of the wanted file took under the held change, or -1 when it was refused.
+    const auto nCrossing = [&](CFileSet& clHeld, CFileSet& clWanted, const char* pszMine, const char* pszTheirs) {
+        clHeld.m_clData.xEnterChange(&clHeld.m_stAccess);
+        std::ofstream(m_clFolder.sPath(pszMine)).close();
+        WaitFor(pszTheirs);
+        const auto tStart = steady_clock::now();
+        int nTook = -1;
+        try {
+            clWanted.m_clData.xEnterRead(&clWanted.m_stAccess);
+            nTook = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - tStart).count());
+            clWanted.m_clData.LeaveRead();
+        } catch (const CXError&) {
+        }
+        clHeld.m_clData.xLeaveChange();
+        return nTook;
+    };
+    CForkedProcess clOther([&] {
+        CFileSet clFirst(m_clFolder, eCREATE::OpenExisting), clSecond(clOtherFolder, eCREATE::OpenExisting);
+        return nCrossing(clSecond, clFirst, "second held", "first held");
+    });
+    CFileSet clSecond(clOtherFolder, eCREATE::OpenExisting);
+    const int nMine = nCrossing(m_clSet, clSecond, "first held", "second held");
+    const int nTheirs = clOther.nResult();
+    EXPECT_EQ((nMine >= 0) + (nTheirs >= 0), 1) << nMine << " " << nTheirs;
+    EXPECT_LT(std::max(nMine, nTheirs), 500);
 }
 
 TEST_F(Locks, AWaitLeavesTheTableToTheContextThatCanUnlock) {
