@@ -271,40 +271,39 @@ void CSnapShotQuery::vxInitGroup() {
     }
 }
 
-std::string CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord() const {
-    std::string sKey;
+void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) const {
+    psKey->clear();
     for (const _stITEMGROUP& stGroup : m_astGroups) {
         if (!stGroup.pclSource->bItemValueDefined(nullptr)) {
-            sKey.push_back('\0');
+            psKey->push_back('\0');
             continue;
         }
         CAny clValue;
         stGroup.pclSource->xGetValue(&clValue, 0);
-        std::string sBytes = sBytesOf(clValue);
+        std::string_view svBytes = clValue.svGetUtilData();
+        void* pKey = nullptr;
+        const ScopeExit clFree([&pKey] { std::free(pKey); });
         const CItem& clResult = *stGroup.pclResult->pclGetItem();
         if (clResult.bIsKey() &&
             (clResult.eGetType() == eITEMTYPE::Text || clResult.eGetType() == eITEMTYPE::UnicodeText)) {
             // Texts that the key holds equal are one group.
-            void* pKey = nullptr;
-            uint32_t nKeySize = static_cast<uint32_t>(sBytes.size());
-            stGroup.pclResult->xCalculateKeyValue(&pKey, sBytes.data(), &nKeySize, GroupKeyConversion);
-            const ScopeExit clFree([pKey] { std::free(pKey); });
-            if (pKey) sBytes.assign(static_cast<const char*>(pKey), nKeySize);
+            auto nKeySize = static_cast<uint32_t>(svBytes.size());
+            stGroup.pclResult->xCalculateKeyValue(&pKey, svBytes.data(), &nKeySize, GroupKeyConversion);
+            if (pKey) svBytes = {static_cast<const char*>(pKey), nKeySize};
         }
-        sKey.push_back('\1');
-        const auto nLength = static_cast<uint32_t>(sBytes.size());
-        sKey.append(reinterpret_cast<const char*>(&nLength), sizeof nLength);
-        sKey += sBytes;
+        psKey->push_back('\1');
+        const auto nLength = static_cast<uint32_t>(svBytes.size());
+        psKey->append(reinterpret_cast<const char*>(&nLength), sizeof nLength);
+        psKey->append(svBytes);
     }
-    return sKey;
 }
 
 CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
     bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct) {
     CRecord* pclRecord = pclGetCurrentRecord();
     if (!m_astGroups.empty()) {
-        std::string sKey = __xFillQueryGroupByWithCurrentRecord();
-        if (const int64_t llRank = m_clGroupKeys.llFind(sKey); llRank >= 0) {
+        __xFillQueryGroupByWithCurrentRecord(&m_sGroupKey);
+        if (const int64_t llRank = m_clGroupKeys.llFind(m_sGroupKey); llRank >= 0) {
             // The group's record is taken as its rows left it, not read back from the table: the table gets it once,
             // at the end of the fill.
             __CQueryGroupBy& stGroup = m_astGroupList[static_cast<size_t>(llRank)];
@@ -344,7 +343,7 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
         stNew.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclRecord, recordclone::All));
         __CQueryGroupBy& stGroup = m_astGroupList.emplace_back(std::move(stNew));
         const ScopeFail clForget([&] { m_astGroupList.pop_back(); });
-        m_clGroupKeys.nAdd(sKey);
+        m_clGroupKeys.nAdd(m_sGroupKey);
         *ppaclDistinct = &stGroup.aclDistinct;
         return &stGroup;
     }

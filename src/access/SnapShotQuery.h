@@ -82,7 +82,7 @@ private:
     void __xWriteGroups();
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
     /// lengths all differ.
-    std::string __xFillQueryGroupByWithCurrentRecord() const;
+    void __xFillQueryGroupByWithCurrentRecord(std::string* psKey) const;
     void __CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup, std::vector<CDistinctTable>* paclDistinct);
     void __xCopyPlainRecord();
     void __xCalculateAverage();
@@ -96,6 +96,8 @@ private:
     /// The groups in the order of their first row, found by the bytes of their values through m_clGroupKeys.
     std::deque<__CQueryGroupBy> m_astGroupList;
     CGroupHash m_clGroupKeys;
+    /// The current row's group key, its bytes kept from one row to the next.
+    std::string m_sGroupKey;
     CRef<IExpEvaluable> m_piHaving;
     std::vector<int64_t> m_allValues;
     bool m_bHasAggregates = false;

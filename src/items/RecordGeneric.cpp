@@ -1,11 +1,15 @@
 #include "items/RecordGeneric.h"
 
 #include <memory>
+#include <typeinfo>
 
 CRecordGeneric::~CRecordGeneric() = default;
 
 void CRecordGeneric::__CopyOrigin(const CRecord* pclSource) {
-    if (const auto* pclGeneric = dynamic_cast<const CRecordGeneric*>(pclSource)) {
+    // The class is final: comparing the type is the cast's answer, without its walk of the hierarchy, which a grouped
+    // fill pays twice for every source row.
+    if (pclSource && typeid(*pclSource) == typeid(CRecordGeneric)) {
+        const auto* pclGeneric = static_cast<const CRecordGeneric*>(pclSource);
         m_llOriginalRecNum = pclGeneric->m_llOriginalRecNum;
         m_dwFlags = pclGeneric->m_dwFlags;
     }
