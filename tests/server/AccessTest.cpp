@@ -85,7 +85,7 @@ TEST_F(ServerAccess, KeepsEveryFileInsideItsDatabase) {
 
 TEST_F(ServerAccess, PlacesAFileInTheDirectoryOfItsDescriptionButNeverOutsideTheDatabase) {
     const auto Described = [&](const char* pszDirectory) {
-        const auto pclDesc = CRef<CTableDesc>::Adopt(m_pclCustomer->xpclGetClone());
+        auto pclDesc = CRef<CTableDesc>::Adopt(m_pclCustomer->xpclGetClone());
         pclDesc->xSetDefaultDirectory(pszDirectory);
         return pclDesc;
     };
