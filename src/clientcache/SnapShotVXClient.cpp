@@ -446,6 +446,7 @@ void CSnapShotVXClient::vxCopyContext(CContext* pclContext, CSnapShotVXClient* p
     m_dwCharset = pclSource->m_dwCharset;
     m_dwCountEstimate = pclSource->m_dwCountEstimate;
     m_bServerKept = pclSource->m_bServerKept;
+    m_sQueryText = pclSource->m_sQueryText;
     m_sTableSrc = pclSource->m_sTableSrc.pszGet();
     m_bComplete = true;
     m_pclSession =

@@ -546,9 +546,11 @@ public:
     /// A compiled query that the server of the connection runs, with the values of its parameters.
     CDataAccess* __xpclInitNewQueryCompiledCS(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
                                               CSimpleBuffer* pclCompiled, uint32_t nValues, CAny* pclValues);
-    /// The client side of the result set that a server query answered, opened; null for a command.
+    /// The client side of the result set that a server query answered, opened; null for a command. The result set
+    /// keeps the query's text, null for a compiled query, to ask for it again after a lost link.
     CDataAccess* __xpclTakeQueryReplyCS(CNAVXConnection* pclSession, uint32_t dwIdentifier, Text pszName,
-                                        uint32_t dwMode, uint32_t dwResult, CSerialiseClientServeur* pclReply,
+                                        uint32_t dwMode, const CAUStringManip* pclText, uint32_t dwResult,
+                                        CSerialiseClientServeur* pclReply,
                                         const std::vector<CRef<CNAVXConnection>>& apclConnections, uint32_t nCount);
     /// A file of a server query, and the session of its server.
     struct stQueryFileCS {

@@ -67,8 +67,8 @@ CDataAccess* CTableManager::__xpclInitNewQueryCS(Text pszName, ConnectionDesc* p
                                                               static_cast<int32_t>(dwMode), sText.pszGet(), &clBody);
         }
     }
-    return __xpclTakeQueryReplyCS(pclSession.get(), dwIdentifier, pszName, dwMode, dwResult, &clBody, apclConnections,
-                                  TextQueryCount);
+    return __xpclTakeQueryReplyCS(pclSession.get(), dwIdentifier, pszName, dwMode, &clText, dwResult, &clBody,
+                                  apclConnections, TextQueryCount);
 }
 
 CDataAccess* CTableManager::__xpclInitNewQueryCompiledCS(Text pszName, ConnectionDesc* pclConnection, uint32_t dwMode,
@@ -90,7 +90,7 @@ CDataAccess* CTableManager::__xpclInitNewQueryCompiledCS(Text pszName, Connectio
         dwResult = pclClient->dwVExecuteRequeteSession(pclSession.get(), __nGetContextID(), pclCompiled, pszName,
                                                        static_cast<int32_t>(dwMode), 1, &clBody);
     }
-    return __xpclTakeQueryReplyCS(pclSession.get(), dwIdentifier, pszName, dwMode, dwResult, &clBody, {},
+    return __xpclTakeQueryReplyCS(pclSession.get(), dwIdentifier, pszName, dwMode, nullptr, dwResult, &clBody, {},
                                   CompiledQueryCount);
 }
 
@@ -99,7 +99,7 @@ uint32_t CTableManager::xnConvertQueryModeToViewMode(uint32_t dwMode) {
 }
 
 CDataAccess* CTableManager::__xpclTakeQueryReplyCS(CNAVXConnection* pclSession, uint32_t dwIdentifier, Text pszName,
-                                                   uint32_t dwMode, uint32_t dwResult,
+                                                   uint32_t dwMode, const CAUStringManip* pclText, uint32_t dwResult,
                                                    CSerialiseClientServeur* pclReply,
                                                    const std::vector<CRef<CNAVXConnection>>& apclConnections,
                                                    uint32_t nCount) {
@@ -123,6 +123,7 @@ CDataAccess* CTableManager::__xpclTakeQueryReplyCS(CNAVXConnection* pclSession, 
     for (const CRef<CNAVXConnection>& pclOther : apclConnections) pclResultSet->AddConnection(pclOther.get());
     pclResultSet->SetQueryMode();
     pclResultSet->SetServerKept(dwMode & WriteThroughMode);
+    if (pclText) pclResultSet->SetQueryText(*pclText);
     pclResultSet->Register();
     {
         const CCriticalRelease clWaiting(*this);

@@ -48,4 +48,34 @@ case("VReconnect brings back the files, positions and locks of a restarted serve
     end)
 end)
 
+case("a query result that writes through to its file is made again by VReconnect, also a thread's copy of it", function()
+    describe("K", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Age", vItemInteger4}})
+    assert(VCreation("K"))
+    for id = 1, 4 do assert(add("K", {Id = id, Age = 20 + id})) end
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Id, Age FROM K WHERE Age > 21 ORDER BY Id"))
+    local function change(id, age)
+        local q = File("Q")
+        ok(VReadFirst("Q"))
+        while not VOut("Q") and q.Id ~= id do ok(VReadNext("Q")) end
+        equal(q.Id, id)
+        q.Age = age
+        ok(VModify("Q"))
+    end
+    local function age_of(id)
+        ok(VReadSeek("K", "Id", id))
+        return File("K").Age
+    end
+
+    if server.wanted() then server.restart() end
+    assert(VReconnect())
+    change(2, 90)
+    equal(age_of(2), 90)
+    equal(Thread(function()
+        if server.wanted() then server.restart() end
+        assert(VReconnect())
+        change(3, 91)
+        return age_of(3)
+    end):join(), 91)
+end)
+
 return run()
