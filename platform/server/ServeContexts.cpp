@@ -72,7 +72,7 @@ uint32_t dwCopyOfContext(stRequest& stCall) {
         if (!pstSource) continue;
         std::unique_lock clSourceLock(pclContext->clGetLock());
         if (pstSource->pclAccess->vbSnapShot()) {
-            astCopies.emplace_back(dwSource, dwCopyResultSet(*pclContext, *pstSource));
+            astCopies.emplace_back(dwSource, dwCopyResultSet(*pclCopy, *pstSource));
             continue;
         }
         CTableDesc* pclDesc = pstSource->pclAccess->pclGetTableDesc();

@@ -750,14 +750,23 @@ void ReconnectResultSet(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentit
     stCall.clReply.AddPart([&](CRZBuffer& clAnswer) { clAnswer << qwIdentity << dwReference; });
 }
 
-uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet) {
-    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+uint32_t dwCopyResultSet(CServedContext& clCopy, const stServedAccess& stResultSet) {
+    CTableManager& clManager = *clCopy.clGetContext().pclGetTableManager();
     stServedAccess stNew;
-    stNew.pclAccess = pclHeld(clManager.xpclGetNewDataAccess(stResultSet.pclAccess));
     stNew.sName = stResultSet.sName;
     stNew.sDatabase = stResultSet.sDatabase;
+    // A query's result that the parent keeps under its name came with the copy of the parent's context, with
+    // accesses of its own to the files that it writes through to.
+    CDataAccess* pclKept =
+        stResultSet.bKeptByName ? clManager.pclGetUserDataAccessIfOpened(stResultSet.sName.c_str()) : nullptr;
+    if (pclKept && pclKept->vbSnapShot()) {
+        stNew.pclAccess = pclKept;
+        stNew.bKeptByName = true;
+    } else {
+        stNew.pclAccess = pclHeld(clManager.xpclGetNewDataAccess(stResultSet.pclAccess));
+    }
     const uint32_t dwSource = stResultSet.dwReference;
-    const stServedAccess& stAdded = clContext.xstAddAccess(std::move(stNew));
+    const stServedAccess& stAdded = clCopy.xstAddAccess(std::move(stNew));
     const std::lock_guard clResultSets(g_clResultSetsMutex);
     g_mapResultSets[stAdded.dwReference] = g_mapResultSets[dwSource];
     return stAdded.dwReference;

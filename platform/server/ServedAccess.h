@@ -34,9 +34,9 @@ void xKnowTable(stRequest& stCall, const std::string& sDatabase, CServedContext&
 /// its new reference.
 void ReconnectResultSet(stRequest& stCall, CRZBuffer& clPart, uint64_t qwIdentity);
 
-/// A second access to a result set, for the copy of a context that reads it: it stays with the context that holds
-/// the result set. The caller holds that context's lock.
-uint32_t dwCopyResultSet(CServedContext& clContext, const stServedAccess& stResultSet);
+/// A second access to a result set, for the copy of a context that reads it: an access of the copy, which writes
+/// and locks as the copy does and ends with it. The caller holds the lock of the result set's context.
+uint32_t dwCopyResultSet(CServedContext& clCopy, const stServedAccess& stResultSet);
 
 /// Writes the position that a page along an item takes on the access's current record, in the page's search when it
 /// stands in one, as the lines of a page carry it.

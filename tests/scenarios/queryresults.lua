@@ -121,4 +121,21 @@ case("the version of a query's result is that of its file", function()
     equal(VVersion("Q"), VVersion("K"))
 end)
 
+case("a thread's copy of a result that writes through changes its file as the thread, in the thread's transaction", function()
+    people()
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Id, Age FROM K ORDER BY Id"))
+    Thread(function()
+        local q = File("Q")
+        assert(VTransactionStart())
+        ok(VReadFirst("Q"))
+        q.Age = 50
+        ok(VModify("Q"))
+        assert(VTransactionCancel())
+        ok(VReadLast("Q"))
+        q.Age = 60
+        ok(VModify("Q"))
+    end):join()
+    equal({age_of(1), age_of(4)}, {21, 60})
+end)
+
 return run()
