@@ -17,8 +17,8 @@ const stCapabilities CServer::s_stDefaultCapabilities = {
     MemoEx,       RecordFormat,      FilterActivation, RecordFormCS,     ResultSetFormCS,   DeleteAllLocks,
     CharacterSet, Transactions,      Thumbnails,       LockFlags,        DescriptionOnOpen, NewUserDataAccessEx,
     ItemCaption,  QueryRecordCount,  RollBackImages,   LeafRecordNumber, UnicodeItems,      FullTextIndexes,
-    Compression,  Reconnection,      DeleteAll,        UnicodeQuery,     BackupProcedures,  UnicodeConditions,
-    AutoIndexing, JournalRecreation, HistoryBounds,    StationName};
+    Compression,  Reconnection,      DeleteAll,        UnicodeQuery,     BackupProcedures,  DataAccessFromDataAccess,
+    AutoIndexing, JournalRecreation, HistoryBounds,    StationName,      UnicodeConditions};
 
 CServer::CServer(stServerSettings stSettings, CUsers clUsers)
     : m_stSettings(std::move(stSettings)), m_clUsers(std::move(clUsers)) {

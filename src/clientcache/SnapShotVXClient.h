@@ -52,7 +52,11 @@ public:
     void xSetTableSrc(const char* pszTable) { m_sTableSrc = pszTable; }
     void SetRoutingOffset(int64_t llOffset) { m_llRoutingOffset = llOffset; }
     void SetRoutingSize(uint32_t nSize) { m_nRoutingSize = nSize; }
-    uint32_t nGetRecordRoutingOffset() const override { return static_cast<uint32_t>(m_llRoutingOffset); }
+    /// Without an offset of its own, the offset of its routing: that of the record numbers that a view made over this
+    /// one keeps in its records.
+    uint32_t nGetRecordRoutingOffset() const override {
+        return m_llRoutingOffset < 0 ? CSnapShot::nGetRecordRoutingOffset() : static_cast<uint32_t>(m_llRoutingOffset);
+    }
     uint32_t nGetRecordRoutingSizeFromSource() const override { return m_nRoutingSize; }
     /// The result of a query whose writes go to the server first.
     void SetServerKept(bool bKept) { m_bServerKept = bKept; }

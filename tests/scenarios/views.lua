@@ -437,8 +437,6 @@ case("an exclusive view of a view, and an exclusive merge or join of two views, 
     assert(add("B", {Code = 9, Name = "b9"}))
 end)
 
--- The stand-in server serves no view whose source is a view of its own (73234).
-waits_on_server("views of views")
 case("a view of a view is read while it fills, by number and in its sort order, and gives each record once", function()
     local count = 3000
     people(count)
@@ -454,7 +452,9 @@ case("a view of a view is read while it fills, by number and in its sort order, 
         assert(#names == count, #names)
         for n = 2, count do assert(names[n - 1] < names[n], names[n]) end
     end
-    -- What the program reads in the view of a view still shows in its record of the file.
+    -- What the program reads in the view of a view still shows in its record of the file. A view that a server
+    -- computes moves no record of the client's file.
+    if require("support.server").wanted() then return end
     ok(VReadFirst("XV1"))
     assert(File("T").N == 1, File("T").N)
     ok(VReadLast("XS1"))
