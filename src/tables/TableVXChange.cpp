@@ -107,6 +107,7 @@ void CTableVX::CChange::__xLockNewRecord() {
     const eLOCKTYPE eHeld = bKeepsOthersOut(m_eAsked) ? m_eAsked : eLOCKTYPE::Write;
     const eLOCKTYPE eBefore = m_clFic.xeLockRecord(m_pclAccess, m_llRecord, eHeld, __eTransactionLock());
     m_bNewRecordLocked = true;
+    m_eNewRecordBefore = eBefore;
     if (!bKeepsOthersOut(m_eAsked)) m_eHeldBefore = m_eAsked == eLOCKTYPE::NoLock ? eLOCKTYPE::NoLock : eBefore;
 }
 
@@ -132,8 +133,12 @@ void CTableVX::CChange::__xAbandon() {
     if (!m_bStanding) {
         // A data file left cut short may get the new record back when it is recovered: its memos must stay with it.
         if (!m_clFic.bIsCutShort()) m_clTable.__DeleteMemos(m_pclAccess, m_aoWrittenMemos);
-        if (m_bNewRecordLocked)
+        if (m_bNewRecordLocked) {
             Try([&] { m_clFic.xUnlockRecord(m_pclAccess, m_llRecord, eDELETE_LOCKS_MODE::UndoAdd); });
+            // A deleted record that the context held before its add chose it stays held by the context.
+            if (m_eNewRecordBefore == eLOCKTYPE::Write || m_eNewRecordBefore == eLOCKTYPE::ReadWrite)
+                Try([&] { m_clFic.xeLockRecord(m_pclAccess, m_llRecord, m_eNewRecordBefore, eLOCKTYPE::NotAsked); });
+        }
     }
     // Cancelled, the operation would tell the transaction that the record is back as it was; a change cut short may
     // come back instead, and its before-image must stay for the transaction's cancel to put back.

@@ -83,6 +83,7 @@ private:
     std::vector<int64_t> m_aoWrittenMemos;
     bool m_bJournaled = false;
     bool m_bNewRecordLocked = false;
+    eLOCKTYPE m_eNewRecordBefore = eLOCKTYPE::NoLock;  ///< the context's own lock on the chosen place, if any
     std::optional<eLOCKTYPE> m_eHeldBefore;  ///< the user's lock to leave on a new record that held its place only
     bool m_bValidated = false;
     bool m_bStanding = false;

@@ -320,6 +320,23 @@ case("an add takes no deleted record that another context or process holds locke
     end
 end)
 
+-- The add takes the deleted record that its own context holds; refused, it leaves that record held as before.
+case("a refused add leaves its context's lock on the deleted record that it chose", function()
+    open_counters()
+    V.NbRetry = 1
+    assert(VCreation("Counter"))
+    for id = 1, 3 do assert(add("Counter", {Id = id})) end
+    assert(VDelete("Counter", 2) and VLockRecNum("Counter", 2))
+    local other = NewContext()
+    other:run(open_counters)
+    for _, lock in ipairs {false, vLockWrite} do
+        fails(70010, add("Counter", {Id = 1}, lock or nil))
+        other:run(function() fails(70100, VLockRecNum("Counter", 2)) end)
+    end
+    assert(VUnlockRecNum("Counter", 2))
+    other:run(function() assert(VLockRecNum("Counter", 2) and VUnlockRecNum("Counter", 2) and VClose("*")) end)
+end)
+
 role("hold", function()
     open_counters()
     assert(VReadSeekFirst("Counter", "Id", 2, vLockWrite))
