@@ -271,7 +271,7 @@ void CSnapShotQuery::vxInitGroup() {
     }
 }
 
-void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) const {
+void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) {
     psKey->clear();
     for (const _stITEMGROUP& stGroup : m_astGroups) {
         if (!stGroup.pclSource->bItemValueDefined(nullptr)) {
@@ -281,15 +281,16 @@ void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) co
         CAny clValue;
         stGroup.pclSource->xGetValue(&clValue, 0);
         std::string_view svBytes = clValue.svGetUtilData();
-        void* pKey = nullptr;
-        const ScopeExit clFree([&pKey] { std::free(pKey); });
         const CItem& clResult = *stGroup.pclResult->pclGetItem();
         if (clResult.bIsKey() &&
             (clResult.eGetType() == eITEMTYPE::Text || clResult.eGetType() == eITEMTYPE::UnicodeText)) {
-            // Texts that the key holds equal are one group.
+            // Texts that the key holds equal are one group. Their key form, at most the key's size, is made in a
+            // buffer kept from row to row.
+            m_abyKeyForm.resize(std::max<size_t>(clResult.nGetKeySize(), 1));
+            void* pKey = m_abyKeyForm.data();
             auto nKeySize = static_cast<uint32_t>(svBytes.size());
             stGroup.pclResult->xCalculateKeyValue(&pKey, svBytes.data(), &nKeySize, GroupKeyConversion);
-            if (pKey) svBytes = {static_cast<const char*>(pKey), nKeySize};
+            svBytes = {static_cast<const char*>(pKey), nKeySize};
         }
         psKey->push_back('\1');
         const auto nLength = static_cast<uint32_t>(svBytes.size());

@@ -82,7 +82,7 @@ private:
     void __xWriteGroups();
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
     /// lengths all differ.
-    void __xFillQueryGroupByWithCurrentRecord(std::string* psKey) const;
+    void __xFillQueryGroupByWithCurrentRecord(std::string* psKey);
     void __CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup, std::vector<CDistinctTable>* paclDistinct);
     void __xCopyPlainRecord();
     void __xCalculateAverage();
@@ -98,6 +98,7 @@ private:
     CGroupHash m_clGroupKeys;
     /// The current row's group key, its bytes kept from one row to the next.
     std::string m_sGroupKey;
+    std::vector<uint8_t> m_abyKeyForm;
     CRef<IExpEvaluable> m_piHaving;
     std::vector<int64_t> m_allValues;
     bool m_bHasAggregates = false;
