@@ -39,8 +39,16 @@ bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::pat
         return !clRelative.empty() && *clRelative.begin() != "..";
     };
     if (!bBelow(clFolder.lexically_normal(), clPath.lexically_normal())) return false;
-    // A link on the way may lead elsewhere: where the path really leads must lie in the folder as well.
+    // A link on the way may lead elsewhere: where the path really leads must lie in the folder as well. A link that
+    // leads nowhere yet ends what can be followed, and a file made through it would lie wherever it points.
     std::error_code clError;
+    std::filesystem::path clPrefix;
+    for (const std::filesystem::path& clPart : clPath.lexically_normal()) {
+        clPrefix /= clPart;
+        const std::filesystem::file_status clStatus = std::filesystem::symlink_status(clPrefix, clError);
+        if (clError || !std::filesystem::exists(clStatus)) break;
+        if (std::filesystem::is_symlink(clStatus) && !std::filesystem::exists(clPrefix, clError)) return false;
+    }
     const std::filesystem::path clRealFolder = std::filesystem::weakly_canonical(clFolder, clError);
     if (clError) return false;
     const std::filesystem::path clRealPath = std::filesystem::weakly_canonical(clPath, clError);

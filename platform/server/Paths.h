@@ -8,7 +8,7 @@
 std::filesystem::path xclDatabaseFolder(const std::filesystem::path& clData, const std::string& sDatabase);
 
 /// True when a path, made normal, lies in the folder or below it, and still does once every link on the way is
-/// followed.
+/// followed. A link on the way that leads to nothing is refused, for a file made through it would lie where it points.
 bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::path& clPath);
 
 /// A file of a database: the directory and the name are relative, and neither climbs out of it. A backslash is a

@@ -95,8 +95,14 @@ TEST_F(ServerAccess, PlacesAFileInTheDirectoryOfItsDescriptionButNeverOutsideThe
 
     // A folder of the database that is a link to the data folder leads out of the database.
     std::filesystem::create_directory_symlink(m_clServer.clGetFolder().sPath("data"), m_clServer.sDatabasePath("away"));
-    const std::pair<const char*, const char*> astCases[] = {
-        {"<MAIN_VX_DIR>/../Outside", nullptr}, {"/tmp", nullptr}, {"away", nullptr}, {"", "away/Outside"}};
+    // A link that leads to no file yet would make the file where it points.
+    std::filesystem::create_symlink(m_clServer.clGetFolder().sPath("data/outside.fic"),
+                                    m_clServer.sDatabasePath("dangling.fic"));
+    const std::pair<const char*, const char*> astCases[] = {{"<MAIN_VX_DIR>/../Outside", nullptr},
+                                                            {"/tmp", nullptr},
+                                                            {"away", nullptr},
+                                                            {"", "away/Outside"},
+                                                            {"", "Dangling"}};
     for (const auto& [pszDirectory, pszPhysicalName] : astCases) {
         SCOPED_TRACE(pszDirectory);
         EXPECT_EQ(stCreate(*m_pclSession, *Described(pszDirectory), false, pszPhysicalName, "Outside").dwResult,
