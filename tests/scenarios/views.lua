@@ -418,6 +418,18 @@ case("a join pairs every record of the first file with each partner of the secon
     assert(j.Order_Num == j.Num, j.Order_Num)
 end)
 
+case("a view of a join and a view of a query's result hold its records, and are sorted on their own", function()
+    two_files()
+    ok(VMergeView("J", "A", "B", vViewJoin, "Code", "Code"))
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Code, Name FROM A WHERE Code > 1 ORDER BY Code DESC"))
+    for source, codes in pairs {J = {"3 4", "4 3"}, Q = {"2 3 4", "4 3 2"}} do
+        ok(VCreateView("V" .. source, source))
+        equal(sorted_codes("V" .. source), codes[1])
+        ok(VCreateView("S" .. source, source, "*", "-Code"))
+        equal(table.concat(column("S" .. source, "Code"), " "), codes[2])
+    end
+end)
+
 case("an exclusive view of a view, and an exclusive merge or join of two views, fill them and give the files back their locks", function()
     two_files()
     -- Views held in memory take no file lock. (The views of a server are not merged here.)
