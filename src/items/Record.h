@@ -42,6 +42,14 @@ inline constexpr uint32_t DropMemos = 0x400;
 inline constexpr uint32_t WithMemos = 0x800;  ///< The form holds a memo list.
 }  // namespace recordread
 
+/// The image of a record: a block of the C heap, or room that came with the record's own block and goes with it.
+struct CRecordImageDeleter {
+    uint32_t nInlineRoom = 0;
+    void operator()(uint8_t* pbyImage) const noexcept {
+        if (nInlineRoom == 0) XMALLOC_Del_(pbyImage);
+    }
+};
+
 class CRecordE : public CRZUnknown {
 public:
     // Bits of the state of a memo.
@@ -200,7 +208,7 @@ protected:
     uint32_t _dwSizeOfMemos() const;
     _stMEMODEFINE& _stGrowMemoList(uint32_t i);
 
-    CHeapPtr<uint8_t> m_pbyBuffer;
+    std::unique_ptr<uint8_t, CRecordImageDeleter> m_pbyBuffer;
     uint8_t* m_pbyValues = nullptr;  ///< Within the buffer, which holds `m_nValSize` bytes from there.
     uint32_t m_nValSize = 0;
     int64_t m_llRecNum = None;

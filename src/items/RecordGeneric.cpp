@@ -21,7 +21,14 @@ void CRecordGeneric::vxClone(const CRecord* pclSource, uint32_t dwOptions) {
 }
 
 CRecordGeneric* CRecordGeneric::vxpclGetClone(uint32_t dwOptions) const {
-    auto pclClone = std::make_unique<CRecordGeneric>();
+    std::unique_ptr<CRecordGeneric> pclClone;
+    if (pGetBuffer()) {
+        const auto nRoom = static_cast<uint32_t>(_nGetImageBytes());
+        pclClone.reset(new (nRoom) CRecordGeneric());
+        pclClone->_SetImageRoom(reinterpret_cast<uint8_t*>(pclClone.get() + 1), nRoom);
+    } else {
+        pclClone = std::make_unique<CRecordGeneric>();
+    }
     pclClone->_xInitClone(*this, dwOptions);
     return pclClone.release();
 }

@@ -13,6 +13,12 @@ public:
     CRecordGeneric(uint32_t nDataSize, uint32_t nItems, uint32_t nKeys) : CRecordVX(nDataSize, nItems, nKeys) {}
     ~CRecordGeneric() override;
 
+    // A clone takes its image in its own block: one allocation, freed with the record.
+    static void* operator new(size_t nSize) { return XXMALLOC_pNew_(nSize); }
+    static void* operator new(size_t nSize, uint32_t nImageRoom) { return XXMALLOC_pNew_(nSize + nImageRoom); }
+    static void operator delete(void* pBlock) noexcept { XMALLOC_Del_(pBlock); }
+    static void operator delete(void* pBlock, uint32_t) noexcept { XMALLOC_Del_(pBlock); }
+
     void SetOriginalRecNum(int64_t llRecNum) { m_llOriginalRecNum = llRecNum; }
     int64_t llGetOriginalRecNum() const { return m_llOriginalRecNum; }
     void SendRec() { m_dwFlags |= FlagSent; }

@@ -34,9 +34,12 @@ CRecordVX::~CRecordVX() = default;
 
 // The bytes are left for the caller to fill. There is always room for the link of a deleted record.
 void CRecordVX::__xAllocateImage(uint32_t nHeaderSize, uint32_t nValSize, uint32_t nItems, uint32_t nKeys) {
-    if (!m_pbyBuffer || nHeaderSize != m_nHeaderSize || nValSize != m_nValSize)
-        m_pbyBuffer.reset(
-            static_cast<uint8_t*>(XXMALLOC_pNew_(size_t{nHeaderSize} + std::max(nValSize, nMinimumRecordDataSize))));
+    const size_t nBytes = size_t{nHeaderSize} + std::max(nValSize, nMinimumRecordDataSize);
+    const bool bFitsRoom = m_pbyBuffer && nBytes <= m_pbyBuffer.get_deleter().nInlineRoom;
+    if (!m_pbyBuffer || ((nHeaderSize != m_nHeaderSize || nValSize != m_nValSize) && !bFitsRoom)) {
+        m_pbyBuffer.reset(static_cast<uint8_t*>(XXMALLOC_pNew_(nBytes)));
+        m_pbyBuffer.get_deleter().nInlineRoom = 0;
+    }
     m_pbyValues = pGetBuffer() + nHeaderSize;
     m_nHeaderSize = nHeaderSize;
     m_nValSize = nValSize;
@@ -131,7 +134,7 @@ void CRecordVX::vxClone(const CRecord* pclSource, uint32_t dwOptions) {
         _xpclCopyMemoList(&m_tabMemos, &clSource.m_tabMemos);
     if (!clSource.pGetBuffer()) return;
 
-    if (!pGetBuffer()) {
+    if (!pGetBuffer() || m_nHeaderSize == 0) {  // no image yet, or only the room for one
         __xAllocateLike(clSource);
         if (!(dwOptions & recordclone::Values)) std::memset(m_pbyValues, 0, m_nValSize);
     }

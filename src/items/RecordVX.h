@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "base/LittleEndian.h"
 #include "items/Record.h"
 
@@ -156,6 +158,13 @@ protected:
     virtual void _vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey) const;
     /// Makes a record that has no image a clone of the source.
     void _xInitClone(const CRecordVX& clSource, uint32_t dwOptions);
+    /// The bytes that an image like this record's takes.
+    size_t _nGetImageBytes() const { return size_t{m_nHeaderSize} + std::max(m_nValSize, nMinimumRecordDataSize); }
+    /// Gives a record that has no image the room for one, which belongs to the record's own block.
+    void _SetImageRoom(uint8_t* pbyRoom, uint32_t nRoom) {
+        m_pbyBuffer.reset(pbyRoom);
+        m_pbyBuffer.get_deleter().nInlineRoom = nRoom;
+    }
 
 private:
     static constexpr uint32_t VersionOffset = 1;

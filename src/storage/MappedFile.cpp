@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "base/DiskFile.h"
+#include "base/LittleEndian.h"
 #include "base/StreamAlgorithms.h"
 #include "base/XError.h"
 
@@ -264,6 +265,19 @@ void CMappedFile::xWrite(int64_t oOffset, const void* pData, uint32_t nSize) {
 bool CMappedFile::bReadMapped(int64_t oOffset, void* pBuffer, uint32_t nSize) const {
     const uint8_t* pbyMappedBytes = pbyMapped(oOffset, nSize);
     return pbyMappedBytes && bGuardedCopy(pBuffer, pbyMappedBytes, nSize, pbyMappedBytes);
+}
+
+bool CMappedFile::bReadMappedWords(int64_t oFirst, int64_t oSecond, uint64_t* pllFirst, uint64_t* pllSecond) const {
+    constexpr uint32_t Word = sizeof(uint64_t);
+    const uint8_t* pbyFirst = pbyMapped(oFirst, Word);
+    const uint8_t* pbySecond = pbyMapped(oSecond, Word);
+    if (!pbyFirst || !pbySecond) return false;
+    const uint8_t* pbyLow = std::min(pbyFirst, pbySecond);
+    const auto nSpan = static_cast<std::size_t>(std::max(pbyFirst, pbySecond) - pbyLow) + Word;
+    return bGuarded(pbyLow, nSpan, [&] {
+        *pllFirst = LoadLE<uint64_t>(pbyFirst);
+        *pllSecond = LoadLE<uint64_t>(pbySecond);
+    });
 }
 
 bool bLoadMappedWord(const uint64_t* pllWord, uint64_t* pllValue) {

@@ -46,6 +46,8 @@ public:
 
     /// Copies a mapped range without a system call. False when it is not mapped or cannot be read.
     bool bReadMapped(int64_t oOffset, void* pBuffer, uint32_t nSize) const;
+    /// The same for two little-endian 64-bit words, with one guard for both.
+    bool bReadMappedWords(int64_t oFirst, int64_t oSecond, uint64_t* pllFirst, uint64_t* pllSecond) const;
     /// Returns the number of bytes that were there.
     uint32_t xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize);
     void xWrite(int64_t oOffset, const void* pData, uint32_t nSize);

@@ -75,13 +75,12 @@ bool CVXFile::__bStateIsCurrent() const {
     if (!m_clBytes.pbyMapped(StateOffset, 2 * StateRoom))
         return m_clLocks.bAlone() && m_llAloneSince == m_clLocks.llGetAloneCount();
     // A file that another program has cut short is not current: the reading from the disk finds out what is left.
-    const auto bHolds = [&](uint64_t llSequence) {
-        uint8_t abySequence[sizeof(uint64_t)];
-        return m_clBytes.bReadMapped(StateOffset + nCopyOffset(llSequence) + SequenceOffset, abySequence,
-                                     sizeof abySequence) &&
-               LoadLE<uint64_t>(abySequence) == llSequence;
-    };
-    return bHolds(m_stState.llSequence) && bHolds(m_stState.llSequence - 1);
+    const uint64_t llSequence = m_stState.llSequence;
+    const auto oSequenceOf = [](uint64_t llOf) { return StateOffset + nCopyOffset(llOf) + SequenceOffset; };
+    uint64_t llLast = 0;
+    uint64_t llBefore = 0;
+    return m_clBytes.bReadMappedWords(oSequenceOf(llSequence), oSequenceOf(llSequence - 1), &llLast, &llBefore) &&
+           llLast == llSequence && llBefore == llSequence - 1;
 }
 
 void CVXFile::_xRefresh() {

@@ -153,6 +153,23 @@ TEST(Record, ACloneTakesWhatItsOptionsName) {
     EXPECT_FALSE(clSource.bMemoDefined(1) || pclBare->bMemoDefined(1));
 }
 
+TEST(Record, ACloneKeepsWholeImagesOfAnySizeAfterTheOneItWasMadeWith) {
+    CRecordGeneric clSmall(8, 1);
+    *clSmall[0] = 7;
+    CRecordGeneric clLarge(40, 3);
+    *clLarge[39] = 9;
+    const auto pclClone = CRef<CRecordGeneric>::Share(clSmall.vxpclGetClone(recordclone::All));
+    EXPECT_EQ(strImage(*pclClone), strImage(clSmall));
+    for (const CRecordGeneric* pclSource : {&clLarge, &clSmall, &clLarge}) {
+        CRZBuffer clForm;
+        pclSource->bSerialize(&clForm, 0);
+        Bytes abyBody = abyFromHex(strHexOf(clForm).substr(2));
+        CBufferOf clBody(abyBody);
+        ASSERT_TRUE(pclClone->bDeserialize(&clBody, 0));
+        EXPECT_EQ(strImage(*pclClone), strImage(*pclSource));
+    }
+}
+
 /// Its key values are the first byte of the item.
 class CCountingRecord : public CRecordVX {
 public:
