@@ -14,6 +14,7 @@
 #include "base/XError.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
+#include "items/RecordGeneric.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
@@ -24,7 +25,7 @@
 #include "tables/TableVX.h"
 
 // The test program is linked with the engine's checked allocation wrapped, so that one allocation of a chosen size
-// can fail as it would when memory runs out.
+// can fail as it would when memory runs out. A record that a view stores is one block with its image.
 extern "C" void* __real__Z14XXMALLOC_pNew_m(size_t nSize);
 
 namespace {
@@ -211,7 +212,7 @@ TEST_F(SnapShot, AViewThatMayMoveGoesOnOnTheDiskWhenMemoryRunsOutAndAnyOtherEnds
         // The third record that the view adds cannot be had.
         gnFailures = 0;
         gnFailAfter = 2;
-        gnFailingSize = pclLater->pclGetCurrentRecord()->nGetSizeOnDisk();
+        gnFailingSize = sizeof(CRecordGeneric) + pclLater->pclGetCurrentRecord()->nGetSizeOnDisk();
         bool bOutOfMemory = false;
         try {
             pclLater->xVCreeVue("Id", CAUStringManip(""), viewopt::Synchronous, 64);
@@ -260,7 +261,7 @@ TEST_F(SnapShot, AMoveToTheDiskThatFailsLeavesTheViewWholeInMemoryAndNoFileBehin
     // The copy of the records to the disk runs out of memory half way.
     gnFailures = 0;
     gnFailAfter = 2;
-    gnFailingSize = pclMoved->pclGetCurrentRecord()->nGetSizeOnDisk();
+    gnFailingSize = sizeof(CRecordGeneric) + pclMoved->pclGetCurrentRecord()->nGetSizeOnDisk();
     EXPECT_ANY_THROW(pclMoved->SetLocalization(eLOCALIZATION::Disk));
     gnFailingSize = 0;
     EXPECT_EQ(gnFailures, 1);
