@@ -148,7 +148,7 @@ role("reword", function()
 end)
 
 -- The results of a search are numbers: the record at one may have lost its words while the browse waited for it.
-waits_on_server("a wait for a record that another client holds")
+waits_on_server("full-text filters")
 case("a locked browse of a full-text search passes over a record that lost its words while it waited", function()
     assert(VMode(vModeMulti))
     local texts = create_texts()
