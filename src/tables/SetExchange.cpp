@@ -145,6 +145,18 @@ bool bCanGoBack(const std::string& sDirectory, const std::vector<stENTRY>& astEn
     return true;
 }
 
+/// Whether a former file has already gone where it was sent: its place no longer holds it, and nothing is aside under
+/// its name. Former files are sent only once every place holds its new file, so the exchange stood then; what the
+/// places hold now is later work on the new set, which no step of the exchange may touch.
+bool bFormerFilesSent(const std::string& sDirectory, const std::vector<stENTRY>& astEntries) {
+    for (const stENTRY& st : astEntries) {
+        if (!st.bFormer || !st.bNew || bHolds(sIn(sDirectory, st.sPlace), st.stFormer)) continue;
+        stIDENTITY stAside;
+        if (eFind(sAside(sDirectory, st), &stAside) == eFOUND::None) return true;
+    }
+    return false;
+}
+
 std::vector<eSTEP> aeStepsOf(const std::string& sDirectory, const std::vector<stENTRY>& astEntries) {
     std::vector<eSTEP> aeSteps;
     aeSteps.reserve(astEntries.size());
@@ -497,7 +509,10 @@ void CSetExchange::xRecover(const char* pszDataFile) {
         const std::string sDirectory = sDirectoryOf(sRecord);
         const std::vector<eSTEP> aeSteps = aeStepsOf(sDirectory, astEntries);
         CXError clError;
-        if (bCanGoForward(astEntries, aeSteps)) {
+        if (bFormerFilesSent(sDirectory, astEntries)) {
+            // Only what was left of the sending remains to be done.
+            if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &clError)) xThrowError(&clError);
+        } else if (bCanGoForward(astEntries, aeSteps)) {
             for (size_t i = 0; i < astEntries.size(); ++i)
                 if (!bForward(sDirectory, astEntries[i], aeSteps[i], &clError)) xThrowError(&clError);
             if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &clError)) xThrowError(&clError);

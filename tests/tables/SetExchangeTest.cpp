@@ -174,6 +174,38 @@ TEST(SetExchange, ARenameThatFailsGivesEveryNameItsFormerFileBack) {
     EXPECT_EQ(sContent(clSets.sWork + "/n.fic"), gmapNew.at("t.fic"));
 }
 
+TEST(SetExchange, ARecordLeftByAFinishedExchangeLeavesTheLaterWorkOnTheNewSet) {
+    // The record's removal was lost once the former files had gone; the set was then written to: the data file grew,
+    // the index was rebuilt in a file of its own and the memos were dropped.
+    for (const bool bKeepFormer : {false, true}) {
+        SCOPED_TRACE(bKeepFormer ? "former files kept" : "former files deleted");
+        const CSets clSets;
+        const std::unique_ptr<CSetExchange> pclExchange = clSets.pclExchange(bKeepFormer);
+        StopAfter(*pclExchange, eSTOP::AfterCommit);
+        const std::string sRecord = CSetExchange::s_sRecordName(clSets.sData());
+        const std::string sLost = clSets.sWork + "/record";
+        fs::copy_file(sRecord, sLost);
+        CXError clError;
+        ASSERT_TRUE(pclExchange->bFinish(&clError)) << clError.pszGetUserMessage();
+        fs::rename(sLost, sRecord);
+        chmod(sRecord.c_str(), 0600);
+        const Files mapKept = mapFiles(clSets.sWork);
+
+        Files mapLater = gmapNew;
+        mapLater["t.fic"] += "a later record";
+        mapLater["t.ndx"] = "a rebuilt index";
+        mapLater.erase("t.mmo");
+        Write(clSets.sData(), mapLater["t.fic"]);
+        Write(clSets.sSet + "/rebuilt", mapLater["t.ndx"]);
+        fs::rename(clSets.sSet + "/rebuilt", clSets.sSet + "/t.ndx");
+        fs::remove(clSets.sSet + "/t.mmo");
+
+        EXPECT_NO_THROW(CSetExchange::xRecover(clSets.sData().c_str()));
+        EXPECT_EQ(mapFiles(clSets.sSet), mapLater) << "the record is gone, and nothing was undone";
+        EXPECT_EQ(mapFiles(clSets.sWork), mapKept);
+    }
+}
+
 TEST(SetExchange, ARecordThatCannotBeTrustedIsNeitherFollowedNorRemoved) {
     struct stCASE {
         const char* pszCase;
