@@ -514,15 +514,24 @@ void CTableVX::xGetTempFiles(char* pszName, bool bWithIndex, bool bWithMemo) {
     CXError clError;
     if (!CDiskFile::bGetTempDirectory(szDirectory, &clError)) xThrowWithSite(clError, SiteTempName);
     for (;;) {
-        // The name is unique while its own file exists; the set's files are then made beside it, each exclusively.
+        // The name is unique while its own file exists: that file becomes the data file, and the other files of the
+        // set are made beside it, each exclusively. Nothing is left of the name once it has served.
         char szReserved[PathBufferSize];
         if (!CDiskFile::bGetTempName(szReserved, szDirectory, szTempPrefix, &clError))
             xThrowWithSite(clError, SiteTempName);
         std::vector<CTString> asMade;
         bool bCollision = false;
         int nError = 0;
-        for (const char* pszExtension : {".fic", bWithIndex ? ".ndx" : nullptr, bWithMemo ? ".mmo" : nullptr}) {
-            if (!pszExtension) continue;
+        CTString sData = sWithExtension(szReserved, ".fic");
+        if (CDiskFile::bRename(sData.pszGet(), szReserved)) {
+            asMade.push_back(std::move(sData));
+        } else {
+            bCollision = errno == EEXIST;
+            nError = errno;
+            CDiskFile::bDelete(szReserved);
+        }
+        for (const char* pszExtension : {bWithIndex ? ".ndx" : nullptr, bWithMemo ? ".mmo" : nullptr}) {
+            if (!pszExtension || asMade.empty()) continue;
             CTString sFile = sWithExtension(szReserved, pszExtension);
             const int hFile = open(sFile.pszGet(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
             if (hFile == -1) {
@@ -533,7 +542,6 @@ void CTableVX::xGetTempFiles(char* pszName, bool bWithIndex, bool bWithMemo) {
             close(hFile);
             asMade.push_back(std::move(sFile));
         }
-        CDiskFile::bDelete(szReserved);
         if (asMade.size() == (1u + bWithIndex + bWithMemo)) {
             STR_nCopy(pszName, PathBufferSize, szReserved);
             return;

@@ -11,6 +11,7 @@
 //   VX_FAULT_ALLOC_AT the number of the allocation that fails, counted from the first opening of one of those files
 //   VX_FAULT_NOMAP   when 1, a shared mapping of those files is refused, so that the program writes them through
 //                    calls that are counted; otherwise what it stores through a mapping is not seen
+//   VX_FAULT_LINKS   when 1, the names that a file is given or loses (link, linkat, unlink) are counted too
 //
 // "fired" is the number of the call that was failed or killed, 0 when none was. The counts are written with the real
 // calls, which are never counted.
@@ -62,6 +63,7 @@ struct stSettings {
     long nAt = 0;
     long nAllocAt = 0;
     bool bNoMap = false;
+    bool bLinks = false;
     eACTION eAction = eACTION::None;
     int hCount = -1;
 };
@@ -124,6 +126,7 @@ const stSettings& stGetSettings() {
     st.nAt = nNumber("VX_FAULT_AT");
     st.nAllocAt = nNumber("VX_FAULT_ALLOC_AT");
     st.bNoMap = nNumber("VX_FAULT_NOMAP") == 1;
+    st.bLinks = nNumber("VX_FAULT_LINKS") == 1;
     dl_iterate_phdr(nFindSystem, nullptr);
     if (const char* pszAction = getenv("VX_FAULT_ACTION")) {
         if (strcmp(pszAction, "kill") == 0) st.eAction = eACTION::Kill;
@@ -301,9 +304,39 @@ int renameat2(int hFromFolder, const char* pszFrom, int hToFolder, const char* p
     static const Renameat2Fn fnReal_ = fnReal<Renameat2Fn>("renameat2");
     // Only paths from the current folder or absolute ones are traced to the counted folder.
     const bool bFromHere = (hFromFolder == AT_FDCWD || (pszFrom && pszFrom[0] == '/')) && bUnder(pszFrom);
-    const bool bToHere = (hToFolder == AT_FDCWD || (pszTo && pszTo[0] == '/')) && bUnder(pszTo);
+    const bool bToHere = (hToFolder == AT_FDCWD || pszTo[0] == '/') && bUnder(pszTo);
     if (bFromHere || bToHere) {
         const eACTION eAction = eCount("renameat2", pszTo);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(hFromFolder, pszFrom, hToFolder, pszTo, nFlags);
+}
+
+int unlink(const char* pszPath) {
+    using UnlinkFn = int (*)(const char*);
+    static const UnlinkFn fnReal_ = fnReal<UnlinkFn>("unlink");
+    if (stGetSettings().bLinks && bUnder(pszPath)) {
+        const eACTION eAction = eCount("unlink", pszPath);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(pszPath);
+}
+
+int link(const char* pszFrom, const char* pszTo) {
+    static const RenameFn fnReal_ = fnReal<RenameFn>("link");
+    if (stGetSettings().bLinks && bUnder(pszTo)) {
+        const eACTION eAction = eCount("link", pszTo);
+        if (eAction != eACTION::None) return nFail(eAction);
+    }
+    return fnReal_(pszFrom, pszTo);
+}
+
+// The name given to a file made without one, through its descriptor's path.
+int linkat(int hFromFolder, const char* pszFrom, int hToFolder, const char* pszTo, int nFlags) {
+    using LinkatFn = int (*)(int, const char*, int, const char*, int);
+    static const LinkatFn fnReal_ = fnReal<LinkatFn>("linkat");
+    if (stGetSettings().bLinks && (hToFolder == AT_FDCWD || pszTo[0] == '/') && bUnder(pszTo)) {
+        const eACTION eAction = eCount("linkat", pszTo);
         if (eAction != eACTION::None) return nFail(eAction);
     }
     return fnReal_(hFromFolder, pszFrom, hToFolder, pszTo, nFlags);

@@ -298,7 +298,7 @@ int CWriter::nCheck() {
     const bool bFailingCall = m_st.nFired > 0 && (m_st.sAction == "nospace" || m_st.sAction == "io") && !m_st.bMadeUp;
     if (bFailingCall && !bFailed && bIsFormer) asFaults.push_back("a call failed and the upgrade was not reported");
     if (m_st.sAction != "kill" && m_st.nFired == 0 && !bDone) asFaults.push_back("it failed without a fault");
-    if (bClosed && !sLeft.empty()) asFaults.push_back("the upgrade " + sLeft.substr(1) + " in the temporary folder");
+    if (bClosed && !sLeft.empty()) asFaults.push_back("the upgrade " + sLeft + " in the temporary folder");
     std::string sAll;
     for (const std::string& s : asFaults) sAll += (sAll.empty() ? "" : "; ") + s;
     std::printf("%s upgrade %s %s at %ld: %s\n", asFaults.empty() ? "ok" : "FAULT", m_st.sMode.c_str(),
