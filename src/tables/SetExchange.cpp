@@ -177,15 +177,16 @@ bool bUndo(const std::string& sDirectory, const std::vector<stENTRY>& astEntries
 }
 
 /// Sends the former files where they go, once every place holds its new file. Made again from the start, it does
-/// what is left.
+/// what is left. A former file that cannot be deleted costs the exchange nothing, which stands already: it stays
+/// aside, `*pbLeft` tells so, and the record is to stay for a later opening to delete it.
 bool bSendFormerFiles(const std::string& sDirectory, const std::vector<stENTRY>& astEntries,
-                      const std::vector<std::string>& asRemoveAfter, CXError* pclError) {
+                      const std::vector<std::string>& asRemoveAfter, bool* pbLeft, CXError* pclError) {
+    *pbLeft = false;
     for (const stENTRY& st : astEntries) {
         const std::string sAsideName = sAside(sDirectory, st);
         if (!st.bFormer || !bHolds(sAsideName, st.stFormer)) continue;
         if (st.sOutgoing.empty()) {
-            if (!CDiskFile::bDelete(sAsideName.c_str()) && errno != ENOENT)
-                return bFailOn(pclError, SiteRecord, sAsideName);
+            if (!CDiskFile::bDelete(sAsideName.c_str()) && errno != ENOENT) *pbLeft = true;
         } else if (!bMoveFile(st.sOutgoing.c_str(), sAsideName.c_str(), pclError)) {
             return false;
         }
@@ -458,10 +459,13 @@ bool CSetExchange::bCommit(CXError* pclError) {
 }
 
 bool CSetExchange::bFinish(CXError* pclError) {
-    if (!bSendFormerFiles(m_sDirectory, m_astEntries, m_asRemoveAfter, pclError))
+    bool bLeft = false;
+    if (!bSendFormerFiles(m_sDirectory, m_astEntries, m_asRemoveAfter, &bLeft, pclError))
         return __bFail(pclError, m_astPlaces.size() - 1);
-    unlink(m_sRecord.c_str());
-    bFlushDirectoryOf(m_sRecord.c_str());
+    if (!bLeft) {
+        unlink(m_sRecord.c_str());
+        bFlushDirectoryOf(m_sRecord.c_str());
+    }
     close(m_hRecord);
     m_hRecord = -1;
     return true;
@@ -509,13 +513,14 @@ void CSetExchange::xRecover(const char* pszDataFile) {
         const std::string sDirectory = sDirectoryOf(sRecord);
         const std::vector<eSTEP> aeSteps = aeStepsOf(sDirectory, astEntries);
         CXError clError;
+        bool bLeft = false;
         if (bFormerFilesSent(sDirectory, astEntries)) {
             // Only what was left of the sending remains to be done.
-            if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &clError)) xThrowError(&clError);
+            if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &bLeft, &clError)) xThrowError(&clError);
         } else if (bCanGoForward(astEntries, aeSteps)) {
             for (size_t i = 0; i < astEntries.size(); ++i)
                 if (!bForward(sDirectory, astEntries[i], aeSteps[i], &clError)) xThrowError(&clError);
-            if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &clError)) xThrowError(&clError);
+            if (!bSendFormerFiles(sDirectory, astEntries, asRemove, &bLeft, &clError)) xThrowError(&clError);
         } else {
             if (!bUndo(sDirectory, astEntries)) xThrowUntrusted(sRecord, SiteRecover);
             // A set that lacks one of its new files is of no use to anyone: what is left of it goes.
@@ -524,6 +529,7 @@ void CSetExchange::xRecover(const char* pszDataFile) {
                     CDiskFile::bDelete(stEntry.sIncoming.c_str());
             for (const std::string& sFile : asRemove) CDiskFile::bDelete(sFile.c_str());
         }
+        if (bLeft) return;
         unlink(sRecord.c_str());
         bFlushDirectoryOf(sRecord.c_str());
         return;

@@ -297,6 +297,8 @@ int CWriter::nCheck() {
     if (bDone && !bIsNew) asFaults.push_back("the upgrade was reported done and the new generation reads " + sNew);
     const bool bFailingCall = m_st.nFired > 0 && (m_st.sAction == "nospace" || m_st.sAction == "io") && !m_st.bMadeUp;
     if (bFailingCall && !bFailed && bIsFormer) asFaults.push_back("a call failed and the upgrade was not reported");
+    // Without a backup, nothing that can fail comes once the new set stands.
+    if (bFailed && bIsNew) asFaults.push_back("the new set stands and the upgrade was reported failed");
     if (m_st.sAction != "kill" && m_st.nFired == 0 && !bDone) asFaults.push_back("it failed without a fault");
     if (bClosed && !sLeft.empty()) asFaults.push_back("the upgrade " + sLeft + " in the temporary folder");
     std::string sAll;
