@@ -202,7 +202,9 @@ case("a view keeps the records that meet its condition, and those of the program
     assert(#view_column("BC", "N") == 0)
 end)
 
-case("a record that the fill cannot lock is the program's error, and the view can still be destroyed", function()
+-- Fifty people, of whom another context holds the twentieth locked, and a locking view "L" of them that has begun to
+-- fill; gives that context.
+local function locking_view_of_a_held_record()
     assert(VMode(vModeMulti))
     people(50)
     V.NbRetry = 1
@@ -214,6 +216,11 @@ case("a record that the fill cannot lock is the program's error, and the view ca
         assert(VRead("T", 20, vLockWrite))
     end)
     ok(VCreateView("L", "T", "*", "", vViewLocking))
+    return other
+end
+
+case("a record that the fill cannot lock is the program's error, and the view can still be destroyed", function()
+    local other = locking_view_of_a_held_record()
     -- The fill stops at the locked record; the program meets its error on its next command on the view, which
     -- may be a read or the test of the end: VOut then answers true with the error.
     local reads = 0
@@ -237,17 +244,7 @@ end)
 case("an item of a view read while its fill waits with an error leaves that error to the next command", function()
     -- The stand-in server fills a view whole in the request that executes it: no fill waits there.
     if require("support.server").wanted() then return end
-    assert(VMode(vModeMulti))
-    people(50)
-    V.NbRetry = 1
-    local other = NewContext()
-    other:run(function()
-        V.NbRetry = 1
-        assert(VMode(vModeMulti))
-        describe("T", Items)
-        assert(VRead("T", 20, vLockWrite))
-    end)
-    ok(VCreateView("L", "T", "*", "", vViewLocking))
+    local other = locking_view_of_a_held_record()
     -- Time for the fill to stop at the locked record; the item is no command, and must not take its error away.
     Sleep(500)
     local _ = File("L").N
