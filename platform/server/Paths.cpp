@@ -1,6 +1,7 @@
 #include "platform/server/Paths.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "storage/VXError.h"
 
@@ -53,6 +54,14 @@ bool bIsInside(const std::filesystem::path& clFolder, const std::filesystem::pat
     if (clError) return false;
     const std::filesystem::path clRealPath = std::filesystem::weakly_canonical(clPath, clError);
     return !clError && bBelow(clRealFolder, clRealPath);
+}
+
+bool bSetIsInside(const std::filesystem::path& clFolder, const std::filesystem::path& clDataFile) {
+    if (!bIsInside(clFolder, clDataFile)) return false;
+    return std::ranges::all_of(
+        std::initializer_list<const char*>{".ndx", ".mmo", ".ftx"}, [&](const char* pszExtension) {
+            return bIsInside(clFolder, std::filesystem::path(clDataFile).replace_extension(pszExtension));
+        });
 }
 
 std::filesystem::path xclFileInDatabase(const std::filesystem::path& clDatabase, const std::string& sDirectory,

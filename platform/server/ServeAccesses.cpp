@@ -114,7 +114,7 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
     if (!clManager.__pclGetTableDesc(pszName)) clManager.xVDecritFichier(pclDesc);
     const CHeapPtr<char> pszPath(clManager.__xpszMakeFullTablePath(pszName, pclDesc, pclDesc->pszGetExtension()));
     stNew.sDataPath = pszPath.get();
-    if (!bIsInside(clDatabase, stNew.sDataPath))
+    if (!bSetIsInside(clDatabase, stNew.sDataPath))
         xThrowError(family::TableManager, nSite, err::InvalidLogicalName, stNew.sPhysicalName.c_str());
     std::filesystem::create_directories(std::filesystem::path(stNew.sDataPath).parent_path());
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -47,6 +48,15 @@ struct stCopyRequest {
     uint32_t dwOptions = 0;
     uint32_t dwSource = 0;
 };
+
+/// Refuses a copy that a link among the files of a set, or among the names that take them in, would lead out of the
+/// database: each is opened or written by its name.
+void xCheckPlaces(const std::filesystem::path& clDatabase, std::span<const std::filesystem::path> aclFiles,
+                  const std::string& sNamed) {
+    for (const std::filesystem::path& clFile : aclFiles)
+        if (!bIsInside(clDatabase, clFile))
+            xThrowError(family::TableManager, nSite, err::InvalidLogicalName, sNamed.c_str());
+}
 
 /// Reads the client's file of a reference to its end, into a file of the database.
 void xFetchFile(stRequest& stCall, uint32_t dwStream, const std::filesystem::path& clTo) {
@@ -119,6 +129,8 @@ uint32_t ServeCopy(stRequest& stCall, const stCopyRequest& stCopy) {
         aclIncoming[eFile] = aclPlaces[eFile];
         aclIncoming[eFile] += ".incoming" + std::to_string(dwReference);
     }
+    xCheckPlaces(clDatabase, aclPlaces, stCopy.sTarget);
+    xCheckPlaces(clDatabase, aclIncoming, stCopy.sTarget);
     const ScopeExit clClean([&] {
         std::error_code clIgnored;
         for (const std::filesystem::path& clIncoming : aclIncoming) std::filesystem::remove(clIncoming, clIgnored);
@@ -228,6 +240,11 @@ uint32_t ServeCopyWithin(stRequest& stCall, uint32_t dwTargetSession, uint32_t n
         const bool bWanted = eFile == Data || eFile == Memo || dwMode == copy::WithIndex;
         if (bWanted && std::filesystem::exists(aclFrom[eFile])) aeCopied.push_back(eFile);
     }
+    const std::filesystem::path& clData = stCall.clPeer.clGetServer().stGetSettings().clDataDirectory;
+    xCheckPlaces(xclDatabaseFolder(clData, stCall.xstSession().sDatabase), aclFrom, pszSource ? pszSource : "");
+    const std::filesystem::path clTargetDatabase = xclDatabaseFolder(clData, pstTarget->sDatabase);
+    xCheckPlaces(clTargetDatabase, aclTo, pszTarget ? pszTarget : "");
+    xCheckPlaces(clTargetDatabase, aclIncoming, pszTarget ? pszTarget : "");
 
     const std::shared_ptr<CServedContext> pclContext = stCall.clPeer.xpclGetContext(nContext);
     const std::lock_guard clLock(pclContext->clGetLock());

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr uint32_t nSite = 92;
+
 /// The number of the comment among the context's state variables, which the check of indexes fills with its report.
 constexpr int32_t nCommentVariable = 5;
 
@@ -72,6 +74,11 @@ uint32_t dwVReindexe(stRequest& stCall) {
             xclFileInDatabase(xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
                                                 stCall.xstSession().sDatabase),
                               sDirectory, sPhysicalName);
+        // The rebuild writes the index and full-text files beside that data file.
+        if (!bSetIsInside(xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
+                                            stCall.xstSession().sDatabase),
+                          clFile.has_extension() ? clFile : std::filesystem::path(clFile).replace_extension(".fic")))
+            xThrowError(family::TableManager, nSite, err::InvalidLogicalName, sPhysicalName.c_str());
         sFolder = clFile.parent_path().string();
         sName = clFile.filename().string();
     }

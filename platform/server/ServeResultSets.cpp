@@ -30,6 +30,7 @@
 #include "client/SerializeRPC.h"
 #include "client/VXClient.h"
 #include "client/VXSocket.h"
+#include "clientcache/SnapShotVXClient.h"
 #include "context/Context.h"
 #include "host/SQLFilter.h"
 #include "items/ItemData.h"
@@ -122,8 +123,17 @@ void AnswerResultSet(stRequest& stCall, const stServedAccess& stAccess) {
         clPart << CTableMemory::CountersTag << uint32_t{0} << uint32_t{0} << uint32_t{0} << uint32_t{0};
     });
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << uint8_t{0}; });
+    // The sort that orders its records, when one item names it: the client browses them in that order as well.
+    const auto* pclResultSet = dynamic_cast<const CSnapShot*>(&clAccess);
+    const CItemData* pclSort = pclResultSet ? pclResultSet->pclGetSortedItem() : nullptr;
+    const char* pszSort = pclSort ? pclSort->pszGetNAME() : nullptr;
+    uint8_t bySort = resultsort::None;
+    if (pszSort && *pszSort)
+        bySort = pclResultSet->eGetSortOrder() == _eVORDER::Descending ? resultsort::Descending : resultsort::Ascending;
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
-        clPart << uint32_t{0} << uint8_t{0} << uint8_t{0} << stAccess.dwReference << clAccess.vxdwGetCharset();
+        clPart << uint32_t{0} << uint8_t{0} << bySort;
+        if (bySort != resultsort::None) clPart.SetString(pszSort);
+        clPart << stAccess.dwReference << clAccess.vxdwGetCharset();
     });
 }
 

@@ -72,6 +72,7 @@ public:
     uint32_t vxdwGetCharset() override;
     bool vbUseDBOnServer(CNAVXConnection* pclConnection, const char* pszDatabase) override;
     CItemData* pclGetSortedItem() const override { return m_pclSortItem.get(); }
+    _eVORDER eGetSortOrder() const { return m_eSortOrder; }
     /// For a thread of the program: once the fill has ended, a result set on the same records, with its settings and a
     /// copy of its source.
     CDataAccess* vxpclCopyContext(CContext* pclContext, CHashTableBounce* pclMap, ICopyContextInfo* piInfo,

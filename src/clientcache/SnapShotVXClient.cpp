@@ -109,6 +109,17 @@ void CSnapShotVXClient::__NextExecution() {
     m_clSorter.AbortExec(byGivenUp);
 }
 
+void CSnapShotVXClient::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
+                                  uint32_t nCount) {
+    CTString sStated;
+    if ((!pszSort || !*pszSort) && m_bySort != resultsort::None && pclGetItemData(m_sSortItem.pszGet())) {
+        sStated = m_bySort == resultsort::Descending ? "-" : "+";
+        sStated += m_sSortItem;
+        pszSort = sStated.pszGet();
+    }
+    CSnapShot::xVCreeVue(pszSort, clCondition, dwOptions, nCount);
+}
+
 void CSnapShotVXClient::xVExecuteVue(const CAUStringManip& clCondition) {
     if (!m_pclSession) xThrowError(family::ServerResultSet, 2, err::ServerLinkFailed, pszGetName());
     CSnapShot::xVExecuteVue(clCondition);

@@ -12,6 +12,13 @@
 #include "client/Reconnectable.h"
 #include "client/TrameSorter.h"
 
+/// The sort of a result set as the server states it when it makes one.
+namespace resultsort {
+constexpr uint8_t None = 0;
+constexpr uint8_t Ascending = 1;
+constexpr uint8_t Descending = 2;
+}  // namespace resultsort
+
 class CHashTerminateDataAccess;
 class CMemo;
 class CNAVXConnection;
@@ -91,6 +98,11 @@ public:
 
     // ---- Operations of a result set
 
+    using CSnapShot::xVCreeVue;
+    /// Without a sort of its own, a result set takes the one that its server stated, the order of a query's statement:
+    /// what is browsed along that item, such as a view of it, comes in the order of the records on the server.
+    void xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
+                   uint32_t nCount) override;
     void xVExecuteVue(const CAUStringManip& clCondition) override;
     void xVEffaceVue() override;
     void xVVueVersFichier() override;

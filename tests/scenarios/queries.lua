@@ -295,8 +295,10 @@ local live_filters = {
 }
 
 -- A statement on the files of a server runs there, and the server answers it with a result set, which the client holds
--- and browses as any result set: there is no query browsed as it is read, so neither this case nor the locking one
--- below holds there.
+-- and browses as any view, whatever the query's mode: there is no query browsed as it is read. A read without an item
+-- then goes in the order of the result's records, which a filter does not narrow (it narrows a browse along its item,
+-- as on a view), so that the filtered rows below come back whole. Neither this case nor the locking one below holds
+-- there.
 waits_on_server("queries")
 case("a program's filter on a query browsed as it is read keeps the query's WHERE, which comes back as it was", function()
     load(people())
@@ -438,7 +440,8 @@ case("a query searches a full-text index as a filter does", function()
     fails(73504, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
--- On a server the rows are the client's copies in a result set, which locks no record of the file.
+-- On a server the rows are the client's copies in a result set: its reads are of those copies, and none of its requests
+-- locks a record of the file, so that another context can still lock the row read with a lock.
 waits_on_server("queries")
 case("a query browsed as it is read locks the records that the program asks it to lock", function()
     local items = {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Age", vItemInteger4}}

@@ -419,15 +419,18 @@ case("a view of a join and a view of a query's result hold its records, and are 
     two_files()
     ok(VMergeView("J", "A", "B", vViewJoin, "Code", "Code"))
     ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Code, Name FROM A WHERE Code > 1 ORDER BY Code DESC"))
-    for source, codes in pairs {J = {"3 4", "4 3"}, Q = {"2 3 4", "4 3 2"}} do
+    -- Unsorted, a view holds the records in the order in which its source gives them: the query's, its ORDER BY, also
+    -- when a server computed the query.
+    for source, row in pairs {J = {"3 4", "-Code", "4 3"}, Q = {"4 3 2", "+Code", "2 3 4"}} do
+        local given, sort, sorted = table.unpack(row)
         ok(VCreateView("V" .. source, source))
-        equal(sorted_codes("V" .. source), codes[1])
+        equal(table.concat(column("V" .. source, "Code"), " "), given)
         -- Read whole before it is sorted: a view of a query's result that is sorted as it fills can be read short
         -- while it fills under a heavy load, which is a known fault of its own.
         ok(VCreateView("S" .. source, source))
-        equal(sorted_codes("S" .. source), codes[1])
-        ok(VSortView("S" .. source, "-Code"))
-        equal(table.concat(column("S" .. source, "Code"), " "), codes[2])
+        equal(table.concat(column("S" .. source, "Code"), " "), given)
+        ok(VSortView("S" .. source, sort))
+        equal(table.concat(column("S" .. source, "Code"), " "), sorted)
     end
 end)
 

@@ -113,6 +113,23 @@ TEST_F(ServerAccess, PlacesAFileInTheDirectoryOfItsDescriptionButNeverOutsideThe
     EXPECT_FALSE(std::filesystem::exists("/tmp/outside.fic"));
 }
 
+TEST_F(ServerAccess, RefusesASetWhoseIndexOrMemoIsALinkOutOfTheDatabase) {
+    // Every file of the set is opened by the data file's name: a link in the place of one leads out as well.
+    for (const char* pszExtension : {".ndx", ".mmo"}) {
+        SCOPED_TRACE(pszExtension);
+        const std::string sOutside =
+            m_clServer.clGetFolder().sWrite(std::string("data/outside") + pszExtension, "kept");
+        const std::string sLink = m_clServer.sDatabasePath(std::string("customer") + pszExtension);
+        std::filesystem::create_symlink(sOutside, sLink);
+        EXPECT_EQ(stCreate(*m_pclSession, *m_pclCustomer).dwResult, reply::Error);
+        EXPECT_EQ(m_clServer.clGetFolder().sRead(std::string("data/outside") + pszExtension), "kept");
+        std::filesystem::remove(sLink);
+        std::filesystem::remove(m_clServer.sDatabasePath("customer.fic"));
+    }
+    // Without the links the same set is made.
+    EXPECT_EQ(stCreate(*m_pclSession, *m_pclCustomer).dwResult, reply::Answer);
+}
+
 TEST_F(ServerAccess, KeepsTheParametersThatAClientUpdatesBeforeOpening) {
     m_clServer.clGetFolder().sWrite(std::string("data/") + CTestServer::pszDatabase + "/other.fic", "");
     CVXClient& clClient = *m_pclSession->pclGetVXClient();

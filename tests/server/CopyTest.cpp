@@ -88,4 +88,15 @@ TEST_F(ServerCopyWithin, RefusesWhatWouldLeaveTheDatabaseOrWriteOverTheSource) {
     EXPECT_FALSE(std::filesystem::exists(m_clServer.clGetFolder().sPath() + "/data/escaped.fic"));
 }
 
+TEST_F(ServerCopyWithin, RefusesASourceWhoseCompanionIsALinkOutOfTheDatabase) {
+    // The data file lies in the database, but its memo is the server's own file of users.
+    Put("linked.fic");
+    m_clServer.clGetFolder().sWrite("data/secret.mmo", "secret");
+    std::filesystem::create_symlink(m_clServer.clGetFolder().sPath("data/secret.mmo"),
+                                    m_clServer.sDatabasePath("linked.mmo"));
+    EXPECT_EQ(nCopy("linked.fic", "copied.fic", nWithoutIndex), err::InvalidLogicalName);
+    EXPECT_FALSE(bExists("copied.fic"));
+    EXPECT_FALSE(bExists("copied.mmo"));
+}
+
 }  // namespace

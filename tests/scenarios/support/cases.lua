@@ -20,14 +20,15 @@ end
 -- connection to a server.
 function configured(chosen) settings = chosen end
 
--- Marks the next case as one that a server connection cannot run yet, for want of what it names ("views", "queries",
--- "threads"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that word.
+-- Marks the next case as one that a server connection cannot run yet, for want of what it names ("queries",
+-- "automatic identifier bounds"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that label. The list
+-- separates labels by commas, and a label may hold spaces: VX_SERVER_WITH="queries, triggers of a cascade".
 function waits_on_server(what) waiting = what end
 
 local function left_out(each)
     if not each.waits or not require("support.server").wanted() then return false end
-    for word in (os.getenv("VX_SERVER_WITH") or ""):gmatch("[^,%s]+") do
-        if word == each.waits then return false end
+    for label in (os.getenv("VX_SERVER_WITH") or ""):gmatch("[^,]+") do
+        if label:match("^%s*(.-)%s*$") == each.waits then return false end
     end
     return true
 end
