@@ -87,7 +87,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::VRecordInfo, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::VVerifieIndex, nullptr, eREPLYFORM::Standard, 8},
     // Two 64-bit bounds; the fields of a user, plain and extended; the fields that start a copy.
-    {eFUNCTION::GetIdAutoBounds, nullptr, eREPLYFORM::Standard, 16},
     {eFUNCTION::GetNextIdAutoBounds, nullptr, eREPLYFORM::Standard, 16},
     {eFUNCTION::InfoUtilisateur, nullptr, eREPLYFORM::Standard, 24},
     {eFUNCTION::InfoUtilisateurEx, nullptr, eREPLYFORM::Standard, 40},

@@ -1,4 +1,5 @@
-// The statistics of a table's keys, which the local access computes and keeps.
+// The statistics of a table's keys, which the local access computes and keeps, and the bounds of its automatic
+// identifiers.
 #include <vector>
 
 #include "access/DataAccess.h"
@@ -64,12 +65,24 @@ uint32_t dwVStatNbEnrIntervalle(stRequest& stCall) {
     return reply::Done;
 }
 
+/// The lowest and the highest automatic identifier that the file has given, as its header keeps them.
+uint32_t dwGetIdAutoBounds(stRequest& stCall) {
+    const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    int64_t llMin = 0;
+    int64_t llMax = 0;
+    clUse.clGet().vxGetIdAutoBounds(&llMin, &llMax);
+    stCall.Out(llMin);
+    stCall.Out(llMax);
+    return reply::Done;
+}
+
 constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::VStatCalcule, dwVStatCalcule},
     {eFUNCTION::GetStatTime, dwGetStatTime, eREPLYFORM::Standard, 4},
     {eFUNCTION::VStatNbDoublon, dwVStatNbDoublon, eREPLYFORM::Standard, 8},
     {eFUNCTION::VStatNbEnr, dwVStatNbEnr, eREPLYFORM::Standard, 8},
     {eFUNCTION::VStatNbEnrIntervalle, dwVStatNbEnrIntervalle, eREPLYFORM::Standard, 8},
+    {eFUNCTION::GetIdAutoBounds, dwGetIdAutoBounds, eREPLYFORM::Standard, 2 * sizeof(int64_t)},
 };
 
 }  // namespace

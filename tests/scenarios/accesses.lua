@@ -71,8 +71,6 @@ case("a key value is built only for a key and from values that are not null", fu
     fails(71036, VBuildKeyValue("P", "Nobody", 1))
 end)
 
--- The stand-in server does not serve the bounds of the automatic identifiers.
-waits_on_server("automatic identifier bounds")
 case("properties describe the file and its filter", function()
     local p = create_people()
     local props = Properties("P")
@@ -270,9 +268,28 @@ local function still_on_t4(c)
           {"t4", 2, true, false, "Code", 1})
 end
 
--- On a server the cascade runs there, and the stand-in server runs none of the program's triggers for it.
-waits_on_server("triggers of a cascade")
-case("a cascade runs the triggers of the linked file and leaves the program's access where it stood", function()
+case("a cascade leaves the program's access to the linked file where it stood", function()
+    local p, c = create_family(false)
+    stand_on_t4(c)
+    assert(VReadSeekFirst("Parent", "Code", 1) and VDelete("Parent"))
+    still_on_t4(c)
+    assert(VReadSeekFirst("Parent", "Code", 2))
+    p.Code = 7
+    assert(VModify("Parent"))
+    still_on_t4(c)
+
+    assert(VDeactivateFilter("Child"))
+    equal(column("Child", "Code", "Tag"), {7, 3})
+    equal(column("Child", "Tag", "Tag"), {"t4", "t5"})
+    equal(column("Parent", "Code", "Code"), {3, 7})
+end)
+
+-- A change of a file on a server is one request, and the server checks the links and carries out their rules itself,
+-- so a cascade on a server is the server's work. The program's triggers stay with the client: they are none of the
+-- settings that the server receives, and no call of the server to the client runs a procedure of the program and
+-- hears its answer. A cascade on a server therefore runs none of them, and these cases have no road there.
+local_only("a cascade runs on the server, which cannot run the program's triggers")
+case("a cascade runs the triggers of the linked file, which keep a record or stop the change", function()
     local p, c = create_family(false)
     local seen = {}
     function BeforeDelete()
@@ -301,7 +318,8 @@ case("a cascade runs the triggers of the linked file and leaves the program's ac
     equal(column("Parent", "Code", "Code"), {3, 7})
 end)
 
-waits_on_server("triggers of a cascade")
+-- The refusal here comes from a trigger that keeps a record in the cascade, which on a server the client cannot run.
+local_only("a cascade runs on the server, which cannot run the program's triggers")
 case("a change that its links refuse leaves the program's access to the linked file as it was", function()
     local p, c = create_family(true)
     function BeforeDelete() if c.Tag == "t2" then V.ToDo = "A" end end

@@ -5,15 +5,16 @@
 --     return run()
 --
 -- Each case runs in a process and an empty folder of its own. With VX_SERVER set, its files live on a server
--- (support/server.lua), and a case marked by waits_on_server is left out.
+-- (support/server.lua), and a case marked by waits_on_server or local_only is left out.
 
 local cases, roles = {}, {}
 local waiting -- what the next case waits for on a server
+local unserved -- why the next case cannot run on a server at all
 local settings -- what the next case configures
 
 function case(name, body)
-    cases[#cases + 1] = {name = name, body = body, waits = waiting, settings = settings}
-    waiting, settings = nil, nil
+    cases[#cases + 1] = {name = name, body = body, waits = waiting, unserved = unserved, settings = settings}
+    waiting, unserved, settings = nil, nil, nil
 end
 
 -- Gives the machine settings for the next case: Configure runs before anything else of the case, also before its
@@ -21,12 +22,18 @@ end
 function configured(chosen) settings = chosen end
 
 -- Marks the next case as one that a server connection cannot run yet, for want of what it names ("queries",
--- "automatic identifier bounds"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that label. The list
--- separates labels by commas, and a label may hold spaces: VX_SERVER_WITH="queries, triggers of a cascade".
+-- "full-text filters"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that label. The list separates
+-- labels by commas, and a label may hold spaces: VX_SERVER_WITH="queries, full-text filters".
 function waits_on_server(what) waiting = what end
 
+-- Marks the next case as one whose road does not exist on a server connection, for the reason given: with VX_SERVER
+-- set it is always left out.
+function local_only(why) unserved = why end
+
 local function left_out(each)
-    if not each.waits or not require("support.server").wanted() then return false end
+    if not require("support.server").wanted() then return false end
+    if each.unserved then return true end
+    if not each.waits then return false end
     for label in (os.getenv("VX_SERVER_WITH") or ""):gmatch("[^,]+") do
         if label:match("^%s*(.-)%s*$") == each.waits then return false end
     end
@@ -75,7 +82,11 @@ function run()
     local ran, failed = 0, 0
     for number, each in ipairs(cases) do
         if each.name:find(arg[1] or "") and left_out(each) then
-            print(("LEFT OUT on the server, which waits for %s: %s"):format(each.waits, each.name))
+            if each.unserved then
+                print(("LEFT OUT on the server, where %s: %s"):format(each.unserved, each.name))
+            else
+                print(("LEFT OUT on the server, which waits for %s: %s"):format(each.waits, each.name))
+            end
         elseif each.name:find(arg[1] or "") then
             ran = ran + 1
             local ok, how, status = os.execute(("mkdir %d && cd %d && exec %s --case %d"):format(
