@@ -274,7 +274,12 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
             }
         }
         m_bUseIndexWhileFilling = bInOrder;
-        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->SetFilledInIndexOrder(bInOrder);
+        // The records come in the order of the sort item's index; they go at its end only when it starts empty,
+        // not among the records of an earlier fill that this one adds to.
+        if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) {
+            const bool bAtEnd = bInOrder && pclTable->llNbEnrWhileFilling() == 0;
+            pclTable->SetFilledInIndexOrder(bAtEnd ? m_pclSortItem->pclGetItem() : nullptr);
+        }
     }
 
     if (m_bExclusiveMode) _vxLockSource();

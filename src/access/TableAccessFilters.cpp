@@ -17,6 +17,7 @@
 #include "storage/VXError.h"
 #include "storage/VXUtil.h"
 #include "tables/Table.h"
+#include "tables/TableMemory.h"
 #include "values/Any.h"
 #include "values/KLDSTR.h"
 
@@ -61,9 +62,18 @@ bool bLeadsKey(const CItem& clItem, const CItem& clKey) {
     return true;
 }
 
+_eVORDER eOpposite(_eVORDER eOrder) {
+    return eOrder == _eVORDER::Ascending ? _eVORDER::Descending : _eVORDER::Ascending;
+}
+
 _eVORDER eOrderOfValues(_eVORDER eBrowseOrder, const CItem& clKey) {
-    if (!(clKey.wGetKeyType() & keyword::Descending)) return eBrowseOrder;
-    return eBrowseOrder == _eVORDER::Ascending ? _eVORDER::Descending : _eVORDER::Ascending;
+    return clKey.wGetKeyType() & keyword::Descending ? eOpposite(eBrowseOrder) : eBrowseOrder;
+}
+
+/// A memory table is browsed along the index of the key, which a sort may have turned the other way.
+_eVORDER eOrderInTable(_eVORDER eOrder, CTable* pclTable, const CItemData& clKey) {
+    auto* pclMemory = dynamic_cast<CTableMemory*>(pclTable);
+    return pclMemory && pclMemory->bIndexDecreasing(&clKey) ? eOpposite(eOrder) : eOrder;
 }
 
 }  // namespace
@@ -344,7 +354,7 @@ bool CTableAccess::bSameQueryParseItem(CItemData* pclItem, _eVORDER* peOrder) {
     if (!m_piFilter) {
         const CItemData* pclKey = pclGetItemData(pszGetQueryParseKey());
         if (!pclKey || !pclKey->pclGetItem()->bIsKey() || !bLeadsKey(clItem, *pclKey->pclGetItem())) return false;
-        *peOrder = eOrderOfValues(m_eOrder, *pclKey->pclGetItem());
+        *peOrder = eOrderInTable(eOrderOfValues(m_eOrder, *pclKey->pclGetItem()), m_pclTable, *pclKey);
         return true;
     }
 
@@ -361,6 +371,6 @@ bool CTableAccess::bSameQueryParseItem(CItemData* pclItem, _eVORDER* peOrder) {
     if (!pclKey || !pclOwn || !pclOwn->pclGetItem()->bIsKey() || m_piFilter->nGetNumGroups() >= 2 ||
         !bLeadsKey(clItem, *pclKey->pclGetItem()))
         return false;
-    *peOrder = eOrderOfValues(m_piFilter->eGetParseOrder(), *pclOwn->pclGetItem());
+    *peOrder = eOrderInTable(eOrderOfValues(m_piFilter->eGetParseOrder(), *pclOwn->pclGetItem()), m_pclTable, *pclKey);
     return true;
 }

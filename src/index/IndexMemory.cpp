@@ -230,7 +230,7 @@ bool CIndexMemory::xbSearch(CDataAccess* pclAccess, int64_t* pllRecord, CLastIte
                  (bExcludeValue || nCompare(xpbyGetKey(pclAccess, m_clRecords[llRank]), abyKey.data(), nSize) == 0);
 
         // What is found now is the first or last match only if no record to come can sort on that side of it.
-        const eFILL eFill = m_piTable->eGetFill(pclAccess);
+        const eFILL eFill = m_piTable->eGetFill(pclAccess, m_pclItem);
         const bool bWholeKey = nSize == m_nKeySize && !bExcludeValue;
         if (eFill == eFILL::None || (bFound && bForward && (bWholeKey || eFill == eFILL::InIndexOrder))) break;
     }
@@ -280,7 +280,7 @@ int64_t CIndexMemory::xllParse(CDataAccess* pclAccess, CLastItemKeyMemory* pclPo
         return pclPosition->oGetIndexMemoryPosition() < 0 ? recnum::None : pclPosition->llGetRecNum();
 
     for (CFillDelays clDelays;;) {
-        const eFILL eFill = m_piTable->eGetFill(pclAccess);
+        const eFILL eFill = m_piTable->eGetFill(pclAccess, m_pclItem);
         // A step that needs the whole index waits for the end of the fill: waking at each record that it adds would
         // only take the table's section from the fill again and again.
         if (eFill == eFILL::InAnyOrder || (eFill != eFILL::None && eDirection == ePARSEDIRECTION::Last)) {

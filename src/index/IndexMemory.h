@@ -17,7 +17,7 @@ class IIndexedTable {
 public:
     enum class eFILL {
         None,          ///< the access's fill is over, or runs on the calling thread
-        InIndexOrder,  ///< it runs, and the access answers bUseIndexWhileFilling
+        InIndexOrder,  ///< it runs, and each record that it adds goes after every entry of that index
         InAnyOrder,
     };
 
@@ -26,7 +26,8 @@ public:
     /// What a wait for a fill needs: any record that it adds, or only its end (or its failure).
     enum class eFILLWAIT { Record, End };
 
-    virtual eFILL eGetFill(CDataAccess* pclAccess) const = 0;
+    /// The fill as a reader of the index of that item sees it; without an item, whether one runs.
+    virtual eFILL eGetFill(CDataAccess* pclAccess, const CItem* pclIndexed) const = 0;
     /// Leaves the table's and the access's sections until the fill has done what the wait needs, for that time at
     /// most; takes them again, and raises a pending error of the fill.
     virtual void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) = 0;

@@ -59,9 +59,10 @@ public:
     /// Wakes the readers that wait for what happened: an add signals a record, and whoever fills the table signals
     /// the end of the fill when it ends or fails.
     void SignalFill(eFILLWAIT eWhat);
-    /// Says that the fill adds its records in the order of the index, so that a search need not wait for its end.
-    void SetFilledInIndexOrder(bool bInOrder) { m_bFilledInIndexOrder = bInOrder; }
-    eFILL eGetFill(CDataAccess* pclAccess) const override;
+    /// Names the item whose index the fill adds its records to at the end, in the index's order, so that a read along
+    /// that index need not wait for the end of the fill; null for none. Any other index is filled in any order.
+    void SetFilledInIndexOrder(CItem* pclItem);
+    eFILL eGetFill(CDataAccess* pclAccess, const CItem* pclIndexed) const override;
     void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) override;
 
     // Opening and emptying
@@ -269,10 +270,10 @@ private:
     eLOCALIZATION m_eLocalization = eLOCALIZATION::Memory;
     uint64_t m_ullCharged = 0;
 
-    std::thread::id m_idFiller;  ///< of the last add during a fill: that thread must not wait for itself
-    std::atomic<bool> m_bFilledInIndexOrder = false;
-    std::mutex m_clFillLock;      ///< guards the next, and is taken inside the section
-    uint64_t m_ullFillMoves = 0;  ///< records added and ends, under the lock above
+    std::thread::id m_idFiller;      ///< of the last add during a fill: that thread must not wait for itself
+    CRef<CItem> m_pclFilledInOrder;  ///< under the section
+    std::mutex m_clFillLock;         ///< guards the next, and is taken inside the section
+    uint64_t m_ullFillMoves = 0;     ///< records added and ends, under the lock above
     uint64_t m_ullFillEnds = 0;
     uint32_t m_nRecordWaiters = 0;  ///< an add wakes no one unless one of them waits
     std::condition_variable m_clFillMoved;

@@ -50,9 +50,14 @@ void CTableMemory::SignalFill(eFILLWAIT eWhat) {
     if (bWake) m_clFillMoved.notify_all();
 }
 
-IIndexedTable::eFILL CTableMemory::eGetFill(CDataAccess* pclAccess) const {
+void CTableMemory::SetFilledInIndexOrder(CItem* pclItem) {
+    const CCriticalScope clSection(*this);
+    m_pclFilledInOrder = CRef<CItem>::Share(pclItem);
+}
+
+IIndexedTable::eFILL CTableMemory::eGetFill(CDataAccess* pclAccess, const CItem* pclIndexed) const {
     if (!pclAccess || pclAccess->vbFillTerminated() || m_idFiller == std::this_thread::get_id()) return eFILL::None;
-    return m_bFilledInIndexOrder ? eFILL::InIndexOrder : eFILL::InAnyOrder;
+    return pclIndexed && pclIndexed == m_pclFilledInOrder.get() ? eFILL::InIndexOrder : eFILL::InAnyOrder;
 }
 
 void CTableMemory::xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) {
@@ -72,14 +77,14 @@ void CTableMemory::xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, 
 }
 
 void CTableMemory::_xWaitUntilFilled(CDataAccess* pclAccess) {
-    if (eGetFill(pclAccess) == eFILL::None) return;
+    if (eGetFill(pclAccess, nullptr) == eFILL::None) return;
     const ScopeExit clEnterAgain([this, nLevels = nLeaveCritical()] { EnterCritical(nLevels); });
     pclAccess->vxWaitUntilFillTerminated();
 }
 
 bool CTableMemory::_xbWaitForRecord(CDataAccess* pclAccess, int64_t llRecord) {
     for (CWaitLimits clLimits; llRecord > _llGetCount(); xWaitForFill(pclAccess, clLimits.nNext(), eFILLWAIT::Record))
-        if (eGetFill(pclAccess) == eFILL::None) return false;
+        if (eGetFill(pclAccess, nullptr) == eFILL::None) return false;
     return llRecord >= 1;
 }
 
@@ -132,7 +137,7 @@ int64_t CTableMemory::__SequentialFollowingRecNum_Thread(CTableAccess* pclAccess
         _SequentialFollowingRecNum(&llRecord, pclItem, eDirection);
         const bool bMayChange =
             eDirection == ePARSEDIRECTION::Last || (eDirection == ePARSEDIRECTION::Next && llRecord == recnum::None);
-        if (!bMayChange || eGetFill(pclAccess) == eFILL::None) return llRecord;
+        if (!bMayChange || eGetFill(pclAccess, nullptr) == eFILL::None) return llRecord;
     }
 }
 
@@ -291,6 +296,8 @@ int32_t CTableMemory::xnVPositionCourante(CTableAccess* pclAccess, CItemData* pc
     if (!pclDesc->bIsKey())
         return _nThousandthsOf(pclAccess->pclGetCurrentRecord()->llGetRecNum(),
                                xllVNbEnr(pclAccess, countstate::All, 0));
+    // A share of the index counts every record of the fill, as that of the records does.
+    _xWaitUntilFilled(pclAccess);
     return _xpclUseIndex(pclAccess, pclItem)
         ->xnGetPosition(static_cast<CLastItemKeyMemory*>(pclItem->pclGetLastItem()), ePrecision);
 }
@@ -301,6 +308,7 @@ void CTableMemory::xVPositionne(CTableAccess* pclAccess, CItemData* pclItem, uin
     auto* pclPosition = static_cast<CLastItemKeyMemory*>(pclItem->pclGetLastItem());
     int64_t llRecord = recnum::None;
     if (pclItem->pclGetItem()->bIsKey()) {
+        _xWaitUntilFilled(pclAccess);
         _xpclUseIndex(pclAccess, pclItem)
             ->xSetPosition(&llRecord, pclPosition, static_cast<int32_t>(nPosition), ePrecision);
     } else if (const int64_t llTarget = nPosition * xllVNbEnr(pclAccess, countstate::All, 0) / 1000; llTarget != 0) {

@@ -33,7 +33,7 @@ protected:
     CRecord* pclGetRecord(int64_t llRecord) const override {
         return llRecord < 1 || llRecord > std::ssize(m_aRecords) ? nullptr : &m_aRecords[llRecord - 1];
     }
-    eFILL eGetFill(CDataAccess*) const override { return m_anToFill.empty() ? eFILL::None : m_eFill; }
+    eFILL eGetFill(CDataAccess*, const CItem*) const override { return m_anToFill.empty() ? eFILL::None : m_eFill; }
     void xWaitForFill(CDataAccess*, uint32_t, eFILLWAIT eWait) override {
         do {
             m_pclFilled->xInsertRecord(nullptr, pclAdd(m_anToFill.front()), 0);

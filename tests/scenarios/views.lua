@@ -425,13 +425,62 @@ case("a view of a join and a view of a query's result hold its records, and are 
         local given, sort, sorted = table.unpack(row)
         ok(VCreateView("V" .. source, source))
         equal(table.concat(column("V" .. source, "Code"), " "), given)
-        -- Read whole before it is sorted: a view of a query's result that is sorted as it fills can be read short
-        -- while it fills under a heavy load, which is a known fault of its own.
-        ok(VCreateView("S" .. source, source))
-        equal(table.concat(column("S" .. source, "Code"), " "), given)
-        ok(VSortView("S" .. source, sort))
+        ok(VCreateView("S" .. source, source, "*", sort))
         equal(table.concat(column("S" .. source, "Code"), " "), sorted)
     end
+end)
+
+case("a view sorted on its own is read whole and in its order, by every road, while it fills", function()
+    -- The names run against the codes, so that the index of one goes the other way from the other's.
+    local count = 5000
+    create("A", Codes)
+    create("B", Codes)
+    for code = 1, count do
+        assert(add("A", {Code = code, Name = ("n%05d"):format(count + 1 - code)}))
+        assert(add("B", {Code = code, Name = "b"}))
+    end
+    local function runs(values, first, step, size)
+        equal(#values, size or count)
+        for n, value in ipairs(values) do
+            if value ~= first + (n - 1) * step then error(("value %d is %s"):format(n, value), 2) end
+        end
+    end
+    -- A query's result, and one of a join, sorted the other way from their keys: the view reads them down their
+    -- indexes, first to last and last to first.
+    ok(VExecuteSQLQuery("Q", vModifyFile, "SELECT Code, Name FROM A ORDER BY Code DESC"))
+    ok(VExecuteSQLQuery("QJ", vModifyFile,
+        "SELECT A.Code, B.Name FROM A INNER JOIN B ON A.Code = B.Code ORDER BY A.Code DESC"))
+    for _, source in ipairs {"Q", "QJ"} do
+        ok(VCreateView("S" .. source, source, "*", "-Code"))
+        runs(column("S" .. source, "Code"), count, -1)
+    end
+    ok(VCreateView("L", "Q", "*", "-Code"))
+    local l, backwards = File("L"), {}
+    ok(VReadLast("L"))
+    while not VOut("L") do
+        backwards[#backwards + 1] = l.Code
+        ok(VReadPrevious("L"))
+    end
+    runs(backwards, 1, 1)
+
+    -- Positions in thousandths count every record that the fill is to give, in a view of the file or of the result.
+    for view, row in pairs {FA = {"A", "Code", 1, 2496}, FQ = {"Q", "-Code", 1, 2505}} do
+        ok(VCreateView(view, row[1], "*", row[2]))
+        ok(VReadFirst(view, "Code"))
+        equal(VGetCurrentPosition(view, "Code"), row[3])
+        ok(VSetPosition(view, "Code", 500))
+        equal(File(view).Code, row[4])
+    end
+
+    -- A fill that adds to a view puts its records among those of any index that the view already has.
+    ok(VCreateView("V", "A", "*", "Code", "Code < 0", vViewAdd))
+    runs(column("V", "Code", "Name"), 0, 0, 0)
+    ok(VExecuteView("V", "Code > 0"))
+    runs(column("V", "Code", "Name"), count, -1)
+    ok(VExecuteView("V"))
+    local twice = column("V", "Code")
+    equal(#twice, 2 * count)
+    for n = 2, #twice do assert(twice[n - 1] <= twice[n], n) end
 end)
 
 case("an exclusive view of a view, and an exclusive merge or join of two views, fill them and give the files back their locks", function()
