@@ -38,6 +38,8 @@ constexpr uint32_t dwPostponed = 0x2;
 constexpr uint32_t dwWithFilter = 0x8;
 /// A statement that is only prepared: a SELECT is built, a write runs nothing.
 constexpr uint32_t dwPrepareOnly = 0x40000000;
+/// An access that the manager has just made is bound to its file already: reading needs no closing before it opens.
+constexpr uint32_t dwOpenWithoutClose = 0x20000000;
 
 enum : int32_t { JoinInner = 0, JoinFull = 1, JoinRight = 2, JoinLeft = 3 };
 
@@ -299,7 +301,7 @@ stBuilt CBuilder::__xBuildSimple(const char* pszName, const stSelect& clSelect) 
     xCheckLocal(clFrom.sName);
     COwnedAccess clSource(m_piManager, m_piManager->xpiGetNewDataAccess(clFrom.sName.c_str(), nullptr, nullptr));
     clSource->xSetAliasNameInQuery(clFrom.sAlias.c_str());
-    clSource->xVOuvre(eACCESS::Read, 0, nullptr);
+    clSource->xVOuvre(eACCESS::Read, dwOpenWithoutClose, nullptr);
 
     std::string sItems;
     std::vector<std::string> asColumns;
@@ -384,7 +386,7 @@ void CBuilder::__xOpenLeaves(const stSelect& clSelect, std::vector<stLeaf>* pacl
             m_piManager, m_piManager->xpiGetNewDataAccess(clSource.sName.c_str(), nullptr, nullptr));
         // Every later look-up of a column compares this alias.
         (*stLeaf.pclAccess)->xSetAliasNameInQuery(clSource.sAlias.c_str());
-        (*stLeaf.pclAccess)->xVOuvre(eACCESS::Read, 0, nullptr);
+        (*stLeaf.pclAccess)->xVOuvre(eACCESS::Read, dwOpenWithoutClose, nullptr);
         pclBinding->Add(stLeaf.pclAccess->get(), clSource.sName, clSource.sAlias);
     }
 }

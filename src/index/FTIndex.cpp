@@ -125,8 +125,7 @@ void CFTIndex::xReplaceWords(const CFileUser& clUser, int64_t llRecord, const FT
     });
 }
 
-std::vector<int64_t> CFTIndex::xallSearch(const CFileUser& clUser, const char* pszQuery) {
-    const FTWords mapWords = m_clTokenizer.xGetQueryWords(pszQuery);
+std::vector<int64_t> CFTIndex::xallSearch(const CFileUser& clUser, const FTWords& mapWords) {
     std::vector<stMatch> astMatches;
     if (!mapWords.empty())
         xInPass(*m_pclFile, clUser, eOPERATION::Browse,
@@ -137,8 +136,7 @@ std::vector<int64_t> CFTIndex::xallSearch(const CFileUser& clUser, const char* p
     return allRecords;
 }
 
-bool CFTIndex::xbHoldsEveryWord(const char* pszQuery, const CFTIndexValues& clValues) const {
-    const FTWords mapWanted = m_clTokenizer.xGetQueryWords(pszQuery);
+bool CFTIndex::xbHoldsEveryWord(const FTWords& mapWanted, const CFTIndexValues& clValues) const {
     if (mapWanted.empty()) return false;
     const FTWords mapHeld = m_clTokenizer.xGetWords(clValues);
     return std::ranges::all_of(mapWanted, [&](const auto& stWord) { return mapHeld.contains(stWord.first); });

@@ -38,10 +38,15 @@ public:
     void xModifyRecord(const CFileUser& clUser, int64_t llRecord, const CFTIndexValues& clOld,
                        const CFTIndexValues& clNew);
 
+    /// The words of a query as this index cuts them.
+    FTWords xGetQueryWords(const char* pszQuery) const { return m_clTokenizer.xGetQueryWords(pszQuery); }
     /// The records that hold every word of the query: by decreasing sum of weights, then by number.
-    std::vector<int64_t> xallSearch(const CFileUser& clUser, const char* pszQuery);
-    /// Whether values hold every word of the query, as a record must to be found by xallSearch.
-    bool xbHoldsEveryWord(const char* pszQuery, const CFTIndexValues& clValues) const;
+    std::vector<int64_t> xallSearch(const CFileUser& clUser, const char* pszQuery) {
+        return xallSearch(clUser, xGetQueryWords(pszQuery));
+    }
+    std::vector<int64_t> xallSearch(const CFileUser& clUser, const FTWords& mapWords);
+    /// Whether values hold every one of the words, as a record must to be found by xallSearch.
+    bool xbHoldsEveryWord(const FTWords& mapWanted, const CFTIndexValues& clValues) const;
 
     // The bulk build, which needs neither xoCreate nor xOpen and leaves the index open.
     /// Adds the entries of one record, whose values the table gathers as it does for xAddRecord.

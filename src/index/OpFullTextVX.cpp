@@ -34,7 +34,8 @@ bool COpFullTextVX::bSame(const char* pszIndex, const char* pszQuery, int32_t nO
 
 void COpFullTextVX::xEvalue(const CFileUser& clUser, CFTIndex& clIndex) {
     auto pstResults = std::make_shared<stResults>();
-    pstResults->allByNumber = pstResults->allRanked = clIndex.xallSearch(clUser, m_sQuery.c_str());
+    pstResults->mapWords = clIndex.xGetQueryWords(m_sQuery.c_str());
+    pstResults->allByNumber = pstResults->allRanked = clIndex.xallSearch(clUser, pstResults->mapWords);
     std::ranges::sort(pstResults->allByNumber);
     m_pstResults = std::move(pstResults);
     m_llCursor = -1;

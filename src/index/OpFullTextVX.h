@@ -6,6 +6,7 @@
 
 #include "base/RZUnknown.h"
 #include "host/OpFullTextVX.h"
+#include "index/FTTokenizer.h"
 
 class CContext;
 class CFTIndex;
@@ -33,6 +34,8 @@ public:
     /// The caller holds the table's section.
     void xEvalue(const CFileUser& clUser, CFTIndex& clIndex);
     int64_t llGetNumResults() const { return static_cast<int64_t>(m_pstResults->allRanked.size()); }
+    /// The words that found the results, as the index cut the query: empty before the evaluation.
+    const FTWords& mapGetWords() const { return m_pstResults->mapWords; }
 
     /// First and Last count from before the first and after the last result, so that 1 reaches them. False on
     /// leaving the list, and then stands just outside it.
@@ -46,6 +49,7 @@ public:
 
 private:
     struct stResults {
+        FTWords mapWords;
         std::vector<int64_t> allRanked;
         std::vector<int64_t> allByNumber;
     };

@@ -104,7 +104,7 @@ bool CTableVX::xbVLitFullText(CTableAccess* pclAccess, const COpFullTextVX& clSe
         [&](CRecord& clRecord) {
             CFTIndex* pclIndex = __pclGetFTIndex(pclAccess, clSearch.pszGetIndex());
             return clRecord.bIsActive() && pclIndex &&
-                   pclIndex->xbHoldsEveryWord(clSearch.pszGetQuery(), xclGetFTValues(pclAccess, *pclIndex, &clRecord));
+                   pclIndex->xbHoldsEveryWord(clSearch.mapGetWords(), xclGetFTValues(pclAccess, *pclIndex, &clRecord));
         },
         ullOptions & opt::AsStored);
 }
