@@ -7,6 +7,7 @@
 #include "base/RZUnknown.h"
 #include "host/OpFullTextVX.h"
 #include "index/FTTokenizer.h"
+#include "storage/VXFile.h"
 
 class CContext;
 class CFTIndex;
@@ -36,6 +37,9 @@ public:
     int64_t llGetNumResults() const { return static_cast<int64_t>(m_pstResults->allRanked.size()); }
     /// The words that found the results, as the index cut the query: empty before the evaluation.
     const FTWords& mapGetWords() const { return m_pstResults->mapWords; }
+    /// The stamp of the data file as the evaluation saw it, which its table gives.
+    void SetFoundIn(const CVXFile::stChangeStamp& stStamp) { m_stFoundIn = stStamp; }
+    const CVXFile::stChangeStamp& stGetFoundIn() const { return m_stFoundIn; }
 
     /// First and Last count from before the first and after the last result, so that 1 reaches them. False on
     /// leaving the list, and then stands just outside it.
@@ -59,5 +63,6 @@ private:
     int32_t m_nOption;
     std::string m_sName;
     std::shared_ptr<const stResults> m_pstResults = std::make_shared<stResults>();
+    CVXFile::stChangeStamp m_stFoundIn;
     int64_t m_llCursor = -1;
 };

@@ -2,6 +2,7 @@
 #include "storage/VXFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -138,6 +139,9 @@ void CVXFile::__xUseStream(IXStream* piStream, CDiskFile* pclDisk, eSHARE eShare
     m_clBytes.xAttach(piStream, pclDisk);
     m_clBytes.xoMeasure();
     m_bStateKnown = false;
+    // Another file may lie under the name by now, whose version means nothing beside the former one's.
+    static std::atomic<uint64_t> s_llOpenings = 0;
+    m_llOpening = ++s_llOpenings;
 }
 
 void CVXFile::xReopen(uint32_t, int nFlush, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, eFLAG eFlag) {
@@ -183,6 +187,7 @@ void CVXFile::Close() {
     else
         CRZFile::Close();
     m_pclDisk.Reset();
+    m_llOpening = 0;
     m_bOpen = m_bWritable = m_bStateKnown = m_bStateChanged = m_bMarked = m_bCutShort = m_bUnflushed = false;
 }
 

@@ -49,6 +49,16 @@ public:
     /// The last name opened, never null.
     const char* pszGetName() const override { return m_sName.c_str(); }
 
+    /// Moved by every change of the set that the file leads, made here or by another process, and by each opening of
+    /// the file: two equal stamps say that nothing of the set changed in between. It is the state that the last
+    /// bracket saw, so it is current inside a bracket, and after one while nothing of this process can change the file.
+    struct stChangeStamp {
+        uint64_t llOpening = 0;  ///< 0 while the file is closed
+        uint64_t llVersion = 0;
+        bool operator==(const stChangeStamp&) const = default;
+    };
+    stChangeStamp stGetChangeStamp() const { return {m_llOpening, m_stState.llVersion}; }
+
     /// The stream of a file that lies in an application library, or null. `pdwLocation` may be null.
     static CRef<IXStream> xpiGetRZLElement(CDataAccessParameters* pclParameters, const char* pszName, uint32_t dwKind,
                                            IVM* piVM, uint32_t* pdwLocation, bool bIdentification);
@@ -226,6 +236,7 @@ private:
     std::string m_sName;
     CRef<CDiskFile> m_pclDisk;  ///< null for a library element
     bool m_bOpen = false;
+    uint64_t m_llOpening = 0;
     bool m_bWritable = false;
     _eVMODE m_eMode = _eVMODE::MultiUser;
     uint32_t m_dwGeneration = 0;

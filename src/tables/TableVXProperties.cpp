@@ -151,6 +151,8 @@ COpFullTextVX* CTableVX::piGetOpFullText(CTableAccess* pclAccess, const char* ps
     if (!pclIndex) return nullptr;
     const auto pclSearch = CRef<COpFullTextVX>::Share(new COpFullTextVX(pszIndex, pszQuery, nOption));
     pclSearch->xEvalue(pclAccess, *pclIndex);
+    // The pass of the evaluation brought the data file's state up to date, and the section keeps it so.
+    pclSearch->SetFoundIn(m_pclFic->stGetChangeStamp());
     pclSearch->AddRef();
     return pclSearch.get();
 }

@@ -102,8 +102,12 @@ bool CTableVX::xbVLitFullText(CTableAccess* pclAccess, const COpFullTextVX& clSe
     return __xbReachFound(
         pclAccess, llRecord, true, eLock, pePrevious, false,
         [&](CRecord& clRecord) {
+            if (!clRecord.bIsActive()) return false;
+            // The read brought the state up to date: a set that has not changed since the search still holds the
+            // record as the index gave it.
+            if (clSearch.stGetFoundIn() == m_pclFic->stGetChangeStamp()) return true;
             CFTIndex* pclIndex = __pclGetFTIndex(pclAccess, clSearch.pszGetIndex());
-            return clRecord.bIsActive() && pclIndex &&
+            return pclIndex &&
                    pclIndex->xbHoldsEveryWord(clSearch.mapGetWords(), xclGetFTValues(pclAccess, *pclIndex, &clRecord));
         },
         ullOptions & opt::AsStored);
