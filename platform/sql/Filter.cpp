@@ -1,6 +1,7 @@
 #include "Filter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Parser.h"
 #include "Version.h"
@@ -119,16 +120,17 @@ void CSQLFilter::__xOpenFullText(const stNode& clMatch) {
         clItems.xAjoute(clColumn.piItem->pszGetName());
     }
     const char* pszTable = stOwn.piAccess->pszGetName();
-    std::string sIndex(nPathRoom, '\0');
+    // On the stack: a block this large taken from the heap for each search made the allocator sort its free lists.
+    std::array<char, nPathRoom> szIndex{};
     CXError clError;
-    if (!m_piManager || !m_piManager->bGetFullTextName(pszTable, &clItems, sIndex.data(), &clError)) {
+    if (!m_piManager || !m_piManager->bGetFullTextName(pszTable, &clItems, szIndex.data(), &clError)) {
         if (clError.bIsError()) throw clError;
         throw CXError(err::FullTextIndexUnknown, pszTable, "");
     }
     CAny clWords;
     xEvaluate(*clMatch.apclChildren[0], &clWords);
-    m_piFullText = stOwn.piAccess->piGetOpFullText(pszTable, sIndex.c_str(), sTextOf(clWords).c_str(), 0);
-    if (!m_piFullText) throw CXError(err::FullTextIndexUnknown, pszTable, sIndex.c_str());
+    m_piFullText = stOwn.piAccess->piGetOpFullText(pszTable, szIndex.data(), sTextOf(clWords).c_str(), 0);
+    if (!m_piFullText) throw CXError(err::FullTextIndexUnknown, pszTable, szIndex.data());
     m_sFullTextName = m_piFullText->pszGetName();
 }
 
