@@ -290,6 +290,9 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
     if (m_pclSortItem) {
         const CCriticalScope clSection(*this);
         _xVTrieVue();
+        // Records that come in no order of the sort are sorted once, when the fill ends or a read needs them.
+        CTableMemory* pclTable = pclMemoryTable(m_pclTable);
+        if (pclTable && !m_bUseIndexWhileFilling) pclTable->DeferIndex(this, m_pclSortItem.get());
     }
 
     CXError clError;
@@ -403,6 +406,7 @@ void CSnapShot::_xResetToDefaults(CRecord* pclRecord) {
 }
 
 void CSnapShot::_xTermFillTable(CItemData* pclItem, uint32_t dwOptions) {
+    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xCatchUpIndexes(this);
     if (m_bSourceLocked) _vxUnLockSource();
     m_bExecuted = true;
     if (pclItem && !m_sFilter.bNullOrEmptyOrSpace())

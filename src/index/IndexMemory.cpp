@@ -115,6 +115,37 @@ int64_t CIndexMemory::xllBound(CDataAccess* pclAccess, const void* pKey, uint32_
 
 void CIndexMemory::Empty() {
     m_clRecords.Assign({});
+    m_bDeferred = false;
+    m_llDeferred = 0;
+}
+
+bool CIndexMemory::bMovesNoPosition(CDataAccess* pclAccess) const {
+    // A position that stands before every rank is the only kind that no entry moves.
+    if (const CLastItemKeyMemory* pclOwn = pclGetOwnPosition(pclAccess); pclOwn && pclOwn->oGetIndexMemoryPosition() >= 0)
+        return false;
+    CTableManager* pclManager = pclAccess ? pclAccess->pclGetTableManager() : nullptr;
+    return !pclManager || !pclManager->bHasPositionMemoryOnRank(m_pclItem);
+}
+
+void CIndexMemory::Defer(CDataAccess* pclAccess, int64_t llRecordCount) {
+    if (m_bDeferred || llRecordCount != 0 || llGetCount() != 0 || !bMovesNoPosition(pclAccess)) return;
+    m_bDeferred = true;
+    m_llDeferred = 0;
+}
+
+void CIndexMemory::xCatchUp(CDataAccess* pclAccess) {
+    if (!m_bDeferred) return;
+    try {
+        xInsertTabRecord(pclAccess, m_llDeferred);
+    } catch (const CXError&) {
+        // The sort may need a temporary file for a large table: without one, the entries are made one by one as
+        // each add would have made them.
+        for (int64_t llRecord = 1; llRecord <= m_llDeferred; ++llRecord)
+            if (CRecord* pclRecord = m_piTable->pclGetRecord(llRecord); pclRecord && pclRecord->bIsActive())
+                xoInsert(pclAccess, pclRecord);
+    }
+    m_bDeferred = false;
+    m_llDeferred = 0;
 }
 
 void CIndexMemory::xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCount) {
@@ -135,6 +166,8 @@ void CIndexMemory::xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCoun
         astEntries.push_back({std::abs(llRecord), ullTagOf(static_cast<const uint8_t*>(pKey))});
     if (bDescending) std::reverse(astEntries.begin(), astEntries.end());
     m_clRecords.Assign(astEntries);
+    m_bDeferred = false;
+    m_llDeferred = 0;
 }
 
 int64_t CIndexMemory::xoInsert(CDataAccess* pclAccess, CRecord* pclRecord) {
@@ -156,6 +189,15 @@ void CIndexMemory::xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRan
 }
 
 void CIndexMemory::xInsertRecord(CDataAccess* pclAccess, CRecord* pclRecord, uint32_t dwOptions) {
+    if (m_bDeferred) {
+        // Only a record added after the last one given can wait, and only while no position has to follow it.
+        if (pclRecord->llGetRecNum() == m_llDeferred + 1 && !(dwOptions & opt::AffectBrowse) &&
+            bMovesNoPosition(pclAccess)) {
+            ++m_llDeferred;
+            return;
+        }
+        xCatchUp(pclAccess);
+    }
     const int64_t llRank = xoInsert(pclAccess, pclRecord);
     if (CLastItemKeyMemory* pclPosition = pclGetOwnPosition(pclAccess)) {
         xUpdateSavedPositionAfterInsertion(pclPosition, llRank, dwOptions);
@@ -165,6 +207,7 @@ void CIndexMemory::xInsertRecord(CDataAccess* pclAccess, CRecord* pclRecord, uin
 }
 
 void CIndexMemory::xDeleteRecord(CDataAccess* pclAccess, CRecord* pclRecord) {
+    xCatchUp(pclAccess);
     const int64_t llRecord = pclRecord->llGetRecNum();
     const std::vector<uint8_t> abyKey = xabyCopyKey(pclAccess, llRecord);
     int64_t llRank = m_clRecords.llFind(llRecord, xllBound(pclAccess, abyKey.data(), m_nKeySize, false),
@@ -209,6 +252,7 @@ int64_t CIndexMemory::llLand(CLastItemKeyMemory* pclPosition, int64_t llRank) co
 bool CIndexMemory::xbSearch(CDataAccess* pclAccess, int64_t* pllRecord, CLastItemKeyMemory* pclPosition,
                             const void* pValue, uint32_t nSize, bool bExact, bool bConvert, bool bForward,
                             bool bNeighbour, bool bExcludeValue, int32_t nConversion) {
+    xCatchUp(pclAccess);
     std::vector<uint8_t> abyKey(std::max(m_nKeySize, 1u));
     if (bConvert) {
         void* pKey = abyKey.data();
@@ -287,6 +331,7 @@ int64_t CIndexMemory::xllParse(CDataAccess* pclAccess, CLastItemKeyMemory* pclPo
             m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::End);
             continue;
         }
+        xCatchUp(pclAccess);
         const int64_t llRank = xllStep(pclAccess, *pclPosition, eDirection, llCount, dwOptions & opt::Distinct);
         if (eFill == eFILL::None || llRank < llGetCount()) return llLand(pclPosition, llRank);
         m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::Record);

@@ -65,6 +65,14 @@ public:
     void Empty();
     /// Replaces the content by the active ones among the records 1 to `llRecordCount`, equal keys in record order.
     void xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCount);
+    /// For a table that is about to be filled in no order of this index, from its first record on: the entries of
+    /// the records that it adds at its end are made in one sort when the index is next read or changed otherwise,
+    /// or by xCatchUp. Nothing when the index or the table has entries, or when a position would have to follow
+    /// each entry made (one on a rank, of the access or of its context).
+    void Defer(CDataAccess* pclAccess, int64_t llRecordCount);
+    bool bDeferred() const { return m_bDeferred; }
+    /// Makes the entries that wait: the index holds then every active record it was given, as if one by one.
+    void xCatchUp(CDataAccess* pclAccess);
     /// Inserts after the entries with an equal key, and gives the rank.
     int64_t xoInsert(CDataAccess* pclAccess, CRecord* pclRecord);
     /// With opt::AffectBrowse the access's position goes to the new entry.
@@ -107,6 +115,8 @@ private:
     int64_t llLand(CLastItemKeyMemory* pclPosition, int64_t llRank) const;
     void xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRank, bool bInserted);
     CLastItemKeyMemory* pclGetOwnPosition(CDataAccess* pclAccess) const;
+    /// Whether an entry made now would move no position, so that it can wait.
+    bool bMovesNoPosition(CDataAccess* pclAccess) const;
 
     IIndexedTable* m_piTable;
     CItem* m_pclItem;
@@ -115,4 +125,7 @@ private:
     uint32_t m_nKeySize;
     uint32_t m_nGrowingStep = 10;
     CRecordSequence m_clRecords;
+    /// The records 1 to m_llDeferred have no entries yet, and will have theirs when they are active.
+    bool m_bDeferred = false;
+    int64_t m_llDeferred = 0;
 };

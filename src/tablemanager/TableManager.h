@@ -390,6 +390,8 @@ public:
     void UnvalidateAllDataAccessPosition(CDataAccess* pclAccess);
     /// Corrects the saved positions on that index after an entry came or went at a rank.
     void UpdatePositionMemory(CIndexMemory* pclIndex, int64_t oRank, bool bInserted);
+    /// Whether a saved position in a memory index of that item stands on a rank, which the index's changes move.
+    bool bHasPositionMemoryOnRank(const CItem* pclItem);
 
     // ---- Links and integrity
 

@@ -145,6 +145,18 @@ void CTableManager::UnvalidateAllDataAccessPosition(CDataAccess* pclAccess) {
     });
 }
 
+bool CTableManager::bHasPositionMemoryOnRank(const CItem* pclItem) {
+    const CCriticalScope clLock(m_clPositionsLock);
+    bool bOnRank = false;
+    ForEachActive(m_clPositions, m_clTableFieldPositions, [&](CRecordedPosition& clPosition) {
+        if (bOnRank || clPosition.veGetType() != ePOSITIONTYPE::KeyMemory) return;
+        const auto& clInIndex = static_cast<const CLastItemKeyMemory&>(clPosition);
+        const CItemData* pclItemData = clInIndex.pclGetItemData();
+        bOnRank = pclItemData && pclItemData->pclGetItem() == pclItem && clInIndex.oGetIndexMemoryPosition() >= 0;
+    });
+    return bOnRank;
+}
+
 void CTableManager::UpdatePositionMemory(CIndexMemory* pclIndex, int64_t oRank, bool bInserted) {
     const CCriticalScope clLock(m_clPositionsLock);
     ForEachActive(m_clPositions, m_clTableFieldPositions, [&](CRecordedPosition& clPosition) {

@@ -119,7 +119,10 @@ void CTableMemory::_Release(uint64_t ullBytes) {
     mg_nUsedMemory -= ullBytes;
 }
 
-void CTableMemory::_xIncreaseMemoryUsedByNewRecord(int64_t llCount) {
+void CTableMemory::_xIncreaseMemoryUsedByNewRecord(CTableAccess* pclAccess, int64_t llCount) {
+    // Only a table that may move to the disk is charged.
+    if (m_eLocalization != eLOCALIZATION::MemoryThenDisk) return;
+    if (!m_apclIndexes.empty()) m_apclIndexes[0]->xCatchUp(pclAccess);
     uint64_t ullEach = m_pclDesc->nGetMemoryRecordSize();
     if (!m_apclIndexes.empty() && m_apclIndexes[0]->bNextInsertWillGrowSize(llCount))
         ullEach += m_apclIndexes.size() * m_apclIndexes[0]->nGetGrowingStep() * sizeof(int64_t);
@@ -245,7 +248,7 @@ void CTableMemory::xVAjoute(CTableAccess* pclAccess, uint32_t dwOptions) {
 
     const int64_t llCount = _llGetCount();
     const uint64_t ullCharged = m_ullCharged;
-    _xIncreaseMemoryUsedByNewRecord(1);
+    _xIncreaseMemoryUsedByNewRecord(pclAccess, 1);
     const ScopeFail clUndo([&, ullCost = m_ullCharged - ullCharged, llFormer = pclCurrent->llGetRecNum()] {
         __Truncate(llCount);
         _Release(ullCost);
@@ -270,7 +273,7 @@ void CTableMemory::xVModifie(CTableAccess* pclAccess, int64_t llRecord, CLinkedR
     if (llRecord < 1 || (!bStored && llRecord == llFormer)) throw CXException_EOF();
 
     const int64_t llCount = _llGetCount();
-    if (!bStored) _xIncreaseMemoryUsedByNewRecord(llRecord - llCount);
+    if (!bStored) _xIncreaseMemoryUsedByNewRecord(pclAccess, llRecord - llCount);
     const ScopeFail clUndo([&] {
         pclCurrent->SetRecNum(llFormer);
         if (bStored) return;
@@ -318,7 +321,8 @@ void CTableMemory::xEliminateDuplicates(CTableAccess* pclAccess, CItemData* pclI
     const CCriticalScope clSection(*this);
     _xWaitUntilFilled(pclAccess);
     xVTrieVue(pclAccess, pclItem, eOrder);
-    const CIndexMemory& clIndex = *_pclGetIndex(pclItem);
+    CIndexMemory& clIndex = *_pclGetIndex(pclItem);
+    clIndex.xCatchUp(pclAccess);
 
     std::vector<CRecord*> apclRepeated;
     CRecord* pclKept = nullptr;

@@ -63,6 +63,12 @@ public:
     /// that index need not wait for the end of the fill; null for none. Any other index is filled in any order.
     void SetFilledInIndexOrder(CItem* pclItem);
     eFILL eGetFill(CDataAccess* pclAccess, const CItem* pclIndexed) const override;
+    /// Before a fill of an empty table in no order of the item's index: that index is sorted once, when it is next
+    /// needed or at xCatchUpIndexes, instead of taking each record as it comes. Nothing for a table that may move to
+    /// the disk, whose budget charges each entry.
+    void DeferIndex(CTableAccess* pclAccess, const CItemData* pclItem);
+    /// At the end of a fill.
+    void xCatchUpIndexes(CTableAccess* pclAccess);
     void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) override;
 
     // Opening and emptying
@@ -211,13 +217,15 @@ protected:
     int64_t _llGetCount() const { return static_cast<int64_t>(m_apclRecords.size()); }
     /// The item's index, made if need be, and kept alive across a wait.
     std::shared_ptr<CIndexMemory> _xpclUseIndex(CTableAccess* pclAccess, CItemData* pclItem);
+    /// The same, with every entry made.
+    std::shared_ptr<CIndexMemory> _xpclUseWholeIndex(CTableAccess* pclAccess, CItemData* pclItem);
     void _xDestroyAll();
 
     /// Throws err::ViewMemoryExhausted, and then charges nothing.
     void _xCharge(uint64_t ullBytes, uint32_t nSite);
     /// Never more than this table was charged.
     void _Release(uint64_t ullBytes);
-    void _xIncreaseMemoryUsedByNewRecord(int64_t llCount);
+    void _xIncreaseMemoryUsedByNewRecord(CTableAccess* pclAccess, int64_t llCount);
     void _DecreaseMemoryUsedByRecord(int64_t llCount);
 
     // These leave the section while they wait.

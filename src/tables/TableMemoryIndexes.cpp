@@ -69,6 +69,23 @@ std::shared_ptr<CIndexMemory> CTableMemory::_xpclUseIndex(CTableAccess* pclAcces
     return static_cast<stIndex*>(pclIndex)->shared_from_this();
 }
 
+std::shared_ptr<CIndexMemory> CTableMemory::_xpclUseWholeIndex(CTableAccess* pclAccess, CItemData* pclItem) {
+    std::shared_ptr<CIndexMemory> pclIndex = _xpclUseIndex(pclAccess, pclItem);
+    pclIndex->xCatchUp(pclAccess);
+    return pclIndex;
+}
+
+void CTableMemory::DeferIndex(CTableAccess* pclAccess, const CItemData* pclItem) {
+    const CCriticalScope clSection(*this);
+    if (m_eLocalization == eLOCALIZATION::MemoryThenDisk) return;
+    if (CIndexMemory* pclIndex = _pclGetIndex(pclItem)) pclIndex->Defer(pclAccess, _llGetCount());
+}
+
+void CTableMemory::xCatchUpIndexes(CTableAccess* pclAccess) {
+    const CCriticalScope clSection(*this);
+    for (const auto& pclIndex : m_apclIndexes) pclIndex->xCatchUp(pclAccess);
+}
+
 void CTableMemory::xVTrieVue(CTableAccess* pclAccess, CItemData* pclItem, _eVORDER eOrder) {
     const CCriticalScope clSection(*this);
     CIndexMemory* pclIndex = _pclGetIndex(pclItem);

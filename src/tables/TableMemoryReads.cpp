@@ -298,7 +298,7 @@ int32_t CTableMemory::xnVPositionCourante(CTableAccess* pclAccess, CItemData* pc
                                xllVNbEnr(pclAccess, countstate::All, 0));
     // A share of the index counts every record of the fill, as that of the records does.
     _xWaitUntilFilled(pclAccess);
-    return _xpclUseIndex(pclAccess, pclItem)
+    return _xpclUseWholeIndex(pclAccess, pclItem)
         ->xnGetPosition(static_cast<CLastItemKeyMemory*>(pclItem->pclGetLastItem()), ePrecision);
 }
 
@@ -309,7 +309,7 @@ void CTableMemory::xVPositionne(CTableAccess* pclAccess, CItemData* pclItem, uin
     int64_t llRecord = recnum::None;
     if (pclItem->pclGetItem()->bIsKey()) {
         _xWaitUntilFilled(pclAccess);
-        _xpclUseIndex(pclAccess, pclItem)
+        _xpclUseWholeIndex(pclAccess, pclItem)
             ->xSetPosition(&llRecord, pclPosition, static_cast<int32_t>(nPosition), ePrecision);
     } else if (const int64_t llTarget = nPosition * xllVNbEnr(pclAccess, countstate::All, 0) / 1000; llTarget != 0) {
         llRecord = __llGetClosestActiveRecNum(llTarget);
