@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "access/DataAccess.h"
-#include "index/ReindexArray.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItemKeyMemory.h"
@@ -134,37 +133,39 @@ void CIndexMemory::Defer(CDataAccess* pclAccess, int64_t llRecordCount) {
 }
 
 void CIndexMemory::xCatchUp(CDataAccess* pclAccess) {
-    if (!m_bDeferred) return;
-    try {
-        xInsertTabRecord(pclAccess, m_llDeferred);
-    } catch (const CXError&) {
-        // The sort may need a temporary file for a large table: without one, the entries are made one by one as
-        // each add would have made them.
-        for (int64_t llRecord = 1; llRecord <= m_llDeferred; ++llRecord)
-            if (CRecord* pclRecord = m_piTable->pclGetRecord(llRecord); pclRecord && pclRecord->bIsActive())
-                xoInsert(pclAccess, pclRecord);
-    }
-    m_bDeferred = false;
-    m_llDeferred = 0;
+    if (m_bDeferred) xInsertTabRecord(pclAccess, m_llDeferred);
 }
 
 void CIndexMemory::xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCount) {
-    // A descending index is the ascending one read backwards: negated numbers keep its equal keys in record order.
+    // The keys stay in their records: the entries are sorted on the first bytes that they keep, then on the keys,
+    // as a search compares them, and equal keys in record order, where adding them one by one puts them.
+    struct stSorted {
+        uint64_t ullTag;
+        const uint8_t* pbyKey;
+        int64_t llRecord;
+    };
+    std::vector<stSorted> astSorted;
+    astSorted.reserve(static_cast<size_t>(std::max<int64_t>(llRecordCount, 0)));
+    for (int64_t llRecord = 1; llRecord <= llRecordCount; ++llRecord) {
+        const CRecord* pclRecord = m_piTable->pclGetRecord(llRecord);
+        if (!pclRecord || !pclRecord->bIsActive()) continue;
+        const uint8_t* pbyKey = pclRecord->vxpGetKeyValue(pclAccess, m_pclItem);
+        astSorted.push_back({ullTagOf(pbyKey), pbyKey, llRecord});
+    }
+    const bool bTagIsKey = !m_clOrder.bIsCollated() && m_nKeySize <= PrefixSize;
     const bool bDescending = m_eOrder == _eVORDER::Descending;
-    CReindexArray clSorted(true, m_nKeySize, m_clOrder);
-    clSorted.xBeginInsert(llRecordCount, nullptr);
-    for (int64_t llRecord = 1; llRecord <= llRecordCount; ++llRecord)
-        if (m_piTable->pclGetRecord(llRecord)->bIsActive())
-            clSorted.xInsert(xpbyGetKey(pclAccess, llRecord), bDescending ? -llRecord : llRecord);
-    clSorted.xEndInsert();
+    std::sort(astSorted.begin(), astSorted.end(), [&](const stSorted& stFirst, const stSorted& stSecond) {
+        if (stFirst.ullTag != stSecond.ullTag) return (stFirst.ullTag < stSecond.ullTag) != bDescending;
+        if (!bTagIsKey) {
+            if (const int nOrder = nCompare(stFirst.pbyKey, stSecond.pbyKey, m_nKeySize); nOrder != 0)
+                return nOrder < 0;
+        }
+        return stFirst.llRecord < stSecond.llRecord;
+    });
 
     std::vector<CRecordSequence::stEntry> astEntries;
-    astEntries.reserve(static_cast<size_t>(clSorted.llGetCount()));
-    const void* pKey;
-    int64_t llRecord;
-    for (bool bMore = clSorted.bGetFirst(&pKey, &llRecord); bMore; bMore = clSorted.bGetNext(&pKey, &llRecord))
-        astEntries.push_back({std::abs(llRecord), ullTagOf(static_cast<const uint8_t*>(pKey))});
-    if (bDescending) std::reverse(astEntries.begin(), astEntries.end());
+    astEntries.reserve(astSorted.size());
+    for (const stSorted& stEntry : astSorted) astEntries.push_back({stEntry.llRecord, stEntry.ullTag});
     m_clRecords.Assign(astEntries);
     m_bDeferred = false;
     m_llDeferred = 0;
@@ -191,12 +192,13 @@ void CIndexMemory::xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRan
 void CIndexMemory::xInsertRecord(CDataAccess* pclAccess, CRecord* pclRecord, uint32_t dwOptions) {
     if (m_bDeferred) {
         // Only a record added after the last one given can wait, and only while no position has to follow it.
-        if (pclRecord->llGetRecNum() == m_llDeferred + 1 && !(dwOptions & opt::AffectBrowse) &&
-            bMovesNoPosition(pclAccess)) {
+        const int64_t llRecord = pclRecord->llGetRecNum();
+        if (llRecord == m_llDeferred + 1 && !(dwOptions & opt::AffectBrowse) && bMovesNoPosition(pclAccess)) {
             ++m_llDeferred;
             return;
         }
-        xCatchUp(pclAccess);
+        // The records from this one's number on are not those given: a failed add left its number to this one.
+        xInsertTabRecord(pclAccess, std::min(m_llDeferred, llRecord - 1));
     }
     const int64_t llRank = xoInsert(pclAccess, pclRecord);
     if (CLastItemKeyMemory* pclPosition = pclGetOwnPosition(pclAccess)) {

@@ -114,6 +114,73 @@ TEST_F(IndexMemory, SortingAndSingleChangesAgreeWithAStableSort) {
     }
 }
 
+// A fill that comes in no order of the index may leave its entries to one sort: every way out of that gives the
+// entries that adding the records one by one gives.
+TEST_F(IndexMemory, DeferredEntriesAreThoseOfSingleAdds) {
+    enum class eEND { Sorted, Search, Delete, AddAfterGap, AddMovingBrowse };
+    for (const uint32_t nKeySize : {4u, 16u}) {
+        m_clItem.SetKeySize(nKeySize);
+        for (const _eVORDER eOrder : {_eVORDER::Ascending, _eVORDER::Descending}) {
+            for (const eEND eEnd : {eEND::Sorted, eEND::Search, eEND::Delete, eEND::AddAfterGap, eEND::AddMovingBrowse}) {
+                m_aRecords.clear();
+                CIndexMemory clSingle(this, &m_clItem, eOrder), clDeferred(this, &m_clItem, eOrder);
+                clDeferred.Defer(nullptr, 0);
+                ASSERT_TRUE(clDeferred.bDeferred());
+                const auto Add = [&](CRecord* pclRecord, uint32_t dwOptions) {
+                    clSingle.xInsertRecord(nullptr, pclRecord, dwOptions);
+                    clDeferred.xInsertRecord(nullptr, pclRecord, dwOptions);
+                };
+                std::mt19937 clRandom(7);
+                // Few values, so that many keys are equal; a long key differs only after the bytes an entry keeps.
+                for (int n = 0; n < 300; ++n) Add(pclAdd(static_cast<uint32_t>(clRandom() % 40)), 0);
+                EXPECT_TRUE(clDeferred.bDeferred());
+                EXPECT_EQ(clDeferred.llGetCount(), 0);
+
+                switch (eEnd) {
+                case eEND::Sorted: clDeferred.xCatchUp(nullptr); break;
+                case eEND::Search: {
+                    int64_t llFound = 0;
+                    int64_t llFoundSingle = 0;
+                    const std::string sKey = sKeyOf(17, nKeySize);
+                    EXPECT_EQ(clDeferred.xbSearch(nullptr, &llFound, nullptr, sKey.data(), nKeySize, true, false, true),
+                              clSingle.xbSearch(nullptr, &llFoundSingle, nullptr, sKey.data(), nKeySize, true, false,
+                                                true));
+                    EXPECT_EQ(llFound, llFoundSingle);
+                    break;
+                }
+                case eEND::Delete:
+                    for (const int64_t llRecord : {1, 150, 300}) {
+                        clSingle.xDeleteRecord(nullptr, pclGetRecord(llRecord));
+                        clDeferred.xDeleteRecord(nullptr, pclGetRecord(llRecord));
+                        pclGetRecord(llRecord)->SetAsDeleted();
+                    }
+                    break;
+                case eEND::AddAfterGap:
+                    // A table that takes a record past its end fills the gap with deleted ones, unindexed.
+                    pclAdd(9)->SetAsDeleted();
+                    Add(pclAdd(5), 0);
+                    break;
+                case eEND::AddMovingBrowse: Add(pclAdd(3), opt::AffectBrowse); break;
+                }
+                EXPECT_FALSE(clDeferred.bDeferred());
+                // Whatever comes next is entered at once.
+                Add(pclAdd(21), 0);
+                EXPECT_TRUE(allOf(clDeferred) == allOf(clSingle)) << nKeySize << " " << static_cast<int>(eEnd);
+            }
+        }
+    }
+
+    // An index that holds entries, or a table that holds records, does not wait.
+    m_aRecords.clear();
+    CIndexMemory clIndex(this, &m_clItem, _eVORDER::Ascending);
+    clIndex.Defer(nullptr, 1);
+    EXPECT_FALSE(clIndex.bDeferred());
+    clIndex.xInsertRecord(nullptr, pclAdd(2), 0);
+    clIndex.Defer(nullptr, 0);
+    EXPECT_FALSE(clIndex.bDeferred());
+    EXPECT_EQ(clIndex.llGetCount(), 1);
+}
+
 TEST_F(IndexMemory, SearchesAndSteps) {
     for (const uint32_t nValue : {20, 10, 20, 30, 20}) pclAdd(nValue);
     CIndexMemory clIndex(this, &m_clItem, _eVORDER::Ascending);
