@@ -120,7 +120,8 @@ void CIndexMemory::Empty() {
 
 bool CIndexMemory::bMovesNoPosition(CDataAccess* pclAccess) const {
     // A position that stands before every rank is the only kind that no entry moves.
-    if (const CLastItemKeyMemory* pclOwn = pclGetOwnPosition(pclAccess); pclOwn && pclOwn->oGetIndexMemoryPosition() >= 0)
+    if (const CLastItemKeyMemory* pclOwn = pclGetOwnPosition(pclAccess);
+        pclOwn && pclOwn->oGetIndexMemoryPosition() >= 0)
         return false;
     CTableManager* pclManager = pclAccess ? pclAccess->pclGetTableManager() : nullptr;
     return !pclManager || !pclManager->bHasPositionMemoryOnRank(m_pclItem);

@@ -121,7 +121,8 @@ TEST_F(IndexMemory, DeferredEntriesAreThoseOfSingleAdds) {
     for (const uint32_t nKeySize : {4u, 16u}) {
         m_clItem.SetKeySize(nKeySize);
         for (const _eVORDER eOrder : {_eVORDER::Ascending, _eVORDER::Descending}) {
-            for (const eEND eEnd : {eEND::Sorted, eEND::Search, eEND::Delete, eEND::AddAfterGap, eEND::AddMovingBrowse}) {
+            for (const eEND eEnd :
+                 {eEND::Sorted, eEND::Search, eEND::Delete, eEND::AddAfterGap, eEND::AddMovingBrowse}) {
                 m_aRecords.clear();
                 CIndexMemory clSingle(this, &m_clItem, eOrder), clDeferred(this, &m_clItem, eOrder);
                 clDeferred.Defer(nullptr, 0);
@@ -142,9 +143,9 @@ TEST_F(IndexMemory, DeferredEntriesAreThoseOfSingleAdds) {
                     int64_t llFound = 0;
                     int64_t llFoundSingle = 0;
                     const std::string sKey = sKeyOf(17, nKeySize);
-                    EXPECT_EQ(clDeferred.xbSearch(nullptr, &llFound, nullptr, sKey.data(), nKeySize, true, false, true),
-                              clSingle.xbSearch(nullptr, &llFoundSingle, nullptr, sKey.data(), nKeySize, true, false,
-                                                true));
+                    EXPECT_EQ(
+                        clDeferred.xbSearch(nullptr, &llFound, nullptr, sKey.data(), nKeySize, true, false, true),
+                        clSingle.xbSearch(nullptr, &llFoundSingle, nullptr, sKey.data(), nKeySize, true, false, true));
                     EXPECT_EQ(llFound, llFoundSingle);
                     break;
                 }
