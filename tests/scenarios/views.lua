@@ -179,6 +179,48 @@ case("a large view is read while it fills, and can be destroyed in the middle of
     assert(#view_column("Again", "N") == count)
 end)
 
+case("a view sorted in no order of its file holds equal values in the order of the file, as a view filled into an index it has already", function()
+    -- N repeats, and its values come in no order of any key of the file.
+    local count = 4000
+    create("T", Items)
+    for n = 1, count do assert(add("T", {Name = ("r%05d"):format(n), N = (n * 37) % 50})) end
+    local function rows(view)
+        local v, found = File(view), {}
+        ok(VReadFirst(view))
+        while not VOut(view) do
+            found[#found + 1] = v.N .. ":" .. v.Id
+            ok(VReadNext(view))
+        end
+        return found
+    end
+    for _, sort in ipairs {"N", "-N"} do
+        -- A view filled on its own, and one whose fill adds to a record that it holds already: the second's records
+        -- go into its index one by one.
+        ok(VCreateView("Own", "T", "*", sort))
+        ok(VCreateView("Added", "T", "*", sort, "Id = 1", vViewAdd))
+        ok(VExecuteView("Added", "Id > 0"))
+        local own, added = rows("Own"), rows("Added")
+        equal(#own, count)
+        equal(#added, count + 1)
+        local first = File("T")
+        ok(VReadSeek("T", "Id", 1))
+        local kept = {}
+        local skipped = false
+        for _, row in ipairs(added) do
+            -- The record of the first fill comes before every record of its value that the second one added.
+            if not skipped and row == first.N .. ":1" then skipped = true else kept[#kept + 1] = row end
+        end
+        equal(table.concat(own, " "), table.concat(kept, " "))
+        -- A search while the view fills finds the first record of the value.
+        ok(VCreateView("Sought", "T", "*", sort))
+        ok(VReadSeekFirst("Sought", "N", 13))
+        equal(File("Sought").N .. ":" .. File("Sought").Id, own[sort == "N" and 1 + 13 * count // 50 or
+            1 + (49 - 13) * count // 50])
+        equal(table.concat(rows("Sought"), " "), table.concat(own, " "))
+        for _, view in ipairs {"Own", "Added", "Sought"} do ok(VDeleteView(view)) end
+    end
+end)
+
 case("a view keeps the records that meet its condition, and those of the program's filter", function()
     people(10)
     ok(VCreateView("C", "T", "*", "", "N > 4 AND N <= 8"))
