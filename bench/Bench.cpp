@@ -5,7 +5,8 @@
 //
 // --only keeps the subjects whose name holds TEXT, for a profile of one of them. --growth runs, in place of the
 // comparison, the longer run of the engine alone: a file grown from N records to M, its maintenance, readers in
-// several processes, and the limits of a file's size.
+// several processes, and the limits of a file's size; there --only keeps the parts after the growth whose name holds
+// TEXT ("memory", "readers", "limits").
 // Every read is checked against the record that was written: a wrong value stops the run with status 1.
 #include <algorithm>
 #include <chrono>
@@ -249,7 +250,8 @@ int main(int nArgs, char** ppszArgs) {
     }
 
     if (stO.nGrowth) {
-        const int nStatus = nRunGrowth({stO.nRecords, stO.nGrowth, sFolder});
+        const int nStatus =
+            nRunGrowth({.nSmall = stO.nRecords, .nLarge = stO.nGrowth, .sFolder = sFolder, .sOnly = stO.sOnly});
         CVardexSubject::Stop();
         std::filesystem::current_path(clStartFolder);
         if (stO.sFolder.empty()) std::filesystem::remove_all(sFolder);

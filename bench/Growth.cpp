@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -408,11 +409,14 @@ int nRunGrowth(const stGrowthOptions& stO) {
         std::filesystem::current_path(stO.sFolder);
         std::printf("growth from %u to %u records; the work's records, one add per command\n\n", stO.nSmall,
                     stO.nLarge);
+        const auto bRuns = [&](const char* pszPart) {
+            return stO.sOnly.empty() || std::string_view(pszPart).find(stO.sOnly) != std::string_view::npos;
+        };
         Grow(stO);
-        Maintain(stO);
-        Read(stO);
+        if (bRuns("memory")) Maintain(stO);
+        if (bRuns("readers")) Read(stO);
         RemoveFiles(stO.sFolder, pszGrowthFile);
-        Limits(stO);
+        if (bRuns("limits")) Limits(stO);
     } catch (const std::exception& clError) {
         std::fprintf(stderr, "%s\n", clError.what());
         return 1;

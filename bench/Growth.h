@@ -13,9 +13,12 @@ struct stGrowthOptions {
     std::string sFolder;
     /// How long each reader seeks.
     double dReaderSeconds = 3;
+    /// When not empty, only the parts whose name holds it run after the growth, which they all need: "memory",
+    /// "readers", "limits".
+    std::string sOnly;
 };
 
-/// Runs the whole longer run and prints its tables; 1 when a read is wrong or a command fails.
+/// Runs the longer run and prints its tables; 1 when a read is wrong or a command fails.
 int nRunGrowth(const stGrowthOptions& stO);
 
 /// What the run asks of a process of its own, named by its first argument after `--child`: a reindexation, an import
