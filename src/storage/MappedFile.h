@@ -26,7 +26,7 @@ public:
     CMappedFile(const CMappedFile&) = delete;
     CMappedFile& operator=(const CMappedFile&) = delete;
 
-    /// `pclDisk` is the stream itself, or null when that is not a disk file.
+    /// `pclDisk` is the stream itself, or null when that is not a disk file or is not to be mapped.
     void xAttach(IXStream* piStream, CDiskFile* pclDisk);
     void Detach();
 

@@ -136,7 +136,7 @@ void CVXFile::__xUseStream(IXStream* piStream, CDiskFile* pclDisk, eSHARE eShare
     SetStream(piStream);
     m_pclDisk = CRef<CDiskFile>::Share(pclDisk);
     m_bWritable = pclDisk && bIsWritable(pclDisk->veGetAccess());
-    m_clBytes.xAttach(piStream, pclDisk);
+    m_clBytes.xAttach(piStream, m_bMapped ? pclDisk : nullptr);
     m_clBytes.xoMeasure();
     m_bStateKnown = false;
     // Another file may lie under the name by now, whose version means nothing beside the former one's.

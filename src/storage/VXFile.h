@@ -68,6 +68,10 @@ public:
     CLocks& clGetLocks() { return m_clLocks; }
     /// Stored only: what is safe to skip follows from the locks held.
     void SetMode(_eVMODE eMode, _eVLOCKMETHOD eMethod);
+    /// Whether the openings that follow read a local file through a mapping (the default) or through the system's
+    /// reads alone. For a file opened to read a few bytes and closed again: mapping it, taking the faults of the first
+    /// reads and unmapping it cost more than those reads, and the unmapping more as the file grows.
+    void SetMapped(bool bMapped) { m_bMapped = bMapped; }
     _eVMODE eGetMode() const { return m_eMode; }
 
     /// Null is the key of zeros. It may be set before or after the opening.
@@ -238,6 +242,7 @@ private:
     bool m_bOpen = false;
     uint64_t m_llOpening = 0;
     bool m_bWritable = false;
+    bool m_bMapped = true;
     _eVMODE m_eMode = _eVMODE::MultiUser;
     uint32_t m_dwGeneration = 0;
     uint8_t m_byKindHeaderCopy = 0;

@@ -228,6 +228,8 @@ CTableDesc* CTableManager::xpclGetExternalTableDesc(CDataAccessParameters* pclPa
                                                     Text pszPassword, bool bCheckPassword) {
     CFileFic clFile;
     clFile.SetMode(eGetMode(), eGetLockMode());
+    // Only the headers are read, once.
+    clFile.SetMapped(false);
     if (pclParameters)
         if (const CRef<IXStream> piElement =
                 CVXFile::xpiGetRZLElement(pclParameters, pszPath, element::DataFile, __piGetVM(), nullptr, false))

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 
@@ -138,6 +139,44 @@ TEST(FileFic, OnlyAFileThatIsNotSecuredGivesItsRecordsWithoutTheKey) {
         EXPECT_EQ(nCodeThrownBy([&] { clFile.xpclGetRecord(nullptr, 1); }), bSecure ? 70407u : 0u);
         clFile.SetCryptKey(&gabyKey);
         EXPECT_EQ(LoadLE<int64_t>(clFile.xpclGetRecord(nullptr, 1)->pbyGetValues()), 1);
+    }
+}
+
+/// How many mappings of the process name the file.
+int nMappingsOf(const std::string& sPath) {
+    std::ifstream clMaps("/proc/self/maps");
+    int nMappings = 0;
+    for (std::string sLine; std::getline(clMaps, sLine);)
+        if (sLine.ends_with(std::filesystem::canonical(sPath).string())) ++nMappings;
+    return nMappings;
+}
+
+TEST(FileFic, AFileReadWithoutAMappingGivesWhatItsMappingGives) {
+    for (const bool bMapped : {true, false}) {
+        const CTempFolder clFolder;
+        const std::string sPath = clFolder.sPath("thing.fic");
+        std::optional<CFileSet> clSet(std::in_place, clFolder, eCREATE::CreateAlways,
+                                      stSetOptions{.eCrypt = eBUFFER_CRYPTMETHOD::RC5Rounds12});
+        clSet->llAdd("one");
+        clSet->llAdd("two");
+        clSet.reset();
+
+        CFileFic clFile;
+        clFile.SetMapped(bMapped);
+        OpenAlone(clFile, sPath);
+        EXPECT_EQ(nMappingsOf(sPath), bMapped ? 1 : 0) << bMapped;
+        EXPECT_STREQ(clFile.pclGetTableDesc()->pszGetLogicalName(), "Thing");
+        EXPECT_STREQ(clFile.pszGetTableGUID(), "table");
+        EXPECT_TRUE(clFile.bPasswordProtected() && clFile.bGoodCryptKey(&gabyKey));
+        EXPECT_EQ(clFile.xllGetNumActiveRecord(nullptr, 1, true), 2) << bMapped;
+
+        // What another writer adds afterwards is seen either way.
+        clSet.emplace(clFolder, eCREATE::OpenExisting, stSetOptions{.eCrypt = eBUFFER_CRYPTMETHOD::RC5Rounds12});
+        clSet->llAdd("three");
+        EXPECT_EQ(clFile.xllGetNumActiveRecord(nullptr, 1, true), 3) << bMapped;
+        clFile.SetCryptKey(&gabyKey);
+        const auto pclRecord = clFile.xpclGetRecord(nullptr, 3);
+        EXPECT_EQ(clSet->sName(*pclRecord), "three") << bMapped;
     }
 }
 
