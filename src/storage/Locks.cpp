@@ -174,7 +174,10 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
     const eHEADERLOCK eWanted = bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared;
     const bool bHoldsOther = !tl_astExclusiveHeaders.empty();
     const bool bOutOfTurn = bOutOfOrder(m_stIdentity);
-    if (!bExclusive) YieldToWaitingWriter();
+    // A file that this object has to itself has nobody waiting for its header: a waiter of another process could not
+    // take it before this process gives the file up, and an object of this process would not leave it alone. A word
+    // still fresh there is left by one that is gone.
+    if (!bExclusive && !clTable.bAlone()) YieldToWaitingWriter();
     bool bAnnounced = false;
     const ScopeExit clWithdraw([&] {
         if (bAnnounced) bStoreMappedWord(m_pllWaitingWord, 0);
@@ -184,7 +187,7 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
     const bool bHoldingWaiter = bHoldsOther && !bOutOfTurn;
     Clock::duration tPatience = bOutOfTurn ? Clock::duration(OutOfOrderPatience) : HeaderPatience;
     const auto fnAttempt = [&] {
-        if (!bHoldsOther && bHoldingWaiterFirst()) return stConflict{eLOCKCONFLICT::Header};
+        if (!bHoldsOther && !clTable.bAlone() && bHoldingWaiterFirst()) return stConflict{eLOCKCONFLICT::Header};
         const stConflict stMet = clTable.xstSetHeader(m_eHeader, eWanted);
         // A thread of this process that holds this header may be waiting for the other one, and cannot give up.
         if (stMet.eKind == eLOCKCONFLICT::Header && stMet.bInProcess && bHoldsOther)

@@ -58,14 +58,19 @@ eDATAACCESSTYPE xeKindOfAccessTo(const CTable& clTable) {
 
 CDataAccess* CTableManager::pclGetUserDataAccessIfOpened(Text pszName) {
     if (!pszName) return nullptr;
-    char szNAME[MappedNameSize];
-    STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szNAME, sizeof szNAME, pszName, -1, true);
-
     const CCriticalScope clKept(m_clKeptLock);
     if (m_pclTriggerAccess) {
         const CTableDesc* pclDesc = m_pclTriggerAccess->pclGetTableDesc();
         if (pclDesc && STR_nCmpLogiqueAnsiFast(pclDesc->pszGetLogicalName(), pszName) == 0) return m_pclTriggerAccess;
     }
+    // A program names its file the same way command after command: the name of the access last used, as it was
+    // given, maps to that access's mapped name, unless the mapping would not fit the buffer below.
+    if (m_pclLastUsedAccess && std::strcmp(m_pclLastUsedAccess->pszGetName(), pszName) == 0 &&
+        std::strlen(m_pclLastUsedAccess->pszGetNAME()) < MappedNameSize - 1)
+        return m_pclLastUsedAccess;
+
+    char szNAME[MappedNameSize];
+    STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szNAME, sizeof szNAME, pszName, -1, true);
     if (m_pclLastUsedAccess && std::strcmp(m_pclLastUsedAccess->pszGetNAME(), szNAME) == 0) return m_pclLastUsedAccess;
     return static_cast<CDataAccess*>(m_clAccesses.pGetElement(szNAME));
 }

@@ -1,6 +1,7 @@
 // The rebuild of the indexes of a local table, and the wait for that of another process.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -26,6 +27,8 @@ namespace {
 constexpr int64_t ReadingSteps = 4;
 constexpr uint32_t StepsPerIndex = ReadingSteps + 2;
 constexpr uint32_t FullTextWeight = 10;
+/// How many records a pass over the data file reads before it lets others at the file's header.
+constexpr int64_t RecordsPerEntry = 256;
 
 /// The pauses between two looks at another's progress: longer while it stands still.
 class CProgressPauses {
@@ -249,10 +252,23 @@ private:
         const bool bCheckMemos = (m_eMode & reindex::CheckMemo) && m_clTable.__bMemoFileOpen();
         const int64_t llTotal = m_clFic.xllGetLastRecNum();
         CRecordVX* pclRecord = m_pclRecord.get();
+        // A pass that only reads, and marks each record as indexed, enters the data file once for a run of records
+        // rather than once for each; a compaction and a check of the memos change the file, and enter it themselves.
+        const bool bHold = !bCompact && !bCheckMemos;
+        std::unique_ptr<CVXFile::CReadScope> pclHeld;
+        int64_t llHeld = 0;
         int64_t llSteps = 0;
         int64_t llRecord = 1;
         for (; llRecord <= llTotal; ++llRecord) {
-            for (; llSteps < llRecord * ReadingSteps / llTotal; ++llSteps) __xAdvance();
+            for (; llSteps < llRecord * ReadingSteps / llTotal; ++llSteps) {
+                pclHeld.reset();
+                __xAdvance();
+            }
+            if (bHold && (!pclHeld || ++llHeld == RecordsPerEntry)) {
+                pclHeld.reset();
+                pclHeld = std::make_unique<CVXFile::CReadScope>(m_clFic, m_pclAccess);
+                llHeld = 0;
+            }
             pclRecord->DestroyAllMemo(true);
             int64_t llSource = llRecord;
             bool bMoved = false;
@@ -266,6 +282,7 @@ private:
             if (bMoved) m_clTable.xSetMemoRecNum(m_pclAccess, pclRecord);
             if (pclRecord->bIsActive()) fnWork(llRecord);
         }
+        pclHeld.reset();
         if (bCompact) m_clFic.xEndCompact(llRecord);
         for (; llSteps < ReadingSteps; ++llSteps) __xAdvance();
     }
