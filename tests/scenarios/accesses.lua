@@ -123,6 +123,24 @@ case("a file of the analysis answers to its abbreviation, in capitals", function
     equal({Properties("Customer").Abbreviation, Properties("cu").Name}, {"CU", "Customer"})
 end)
 
+case("a file is one access however the program spells it, whichever file it used last", function()
+    create("Fruit", {{"Name", vItemText, Size = 8, KeyType = vDuplicatesKey}})
+    create("Pip", {{"N", vItemInteger4, KeyType = vUniqueKey}})
+    for _, name in ipairs {"fig", "kiwi", "lime", "pear"} do assert(add("Fruit", {Name = name})) end
+    assert(add("Pip", {N = 1}))
+    local seen = {}
+    ok(VReadFirst("Fruit", "Name"))
+    -- As last spelled, in other capitals, after another file, then as last spelled again.
+    for _, spelling in ipairs {"Fruit", "FRUIT", "fRuIt", "Fruit"} do
+        seen[#seen + 1] = File("Fruit").Name
+        if spelling == "fRuIt" then ok(VReadFirst("Pip", "N")) end
+        ok(VReadNext(spelling, "Name"))
+    end
+    equal(seen, {"fig", "kiwi", "lime", "pear"})
+    assert(VOut("fruit"))
+    equal(File("Pip").N, 1)
+end)
+
 case("the connection of a file is read and changed through its properties", function()
     create("T", {{"N", vItemInteger4}})
     local props = Properties("T")

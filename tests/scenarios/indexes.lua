@@ -125,7 +125,8 @@ case("reindexing, with and without compaction, keeps records, memos, keys and wo
 
     check("before")
     -- 0x200 alone rebuilds the words only.
-    for _, mode in ipairs {vNdxNormal, vNdxNormal + vNdxNoStat, 0x200, vNdxCompact} do
+    -- 0x40 checks the memos as it reads the records.
+    for _, mode in ipairs {vNdxNormal, vNdxNormal + vNdxNoStat, vNdxNormal + 0x40, 0x200, vNdxCompact} do
         assert(VIndex("T", mode))
         -- The compaction drops the crossed records too.
         if mode == vNdxCompact then crossed = {} end

@@ -261,3 +261,30 @@ TEST_F(Locks, AWaitLeavesTheTableToTheContextThatCanUnlock) {
 }
 
 }  // namespace
+
+// A change that holds another file's header and waits for this one says so in the file, and a reader lets it go
+// first while that word is fresh, a few milliseconds. A process that has the set to itself has nobody to let go
+// first: such a word can only be one that a waiter left before it was gone, and the read does not wait for it.
+TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessTheFileIsThisProcesssAlone) {
+    using namespace std::chrono;
+    constexpr int64_t WaitingWordOffset = 88;
+    constexpr uint64_t HoldingWaiter = 1;
+    for (const bool bAlone : {false, true}) {
+        SCOPED_TRACE(bAlone ? "alone" : "shared");
+        const CTempFolder clFolder;
+        CFileSet clSet(clFolder, eCREATE::CreateAlways);
+        clSet.llAdd("one");
+        if (bAlone) clSet.LockForProcess();
+        CDiskFile clWord;
+        clWord.xOpen(clSet.m_clData.pszGetName(), eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::OpenExisting);
+        const auto llNow = static_cast<uint64_t>(steady_clock::now().time_since_epoch().count()) | HoldingWaiter;
+        clWord.xWrite(WaitingWordOffset, &llNow, sizeof llNow);
+        const auto tStart = steady_clock::now();
+        EXPECT_EQ(nCodeThrownBy([&] { clSet.pclRead(1); }), 0u);
+        const auto tTook = steady_clock::now() - tStart;
+        if (bAlone)
+            EXPECT_LT(tTook, 4ms);
+        else
+            EXPECT_GE(tTook, 4ms);
+    }
+}
