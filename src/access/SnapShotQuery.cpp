@@ -28,6 +28,8 @@ constexpr const char* UnionBranchPrefix = "UNION_SRC";
 constexpr int32_t GroupKeyConversion = 16;
 /// The options of a browse on the sort item.
 constexpr uint64_t SortedBrowse = 0x4;
+/// A count kept aside whose value is still undefined: no row has counted yet.
+constexpr int64_t UndefinedCount = -1;
 
 /// The bytes of a value, as a group or a DISTINCT aggregate compares them.
 std::string sBytesOf(const CAny& clValue) {
@@ -257,10 +259,29 @@ void CSnapShotQuery::__FreeHashQueryGroupBy() {
     m_astGroupList.clear();
     m_clGroupKeys.Clear();
     m_aclSingleGroupDistinct.clear();
+    m_allCounts.clear();
+}
+
+bool CSnapShotQuery::__bCountsOnly() const {
+    if (m_astGroups.empty()) return false;
+    bool bCounts = false;
+    for (const _stITEMCONNECTION& stConnection : m_astConnections) {
+        if (stConnection.eCode == eCODE::Plain) continue;
+        const CItem& clResult = *stConnection.pclResult->pclGetItem();
+        if (stConnection.eCode != eCODE::Count || stConnection.bDistinct || stConnection.pclResult->bComposed_() ||
+            clResult.eGetAnalysisType() != eVXTYPES::I8)
+            return false;
+        bCounts = true;
+    }
+    return bCounts;
 }
 
 void CSnapShotQuery::vxInitGroup() {
     __FreeHashQueryGroupBy();
+    m_bCountsAside = __bCountsOnly();
+    m_anCountConnections.clear();
+    for (size_t n = 0; m_bCountsAside && n < m_astConnections.size(); ++n)
+        if (m_astConnections[n].eCode == eCODE::Count) m_anCountConnections.push_back(n);
     for (const auto& panCounts : m_apanAverageCounts) panCounts->clear();
     const bool bUnionBranch =
         STR_nCmpLogiqueAnsiFast(std::string(pszGetName()).substr(0, 9).c_str(), UnionBranchPrefix) == 0;
@@ -310,7 +331,8 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
             __CQueryGroupBy& stGroup = m_astGroupList[static_cast<size_t>(llRank)];
             *pbNewGroup = false;
             *ppaclDistinct = &stGroup.aclDistinct;
-            vxClone(stGroup.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
+            if (stGroup.llCounts < 0)
+                vxClone(stGroup.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
             return &stGroup;
         }
         *pbNewGroup = true;
@@ -394,13 +416,59 @@ void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
     std::vector<CDistinctTable>* paclDistinct = nullptr;
     __CQueryGroupBy* pstGroup = __xpstPositionOnGroupRecord(&bNew, &paclDistinct);
     if (m_astGroups.empty() && !m_bHasAggregates) return;
+    if (pstGroup && pstGroup->llCounts >= 0) return __AddToCounts(*pstGroup);
     __CopyRecordFromTAToSS(bNew, pstGroup ? pstGroup->llRecord : llVNumEnr(), paclDistinct);
     // Rewriting the group's record after each row would pass every row through the whole change path of the table;
     // the record is kept aside instead, and written when the fill ends.
-    if (pstGroup)
+    if (pstGroup) {
         vxClone(pclGetCurrentRecord(), pstGroup->pclValues.get(), recordclone::Values | recordclone::Memos);
-    else
+        if (bNew && m_bCountsAside) __xKeepCountsAside(pstGroup);
+    } else {
         m_bSingleGroupPending = true;
+    }
+}
+
+void CSnapShotQuery::__xKeepCountsAside(__CQueryGroupBy* pstGroup) {
+    const size_t nFirst = m_allCounts.size();
+    const ScopeFail clForget([&] { m_allCounts.resize(nFirst); });
+    for (const size_t n : m_anCountConnections) {
+        CItemData& clResult = *m_astConnections[n].pclResult;
+        int64_t llCount = UndefinedCount;
+        if (clResult.bItemValueDefined(nullptr)) {
+            CAny clValue;
+            clResult.xGetValue(&clValue, 0);
+            // A value that is no plain count leaves the group to its record.
+            if (clValue.wGetType() != type::I8 || clValue.bIsNull() || clValue.Get<int64_t>() < 0) {
+                m_allCounts.resize(nFirst);
+                return;
+            }
+            llCount = clValue.Get<int64_t>();
+        }
+        m_allCounts.push_back(llCount);
+    }
+    pstGroup->llCounts = static_cast<int64_t>(nFirst);
+}
+
+void CSnapShotQuery::__AddToCounts(const __CQueryGroupBy& stGroup) {
+    auto* pllCount = m_allCounts.data() + stGroup.llCounts;
+    for (const size_t n : m_anCountConnections) {
+        const _stITEMCONNECTION& stConnection = m_astConnections[n];
+        // As a count in the record: a row with no value leaves it, and the first that counts makes it 1.
+        if (!stConnection.pclSource || stConnection.pclSource->bItemValueDefined(nullptr))
+            *pllCount = *pllCount == UndefinedCount ? 1 : *pllCount + 1;
+        ++pllCount;
+    }
+}
+
+void CSnapShotQuery::__xPutCounts(const __CQueryGroupBy& stGroup) {
+    const int64_t* pllCount = m_allCounts.data() + stGroup.llCounts;
+    for (const size_t n : m_anCountConnections) {
+        const int64_t llCount = *pllCount++;
+        if (llCount == UndefinedCount) continue;
+        CAny clValue;
+        clValue.SetI8(llCount);
+        m_astConnections[n].pclResult->xSetValue(&clValue, 0);
+    }
 }
 
 void CSnapShotQuery::__xWriteGroups() {
@@ -412,6 +480,7 @@ void CSnapShotQuery::__xWriteGroups() {
         _xRunMovingToDisk([&] {
             CTableAccess::xVLit(stGroup.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
             vxClone(stGroup.pclValues.get(), pclGetCurrentRecord(), recordclone::Values | recordclone::Memos);
+            if (stGroup.llCounts >= 0) __xPutCounts(stGroup);
             CTableAccess::xVModifie(stGroup.llRecord, 0);
         });
     }

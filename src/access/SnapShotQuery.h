@@ -72,6 +72,8 @@ private:
         int64_t llRecord = -1;
         std::vector<CDistinctTable> aclDistinct;
         CRef<CRecord> pclValues;
+        /// Where the group's counts begin in m_allCounts while they are kept there; -1 when its record holds them.
+        int64_t llCounts = -1;
     };
 
     void __xAddItemDataInList(IInfoRubrique* piColumn, CItemData* pclResult);
@@ -84,6 +86,14 @@ private:
     /// lengths all differ.
     void __xFillQueryGroupByWithCurrentRecord(std::string* psKey);
     void __CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup, std::vector<CDistinctTable>* paclDistinct);
+    /// Whether every column is a grouped item or a count held in an 8-byte integer, none of distinct values.
+    bool __bCountsOnly() const;
+    /// Takes the counts of a new group, as its first row left them in the current record, into m_allCounts.
+    void __xKeepCountsAside(__CQueryGroupBy* pstGroup);
+    /// Adds the current row to the counts that a group keeps aside.
+    void __AddToCounts(const __CQueryGroupBy& stGroup);
+    /// Gives the current record the counts that the group kept aside.
+    void __xPutCounts(const __CQueryGroupBy& stGroup);
     void __xCopyPlainRecord();
     void __xCalculateAverage();
     void __xHavingEvaluation();
@@ -107,4 +117,9 @@ private:
     /// The single group's record has aggregates that its table has not yet received.
     bool m_bSingleGroupPending = false;
     std::vector<CRef<CItem>> m_apclHiddenItems;
+    /// A grouping of counts only keeps each group's counts as numbers while the rows come, and copies no record for
+    /// a row: the connections of the counts, and the counts of all the groups one after another.
+    bool m_bCountsAside = false;
+    std::vector<size_t> m_anCountConnections;
+    std::vector<int64_t> m_allCounts;
 };

@@ -479,4 +479,34 @@ case("a stored query takes its parameters as values, which never change the stat
     fails(71720, VExecuteQuery("StoredBad", 0))
 end)
 
+case("a grouping of counts alone gives the counts of one that also sums, over nulls and empty values", function()
+    create("P", {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8, KeyType = vDuplicatesKey},
+                 {"City", vItemText, Size = 10}, {"Age", vItemInteger4}}, {NullSupported = true})
+    -- Every third City is null and every fifth empty; "dan" has only null cities; "eve" has one row.
+    local model = {}
+    for n = 1, 60 do
+        local name = n == 1 and "eve" or n % 7 == 0 and "dan" or names[n % 4 + 1]
+        local city = n % 5 == 0 and "" or cities[n % 3 + 1]
+        if n % 3 == 0 or name == "dan" then city = nil end
+        assert(add("P", {Id = n, Name = name, City = city or "", Age = n}))
+        if not city then
+            assert(VRead("P", n))
+            Properties("P.City").Null = true
+            assert(VModify("P"))
+        end
+        model[name] = model[name] or {0, 0}
+        model[name][1] = model[name][1] + 1
+        if city then model[name][2] = model[name][2] + 1 end
+    end
+    local expected = {}
+    for name, counts in pairs(model) do
+        if counts[1] > 1 then expected[#expected + 1] = name .. "|" .. counts[1] .. "|" .. counts[2] end
+    end
+    local having = " FROM P GROUP BY Name HAVING COUNT(Age) > 1"
+    local counts = engine_rows("SELECT Name, COUNT(*) AS N, COUNT(City) AS C" .. having, {"Name", "N", "C"})
+    equal(counts, engine_rows("SELECT Name, COUNT(*) AS N, COUNT(City) AS C, SUM(Age) AS S" .. having,
+                              {"Name", "N", "C"}))
+    equal(sorted(counts), sorted(expected))
+end)
+
 return run()
