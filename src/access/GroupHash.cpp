@@ -13,24 +13,25 @@ uint64_t CGroupHash::ullHashOf(std::string_view svKey) {
     return std::hash<std::string_view>{}(svKey);
 }
 
-std::string_view CGroupHash::svKeyAt(uint64_t oKey) const {
-    uint32_t nLength;
-    std::memcpy(&nLength, m_sKeys.data() + oKey, sizeof nLength);
-    return {m_sKeys.data() + oKey + sizeof nLength, nLength};
+std::string_view CGroupHash::svKeyOf(const stSlot& stAt) const {
+    if (stAt.nLength <= InlineKeyBytes) return {stAt.acKey, stAt.nLength};
+    return {m_sKeys.data() + stAt.oKey, stAt.nLength};
 }
 
 size_t CGroupHash::nSlotOf(std::string_view svKey, uint64_t ullHash) const {
     const size_t nMask = m_astSlots.size() - 1;
     for (size_t nSlot = ullHash & nMask;; nSlot = (nSlot + 1) & nMask) {
         const stSlot& stAt = m_astSlots[nSlot];
-        if (!stAt.bUsed || (stAt.ullHash == ullHash && svKeyAt(stAt.oKey) == svKey)) return nSlot;
+        if (stAt.nLength == FreeSlot ||
+            (stAt.ullHash == ullHash && stAt.nLength == svKey.size() && svKeyOf(stAt) == svKey))
+            return nSlot;
     }
 }
 
 int64_t CGroupHash::llFind(std::string_view svKey) const {
     if (m_astSlots.empty()) return -1;
     const stSlot& stAt = m_astSlots[nSlotOf(svKey, ullHashOf(svKey))];
-    return stAt.bUsed ? int64_t{stAt.nRank} : -1;
+    return stAt.nLength != FreeSlot ? int64_t{stAt.nRank} : -1;
 }
 
 void CGroupHash::Grow() {
@@ -38,9 +39,9 @@ void CGroupHash::Grow() {
     astFormer.swap(m_astSlots);
     const size_t nMask = m_astSlots.size() - 1;
     for (const stSlot& stEntry : astFormer) {
-        if (!stEntry.bUsed) continue;
+        if (stEntry.nLength == FreeSlot) continue;
         size_t nSlot = stEntry.ullHash & nMask;
-        while (m_astSlots[nSlot].bUsed) nSlot = (nSlot + 1) & nMask;
+        while (m_astSlots[nSlot].nLength != FreeSlot) nSlot = (nSlot + 1) & nMask;
         m_astSlots[nSlot] = stEntry;
     }
 }
@@ -49,11 +50,15 @@ uint32_t CGroupHash::nAdd(std::string_view svKey) {
     if (2 * (size_t{m_nCount} + 1) > m_astSlots.size()) Grow();
     const uint64_t ullHash = ullHashOf(svKey);
     stSlot& stAt = m_astSlots[nSlotOf(svKey, ullHash)];
-    const auto nLength = static_cast<uint32_t>(svKey.size());
-    const uint64_t oKey = m_sKeys.size();
-    m_sKeys.append(reinterpret_cast<const char*>(&nLength), sizeof nLength);
-    m_sKeys.append(svKey);
-    stAt = {ullHash, oKey, m_nCount, true};
+    stAt.ullHash = ullHash;
+    stAt.nRank = m_nCount;
+    stAt.nLength = static_cast<uint32_t>(svKey.size());
+    if (svKey.size() <= InlineKeyBytes) {
+        std::memcpy(stAt.acKey, svKey.data(), svKey.size());
+    } else {
+        stAt.oKey = m_sKeys.size();
+        m_sKeys.append(svKey);
+    }
     return m_nCount++;
 }
 

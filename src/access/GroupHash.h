@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-/// The keys of the groups of a grouped result set, each with its rank: the order in which it was added. A lookup
-/// reads one slot and the key's bytes, which lie one after another: with thousands of groups, each read is a wait for
-/// memory, and a table of nodes would add two more.
+/// The keys of the groups of a grouped result set, each with its rank: the order in which it was added. With
+/// thousands of groups, each slot read is a wait for memory: a slot is one cache line and holds a short key itself, so
+/// that a lookup that finds its group mostly reads that line alone.
 class CGroupHash {
 public:
     /// The rank of that key, or -1 when it was never added.
@@ -18,20 +18,29 @@ public:
     void Clear();
 
 private:
-    struct stSlot {
+    /// The longest key that a slot holds itself; a longer one lies in m_sKeys.
+    static constexpr size_t InlineKeyBytes = 48;
+    static constexpr uint32_t FreeSlot = UINT32_MAX;
+
+    struct alignas(64) stSlot {
         uint64_t ullHash = 0;
-        uint64_t oKey = 0;  ///< where its length and bytes begin in m_sKeys
         uint32_t nRank = 0;
-        bool bUsed = false;
+        uint32_t nLength = FreeSlot;  ///< the key's length, FreeSlot for a slot that holds none
+        union {
+            char acKey[InlineKeyBytes];
+            uint64_t oKey;  ///< where the bytes of a longer key begin in m_sKeys
+        };
     };
 
+    static_assert(sizeof(stSlot) == 64);
+
     static uint64_t ullHashOf(std::string_view svKey);
-    std::string_view svKeyAt(uint64_t oKey) const;
+    std::string_view svKeyOf(const stSlot& stAt) const;
     /// The slot of the key, or the free one where it goes.
     size_t nSlotOf(std::string_view svKey, uint64_t ullHash) const;
     void Grow();
 
     std::vector<stSlot> m_astSlots;  ///< a power of two of them, at most half used
-    std::string m_sKeys;             ///< each key as its length (4 bytes) and its bytes
+    std::string m_sKeys;             ///< the bytes of the keys that are too long for a slot, one after another
     uint32_t m_nCount = 0;
 };

@@ -358,18 +358,8 @@ void CSnapShot::_vxInitDistinctRecord() {
 void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t dwOptions,
                                   CXError* pclError) {
     int64_t llLast = recnum::None;
-    for (;;) {
-        _xCancelOnUserRequest();
-        CXError clFailure;
-        try {
-            __pclReading()->xParseTable(pclItem, eDirection, 1, dwOptions | SourceReadOptions);
-            return;
-        } catch (const CXError& clError) {
-            if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
-            clFailure = clError;
-        } catch (...) {
-            clFailure = clMakeError(family::ResultSet, 4, err::ViewReadFailed);
-        }
+    // An error object is made only for a read that fails, not for each of the source's rows.
+    const auto xGoOnAfter = [&](const CXError& clFailure) {
         AddSubError(pclError, err::ViewRecordsFailed, clFailure, recnum::None);
         // A read that makes no progress ends the fill, with the error of that read.
         const int64_t llNow = __pclReading()->llVNumEnr();
@@ -377,6 +367,18 @@ void CSnapShot::_xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection
         llLast = llNow;
         if (eDirection == ePARSEDIRECTION::First) eDirection = ePARSEDIRECTION::Next;
         if (eDirection == ePARSEDIRECTION::Last) eDirection = ePARSEDIRECTION::Previous;
+    };
+    for (;;) {
+        _xCancelOnUserRequest();
+        try {
+            __pclReading()->xParseTable(pclItem, eDirection, 1, dwOptions | SourceReadOptions);
+            return;
+        } catch (const CXError& clError) {
+            if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
+            xGoOnAfter(clError);
+        } catch (...) {
+            xGoOnAfter(clMakeError(family::ResultSet, 4, err::ViewReadFailed));
+        }
     }
 }
 

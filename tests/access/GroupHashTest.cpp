@@ -34,6 +34,12 @@ TEST(GroupHash, AgreesWithAMapOfItsKeys) {
         Check(sKey);
     }
     EXPECT_GT(mapModel.size(), 20000u);
+    // Keys around the length that a slot holds itself, and long ones that share all but their last bytes.
+    for (int n = 0; n < 20000; ++n) {
+        std::string sKey(std::string(46 + clRandom() % 4, 'k') + std::string(clRandom() % 3, 'x'));
+        if (n % 2) sKey = std::string(100, 'p') + std::to_string(clRandom() % 3000);
+        Check(sKey);
+    }
 
     clHash.Clear();
     EXPECT_EQ(clHash.llFind("a"), -1);
