@@ -154,6 +154,7 @@ local combined = {
     {{"City", "N", "S", "Lo", "Hi"}, "SELECT City, COUNT(*) AS N, SUM(Score) AS S, MIN(Age) AS Lo, MAX(Age) AS Hi FROM T GROUP BY City"},
     {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM T GROUP BY Name HAVING COUNT(*) > 3 OR MAX(Age) = 40"},
     {{"N", "C"}, "SELECT COUNT(*) AS N, COUNT(DISTINCT City) AS C FROM T"},
+    {{"Name", "N", "C"}, "SELECT Name, COUNT(*) AS N, COUNT(DISTINCT City) AS C FROM T GROUP BY Name"},
     {{"Name", "W"}, "SELECT T.Name, SUM(P.Weight) AS W FROM T, P WHERE T.Id = P.Owner GROUP BY T.Name"},
     {{"Kind", "N"}, "SELECT Kind, COUNT(*) AS N FROM P GROUP BY Kind ORDER BY Kind DESC", nil, true},
     {{"Name"}, "SELECT Name FROM T WHERE Age < 25 UNION SELECT Kind FROM P"},
