@@ -265,7 +265,7 @@ TEST_F(Locks, AWaitLeavesTheTableToTheContextThatCanUnlock) {
 // A change that holds another file's header and waits for this one says so in the file, and a reader lets it go
 // first while that word is fresh, a few milliseconds. A process that has the set to itself has nobody to let go
 // first: such a word can only be one that a waiter left before it was gone, and the read does not wait for it.
-TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessTheFileIsThisProcesssAlone) {
+TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessItsProcessHasTheFileAlone) {
     using namespace std::chrono;
     constexpr int64_t WaitingWordOffset = 88;
     constexpr uint64_t HoldingWaiter = 1;
