@@ -119,10 +119,9 @@ std::filesystem::path clJournalFolder(CTableManager& clManager, const std::files
 /// Refuses a journaled file whose journals (images, operations and identifications, and their backups) would lie
 /// outside the database, links followed: the engine writes them where the client's description or parameters say.
 void xCheckJournalPlaces(CTableManager& clManager, const CDataAccessParameters& clSet, const CTableDesc& clDesc,
-                         const std::filesystem::path& clDatabase, const std::filesystem::path& clDataFile,
-                         const std::string& sNamed) {
+                         const std::filesystem::path& clDatabase, const std::filesystem::path& clDataFolder,
+                         const char* pszNamed) {
     if (!(clDesc.dwLogMethod() & (logmethod::Writes | logmethod::EveryCommand))) return;
-    const std::filesystem::path clDataFolder = clDataFile.parent_path();
     // An operations journal that neither names goes where every table's does.
     const char* pszOperations = clManager.pszGetPathJnlOperation();
     const std::pair<const char*, const char*> astPlaces[] = {
@@ -139,11 +138,21 @@ void xCheckJournalPlaces(CTableManager& clManager, const CDataAccessParameters& 
         const std::filesystem::path clFolder =
             clJournalFolder(clManager, clDataFolder, pszChosen, pszDescribed, clDesc);
         if (!clFolder.empty() && !bIsInside(clDatabase, clFolder))
-            xThrowError(family::TableManager, nSite, err::InvalidLogicalName, sNamed.c_str());
+            xThrowError(family::TableManager, nSite, err::InvalidLogicalName, pszNamed);
     }
 }
 
 }  // namespace
+
+void xCheckJournalPlaces(CServedContext& clContext, const std::filesystem::path& clDatabase) {
+    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+    for (CDataAccess* pclAccess : clContext.apclAccesses()) {
+        const CTable* pclTable = pclAccess->pclGetTable();
+        if (!pclTable || pclTable->eGetType() != eDATATYPE::Local) continue;
+        xCheckJournalPlaces(clManager, *pclAccess->pclGetDataAccessParameters(), *pclAccess->pclGetTableDesc(),
+                            clDatabase, pclTable->pszGetPath(), pclAccess->pszGetName());
+    }
+}
 
 stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
                               const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
@@ -177,8 +186,8 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
     // The served access holds it, or the release of an error that names it, the last reference, would close it.
     stNew.pclAccess->dwAddRef();
     ScopeFail clClose([&] { clManager.CloseDataAccess(stNew.pclAccess); });
-    xCheckJournalPlaces(clManager, clSet, *stNew.pclAccess->pclGetTableDesc(), clDatabase, stNew.sDataPath,
-                        stNew.sPhysicalName);
+    xCheckJournalPlaces(clManager, clSet, *stNew.pclAccess->pclGetTableDesc(), clDatabase,
+                        std::filesystem::path(stNew.sDataPath).parent_path(), stNew.sPhysicalName.c_str());
     switch (eOpening) {
     case eOPENING::Create: stNew.pclAccess->xVCreation(eAccess, pszPassword, dwOptions | openopt::NoClose); break;
     case eOPENING::CreateIfNeeded:
