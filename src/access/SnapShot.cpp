@@ -226,7 +226,7 @@ void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions
     // must not move away from under them. That of a server's result set stays where it is.
     const bool bStaysInMemory = pclMemoryTable(m_pclTable) && (m_eLocalization == eLOCALIZATION::Memory ||
                                                                m_eLocalization == eLOCALIZATION::ServerMemory);
-    m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect() &&
+    m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect(nullptr) &&
                       bFillsInThread(eGetAccessType()) && !m_bDistinctMode && !bCutAtEnd && bStaysInMemory;
     if (dwOptions & viewopt::Numbered) {
         int32_t nId = 0;
@@ -266,9 +266,9 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
         m_bReverse = false;
         if (m_pclSource && m_pclSortItem) {
             _eVORDER eOrder = _eVORDER::Ascending;
-            bInOrder = m_pclSource->bSameQueryParseItem(m_pclSortItem.get(), &eOrder);
+            bInOrder = __bSourceInSortOrder(pclItem, &eOrder);
             m_bReverse = bInOrder && eOrder != m_eSortOrder;
-            if (m_ePart == eOPTIONSELECTPARTIEL::Bottom && __bTopBottomDirect()) {
+            if (m_ePart == eOPTIONSELECTPARTIEL::Bottom && __bTopBottomDirect(pclItem)) {
                 m_bReverse = !m_bReverse;
                 bInOrder = false;
             }
@@ -418,12 +418,24 @@ void CSnapShot::_xTermFillTable(CItemData* pclItem, uint32_t dwOptions) {
     _xTermExecution();
 }
 
-bool CSnapShot::__bTopBottomDirect() {
+bool CSnapShot::__bTopBottomDirect(const CItemData* pclParsed) {
     if (m_ePart == eOPTIONSELECTPARTIEL::All) return true;
     if (m_bDistinctMode || m_bPartPercent || !m_pclSortItem || !m_pclSource) return false;
     if (eGetAccessType() == eDATAACCESSTYPE::ServerSnapShot) return false;
     _eVORDER eOrder = _eVORDER::Ascending;
-    return m_pclSource->bSameQueryParseItem(m_pclSortItem.get(), &eOrder);
+    return __bSourceInSortOrder(pclParsed, &eOrder);
+}
+
+bool CSnapShot::__bSourceInSortOrder(const CItemData* pclParsed, _eVORDER* peOrder) {
+    *peOrder = _eVORDER::Ascending;
+    if (!m_pclSource || !m_pclSortItem || !m_pclSource->bSameQueryParseItem(m_pclSortItem.get(), peOrder)) return false;
+    // The source answers for the key that its own browse follows. A query reads along that key whatever the item it
+    // is given; an access to a table or a view reads along the item given, and without a condition of the language
+    // only that key keeps the order that it answered for. An item that merely leads it, and is no key itself, lies
+    // in the order of the records.
+    if (!dynamic_cast<CTableAccess*>(m_pclSource.get()) || m_pclSource->piGetFilter()) return true;
+    if (!pclParsed) pclParsed = m_pclSource->pclGetItemData(_vpzGetParsingItem());
+    return pclParsed && pclParsed == m_pclSource->pclGetItemData(m_pclSource->pszGetQueryParseKey());
 }
 
 void CSnapShot::__vxSetSourceParseType(uint32_t& dwOptions, CItemData* pclItem) {
@@ -584,7 +596,7 @@ void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
         _xAllocOneRecord(&pclRecord);
         eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
         if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
-        bCut = m_ePart != eOPTIONSELECTPARTIEL::All && __bTopBottomDirect();
+        bCut = m_ePart != eOPTIONSELECTPARTIEL::All && __bTopBottomDirect(stThread.pclItem);
     }
     const auto bStopAsked = [&] {
         const std::lock_guard clLock(m_clFillMutex);

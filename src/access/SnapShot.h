@@ -208,7 +208,12 @@ protected:
     void _xReadTableRecord(CItemData* pclItem, ePARSEDIRECTION eDirection, uint32_t dwOptions, CXError* pclError);
     void __xFill(const CAUStringManip& clCondition, uint32_t dwOptions);
     void __xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXError* pclError);
-    bool __bTopBottomDirect();
+    /// Whether the first records that the fill reads are those of the partial selection. Without the item that it
+    /// parses, that of a fill without condition.
+    bool __bTopBottomDirect(const CItemData* pclParsed);
+    /// Whether the fill, parsing that item of its source, reads the records in the order of the sort item, and in
+    /// which order of the source's.
+    bool __bSourceInSortOrder(const CItemData* pclParsed, _eVORDER* peOrder);
     void __vxSetSourceParseType(uint32_t& dwOptions, CItemData* pclItem);
     void __xCopyRecordFromSource();
     /// Gives the view's current record to the source being written, on its origin; false for a record without one.

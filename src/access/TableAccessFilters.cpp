@@ -50,15 +50,25 @@ CBound clTypedBound(CItemData* pclItem, const void* pBound, uint32_t nSize) {
     return {pBound, [&](CAny& clValue) { pclItem->SetCAny(&clValue, pBound, nSize); }};
 }
 
-/// Whether the components of an item are the first ones of a key.
-bool bLeadsKey(const CItem& clItem, const CItem& clKey) {
+/// Whether the components of an item are the first ones of a key, each in the direction that it has there or each in
+/// the other one (`*pbTurned`). A simple item goes the way of its sort; components in both kinds of direction follow
+/// no browse of the key.
+bool bLeadsKey(const CItem& clItem, const CItem& clKey, bool* pbTurned) {
     const auto nCount = [](const CItem& clOf) { return clOf.bIsComposedKey() ? clOf.nGetNumComponents() : 1; };
     const auto pszName = [](const CItem& clOf, uint32_t i) {
         return (clOf.bIsComposedKey() ? clOf.pclGetComponent(i) : &clOf)->pszGetName();
     };
+    const auto bDown = [](const CItem& clOf, uint32_t i) {
+        return clOf.bIsComposedKey() && (clOf.wGetKeyType(i) & keyword::Descending);
+    };
+    *pbTurned = false;
     if (nCount(clItem) > nCount(clKey)) return false;
-    for (uint32_t i = 0; i < nCount(clItem); ++i)
+    for (uint32_t i = 0; i < nCount(clItem); ++i) {
         if (STR_nCompare(pszName(clItem, i), pszName(clKey, i), strmode::IgnoreCaseAndAccents) != 0) return false;
+        const bool bTurned = bDown(clItem, i) != bDown(clKey, i);
+        if (i > 0 && bTurned != *pbTurned) return false;
+        *pbTurned = bTurned;
+    }
     return true;
 }
 
@@ -353,8 +363,11 @@ bool CTableAccess::bSameQueryParseItem(CItemData* pclItem, _eVORDER* peOrder) {
     const CItem& clItem = *pclItem->pclGetItem();
     if (!m_piFilter) {
         const CItemData* pclKey = pclGetItemData(pszGetQueryParseKey());
-        if (!pclKey || !pclKey->pclGetItem()->bIsKey() || !bLeadsKey(clItem, *pclKey->pclGetItem())) return false;
+        bool bTurned = false;
+        if (!pclKey || !pclKey->pclGetItem()->bIsKey() || !bLeadsKey(clItem, *pclKey->pclGetItem(), &bTurned))
+            return false;
         *peOrder = eOrderInTable(eOrderOfValues(m_eOrder, *pclKey->pclGetItem()), m_pclTable, *pclKey);
+        if (bTurned) *peOrder = eOpposite(*peOrder);
         return true;
     }
 
@@ -368,9 +381,11 @@ bool CTableAccess::bSameQueryParseItem(CItemData* pclItem, _eVORDER* peOrder) {
     }
     const CItemData* pclKey = pclGetItemData(pszBrowsed);
     const CItemData* pclOwn = pclGetItemData(pclItem->pszGetName());
+    bool bTurned = false;
     if (!pclKey || !pclOwn || !pclOwn->pclGetItem()->bIsKey() || m_piFilter->nGetNumGroups() >= 2 ||
-        !bLeadsKey(clItem, *pclKey->pclGetItem()))
+        !bLeadsKey(clItem, *pclKey->pclGetItem(), &bTurned))
         return false;
     *peOrder = eOrderInTable(eOrderOfValues(m_piFilter->eGetParseOrder(), *pclOwn->pclGetItem()), m_pclTable, *pclKey);
+    if (bTurned) *peOrder = eOpposite(*peOrder);
     return true;
 }

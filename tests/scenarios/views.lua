@@ -525,6 +525,46 @@ case("a view sorted on its own is read whole and in its order, by every road, wh
     for n = 2, #twice do assert(twice[n - 1] <= twice[n], n) end
 end)
 
+case("a view sorted along the file's composite key in no order of its own is read whole while it fills", function()
+    -- The file's only key is Name+Code, and the names run against the records. A view sorted on Name reads Name as it
+    -- lies in the file, and one that turns Code round reads the key in the order of neither; those that follow the
+    -- key, either way, read it in their own order.
+    local count = 5000
+    create("P", {{"Name", vItemText, Size = 8}, {"Code", vItemInteger4},
+                 {"NameCode", vItemText, KeyExpression = "Name+Code", KeyType = vDuplicatesKey}})
+    local rows = {}
+    for n = 1, count do
+        local name = ("n%04d"):format((count - n) // 10)
+        assert(add("P", {Name = name, Code = n}))
+        rows[n] = {name, n}
+    end
+    for _, sort in ipairs {"Name,-Code", "Name", "-Name", "Name,Code", "-Name,-Code"} do
+        local names = {}
+        for direction, item in sort:gmatch("(-?)(%a+)") do names[#names + 1] = {item == "Name" and 1 or 2, direction} end
+        local wanted = {}
+        for n, row in ipairs(rows) do wanted[n] = row end
+        -- Equal values stay in the order of the file.
+        table.sort(wanted, function(a, b)
+            for _, by in ipairs(names) do
+                if a[by[1]] ~= b[by[1]] then return (a[by[1]] < b[by[1]]) == (by[2] == "") end
+            end
+            return a[2] < b[2]
+        end)
+        local expected = {}
+        for n, row in ipairs(wanted) do expected[n] = row[1] .. ":" .. row[2] end
+        ok(VCreateView("S", "P", "*", sort))
+        local v, found = File("S"), {}
+        ok(VReadFirst("S"))
+        while not VOut("S") do
+            found[#found + 1] = v.Name .. ":" .. v.Code
+            ok(VReadNext("S"))
+        end
+        equal(#found, count, sort)
+        equal(table.concat(found, " "), table.concat(expected, " "), sort)
+        ok(VDeleteView("S"))
+    end
+end)
+
 case("an exclusive view of a view, and an exclusive merge or join of two views, fill them and give the files back their locks", function()
     two_files()
     -- Views held in memory take no file lock. (The views of a server are not merged here.)
