@@ -441,6 +441,30 @@ case("a query searches a full-text index as a filter does", function()
     fails(73504, VExecuteSQLQuery("Q", "SELECT Code FROM T WHERE MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
+case("a statement on a file leaves the program's filter and place on it, and runs again under the same name", function()
+    local t = create_texts()
+    local function codes(query) return table.concat(engine_rows(query, {"Code"}), " ") end
+    local item = ok(VFilter("T", "Code > 1"))
+    ok(VReadFirst("T", item))
+    equal(t.Code, 2)
+    equal(codes("SELECT Code FROM T WHERE MATCH(Title, Note) AGAINST('fruit') ORDER BY Code"), "2 3 4")
+    equal(codes("SELECT Code FROM T WHERE Code >= 3 ORDER BY Code"), "3 4")
+    ok(VReadNext("T", item))
+    equal({t.Code, Properties("T").FilterCondition}, {3, "Code > 1"})
+    local other = NewContext()
+    other:run(function()
+        local o = describe_texts()
+        assert(VReadSeekFirst("T", "Code", 3))
+        o.Note = "small berry"
+        assert(VModify("T"))
+    end)
+    equal(codes("SELECT Code FROM T WHERE MATCH(Title, Note) AGAINST('fruit') ORDER BY Code"), "2 4")
+    equal(codes("SELECT Code FROM T WHERE Code >= 3 ORDER BY Code"), "3 4")
+    ok(VReadNext("T", item))
+    equal(t.Code, 4)
+    other:run(function() assert(VClose("*")) end)
+end)
+
 -- On a server the rows are the client's copies in a result set: its reads are of those copies, and none of its requests
 -- locks a record of the file, so that another context can still lock the row read with a lock.
 waits_on_server("queries")

@@ -162,6 +162,47 @@ case("a locked browse of a full-text search passes over a record that lost its w
     assert(process:close())
 end)
 
+role("reword at once", function(code, note)
+    assert(VMode(vModeMulti))
+    local texts = describe_texts()
+    assert(VReadSeekFirst("T", "Code", tonumber(code)))
+    texts.Note = note
+    assert(VModify("T"))
+end)
+
+-- A search keeps the records that held its words when it ran: one that another context or process rewords afterwards
+-- is looked at again, and passed over once its words are gone; one that gains them is not added.
+waits_on_server("full-text filters")
+case("a browse of a full-text search sees the words that another context or process changed after it ran", function()
+    assert(VMode(vModeMulti))
+    local texts = create_texts()
+    local function found(search)
+        local codes = {}
+        ok(VReadFirst("T", search))
+        while not VOut("T") do codes[#codes + 1] = texts.Code; ok(VReadNext("T", search)) end
+        table.sort(codes)
+        return codes
+    end
+    local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
+    equal(found(search), {2, 3, 4})
+    local process = start("reword at once", 4, "blue again")
+    assert(process:close())
+    equal(found(search), {2, 3})
+    local other = NewContext()
+    other:run(function()
+        assert(VMode(vModeMulti))
+        local t = describe_texts()
+        assert(VReadSeekFirst("T", "Code", 3))
+        t.Note = "small berry"
+        assert(VModify("T"))
+        assert(VReadSeekFirst("T", "Code", 1))
+        t.Note = "a fruit now"
+        assert(VModify("T"))
+    end)
+    equal(found(search), {2})
+    other:run(function() assert(VClose("*")) end)
+end)
+
 -- A thread that waits for a record holds nothing that the thread holding it needs to let it go: on a server, a wait
 -- there once held the file's cached records until the lock gave up, seconds later, at nearly every meeting.
 case("threads that count under locks lose no update, and wait only while the record is held", function()
