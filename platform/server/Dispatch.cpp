@@ -44,9 +44,7 @@ bool bHasNoReply(int16_t nFunction) {
 /// byte alone, or the fields that come before the message, each number as zeros and each text or block as a zero
 /// length. A function of the client that is not here reads nothing before the message.
 constexpr stFunctionRow astUnservedShapes[] = {
-    {eFUNCTION::FichierExistOnDisk, nullptr, eREPLYFORM::Byte},
     {eFUNCTION::SetVNbEssais, nullptr, eREPLYFORM::Byte},
-    {eFUNCTION::AutoIndexing, nullptr, eREPLYFORM::Byte},
     // A text, a block or a 32-bit number.
     {eFUNCTION::ActivateTask, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::BackupInfo, nullptr, eREPLYFORM::Standard, 4},
@@ -57,8 +55,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::GetAuditInfo, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::GetGenerationNumber, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::GetInfoPerf, nullptr, eREPLYFORM::Standard, 4},
-    {eFUNCTION::GetNewDataAccessFromDataAccess, nullptr, eREPLYFORM::Standard, 4},
-    {eFUNCTION::GetReindexationInProgress, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeGroupe, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeParam, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeTransaction, nullptr, eREPLYFORM::Standard, 4},
@@ -66,8 +62,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::ListeUtilisateurConnecte, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeUtilisateurConnecte2, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::ListeUtilisateurConnecteLogical, nullptr, eREPLYFORM::Standard, 4},
-    {eFUNCTION::SearchHistory, nullptr, eREPLYFORM::Standard, 4},
-    {eFUNCTION::SearchHistoryEx, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::StoredElementList, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableList, nullptr, eREPLYFORM::Standard, 4},
     {eFUNCTION::TableListGUID, nullptr, eREPLYFORM::Standard, 4},
@@ -85,7 +79,6 @@ constexpr stFunctionRow astUnservedShapes[] = {
     {eFUNCTION::InfoGroupe, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::PingPong, nullptr, eREPLYFORM::Standard, 8},
     {eFUNCTION::VRecordInfo, nullptr, eREPLYFORM::Standard, 8},
-    {eFUNCTION::VVerifieIndex, nullptr, eREPLYFORM::Standard, 8},
     // Two 64-bit bounds; the fields of a user, plain and extended; the fields that start a copy.
     {eFUNCTION::GetNextIdAutoBounds, nullptr, eREPLYFORM::Standard, 16},
     {eFUNCTION::InfoUtilisateur, nullptr, eREPLYFORM::Standard, 24},

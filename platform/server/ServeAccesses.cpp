@@ -1,8 +1,10 @@
 // Opening, creating and closing the accesses that stand for a client's server accesses.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "access/DataAccess.h"
 #include "access/DataAccessParameters.h"
@@ -24,6 +26,7 @@
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
 #include "storage/VXUtil.h"
+#include "tablemanager/Registries.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Table.h"
 
@@ -95,7 +98,61 @@ void xSecurePlace(CTableManager& clManager, CDataAccessParameters& clSet, const 
     clSet.xSetPhysicalName(clFile.filename().c_str());
 }
 
+/// Where a journal of the file would lie, from the folder that the access's parameters choose, else the described one
+/// (the main-directory marker standing for the description's own), resolved as the journal resolves it: a relative
+/// folder lies below the data file's. Empty when neither names one.
+std::filesystem::path clJournalFolder(CTableManager& clManager, const std::filesystem::path& clDataFolder,
+                                      const char* pszChosen, const char* pszDescribed, const CTableDesc& clDesc) {
+    char szFolder[PathBufferSize];
+    if (!bIsEmptyName(pszChosen))
+        VXMISC_ChangeWhithSubstDir(pszChosen, clDataFolder.c_str(), szFolder);
+    else if (!bIsEmptyName(pszDescribed))
+        clManager.GetSubstDirectory(nullptr, pszDescribed, clDesc.pszGetSubstDirectory(), szFolder);
+    else
+        return {};
+    std::string sFolder = szFolder;
+    std::ranges::replace(sFolder, '\\', '/');
+    const std::filesystem::path clFolder(sFolder);
+    return clFolder.is_relative() ? clDataFolder / clFolder : clFolder;
+}
+
+/// Refuses a journaled file whose journals (images, operations and identifications, and their backups) would lie
+/// outside the database, links followed: the engine writes them where the client's description or parameters say.
+void xCheckJournalPlaces(CTableManager& clManager, const CDataAccessParameters& clSet, const CTableDesc& clDesc,
+                         const std::filesystem::path& clDatabase, const std::filesystem::path& clDataFolder,
+                         const char* pszNamed) {
+    if (!(clDesc.dwLogMethod() & (logmethod::Writes | logmethod::EveryCommand))) return;
+    // An operations journal that neither names goes where every table's does.
+    const char* pszOperations = clManager.pszGetPathJnlOperation();
+    const std::pair<const char*, const char*> astPlaces[] = {
+        {clSet.pszGetPathJNL(), clDesc.pszGetSaveTablePath()},
+        {clSet.pszGetPathJNL(), clDesc.pszGetOrgSaveTablePath()},
+        {clSet.pszGetPathOP(),
+         bIsEmptyName(clDesc.pszGetOperationTablePath()) ? pszOperations : clDesc.pszGetOperationTablePath()},
+        {clSet.pszGetPathOP(),
+         bIsEmptyName(clDesc.pszGetOrgOperationTablePath()) ? pszOperations : clDesc.pszGetOrgOperationTablePath()},
+        {clSet.pszGetLogBackupPath(), clDesc.pszGetLogBackupPath()},
+        {clSet.pszGetLogBackupPath(), clDesc.pszGetOrgLogBackupPath()},
+    };
+    for (const auto& [pszChosen, pszDescribed] : astPlaces) {
+        const std::filesystem::path clFolder =
+            clJournalFolder(clManager, clDataFolder, pszChosen, pszDescribed, clDesc);
+        if (!clFolder.empty() && !bIsInside(clDatabase, clFolder))
+            xThrowError(family::TableManager, nSite, err::InvalidLogicalName, pszNamed);
+    }
+}
+
 }  // namespace
+
+void xCheckJournalPlaces(CServedContext& clContext, const std::filesystem::path& clDatabase) {
+    CTableManager& clManager = *clContext.clGetContext().pclGetTableManager();
+    for (CDataAccess* pclAccess : clContext.apclAccesses()) {
+        const CTable* pclTable = pclAccess->pclGetTable();
+        if (!pclTable || pclTable->eGetType() != eDATATYPE::Local) continue;
+        xCheckJournalPlaces(clManager, *pclAccess->pclGetDataAccessParameters(), *pclAccess->pclGetTableDesc(),
+                            clDatabase, pclTable->pszGetPath(), pclAccess->pszGetName());
+    }
+}
 
 stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
                               const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
@@ -129,6 +186,8 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
     // The served access holds it, or the release of an error that names it, the last reference, would close it.
     stNew.pclAccess->dwAddRef();
     ScopeFail clClose([&] { clManager.CloseDataAccess(stNew.pclAccess); });
+    xCheckJournalPlaces(clManager, clSet, *stNew.pclAccess->pclGetTableDesc(), clDatabase,
+                        std::filesystem::path(stNew.sDataPath).parent_path(), stNew.sPhysicalName.c_str());
     switch (eOpening) {
     case eOPENING::Create: stNew.pclAccess->xVCreation(eAccess, pszPassword, dwOptions | openopt::NoClose); break;
     case eOPENING::CreateIfNeeded:

@@ -15,9 +15,13 @@
 #include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
+#include "storage/VXError.h"
+#include "tables/JournalSrcRestore.h"
 #include "values/Any.h"
 
 namespace {
+
+constexpr uint32_t nSite = 93;
 
 std::string sOrEmpty(const char* pszText) {
     return pszText ? pszText : "";
@@ -83,6 +87,16 @@ uint32_t dwVRegenereFichier(stRequest& stCall) {
     const std::filesystem::path clFolder =
         sDirectory.empty() ? std::filesystem::path() : xclFileInDatabase(clDatabase, sDirectory, "file").parent_path();
     CContext& clContext = pclContext->clGetContext();
+    // The data file is named from the journal, and its set is written by that name: a link in its place would lead
+    // out of the database. A journal that cannot be read fails the regeneration below, before it writes anything.
+    CTString sDataFile;
+    try {
+        sDataFile = CJournalSrcRestore::xsGetDataFile(&clContext, clJournal.c_str(), pszPassword,
+                                                      clFolder.empty() ? nullptr : clFolder.c_str());
+    } catch (const CXError&) {
+    }
+    if (!sDataFile.bEstVide() && !bSetIsInside(clDatabase, sDataFile.pszGet()))
+        xThrowError(family::TableManager, nSite, err::InvalidLogicalName, sJournal.c_str());
     if (!clContext.bVRegenereFichier(clJournal.c_str(), pszStart, pszEnd, static_cast<uint32_t>(nOptions), pszPassword,
                                      clFolder.empty() ? nullptr : clFolder.c_str(), nullptr, nullptr))
         throw CXError(*clContext.pclGetError());

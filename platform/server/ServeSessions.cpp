@@ -3,17 +3,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "access/DataAccessParameters.h"
 #include "base/CryptRC5.h"
 #include "base/HMAC.h"
 #include "base/SHA160.h"
+#include "base/Scope.h"
 #include "client/VXSocket.h"
 #include "context/Context.h"
 #include "platform/server/Families.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
@@ -268,10 +271,22 @@ uint32_t dwSetDataAccessParameter(stRequest& stCall) {
     case PhysicalName: clSet.xSetPhysicalName(CSerializeRPC::pszGetString(&clPart)); break;
     case LockMode: clSet.SetLockMode(static_cast<_eVMODE>(clPart.Read<uint16_t>())); break;
     case LockMethod: clSet.SetLockMethode(static_cast<_eVLOCKMETHOD>(clPart.Read<uint16_t>())); break;
-    case All:
+    case All: {
         if (clPart.Read<uint8_t>() != CDataAccessParameters::Tag) xThrowInvalidMessage();
+        // The folders of the journals come with the rest: refused, they are those of before.
+        const auto sKept = [](const char* pszPath) {
+            return pszPath ? std::optional<std::string>(pszPath) : std::nullopt;
+        };
+        const auto pszOf = [](const std::optional<std::string>& sPath) { return sPath ? sPath->c_str() : nullptr; };
+        const std::optional<std::string> asFormer[] = {sKept(clSet.pszGetPathJNL()), sKept(clSet.pszGetPathOP()),
+                                                       sKept(clSet.pszGetLogBackupPath())};
         clSet.bDeserializeCS(&clPart, stCall.clPeer.pclGetForm(), 0);
+        const ScopeFail clRestore(
+            [&] { clSet.xSetPathJNL(pszOf(asFormer[0]), pszOf(asFormer[1]), pszOf(asFormer[2])); });
+        xCheckJournalPlaces(*pclContext, xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
+                                                           stCall.xstSession().sDatabase));
         break;
+    }
     case Journal: clSet.nSetStatus(eSTATUS::Journal, static_cast<int32_t>(clPart.Read<uint32_t>()), false); break;
     case Transaction:
         clSet.nSetStatus(eSTATUS::Transaction, static_cast<int32_t>(clPart.Read<uint32_t>()), false);

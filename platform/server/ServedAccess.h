@@ -1,6 +1,7 @@
 // What the families of functions share to reach an access that a client names.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -22,6 +23,10 @@ enum class eOPENING { Open, Create, CreateIfNeeded };
 stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
                               const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
                               eACCESS eAccess, uint32_t dwOptions);
+
+/// Refuses the parameters that a client gave when the journals of a journaled file that one of the context's accesses
+/// holds would lie outside the database with them. The caller holds the context's lock. Throws a CXError.
+void xCheckJournalPlaces(CServedContext& clContext, const std::filesystem::path& clDatabase);
 
 /// Asks the client for the description of a table while the request is pending. Throws a CXError.
 CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName);

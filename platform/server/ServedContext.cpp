@@ -132,6 +132,13 @@ std::vector<CDataAccess*> CServedContext::apclAccessesOf(const std::string& sNam
     return apclNamed;
 }
 
+std::vector<CDataAccess*> CServedContext::apclAccesses() const {
+    std::vector<CDataAccess*> apclHeld;
+    const std::lock_guard clAccesses(m_clAccessesLock);
+    for (const auto& [dwReference, stAccess] : m_mapAccesses) apclHeld.push_back(stAccess.pclAccess);
+    return apclHeld;
+}
+
 void CServedContext::CloseOwnAccess(const std::string& sName) {
     const std::lock_guard clLock(m_clLock);
     CTableManager& clManager = *m_pclContext->pclGetTableManager();

@@ -84,6 +84,8 @@ public:
     void CloseOwnAccess(const std::string& sName);
     /// The accesses that the client opened under a logical name, whatever its case. The caller holds the lock.
     std::vector<CDataAccess*> apclAccessesOf(const std::string& sName) const;
+    /// Every access that the client holds. The caller holds the lock.
+    std::vector<CDataAccess*> apclAccesses() const;
     /// Closes every access; the context ends with the object.
     void Close();
 

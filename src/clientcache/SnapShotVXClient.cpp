@@ -96,10 +96,18 @@ bool CSnapShotVXClient::bUseConnection(const CNAVXConnection* pclSession) const 
 void CSnapShotVXClient::DeserializeSnapShotAfterInit(CRZBuffer* pclPart) {
     m_dwCountEstimate = pclPart->Read<uint32_t>();
     m_byFillState = pclPart->Read<uint8_t>();
-    m_bySort = pclPart->Read<uint8_t>();
-    if (m_bySort != 0) m_sSortItem = pclPart->xpszGetString();
+    const auto bySort = pclPart->Read<uint8_t>();
+    const CTString sSortItem = bySort != resultsort::None ? pclPart->xpszGetString() : nullptr;
     m_dwDataAccessServer = pclPart->Read<uint32_t>();
     m_dwCharset = pclPart->Read<uint32_t>();
+    // The order in which the server holds the records, such as a query's ORDER BY, is the result set's sort: what is
+    // browsed along it, and a view of it that names no sort, comes in that order. A creation that names a sort of its
+    // own replaces it.
+    if (bySort != resultsort::None && !sSortItem.bEstVide() && pclGetItemData(sSortItem.pszGet())) {
+        CTString sSort = bySort == resultsort::Descending ? "-" : "+";
+        sSort += sSortItem;
+        _xInitSortingItem(sSort.pszGet());
+    }
 }
 
 // ---- Executions and fill
@@ -107,17 +115,6 @@ void CSnapShotVXClient::DeserializeSnapShotAfterInit(CRZBuffer* pclPart) {
 void CSnapShotVXClient::__NextExecution() {
     const uint8_t byGivenUp = m_byExecNumber.fetch_add(1);
     m_clSorter.AbortExec(byGivenUp);
-}
-
-void CSnapShotVXClient::xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
-                                  uint32_t nCount) {
-    CTString sStated;
-    if ((!pszSort || !*pszSort) && m_bySort != resultsort::None && pclGetItemData(m_sSortItem.pszGet())) {
-        sStated = m_bySort == resultsort::Descending ? "-" : "+";
-        sStated += m_sSortItem;
-        pszSort = sStated.pszGet();
-    }
-    CSnapShot::xVCreeVue(pszSort, clCondition, dwOptions, nCount);
 }
 
 void CSnapShotVXClient::xVExecuteVue(const CAUStringManip& clCondition) {

@@ -74,7 +74,7 @@ public:
     /// Adds a further session that the result set reads from, once, with a reference.
     void AddConnection(CNAVXConnection* pclSession);
     bool bUseConnection(const CNAVXConnection* pclSession) const;
-    /// Reads the state of the result set that the server sent after its creation.
+    /// Reads the state of the result set that the server sent after its creation, and takes the sort that it states.
     void DeserializeSnapShotAfterInit(CRZBuffer* pclPart);
 
     // ---- What the workers of the connection call, under the cache manager's lock of result sets
@@ -98,11 +98,6 @@ public:
 
     // ---- Operations of a result set
 
-    using CSnapShot::xVCreeVue;
-    /// Without a sort of its own, a result set takes the one that its server stated, the order of a query's statement:
-    /// what is browsed along that item, such as a view of it, comes in the order of the records on the server.
-    void xVCreeVue(const char* pszSort, const CAUStringManip& clCondition, uint32_t dwOptions,
-                   uint32_t nCount) override;
     void xVExecuteVue(const CAUStringManip& clCondition) override;
     void xVEffaceVue() override;
     void xVVueVersFichier() override;
@@ -193,8 +188,6 @@ private:
     // The state that the server gave.
     uint32_t m_dwCountEstimate = 0;
     uint8_t m_byFillState = 0;
-    uint8_t m_bySort = 0;
-    CTString m_sSortItem;
     uint8_t m_abyViewState[2] = {};
 
     /// Guards the error below; never held across a wait.

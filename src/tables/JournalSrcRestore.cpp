@@ -144,6 +144,16 @@ void CJournalSrcRestore::_xGetFullSrcFileName(char* pszPath) {
     CDiskFile::MakePath(pszPath, szDirectory, sJournalFilePath(nullptr, pszName).pszGet(), ".fic");
 }
 
+CTString CJournalSrcRestore::xsGetDataFile(CContext* pclContext, const char* pszJournal, const char* pszPassword,
+                                           const char* pszDirectory) {
+    CJournalSrcRestore clNamed(pclContext);
+    clNamed._xInitFile(pszJournal, pszPassword, pszDirectory);
+    clNamed._xInitJnlFileDesc();
+    char szPath[PathBufferSize];
+    clNamed._xGetFullSrcFileName(szPath);
+    return CTString(szPath);
+}
+
 void CJournalSrcRestore::_xInitSrcFileAccess() {
     char szPath[PathBufferSize];
     _xGetFullSrcFileName(szPath);

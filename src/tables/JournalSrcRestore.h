@@ -35,6 +35,10 @@ public:
 
     /// The data file that xInit opened an access on.
     const char* pszGetDataFile() const { return m_sDataFile.pszGet(); }
+    /// The data file that a regeneration from the journal makes, found from the journal's description alone: nothing
+    /// of that file is opened. Throws as xInit does for the journal.
+    static CTString xsGetDataFile(CContext* pclContext, const char* pszJournal, const char* pszPassword,
+                                  const char* pszDirectory);
 
 private:
     void _xInitDate(CAny* pclDate, const char* pszDate);

@@ -31,8 +31,8 @@ case("the check finds the record that VWrite left out of the keys, and a rebuild
     equal(ok(VStatNbDuplicates("T", "Name")), 1)
 end)
 
--- A file whose every item is journaled, its journal in "jnl".
-local function journaled(method, operations, images)
+-- The analysis of a file whose every item is journaled, its journal in "jnl", opened.
+local function journal_analysis(method, operations, images)
     WriteAnalysis("shop.rzd", {Name = "Shop", Files = {{
         Name = "Customer", LogMethod = method or 1, JournalDirectory = images or "jnl",
         OperationJournalDirectory = operations or "ops",
@@ -41,6 +41,11 @@ local function journaled(method, operations, images)
                  {Name = "Name", Type = vItemText, Size = 20, KeyType = vDuplicatesKey, Journaled = true},
                  {Name = "N", Type = vItemInteger4, Journaled = true}}}}})
     assert(VOpenAnalysis("shop.rzd"))
+end
+
+-- A file whose every item is journaled, created.
+local function journaled(method, operations, images)
+    journal_analysis(method, operations, images)
     assert(VCreation("Customer"))
 end
 
@@ -167,6 +172,45 @@ case("a regeneration creates, replays or does nothing by its options, and refuse
     fails(72302, regenerate(journal, "", "", 4))
     fails(72351, regenerate(journal, "not a date", "", 3))
     fails(71104, regenerate("ops/journaloperation.fic", "", "", 3))
+end)
+
+case("a journal or a regenerated file that would lie outside a server's database is refused there", function()
+    local outside = io.popen("mktemp -d"):read("l")
+    local function outside_files() return io.popen("ls -A '" .. outside .. "'"):read("a") end
+    -- A folder of the case's data that leads out through a link.
+    assert(os.execute(("ln -s '%s' '%s'"):format(outside, data_path("away"))))
+    for _, place in ipairs {outside, "away"} do
+        journal_analysis(1, place, place)
+        if server.wanted() then
+            fails(72113, VCreation("Customer"))
+            equal(outside_files(), "", place)
+        else
+            -- A program's own journal goes wherever its description names it.
+            assert(VCreation("Customer") and add("Customer", {Name = "a"}))
+            assert(io.open(outside .. "/customerjnl.fic"), place)
+            assert(VClose("Customer") and os.execute("rm -f '" .. outside .. "'/*"))
+        end
+        assert(VCloseAnalysis())
+    end
+
+    -- The regenerated set is named from the journal: a link in the place of one of its files leads out as well.
+    journaled()
+    assert(add("Customer", {Name = "a"}))
+    -- A link to a file that is not there yet would make it where it points; one to a file would write over it.
+    for _, link in ipairs {{".fic", nil}, {".ndx", "kept"}} do
+        local extension, held = link[1], link[2]
+        local target = outside .. "/target" .. extension
+        if held then write_file(target, held) end
+        assert(os.execute(("ln -s '%s' '%s'"):format(target, data_path("jnl/customer" .. extension))))
+        if server.wanted() then
+            fails(72113, regenerate("jnl/customerjnl.fic", "", "", 3))
+            equal(read_file(target), held)
+        end
+        os.remove(data_path("jnl/customer" .. extension))
+    end
+    assert(regenerate("jnl/customerjnl.fic", "", "", 3))
+    equal(select(2, regenerated(1)), {"a"})
+    os.execute("rm -rf '" .. outside .. "'")
 end)
 
 case("a modification journals the record before and after, and one operation that names both", function()

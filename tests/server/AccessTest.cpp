@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "access/DataAccessParameters.h"
 #include "access/StatusTable.h"
 #include "analysis/Described.h"
 #include "server/ServerFixture.h"
@@ -146,6 +147,35 @@ TEST_F(ServerAccess, KeepsTheParametersThatAClientUpdatesBeforeOpening) {
     EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::Done);
     Update("Customer", eUpdateDataAccessParameter::Directory, "../..");
     EXPECT_EQ(clClient.dwTableExistsOnDisk(m_pclSession, nContext, "Customer", &clBody), reply::Error);
+}
+
+TEST_F(ServerAccess, KeepsTheJournalsOfAnOpenFileInsideTheDatabaseWhateverItsParametersBecome) {
+    auto pclJournaled = CRef<CTableDesc>::Adopt(m_pclCustomer->xpclGetClone());
+    pclJournaled->SetLogMethod(logmethod::Writes);
+    const stOpened stCreated = stCreate(*m_pclSession, *pclJournaled);
+    ASSERT_EQ(stCreated.dwResult, reply::Answer) << stCreated.sError;
+
+    // Every parameter of the table at once, with journals in the folder that holds the databases.
+    const std::string sOutside = m_clServer.clGetFolder().sPath("data");
+    CDataAccessParameters clSet(nullptr, "Customer");
+    clSet.xSetPathJNL(sOutside.c_str(), sOutside.c_str(), nullptr);
+    CVXClient& clClient = *m_pclSession->pclGetVXClient();
+    CSerialiseClientServeur clUpdate;
+    clUpdate.InitSerialisation();
+    clUpdate.AddPart([&](CRZBuffer& clPart) { clSet.bSerializeCS(&clPart, &clClient, 0); });
+    clUpdate.bTermineSerialisation();
+    clClient.SetDataAccessParameter(m_pclSession, nContext, "Customer", eUpdateDataAccessParameter::All, &clUpdate);
+
+    // The journal made again is closed: the next write opens it where the parameters say then, which must be where the
+    // file's journals were.
+    CSerialiseClientServeur clBody;
+    ASSERT_EQ(clClient.dwJournalRecree(m_pclSession, stCreated.dwAccess, 0, &clBody), reply::Done);
+    CRef<CRecord> pclRecord = pclNewRecord(*stCreated.pclDesc, {{"Name", "Ann"}});
+    WriteRecordBody(clBody, clClient, *pclRecord);
+    ASSERT_EQ(clClient.dwAjouteRecord(m_pclSession, stCreated.dwAccess, 0, &clBody), reply::Answer);
+    EXPECT_TRUE(std::filesystem::exists(m_clServer.sDatabasePath("customerjnl.fic")));
+    EXPECT_FALSE(std::filesystem::exists(m_clServer.clGetFolder().sPath("data/customerjnl.fic")));
+    EXPECT_FALSE(std::filesystem::exists(m_clServer.clGetFolder().sPath("data/journaloperation.fic")));
 }
 
 TEST_F(ServerAccess, AnswersAnErrorWhenTheClientGivesNoDescription) {
