@@ -248,11 +248,12 @@ void CTableManager::__xCancelQueryTransaction(uint32_t dwOptions, IVXTransaction
 
 namespace {
 
-/// Every item of a grouped result set can be browsed and sorted: a source key keeps its kind and order.
+/// Every item of a grouped result set can be browsed and sorted: a source key keeps its kind and order, and the case,
+/// accents and punctuation that it ignores, so that the texts that it holds equal are one group.
 void MakeKeyOf(CItem& clItem, const CItem* pclSource, CTableDesc& clDesc) {
     const uint16_t wSource = pclSource ? pclSource->wGetKeyType() : 0;
     if (pclSource && (wSource & keyword::AnyKey)) {
-        clItem.SetKeyType(wSource & keyword::AnyKind);
+        clItem.SetKeyType(wSource & (keyword::AnyKind | keyword::TextOptions));
         clItem.SetAscendant(!(wSource & keyword::Descending), -1);
         uint16_t wKey = clItem.wGetKeyType() & ~(keyword::Unique | keyword::Primary);
         wKey = (wSource & keyword::Duplicates) ? wKey | keyword::Duplicates : wKey & ~keyword::Duplicates;

@@ -534,4 +534,81 @@ case("a grouping of counts alone gives the counts of one that also sums, over nu
     equal(sorted(counts), sorted(expected))
 end)
 
+-- Groupings whose columns are grouped items and counts only, each with SQLite's statement where it differs.
+local counting = {
+    {{"City", "Name", "N", "A", "S"}, "SELECT City, Name, COUNT(*) AS N, COUNT(Age) AS A, COUNT(Score) AS S FROM T GROUP BY City, Name"},
+    {{"City", "N"}, "SELECT City, COUNT(*) AS N FROM T GROUP BY City HAVING COUNT(Score) > 7"},
+    {{"Name", "N"}, "SELECT TOP 3 Name, COUNT(*) AS N FROM T GROUP BY Name ORDER BY Name", "SELECT Name, COUNT(*) AS N FROM T GROUP BY Name ORDER BY Name LIMIT 3", true},
+    {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM T GROUP BY Name ORDER BY Name DESC LIMIT 2, 3", nil, true},
+    {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM T WHERE Id < 0 GROUP BY Name"},
+    {{"N"}, "SELECT COUNT(*) AS N FROM T WHERE Id < 0"},
+    {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM T WHERE Age > 30 GROUP BY Name UNION ALL SELECT Kind, COUNT(*) AS N FROM P GROUP BY Kind"},
+    {{"Owner", "N"}, "SELECT Owner, COUNT(*) AS N FROM P GROUP BY Owner UNION SELECT Age, COUNT(Id) AS N FROM T GROUP BY Age"},
+}
+
+case("a grouping of counts alone gives SQLite's rows, sorted, cut, in a union, and as the source of others", function()
+    load(people())
+    load_pets()
+    for _, keys in ipairs {true, false} do
+        for _, row in ipairs(counting) do
+            local query, theirs = on_files(row[2], keys), on_files(row[3] or row[2], keys)
+            local mine, expected = engine_rows(query, row[1]), sqlite_rows(theirs)
+            if row[4] then equal(mine, expected, query) else equal(sorted(mine), sorted(expected), query) end
+        end
+    end
+    -- Its records hold the counts for whatever reads them afterwards: a count, a join, a view, an INSERT.
+    local theirs = "SELECT Weight, COUNT(*) FROM PK GROUP BY Weight"
+    ok(VExecuteSQLQuery("Pets", "SELECT Weight, COUNT(*) AS N FROM PK GROUP BY Weight"))
+    equal(VNbRec("Pets"), #sqlite_rows(theirs))
+    equal(sorted(engine_rows("SELECT K.Name, Pets.N FROM K, Pets WHERE K.Id = Pets.Weight", {"Name", "N"})),
+          sorted(sqlite_rows("SELECT K.Name, COUNT(*) FROM K, PK WHERE K.Id = PK.Weight GROUP BY K.Id")))
+    ok(VCreateView("V", "Pets", "*", "-N"))
+    ok(VReadFirst("V"))
+    equal(File("V").N, tonumber(sqlite_rows("SELECT MAX(N) FROM (SELECT COUNT(*) AS N FROM PK GROUP BY Weight)")[1]))
+    create("G", {{"Weight", vItemInteger4}, {"N", vItemInteger8}})
+    ok(VExecuteSQLQuery("W", "INSERT INTO G SELECT Weight, COUNT(*) AS N FROM PK GROUP BY Weight"))
+    equal(sorted(engine_rows("SELECT Weight, N FROM G", {"Weight", "N"})), sorted(sqlite_rows(theirs)))
+end)
+
+waits_on_server("queries")
+case("a program's filter on a grouping of counts reads the counts of its records", function()
+    load(people())
+    ok(VExecuteSQLQuery("Names", "SELECT Name, COUNT(*) AS N FROM K GROUP BY Name"))
+    ok(VFilter("Names", "N >= 4"))
+    local rows = {}
+    ok(VReadFirst("Names"))
+    while not VOut("Names") do
+        rows[#rows + 1] = File("Names").Name .. "|" .. File("Names").N
+        ok(VReadNext("Names"))
+    end
+    equal(sorted(rows), sorted(sqlite_rows("SELECT Name, COUNT(*) FROM K GROUP BY Name HAVING COUNT(*) >= 4")))
+end)
+
+case("texts of a group key around the length that a group's slot holds, and texts that a key holds equal", function()
+    -- A group's key holds five bytes before the key form of the text: at most 48 bytes for Short, 49 for Long.
+    create("L", {{"Id", vItemInteger4}, {"Short", vItemText, Size = 43}, {"Long", vItemText, Size = 44},
+                 {"Folded", vItemText, Size = 50, KeyType = vDuplicatesKey, CaseSensitive = false}})
+    local expected = {Short = {}, Long = {}}
+    for id, last in ipairs {"a", "b", "a", "c", "b", "a", "", "b"} do
+        local short, long = ("s"):rep(42) .. last, ("l"):rep(43) .. last
+        assert(add("L", {Id = id, Short = short, Long = long, Folded = id % 2 == 0 and long:upper() or long}))
+        expected.Short[short] = (expected.Short[short] or 0) + 1
+        expected.Long[long] = (expected.Long[long] or 0) + 1
+    end
+    local function rows(counts)
+        local list = {}
+        for word, count in pairs(counts) do list[#list + 1] = word .. "|" .. count end
+        return sorted(list)
+    end
+    for _, item in ipairs {"Short", "Long"} do
+        equal(sorted(engine_rows(("SELECT %s, COUNT(*) AS N FROM L GROUP BY %s"):format(item, item), {item, "N"})),
+              rows(expected[item]), item)
+    end
+    local folded = {}
+    for _, row in ipairs(engine_rows("SELECT Folded, COUNT(Id) AS N FROM L GROUP BY Folded", {"Folded", "N"})) do
+        folded[#folded + 1] = row:lower()
+    end
+    equal(sorted(folded), rows(expected.Long))
+end)
+
 return run()
