@@ -363,7 +363,10 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
         __CQueryGroupBy stNew;
         stNew.llRecord = llVNumEnr();
         stNew.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
-        stNew.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclRecord, recordclone::All));
+        // The group's copy stands for the reads of its record that its rows would make: memory that runs out for it
+        // moves the result set to the disk as such a read would, and the copy is made once more.
+        _xRunMovingToDisk(
+            [&] { stNew.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All)); });
         __CQueryGroupBy& stGroup = m_astGroupList.emplace_back(std::move(stNew));
         const ScopeFail clForget([&] { m_astGroupList.pop_back(); });
         m_clGroupKeys.nAdd(m_sGroupKey);

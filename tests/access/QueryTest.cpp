@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailingAllocation.h"
 #include "access/Query.h"
 #include "access/SnapShot.h"
 #include "access/TableAccess.h"
@@ -18,6 +19,7 @@
 #include "host/ExpEvaluable.h"
 #include "host/InfoRubrique.h"
 #include "items/ItemData.h"
+#include "items/RecordGeneric.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/CopyContext.h"
 #include "storage/CopyContextInfo.h"
@@ -400,6 +402,58 @@ TEST_F(Query, AGroupingCountsSumsAndAveragesEachGroup) {
     const std::vector<std::tuple<int, double, double, double>> astExpected = {{1, 2, 60, 30.0}, {2, 1, 60, 60.0}};
     EXPECT_EQ(astRows, astExpected);
     clManager().CloseDataAccess(pclResult);
+}
+
+TEST_F(Query, AGroupingOfCountsThatMovesToTheDiskWhileItFillsKeepsEveryGroupsCounts) {
+    // Six clients, client c with c sales, whose amount is given on every second one.
+    clManager().xpclGetUserDataAccess("Sale")->xVSupprimeTout();
+    int nNum = 0;
+    for (int nClient = 1; nClient <= 6; ++nClient)
+        for (int n = 0; n < nClient; ++n) {
+            ++nNum;
+            Add("Sale", {{"Num", nNum}, {"Client", nClient}}, nullptr);
+            if (n % 2 == 0) continue;
+            CDataAccess* pclSale = clManager().xpclGetUserDataAccess("Sale");
+            CAny clAmount;
+            clAmount.SetI4(n);
+            pclSale->xpclGetItemData("Amount")->xSetValue(&clAmount, 0);
+            pclSale->xVModifie(0, 0);
+        }
+    // The same records as a grouping that may move to the disk. Each of its groups takes two allocations of a record's
+    // size while the rows come, one for the table and one for the copy that the rows add to: each, in turn, fails.
+    for (int nAfter = 0; nAfter < 12; ++nAfter) {
+        SCOPED_TRACE(nAfter);
+        CColumns clSourceColumns({{"S", "Client"}, {"S", "Amount"}});
+        CSelect clSource(&clSourceColumns);
+        CDataAccess* pclQuery =
+            clManager().xpclCreateQueryAccess(&clSource, "QS", CAUStringManip("SELECT"), pclLeaf("Sale", "S"), 0);
+        CColumns clGrouped({CColumn("S", "Client").Typed(eVXTYPES::I4, 4),
+                            CColumn::Aggregate(eAGGREGATE::Count, "", "N", eVXTYPES::I8),
+                            CColumn::Aggregate(eAGGREGATE::Count, "Amount", "C", eVXTYPES::I8)},
+                           0, {CColumn("S", "Client").Typed(eVXTYPES::I4, 4)});
+        auto* pclResult = static_cast<CSnapShot*>(
+            clManager().xpclCreateSnapShotQuery("G", pclQuery, &clGrouped, eLOCALIZATION::MemoryThenDisk));
+        pclResult->SetQueryMode();
+        gnFailures = 0;
+        gnFailAfter = nAfter;
+        gnFailingSize = sizeof(CRecordGeneric) + pclResult->pclGetCurrentRecord()->nGetSizeOnDisk();
+        try {
+            pclResult->xVCreeVue(static_cast<CTSimpleArray<_stITEMNAMEORDERED>*>(nullptr), "", viewopt::Synchronous, 0);
+        } catch (const CXExceptionMemory&) {
+            ADD_FAILURE() << "memory ran out for good";
+        }
+        EXPECT_EQ(gnFailures, 1);
+        gnFailingSize = 0;
+        EXPECT_EQ(pclResult->eGetLocalization(), eLOCALIZATION::Disk);
+        std::vector<std::tuple<int, double, double>> astRows;
+        for (pclResult->xVLitxxx("Client", ePARSEDIRECTION::First, 1, opt::ReadRecord); pclResult->bGetVTrouve();
+             pclResult->xVLitxxx("Client", ePARSEDIRECTION::Next, 1, opt::ReadRecord))
+            astRows.emplace_back(nValue(pclResult, "Client"), dValue(pclResult, "N"), dValue(pclResult, "C"));
+        const std::vector<std::tuple<int, double, double>> astExpected = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3},
+                                                                          {4, 4, 4}, {5, 5, 5}, {6, 6, 6}};
+        EXPECT_EQ(astRows, astExpected);
+        clManager().CloseDataAccess(pclResult);
+    }
 }
 
 TEST_F(Query, AGroupedResultSetCopiedForAnotherThreadGroupsAgainOnItsOwn) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "FailingAllocation.h"
 #include "access/SnapShot.h"
 #include "access/TableAccess.h"
 #include "base/DiskFile.h"
@@ -24,17 +25,11 @@
 #include "tablemanager/TableManager.h"
 #include "tables/TableVX.h"
 
-// The test program is linked with the engine's checked allocation wrapped, so that one allocation of a chosen size
-// can fail as it would when memory runs out. A record that a view stores is one block with its image.
 extern "C" void* __real__Z14XXMALLOC_pNew_m(size_t nSize);
 
-namespace {
-
-size_t gnFailingSize = 0;  ///< 0: nothing fails
-int gnFailAfter = 0;       ///< allocations of that size that still succeed
+size_t gnFailingSize = 0;
+int gnFailAfter = 0;
 int gnFailures = 0;
-
-}  // namespace
 
 extern "C" void* __wrap__Z14XXMALLOC_pNew_m(size_t nSize) {
     if (gnFailingSize != 0 && nSize == gnFailingSize && gnFailAfter-- == 0) {
