@@ -230,7 +230,8 @@ protected:
     }
 
     /// SELECT Client, COUNT(*) AS N, SUM(Amount) AS Total, AVG(Amount) AS Mean FROM Sale [GROUP BY Client], filled.
-    CDataAccess* pclGrouped(bool bGroupBy, CMoreThanOne* pclHaving = nullptr, bool bDistinct = false) {
+    CDataAccess* pclGrouped(bool bGroupBy, CMoreThanOne* pclHaving = nullptr, bool bDistinct = false,
+                            const char* pszName = "G") {
         CColumns clSourceColumns({{"S", "Client"}, {"S", "Amount"}});
         CSelect clSource(&clSourceColumns);
         CDataAccess* pclQuery =
@@ -244,7 +245,8 @@ protected:
         std::vector<CColumn> aclGroups;
         if (bGroupBy) aclGroups.push_back(CColumn("S", "Client").Typed(eVXTYPES::I4, 4));
         CColumns clGrouped(std::move(aclColumns), 0, std::move(aclGroups));
-        CDataAccess* pclResult = clManager().xpclCreateSnapShotQuery("G", pclQuery, &clGrouped, eLOCALIZATION::Memory);
+        CDataAccess* pclResult =
+            clManager().xpclCreateSnapShotQuery(pszName, pclQuery, &clGrouped, eLOCALIZATION::Memory);
         pclResult->SetQueryMode();
         if (pclHaving) {
             pclHaving->Bind(static_cast<CDataAccess*>(pclResult));
@@ -503,6 +505,12 @@ TEST_F(Query, ACountOfRowsOverAnEmptySourceIsOneRowOfZeroWithoutGroupsAndNoneWit
             // A sum of no value is no value.
             EXPECT_FALSE(pclResult->xpclGetItemData("Total")->bItemValueDefined(nullptr));
         }
+        clManager().CloseDataAccess(pclResult);
+    }
+    // A branch of a union has no row of its own there; a name that begins with part of the prefix only is no branch.
+    for (const auto& [pszName, nRows] : {std::pair{"UNION_SRC1", 0}, {"UNION_SR", 1}}) {
+        CDataAccess* pclResult = pclGrouped(false, nullptr, false, pszName);
+        EXPECT_EQ(pclResult->xllVNbEnr(countstate::Active, 0), nRows) << pszName;
         clManager().CloseDataAccess(pclResult);
     }
 }
