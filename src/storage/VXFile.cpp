@@ -140,6 +140,10 @@ void CVXFile::__xUseStream(IXStream* piStream, CDiskFile* pclDisk, eSHARE eShare
     m_clBytes.xoMeasure();
     m_bStateKnown = false;
     // Another file may lie under the name by now, whose version means nothing beside the former one's.
+    __NewOpening();
+}
+
+void CVXFile::__NewOpening() {
     static std::atomic<uint64_t> s_llOpenings = 0;
     m_llOpening = ++s_llOpenings;
 }
@@ -252,6 +256,8 @@ void CVXFile::__xCreate() {
     const auto llNow =
         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
     m_stState = {.llSequence = llNow, .dwLayout = static_cast<uint32_t>(llNow)};
+    // The version starts again: the same version some changes later is of other records.
+    __NewOpening();
     _vResetState();
     m_clBytes.xGrow(m_stState.oSize);
     _xCommitState();

@@ -49,9 +49,10 @@ public:
     /// The last name opened, never null.
     const char* pszGetName() const override { return m_sName.c_str(); }
 
-    /// Moved by every change of the set that the file leads, made here or by another process, and by each opening of
-    /// the file: two equal stamps say that nothing of the set changed in between. It is the state that the last
-    /// bracket saw, so it is current inside a bracket, and after one while nothing of this process can change the file.
+    /// Moved by every change of the set that the file leads, made here or by another process, and by each opening or
+    /// creation of the file: two equal stamps say that nothing of the set changed in between. It is the state that the
+    /// last bracket saw, so it is current inside a bracket, and after one while nothing of this process can change the
+    /// file.
     struct stChangeStamp {
         uint64_t llOpening = 0;  ///< 0 while the file is closed
         uint64_t llVersion = 0;
@@ -223,6 +224,8 @@ private:
     void __xOpen(const char* pszName, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, eFLAG eFlag);
     void __xUseStream(IXStream* piStream, CDiskFile* pclDisk, eSHARE eShare);
     void __xCreate();
+    /// Gives the file an opening number that no other opening or creation in the process has had.
+    void __NewOpening();
     void __WatchHeader();
     CVXFile& __clLeader();
     void __xLoadHeaders();

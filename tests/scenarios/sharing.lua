@@ -203,6 +203,33 @@ case("a browse of a full-text search sees the words that another context or proc
     other:run(function() assert(VClose("*")) end)
 end)
 
+-- A file set made again starts its version again: the same version some changes later is of other records.
+waits_on_server("full-text filters")
+case("a browse of a full-text search looks again at the records of a file that another context made again", function()
+    local texts = create_texts()
+    local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
+    local version = VVersion("T")
+    local other = NewContext()
+    other:run(function()
+        local t = describe_texts()
+        assert(VCreation("T"))
+        for code, note in ipairs {"sweet", "sour fruit", "small berry", "no fruit here"} do
+            assert(add("T", {Code = code, Title = "fruitless", Note = note}))
+        end
+        while VVersion("T") < version do
+            assert(VReadSeekFirst("T", "Code", 1))
+            assert(VModify("T"))
+        end
+        equal(VVersion("T"), version)
+    end)
+    local codes = {}
+    ok(VReadFirst("T", search))
+    while not VOut("T") do codes[#codes + 1] = texts.Code; ok(VReadNext("T", search)) end
+    table.sort(codes)
+    equal(codes, {2, 4})
+    other:run(function() assert(VClose("*")) end)
+end)
+
 -- A thread that waits for a record holds nothing that the thread holding it needs to let it go: on a server, a wait
 -- there once held the file's cached records until the lock gave up, seconds later, at nearly every meeting.
 case("threads that count under locks lose no update, and wait only while the record is held", function()
