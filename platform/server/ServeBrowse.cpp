@@ -22,6 +22,8 @@
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/Server.h"
+#include "storage/FileFic.h"
+#include "storage/Locks.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
@@ -269,13 +271,23 @@ public:
             // The reads of the page meet the same failure, and report it as they do.
             m_oTableSection.reset();
             m_oAccessSection.reset();
+            return;
         }
+        // Under the header lock, the locks of other processes are asked for once for the page.
+        CLocks& clLocks = pclTable->pclGetFileFic()->clGetLocks();
+        if (clLocks.bBeginReadsOfPass(CFileUser(pclAccess).nGetContextID())) m_pclReads = &clLocks;
     }
+    ~CPageOnKey() {
+        if (m_pclReads) m_pclReads->EndReadsOfPass();
+    }
+    CPageOnKey(const CPageOnKey&) = delete;
+    CPageOnKey& operator=(const CPageOnKey&) = delete;
 
 private:
     std::optional<CCriticalScope<CTableAccess>> m_oAccessSection;
     std::optional<CCriticalScope<CTableVX>> m_oTableSection;
     std::optional<CIndexPass> m_oPass;
+    CLocks* m_pclReads = nullptr;
 };
 
 /// Writes the lines from the access's current record on, moving in a direction, and the head of the page. The access

@@ -161,8 +161,13 @@ bool CLockTable::xbApplyHeader() {
     if (eWanted == eHEADERLOCK::Shared && m_eSystemHeader == eHEADERLOCK::Exclusive)
         m_pclFile->bLockShared(HeaderByte, 1);
     if (eWanted == eHEADERLOCK::Free) Free(HeaderByte);
-    m_eSystemHeader = eWanted;
+    SetSystemHeader(eWanted);
     return true;
+}
+
+void CLockTable::SetSystemHeader(eHEADERLOCK eHeld) {
+    if (m_eSystemHeader != eHEADERLOCK::Free && eHeld == eHEADERLOCK::Free) ++m_llHeaderTurn;
+    m_eSystemHeader = eHeld;
 }
 
 CLockTable::stConflict CLockTable::xstSetHeader(eHEADERLOCK eFrom, eHEADERLOCK eTo) {
@@ -222,7 +227,7 @@ void CLockTable::UnlockForProcess(const CLocks* pclObject) {
     Changed();
     if (!bUsesSystemLocks()) return;
     // The locks that were kept in memory are carved out of the one that covered them.
-    m_eSystemHeader = eHeaderWanted();
+    SetSystemHeader(eHeaderWanted());
     if (m_eSystemHeader == eHEADERLOCK::Shared) m_pclFile->bLockShared(HeaderByte, 1);
     if (bFrozen()) m_pclFile->bLockShared(FrozenByte, 1);
     FreeAllButHeld(ProcessByte, EndOfLocks);
@@ -235,7 +240,7 @@ void CLockTable::SettleFileBytes() {
     if (eHeaderWanted() == eHEADERLOCK::Shared && m_eSystemHeader == eHEADERLOCK::Free) {
         constexpr int Attempts = 1000;
         for (int i = 0; i < Attempts && !m_pclFile->bLockShared(HeaderByte, 1); ++i) usleep(1000);
-        m_eSystemHeader = eHEADERLOCK::Shared;
+        SetSystemHeader(eHEADERLOCK::Shared);
     }
     FreeAllButHeld(NoReadRegion, TransactionRegion);
     FreeAllButHeld(FrozenByte, FileByte + 1);
@@ -365,8 +370,28 @@ CLockTable::stConflict CLockTable::xstMayRead(uint32_t nContext, int64_t llRecor
         return {eLOCKCONFLICT::Record, true};
     }
     if (!bUsesSystemLocks() || m_eFileType != eLOCKTYPE::NotAsked) return {};
+    if (m_onPassContext == nContext && m_eSystemHeader != eHEADERLOCK::Free && m_llPassTurn == m_llHeaderTurn) {
+        if (m_eOthersReads == eOTHERSREADS::Unknown)
+            m_eOthersReads =
+                m_pclFile->xbIsLockedByOther(NoReadRegion, RegionSize, false) ? eOTHERSREADS::Some : eOTHERSREADS::None;
+        if (m_eOthersReads == eOTHERSREADS::None) return {};
+    }
     if (!m_pclFile->xbIsLockedByOther(llByteOf(NoReadRegion, llRecord), 1, false)) return {};
     return xstFileConflict(eLOCKCONFLICT::Record);
+}
+
+bool CLockTable::bBeginReadsOfPass(uint32_t nContext) {
+    const std::lock_guard clGuard(m_clMutex);
+    if (m_onPassContext || m_eSystemHeader == eHEADERLOCK::Free) return false;
+    m_onPassContext = nContext;
+    m_llPassTurn = m_llHeaderTurn;
+    m_eOthersReads = eOTHERSREADS::Unknown;
+    return true;
+}
+
+void CLockTable::EndReadsOfPass() {
+    const std::lock_guard clGuard(m_clMutex);
+    m_onPassContext.reset();
 }
 
 // What other processes hold on the whole file was looked at with the header lock.

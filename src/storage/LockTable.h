@@ -67,6 +67,14 @@ public:
     void Remove(const stSelection& stWhich);
 
     stConflict xstMayRead(uint32_t nContext, int64_t llRecord);
+    /// Opens the reads of one pass of a context, which holds the header lock from before this call until after
+    /// EndReadsOfPass and keeps the other threads off the file meanwhile. Their reads ask the system once for the
+    /// read-and-write locks of other processes on every record instead of once a record: when none is held then, the
+    /// later ones are not asked for, since no other process can change a record before the header lock is given up,
+    /// and the pass reads what it would have read at that moment. False, and nothing opened, when the process holds
+    /// no header lock of the system or another pass is open.
+    bool bBeginReadsOfPass(uint32_t nContext);
+    void EndReadsOfPass();
     stConflict xstMayChange(uint32_t nContext, int64_t llRecord);
     eLOCKTYPE eFileLockOf(uint32_t nContext);
     stLayers stLayersOf(uint32_t nContext, int64_t llRecord);
@@ -92,6 +100,7 @@ private:
     void FreeRecordBytes(int64_t llRecord, stLayers stBefore, stLayers stAfter);
     eHEADERLOCK eHeaderWanted() const;
     bool xbApplyHeader();
+    void SetSystemHeader(eHEADERLOCK eHeld);
     void SettleFileBytes();
     void Changed();
     stConflict xstFileConflict(eLOCKCONFLICT eOtherwise) const;
@@ -110,6 +119,13 @@ private:
     int m_nReaders = 0;
     bool m_bWriter = false;
     eHEADERLOCK m_eSystemHeader = eHEADERLOCK::Free;
+    /// Counts the times that the system's header lock was given up.
+    uint64_t m_llHeaderTurn = 0;
+    /// The context whose pass is open, the turn in which it opened, and what the one question about the others'
+    /// read-and-write locks found. A pass whose header lock was given up meanwhile asks for each record again.
+    std::optional<uint32_t> m_onPassContext;
+    uint64_t m_llPassTurn = 0;
+    enum class eOTHERSREADS { Unknown, None, Some } m_eOthersReads = eOTHERSREADS::Unknown;
     eLOCKTYPE m_eFileType = eLOCKTYPE::NotAsked;
     stHolder m_stFileHolder;
     std::vector<stHolder> m_astZones;

@@ -343,6 +343,14 @@ bool CLocks::xbMayRead(const CFileUser& clUser, int64_t llRecord) {
     return !xclTable().xstMayRead(clUser.nGetContextID(), llRecord);
 }
 
+bool CLocks::bBeginReadsOfPass(uint32_t nContext) {
+    return m_pclTable && m_pclTable->bBeginReadsOfPass(nContext);
+}
+
+void CLocks::EndReadsOfPass() {
+    if (m_pclTable) m_pclTable->EndReadsOfPass();
+}
+
 void CLocks::xCheckMayChange(const CFileUser& clUser, int64_t llRecord) {
     if (const stConflict stMet = xclTable().xstMayChange(clUser.nGetContextID(), llRecord))
         xThrowConflict(clUser, stMet.eKind, llRecord);

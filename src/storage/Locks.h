@@ -81,6 +81,10 @@ public:
     bool xbMayRead(const CFileUser& clUser, int64_t llRecord);
     bool xbMayChange(const CFileUser& clUser, int64_t llRecord);
 
+    /// The reads of one pass, which CLockTable::bBeginReadsOfPass describes. False when none was opened.
+    bool bBeginReadsOfPass(uint32_t nContext);
+    void EndReadsOfPass();
+
     /// Every lock taken through this object, the process's included.
     void xDeleteAllLocks();
     void xDeleteAllLocksSetByContext(uint32_t nContext);

@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -182,6 +183,49 @@ TEST_F(Locks, AReadUnderWayHoldsBackChangesButNotReads) {
     m_clSet.Modify(1, "changed");
 }
 
+TEST_F(Locks, TheReadsOfAPassMeetTheReadLocksOfOthersAsTheyStoodWhenItTookTheHeader) {
+    m_clSet.llAdd("three");
+    CFileSet clOther(m_clFolder, eCREATE::OpenExisting);
+    clOther.m_stAccess.nContext = 2;
+    CLocks& clLocks = m_clSet.m_clData.clGetLocks();
+    using Reads = std::array<uint32_t, 3>;
+    // Records 1 to 3 read under one header lock, in a pass or not; `fnAfterFirst` runs after the first read.
+    const auto anReads = [&](bool bPass, const Action& fnAfterFirst) {
+        clLocks.xLockHeader(&m_clSet.m_stAccess, false);
+        const bool bOpened = bPass && clLocks.bBeginReadsOfPass(m_clSet.m_stAccess.nContext);
+        EXPECT_EQ(bOpened, bPass);
+        Reads anCodes;
+        for (int64_t llRecord = 1; llRecord <= 3; ++llRecord) {
+            anCodes[llRecord - 1] = nCodeThrownBy([&] { m_clSet.pclRead(llRecord); });
+            if (llRecord == 1) fnAfterFirst(m_clSet);
+        }
+        if (bOpened) clLocks.EndReadsOfPass();
+        clLocks.UnlockHeader(false);
+        return anCodes;
+    };
+    const Action fnNothing = [](CFileSet&) {};
+    std::unique_ptr<CForkedProcess> pclProcess;
+    const Action fnOtherProcessLocks2 = [&](CFileSet&) { pclProcess = pclHolder(LockRecord(2, ReadWrite)); };
+    const Action fnOtherContextLocks3 = [&](CFileSet&) { LockRecord(3, ReadWrite)(clOther); };
+
+    // Held before the pass: met as by single reads.
+    pclProcess = pclHolder(LockRecord(2, ReadWrite));
+    EXPECT_EQ(anReads(true, fnNothing), (Reads{0, Record, 0}));
+    EXPECT_EQ(anReads(false, fnNothing), (Reads{0, Record, 0}));
+    pclProcess->Kill();
+    // Taken by another process during it: the pass reads what stood when it began, single reads meet it.
+    EXPECT_EQ(anReads(true, fnOtherProcessLocks2), (Reads{0, 0, 0}));
+    EXPECT_EQ(nCodeThrownBy([&] { m_clSet.pclRead(2); }), Record);
+    pclProcess->Kill();
+    EXPECT_EQ(anReads(false, fnOtherProcessLocks2), (Reads{0, Record, 0}));
+    pclProcess->Kill();
+    // Another context of the process is met at once either way.
+    EXPECT_EQ(anReads(true, fnOtherContextLocks3), (Reads{0, 0, Record}));
+    clOther.m_clData.clGetLocks().xDeleteAllLocksSetByContext(2);
+    // Without the header lock of the system, no pass opens.
+    EXPECT_FALSE(clLocks.bBeginReadsOfPass(m_clSet.m_stAccess.nContext));
+}
+
 TEST_F(Locks, WritersOfSeveralProcessesLoseNoRecord) {
     constexpr int Writers = 3;
     constexpr int Adds = 300;
@@ -265,7 +309,7 @@ TEST_F(Locks, AWaitLeavesTheTableToTheContextThatCanUnlock) {
 // A change that holds another file's header and waits for this one says so in the file, and a reader lets it go
 // first while that word is fresh, a few milliseconds. A process that has the set to itself has nobody to let go
 // first: such a word can only be one that a waiter left before it was gone, and the read does not wait for it.
-TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessTheFileIsThisProcesssAlone) {
+TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessItsProcessHasTheFileAlone) {
     using namespace std::chrono;
     constexpr int64_t WaitingWordOffset = 88;
     constexpr uint64_t HoldingWaiter = 1;
