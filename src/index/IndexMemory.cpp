@@ -138,27 +138,32 @@ void CIndexMemory::xCatchUp(CDataAccess* pclAccess) {
 }
 
 void CIndexMemory::xInsertTabRecord(CDataAccess* pclAccess, int64_t llRecordCount) {
-    // The keys stay in their records: the entries are sorted on the first bytes that they keep, then on the keys,
-    // as a search compares them, and equal keys in record order, where adding them one by one puts them.
+    // The keys are made into one buffer, not kept by each record, which a browse in the index never needs. The
+    // entries are sorted on the first bytes that they keep, then on the keys, as a search compares them, and equal
+    // keys in record order, where adding them one by one puts them.
     struct stSorted {
         uint64_t ullTag;
-        const uint8_t* pbyKey;
+        size_t oKey;
         int64_t llRecord;
     };
     std::vector<stSorted> astSorted;
-    astSorted.reserve(static_cast<size_t>(std::max<int64_t>(llRecordCount, 0)));
+    std::vector<uint8_t> abyKeys;
+    const size_t nKeySize = std::max(m_nKeySize, 1u);
     for (int64_t llRecord = 1; llRecord <= llRecordCount; ++llRecord) {
         const CRecord* pclRecord = m_piTable->pclGetRecord(llRecord);
         if (!pclRecord || !pclRecord->bIsActive()) continue;
-        const uint8_t* pbyKey = pclRecord->vxpGetKeyValue(pclAccess, m_pclItem);
-        astSorted.push_back({ullTagOf(pbyKey), pbyKey, llRecord});
+        const size_t oKey = abyKeys.size();
+        abyKeys.resize(oKey + nKeySize);
+        pclRecord->vxCopyKeyValue(pclAccess, m_pclItem, abyKeys.data() + oKey);
+        astSorted.push_back({ullTagOf(abyKeys.data() + oKey), oKey, llRecord});
     }
     const bool bTagIsKey = !m_clOrder.bIsCollated() && m_nKeySize <= PrefixSize;
     const bool bDescending = m_eOrder == _eVORDER::Descending;
+    const uint8_t* pbyKeys = abyKeys.data();
     std::sort(astSorted.begin(), astSorted.end(), [&](const stSorted& stFirst, const stSorted& stSecond) {
         if (stFirst.ullTag != stSecond.ullTag) return (stFirst.ullTag < stSecond.ullTag) != bDescending;
         if (!bTagIsKey) {
-            if (const int nOrder = nCompare(stFirst.pbyKey, stSecond.pbyKey, m_nKeySize); nOrder != 0)
+            if (const int nOrder = nCompare(pbyKeys + stFirst.oKey, pbyKeys + stSecond.oKey, m_nKeySize); nOrder != 0)
                 return nOrder < 0;
         }
         return stFirst.llRecord < stSecond.llRecord;

@@ -267,3 +267,11 @@ void CRecord::vxCopyValueTo(const CItem* pclItem, void* pTarget, uint32_t* pnSiz
     std::memmove(pTarget, abyPlace.data(), abyPlace.size());
     if (pnSize) *pnSize = static_cast<uint32_t>(abyPlace.size());
 }
+
+void CRecord::vxCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const {
+    const uint8_t* pbyOwn = vxpGetKeyValue(pclAccess, pclItem);
+    if (pbyOwn)
+        std::memcpy(pbyKey, pbyOwn, pclItem->nGetKeySize());
+    else
+        std::memset(pbyKey, 0, pclItem->nGetKeySize());
+}

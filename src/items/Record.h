@@ -126,6 +126,9 @@ public:
     virtual const uint8_t* vxpGetKeyValue(const CDataAccess* /*pclAccess*/, const CItem* /*pclItem*/) const {
         return nullptr;
     }
+    /// The same bytes into `pbyKey`, which holds the item's key size, without the record keeping them; zeros for
+    /// an item that has no key form.
+    virtual void vxCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const;
 
     /// Writes the reference that stands for no memo.
     virtual void vxSetNullMemo(const CItem* pclItem, const CDataAccess* pclAccess);

@@ -32,6 +32,9 @@ public:
     const uint8_t* vxpGetKeyValue(const CDataAccess* pclAccess, const CItem* pclItem) const override {
         return _xpGetKeyValue(pclAccess, pclItem);
     }
+    void vxCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const override {
+        _xCopyKeyValue(pclAccess, pclItem, pbyKey);
+    }
 
     void vxCopyContext(CContext* pclContext, const CRecord* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;

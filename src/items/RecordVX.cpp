@@ -299,6 +299,26 @@ const uint8_t* CRecordVX::vxpGetKeyValue(const CDataAccess* pclAccess, const CIt
     return pclItem->bIsKey() ? _xpGetKeyValue(pclAccess, pclItem) : nullptr;
 }
 
+void CRecordVX::vxCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const {
+    if (pclItem->bIsKey())
+        _xCopyKeyValue(pclAccess, pclItem, pbyKey);
+    else
+        std::memset(pbyKey, 0, pclItem->nGetKeySize());
+}
+
+void CRecordVX::_xCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const {
+    const uint32_t nKeySize = pclItem->nGetKeySize();
+    const auto itEntry = std::find_if(m_tabKeyValues.begin(), m_tabKeyValues.end(), [&](const stKeyValue& stEntry) {
+        return stEntry.nItem == pclItem->nGetKeyValueIndice();
+    });
+    if (itEntry != m_tabKeyValues.end() && itEntry->nGeneration == m_nGeneration && !pclItem->bIsComposedKey()) {
+        std::memcpy(pbyKey, itEntry->pbyKey.get(), nKeySize);
+        return;
+    }
+    void* pKey = pbyKey;
+    _vxCalculateKeyValue(pclAccess, pclItem, &pKey);
+}
+
 void CRecordVX::vxDefineKeyValue(const CDataAccess* pclAccess, const CItem* pclItem) {
     _InvalidateKeysValues();
     vxpGetKeyValue(pclAccess, pclItem);

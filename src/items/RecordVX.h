@@ -129,6 +129,7 @@ public:
     void vxUndefineAllKeyValue() final { _InvalidateKeysValues(); }
     /// Null for an item that is no key.
     const uint8_t* vxpGetKeyValue(const CDataAccess* pclAccess, const CItem* pclItem) const override;
+    void vxCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const override;
 
     void vxCopyContext(CContext* pclContext, const CRecord* pclSource, CHashTableBounce* pclMap,
                        ICopyContextInfo* piInfo, uint32_t dwOptions) override;
@@ -154,6 +155,8 @@ protected:
     void _InvalidateKeysValues() { ++m_nGeneration; }
     /// The cached key value of any item, computed when needed.
     const uint8_t* _xpGetKeyValue(const CDataAccess* pclAccess, const CItem* pclItem) const;
+    /// The kept key when it is current, else one made into `pbyKey` and not kept.
+    void _xCopyKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, uint8_t* pbyKey) const;
     /// Fills `*ppKey`, which it allocates when null.
     virtual void _vxCalculateKeyValue(const CDataAccess* pclAccess, const CItem* pclItem, void** ppKey) const;
     /// Makes a record that has no image a clone of the source.

@@ -21,6 +21,9 @@ public:
     const uint8_t* vxpGetKeyValue(const CDataAccess*, const CItem*) const override {
         return reinterpret_cast<const uint8_t*>(m_sKey.data());
     }
+    void vxCopyKeyValue(const CDataAccess*, const CItem*, uint8_t* pbyKey) const override {
+        std::copy(m_sKey.begin(), m_sKey.end(), pbyKey);
+    }
 
 private:
     std::string m_sKey;
