@@ -173,7 +173,7 @@ end)
 
 -- A search gives the records as its index held them when it ran: a record that the file changed since is looked at
 -- again for the words, and one that lost them is passed over.
-waits_on_server("full-text filters")
+local_only("a full-text search is no filter of a file on a server")
 case("a full-text filter passes over a record that lost its words after the search", function()
     local t = create_texts()
     local function found(search)

@@ -300,7 +300,7 @@ local live_filters = {
 -- then goes in the order of the result's records, which a filter does not narrow (it narrows a browse along its item,
 -- as on a view), so that the filtered rows below come back whole. Neither this case nor the locking one below holds
 -- there.
-waits_on_server("queries")
+local_only("a statement on the files of a server is answered with a result set, which the client browses as a view")
 case("a program's filter on a query browsed as it is read keeps the query's WHERE, which comes back as it was", function()
     load(people())
     -- In the order read.
@@ -467,7 +467,7 @@ end)
 
 -- On a server the rows are the client's copies in a result set: its reads are of those copies, and none of its requests
 -- locks a record of the file, so that another context can still lock the row read with a lock.
-waits_on_server("queries")
+local_only("a statement on the files of a server is answered with a result set, which the client browses as a view")
 case("a query browsed as it is read locks the records that the program asks it to lock", function()
     local items = {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"Age", vItemInteger4}}
     assert(VMode(vModeMulti))
@@ -570,7 +570,7 @@ case("a grouping of counts alone gives SQLite's rows, sorted, cut, in a union, a
     equal(sorted(engine_rows("SELECT Weight, N FROM G", {"Weight", "N"})), sorted(sqlite_rows(theirs)))
 end)
 
-waits_on_server("queries")
+local_only("a statement on the files of a server is answered with a result set, which the client browses as a view")
 case("a program's filter on a grouping of counts reads the counts of its records", function()
     load(people())
     ok(VExecuteSQLQuery("Names", "SELECT Name, COUNT(*) AS N FROM K GROUP BY Name"))

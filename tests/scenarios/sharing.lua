@@ -148,7 +148,7 @@ role("reword", function()
 end)
 
 -- The results of a search are numbers: the record at one may have lost its words while the browse waited for it.
-waits_on_server("full-text filters")
+local_only("a full-text search is no filter of a file on a server")
 case("a locked browse of a full-text search passes over a record that lost its words while it waited", function()
     assert(VMode(vModeMulti))
     local texts = create_texts()
@@ -172,7 +172,7 @@ end)
 
 -- A search keeps the records that held its words when it ran: one that another context or process rewords afterwards
 -- is looked at again, and passed over once its words are gone; one that gains them is not added.
-waits_on_server("full-text filters")
+local_only("a full-text search is no filter of a file on a server")
 case("a browse of a full-text search sees the words that another context or process changed after it ran", function()
     assert(VMode(vModeMulti))
     local texts = create_texts()
@@ -204,7 +204,7 @@ case("a browse of a full-text search sees the words that another context or proc
 end)
 
 -- A file set made again starts its version again: the same version some changes later is of other records.
-waits_on_server("full-text filters")
+local_only("a full-text search is no filter of a file on a server")
 case("a browse of a full-text search looks again at the records of a file that another context made again", function()
     local texts = create_texts()
     local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))

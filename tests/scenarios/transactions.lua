@@ -116,7 +116,7 @@ end)
 
 -- A search made before the transaction reads the records as the transaction leaves them, and as the cancel gives them
 -- back.
-waits_on_server("full-text filters")
+local_only("a full-text search is no filter of a file on a server")
 case("a browse of a full-text search follows a transaction's changes and their cancel", function()
     local t = create_texts()
     local function found(search)

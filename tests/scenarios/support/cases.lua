@@ -21,9 +21,9 @@ end
 -- connection to a server.
 function configured(chosen) settings = chosen end
 
--- Marks the next case as one that a server connection cannot run yet, for want of what it names ("queries",
--- "full-text filters"): with VX_SERVER set it is left out, unless VX_SERVER_WITH lists that label. The list separates
--- labels by commas, and a label may hold spaces: VX_SERVER_WITH="queries, full-text filters".
+-- Marks the next case as one that a server connection cannot run yet, for want of what it names: with VX_SERVER set
+-- it is left out, unless VX_SERVER_WITH lists that label. The list separates labels by commas, and a label may hold
+-- spaces: VX_SERVER_WITH="first label, second label".
 function waits_on_server(what) waiting = what end
 
 -- Marks the next case as one whose road does not exist on a server connection, for the reason given: with VX_SERVER
