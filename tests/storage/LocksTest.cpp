@@ -222,6 +222,22 @@ TEST_F(Locks, TheReadsOfAPassMeetTheReadLocksOfOthersAsTheyStoodWhenItTookTheHea
     // Another context of the process is met at once either way.
     EXPECT_EQ(anReads(true, fnOtherContextLocks3), (Reads{0, 0, Record}));
     clOther.m_clData.clGetLocks().xDeleteAllLocksSetByContext(2);
+    // Once the header has been given up, another process may have changed a record: the pass asks again.
+    const Action fnHeaderGivenUpThenOtherLocks3 = [&](CFileSet&) {
+        clLocks.UnlockHeader(false);
+        clLocks.xLockHeader(&m_clSet.m_stAccess, false);
+        pclProcess = pclHolder(LockRecord(3, ReadWrite));
+    };
+    EXPECT_EQ(anReads(true, fnHeaderGivenUpThenOtherLocks3), (Reads{0, 0, Record}));
+    pclProcess->Kill();
+    // A lock of the whole file by another process, before the pass or during it.
+    pclProcess = pclHolder(LockFile(ReadWrite));
+    EXPECT_EQ(anReads(true, fnNothing), (Reads{NoReads, NoReads, NoReads}));
+    pclProcess->Kill();
+    const Action fnOtherProcessLocksTheFile = [&](CFileSet&) { pclProcess = pclHolder(LockFile(ReadWrite)); };
+    EXPECT_EQ(anReads(true, fnOtherProcessLocksTheFile), (Reads{0, 0, 0}));
+    EXPECT_EQ(nCodeThrownBy([&] { m_clSet.pclRead(2); }), NoReads);
+    pclProcess->Kill();
     // Without the header lock of the system, no pass opens.
     EXPECT_FALSE(clLocks.bBeginReadsOfPass(m_clSet.m_stAccess.nContext));
 }
