@@ -1,4 +1,5 @@
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -323,12 +324,14 @@ TEST_F(Locks, AWaitLeavesTheTableToTheContextThatCanUnlock) {
 }  // namespace
 
 // A change that holds another file's header and waits for this one says so in the file, and a reader lets it go
-// first while that word is fresh, a few milliseconds. A process that has the set to itself has nobody to let go
-// first: such a word can only be one that a waiter left before it was gone, and the read does not wait for it.
+// first while that word is fresh: for a few milliseconds from the time that it holds. A process that has the set to
+// itself has nobody to let go first: whoever wrote the word cannot have the header before this process gives the file
+// up, and the read does not wait for it however long the word is kept fresh.
 TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessItsProcessHasTheFileAlone) {
     using namespace std::chrono;
     constexpr int64_t WaitingWordOffset = 88;
     constexpr uint64_t HoldingWaiter = 1;
+    constexpr auto WordLife = 5ms;
     for (const bool bAlone : {false, true}) {
         SCOPED_TRACE(bAlone ? "alone" : "shared");
         const CTempFolder clFolder;
@@ -337,14 +340,27 @@ TEST_F(Locks, AReaderLetsAWaiterGoFirstUnlessItsProcessHasTheFileAlone) {
         if (bAlone) clSet.LockForProcess();
         CDiskFile clWord;
         clWord.xOpen(clSet.m_clData.pszGetName(), eACCESS::ReadWrite, eSHARE::NoLock, eCREATE::OpenExisting);
-        const auto llNow = static_cast<uint64_t>(steady_clock::now().time_since_epoch().count()) | HoldingWaiter;
-        clWord.xWrite(WaitingWordOffset, &llNow, sizeof llNow);
+        const auto WriteWord = [&](steady_clock::time_point tAt) {
+            const uint64_t llWord = static_cast<uint64_t>(tAt.time_since_epoch() / 1ns) | HoldingWaiter;
+            clWord.xWrite(WaitingWordOffset, &llWord, sizeof llWord);
+        };
+        const auto tWritten = steady_clock::now();
+        WriteWord(tWritten);
+        if (!bAlone) {
+            EXPECT_EQ(nCodeThrownBy([&] { clSet.pclRead(1); }), 0u);
+            EXPECT_GE(steady_clock::now() - tWritten, WordLife - 1us);
+            continue;
+        }
+        std::atomic<bool> bDone = false;
+        std::thread clWaiter([&] {
+            for (; !bDone; std::this_thread::sleep_for(200us)) WriteWord(steady_clock::now());
+        });
         const auto tStart = steady_clock::now();
         EXPECT_EQ(nCodeThrownBy([&] { clSet.pclRead(1); }), 0u);
         const auto tTook = steady_clock::now() - tStart;
-        if (bAlone)
-            EXPECT_LT(tTook, 4ms);
-        else
-            EXPECT_GE(tTook, 4ms);
+        bDone = true;
+        clWaiter.join();
+        // A reader that believed the word would wait for a second, and then give up.
+        EXPECT_LT(tTook, 500ms);
     }
 }
