@@ -463,4 +463,47 @@ case("a process sees another's rebuild in progress and waits for its end", funct
     equal(VCheckIndex("Rebuilt"), 0)
 end)
 
+-- A read and an add of another process meet the rebuild at any point of its passes over the records: each gets the
+-- record that it asked for or is told of the rebuild or of the lock, and no add is lost or left out of the keys.
+case("a process reads and adds while another rebuilds, and gets what it asked for or is refused", function()
+    open_rebuilt()
+    assert(VCreation("Rebuilt"))
+    local count = 3000
+    for n = 1, count do assert(add("Rebuilt", {Id = n, Name = "n" .. n % 977, Rank = n * 7})) end
+    assert(VClose("Rebuilt"))
+    local rebuilder = start("rebuild")
+    while not io.open("rebuilding") do Sleep(5) end
+    V.NbRetry = 1
+    local refused = {[70100] = true, [70720] = true}
+    local kept, read = 0, 0
+    local worked, failure = pcall(function()
+        for round = 1, 20 do
+            for n = 1 + round % 7, count, 7 do
+                local found, message, code = VRead("Rebuilt", n)
+                if found then
+                    read = read + 1
+                    if File("Rebuilt").Id ~= n then error(("record %d holds %d"):format(n, File("Rebuilt").Id)) end
+                elseif not refused[code] then
+                    error(("%s (error %s)"):format(message, code))
+                end
+            end
+            local added, message, code = add("Rebuilt", {Id = count + round, Name = "new", Rank = 0})
+            if added then
+                kept = kept + 1
+            elseif not refused[code] then
+                error(("%s (error %s)"):format(message, code))
+            end
+        end
+    end)
+    assert(io.open("stop", "w")):close()
+    assert(rebuilder:close())
+    assert(worked, failure)
+    equal(VNbRec("Rebuilt"), count + kept)
+    equal(VCheckIndex("Rebuilt"), 0)
+    for id = count + 1, count + 20 do
+        if VReadSeekFirst("Rebuilt", "Id", id) then kept = kept - 1 end
+    end
+    equal(kept, 0)
+end)
+
 return run()
