@@ -174,9 +174,9 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
     const eHEADERLOCK eWanted = bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared;
     const bool bHoldsOther = !tl_astExclusiveHeaders.empty();
     const bool bOutOfTurn = bOutOfOrder(m_stIdentity);
-    // A file that this object has to itself has nobody waiting for its header: a waiter of another process could not
-    // take it before this process gives the file up, and an object of this process would not leave it alone. A word
-    // still fresh there is left by one that is gone.
+    // On a file that this object has to itself, nobody gains by this read going second: a waiter of another process
+    // cannot take the header before this process gives the file up, however long it waits and keeps its word fresh,
+    // and an object of this process would not leave the file alone. The word is not read.
     if (!bExclusive && !clTable.bAlone()) YieldToWaitingWriter();
     bool bAnnounced = false;
     const ScopeExit clWithdraw([&] {
