@@ -80,7 +80,9 @@ end
 case("a record that another process deletes while it is sought under a lock is not found", churn)
 
 -- Holds the record of Id 1 and, once the other process waits for it, changes what stands at its number: the record's
--- key, or the record itself, deleted and replaced by a new one, which takes the number that it left.
+-- key, or the record itself, deleted and replaced by a new one. The delete lets the record go: a seek that meets it
+-- then holds the deleted place for a moment, and the add passes over it to another number. The file "placed" gives
+-- the number of the record of Id 5.
 role("replace", function(how)
     local counter = open_counters()
     assert(VReadSeekLock("Counter", "Id", 1))
@@ -93,6 +95,8 @@ role("replace", function(how)
     else
         assert(VDelete("Counter") and add("Counter", {Id = 5, Count = 50}))
     end
+    local placed <close> = assert(io.open("placed", "w"))
+    placed:write(VRecNum("Counter"))
 end)
 
 case("a locked read that waits for a record reads it as it stands once the lock is held", function()
@@ -109,8 +113,7 @@ case("a locked read that waits for a record reads it as it stands once the lock 
     for _, read in ipairs(reads) do
         for _, how in ipairs {"key", "record"} do
             local what = ("%s on %s after a change of the %s"):format(read[1], read[3], how)
-            os.remove("held")
-            os.remove("waiting")
+            for _, path in ipairs {"held", "waiting", "placed"} do os.remove(path) end
             assert(VClose("*") and VCreation("Counter"))
             for id = 1, 3 do assert(add("Counter", {Id = id, Count = 10 * id})) end
             local process = start("replace", how)
@@ -121,16 +124,24 @@ case("a locked read that waits for a record reads it as it stands once the lock 
             if found then assert(VUnlockRecNum("Counter")) end
             assert(process:close())
             -- What stands at the number is free: another context of the process would be refused at once. So is the
-            -- record on which a seek that finds nothing stands.
+            -- record on which a seek that finds nothing stands, and the deleted place that the seek held for a moment.
+            local placed = tonumber(read_file("placed"))
+            local expected = read.found and {5} or {5, 2}
+            if placed ~= 1 then expected[#expected + 1] = "free" end
             equal(other:run(function()
                 local met = {}
-                for number = 1, read.found and 1 or 2 do
+                for index, number in ipairs(read.found and {placed} or {placed, 2}) do
                     local _, _, code = VReadLock("Counter", number)
                     VUnlockRecNum("Counter")
-                    met[number] = code or File("Counter").Id
+                    met[index] = code or File("Counter").Id
+                end
+                if placed ~= 1 then
+                    local _, _, code = VLockRecNum("Counter", 1)
+                    VUnlockRecNum("Counter", 1)
+                    met[#met + 1] = code or "free"
                 end
                 return met
-            end), read.found and {5} or {5, 2}, what)
+            end), expected, what)
             other:run(function() assert(VClose("*")) end)
         end
     end
