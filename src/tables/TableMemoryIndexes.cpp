@@ -89,6 +89,9 @@ void CTableMemory::xCatchUpIndexes(CTableAccess* pclAccess) {
 void CTableMemory::xVTrieVue(CTableAccess* pclAccess, CItemData* pclItem, _eVORDER eOrder) {
     const CCriticalScope clSection(*this);
     CIndexMemory* pclIndex = _pclGetIndex(pclItem);
+    // Entries that wait for their sort are made in the former order first: turned round, equal keys then come last
+    // record first, as they do in an index that took each record as it came.
+    if (pclIndex && pclIndex->eGetOrder() != eOrder) pclIndex->xCatchUp(pclAccess);
     (pclIndex ? pclIndex : _xpclAddIndex(pclAccess, pclItem, eOrder))->SetOrder(eOrder);
 }
 

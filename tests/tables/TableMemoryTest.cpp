@@ -339,6 +339,26 @@ TEST_F(MemoryTable, ASortedItemBrowsesInItsOrderAndADistinctTableKeepsOneOfEach)
     EXPECT_EQ(llCount(countstate::All), 2);
 }
 
+// A sort that turns round an index whose fill left its entries to one sort reverses the entries that single adds
+// made: equal keys then come last record first, as in an index that took each record as it came.
+TEST_F(MemoryTable, ASortTurnedRoundDuringADeferredFillReversesEqualKeys) {
+    CTableAccess* pclAccess = dynamic_cast<CTableAccess*>(&clAccess());
+    clTable().xVTrieVue(pclAccess, &clItem("Group"), _eVORDER::Ascending);
+    clTable().DeferIndex(pclAccess, &clItem("Group"));
+    std::vector<stRow> astRows;
+    for (int32_t n = 1; n <= 9; ++n) astRows.push_back({n, "r" + std::to_string(n), static_cast<int16_t>(n * 5 % 3)});
+    for (const stRow& stRow : astRows) ASSERT_TRUE(bAdd(stRow)) << sError();
+    clTable().xVTrieVue(pclAccess, &clItem("Group"), _eVORDER::Descending);
+    clTable().xCatchUpIndexes(pclAccess);
+
+    std::ranges::stable_sort(
+        astRows, [](const stRow& stFirst, const stRow& stSecond) { return stFirst.nGroup < stSecond.nGroup; });
+    std::vector<int32_t> anExpected;
+    for (const stRow& stRow : astRows) anExpected.push_back(stRow.nCode);
+    std::ranges::reverse(anExpected);
+    EXPECT_EQ(anCodes("Group"), anExpected);
+}
+
 TEST_F(MemoryTable, ARecordBroughtBackWithItsKeyIsIndexedAgain) {
     for (int32_t n = 1; n <= 3; ++n) {
         const stRow stRow{n * 10, "b", 0};
