@@ -408,8 +408,9 @@ void CSnapShot::_xResetToDefaults(CRecord* pclRecord) {
 }
 
 void CSnapShot::_xTermFillTable(CItemData* pclItem, uint32_t dwOptions) {
-    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xCatchUpIndexes(this);
+    // The source is given back before the deferred entries are sorted, so that a sort that fails leaves it unlocked.
     if (m_bSourceLocked) _vxUnLockSource();
+    if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xCatchUpIndexes(this);
     m_bExecuted = true;
     if (pclItem && !m_sFilter.bNullOrEmptyOrSpace())
         pclItem->pclGetDataAccess()->xVDesactiveFiltre(pclItem->pszGetNAME());
