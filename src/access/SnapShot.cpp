@@ -162,6 +162,7 @@ void CSnapShot::vxCopyContext(CContext* pclContext, CSnapShot* pclSource, CHashT
         CRef<CDataAccess>::Share(xpclCopyOf(pclSource->m_pclSource.get(), pclContext, pclMap, piInfo, dwOptions));
     CTableAccess::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
     CSnapShot::vxInitAfterCopy(pclSource);
+    m_bThreadAllowed = pclSource->m_bThreadAllowed;
     m_bThreadedFill = pclSource->m_bThreadedFill;
     // The copy goes on with the browse in the order of the record numbers where the original stands.
     m_bRecNumBrowse = pclSource->m_bRecNumBrowse;
@@ -217,17 +218,13 @@ void CSnapShot::_xVCreeVue(const CAUStringManip& clCondition, uint32_t dwOptions
     m_bFirstRecordOnly = dwOptions & viewopt::FirstRecordOnly;
     m_bCountOnly = dwOptions & viewopt::CountOnly;
     SetBreakable(dwOptions & viewopt::Breakable);
-    // With an offset, or duplicates to remove, the records that the end of the fill takes away must never be seen:
-    // those fill in the command.
-    const bool bCutAtEnd = (m_ePart == eOPTIONSELECTPARTIEL::Limit || m_ePart == eOPTIONSELECTPARTIEL::LimitOffset)
-                               ? m_nPartOffset > 0
-                               : false;
     // Readers wait for the records that a thread adds only in a memory table, and one that may move to the disk
-    // must not move away from under them. That of a server's result set stays where it is.
+    // must not move away from under them. That of a server's result set stays where it is. Whether this fill does
+    // run in a thread is known only once the condition is on the source, which decides the order it is read in.
     const bool bStaysInMemory = pclMemoryTable(m_pclTable) && (m_eLocalization == eLOCALIZATION::Memory ||
                                                                m_eLocalization == eLOCALIZATION::ServerMemory);
-    m_bThreadedFill = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) && __bTopBottomDirect(nullptr) &&
-                      bFillsInThread(eGetAccessType()) && !m_bDistinctMode && !bCutAtEnd && bStaysInMemory;
+    m_bThreadAllowed = !(dwOptions & (viewopt::Synchronous | viewopt::FirstRecordOnly)) &&
+                       bFillsInThread(eGetAccessType()) && bStaysInMemory;
     if (dwOptions & viewopt::Numbered) {
         int32_t nId = 0;
         if (std::sscanf(pszGetName(), "%d", &nId) == 1) SetId(nId);
@@ -274,6 +271,7 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
             }
         }
         m_bUseIndexWhileFilling = bInOrder;
+        __DecideThreadedFill(pclItem, dwOptions);
         // The records come in the order of the sort item's index; they go at its end only when it starts empty,
         // not among the records of an earlier fill that this one adds to.
         if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) {
@@ -303,6 +301,18 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
         _xTermFillTable(pclItem, dwOptions);
     }
     if (clError.nGetUserErrorCode() != 0) xThrowError(&clError);
+}
+
+void CSnapShot::__DecideThreadedFill(const CItemData* pclItem, uint32_t dwOptions) {
+    // The records that the end of the fill takes away must never be seen: those of an offset, and the duplicates of
+    // a distinct view whose source does not give distinct values itself. Such a fill runs in the command. A cut of the
+    // partial selection is decided here once, for the item that this fill parses, and the thread keeps to it.
+    const bool bOffset =
+        (m_ePart == eOPTIONSELECTPARTIEL::Limit || m_ePart == eOPTIONSELECTPARTIEL::LimitOffset) && m_nPartOffset > 0;
+    const bool bDuplicates = m_bDistinctMode && !(dwOptions & opt::Distinct);
+    const bool bDirect = __bTopBottomDirect(pclItem);
+    m_bThreadedFill = m_bThreadAllowed && bDirect && !bOffset && !bDuplicates;
+    m_bCutWhileFilling = m_ePart != eOPTIONSELECTPARTIEL::All && bDirect;
 }
 
 void CSnapShot::_vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,
@@ -597,7 +607,7 @@ void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
         _xAllocOneRecord(&pclRecord);
         eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
         if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
-        bCut = m_ePart != eOPTIONSELECTPARTIEL::All && __bTopBottomDirect(stThread.pclItem);
+        bCut = m_bCutWhileFilling;
     }
     const auto bStopAsked = [&] {
         const std::lock_guard clLock(m_clFillMutex);

@@ -211,6 +211,9 @@ protected:
     /// Whether the first records that the fill reads are those of the partial selection. Without the item that it
     /// parses, that of a fill without condition.
     bool __bTopBottomDirect(const CItemData* pclParsed);
+    /// Once the condition is on the source and the fill's options are known: whether the fill runs in a thread, and
+    /// whether it stops at the partial selection's count.
+    void __DecideThreadedFill(const CItemData* pclItem, uint32_t dwOptions);
     /// Whether the fill, parsing that item of its source, reads the records in the order of the sort item, and in
     /// which order of the source's.
     bool __bSourceInSortOrder(const CItemData* pclParsed, _eVORDER* peOrder);
@@ -316,7 +319,9 @@ protected:
     /// On the disk, the place of a deleted record holds the file's own chain instead of its origin.
     std::unordered_map<int64_t, std::pair<int64_t, int32_t>> m_mapDeletedOrigins;  ///< origin and source tag
 
+    bool m_bThreadAllowed = true;  ///< by the creation's options and the view's kind
     bool m_bThreadedFill = true;
+    bool m_bCutWhileFilling = false;
     bool m_bExecuted = false;
     bool m_bAddMode = false;
     bool m_bLockingMode = false;

@@ -53,6 +53,7 @@ CSnapShotQuery::CSnapShotQuery(const char* pszName, CTable* pclTable, CDataAcces
                                CContext* pclContext)
     : CSnapShot(pszName, pclTable, pclParameters, pclContext) {
     // A grouping is filled in the command that makes it.
+    m_bThreadAllowed = false;
     m_bThreadedFill = false;
 }
 
@@ -205,6 +206,7 @@ void CSnapShotQuery::vxInitAfterCopy(const CSnapShot* pclOther) {
 }
 
 CSnapShotQuery::CSnapShotQuery() {
+    m_bThreadAllowed = false;
     m_bThreadedFill = false;
 }
 
