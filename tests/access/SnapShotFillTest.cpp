@@ -27,13 +27,13 @@ protected:
         // The SQL library, which turns a condition into the source's filter, is loaded from the current folder.
         std::filesystem::current_path(BuiltFile(""));
         using enum eVXTYPES;
-        xWriteAnalysis(m_sAnalysis.c_str(),
-                       {.sName = "People",
-                        .sGUID = "00112233445566778899AABBCCDDEE01",
-                        .astFiles = {{.sName = File,
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Id", I4, 0, keyword::Unique},
-                                                   {"Rank", I4, 0, keyword::Duplicates}}}}});
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "People",
+             .sGUID = "00112233445566778899AABBCCDDEE01",
+             .astFiles = {{.sName = File,
+                           .sDirectory = m_clFolder.sPath(),
+                           .astItems = {{"Id", I4, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}}}});
         m_pclContext = m_clEngine.xpclGetContext();
         clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
         EXPECT_TRUE(m_pclContext->bVCreation(File, nullptr));
