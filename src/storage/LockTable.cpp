@@ -237,11 +237,10 @@ void CLockTable::UnlockForProcess(const CLocks* pclObject) {
 void CLockTable::SettleFileBytes() {
     if (!bUsesSystemLocks()) return;
     // A reader that relied on the freeze needs the header lock now. A writer holds it only to be told of the freeze.
-    if (eHeaderWanted() == eHEADERLOCK::Shared && m_eSystemHeader == eHEADERLOCK::Free) {
-        constexpr int Attempts = 1000;
-        for (int i = 0; i < Attempts && !m_pclFile->bLockShared(HeaderByte, 1); ++i) usleep(1000);
+    // When another process has it, the reader's next take waits for it (bHeaderMissing).
+    if (eHeaderWanted() == eHEADERLOCK::Shared && m_eSystemHeader == eHEADERLOCK::Free &&
+        m_pclFile->bLockShared(HeaderByte, 1))
         SetSystemHeader(eHEADERLOCK::Shared);
-    }
     FreeAllButHeld(NoReadRegion, TransactionRegion);
     FreeAllButHeld(FrozenByte, FileByte + 1);
 }
@@ -378,6 +377,11 @@ CLockTable::stConflict CLockTable::xstMayRead(uint32_t nContext, int64_t llRecor
     }
     if (!m_pclFile->xbIsLockedByOther(llByteOf(NoReadRegion, llRecord), 1, false)) return {};
     return xstFileConflict(eLOCKCONFLICT::Record);
+}
+
+bool CLockTable::bHeaderMissing() {
+    const std::lock_guard clGuard(m_clMutex);
+    return bUsesSystemLocks() && eHeaderWanted() > m_eSystemHeader;
 }
 
 bool CLockTable::bBeginReadsOfPass(uint32_t nContext) {

@@ -59,6 +59,9 @@ public:
     uint64_t llGetAloneCount() const { return m_llAloneCount.load(std::memory_order_acquire); }
 
     stConflict xstSetHeader(eHEADERLOCK eFrom, eHEADERLOCK eTo);
+    /// Whether the process holds less of the system's header lock than its objects do: a lock of the file that was
+    /// given up while another process had the header leaves it to be taken again.
+    bool bHeaderMissing();
     stConflict xstLockForProcess(const CLocks* pclObject);
     void UnlockForProcess(const CLocks* pclObject);
     stConflict xstLockFile(const stHolder& stWho, eLOCKTYPE eType);

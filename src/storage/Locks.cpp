@@ -173,6 +173,8 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
     CLockTable& clTable = xclTable();
     const eHEADERLOCK eWanted = bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared;
     const bool bHoldsOther = !tl_astExclusiveHeaders.empty();
+    // Another process may have changed the file while the system's lock was not held.
+    const bool bAfresh = m_eHeader == eHEADERLOCK::Free || clTable.bHeaderMissing();
     const bool bOutOfTurn = bOutOfOrder(m_stIdentity);
     // On a file that this object has to itself, nobody gains by this read going second: a waiter of another process
     // cannot take the header before this process gives the file up, however long it waits and keeps its word fresh,
@@ -202,7 +204,7 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
         if (bExclusive || bHoldsOther || nTry >= nRetries(true)) xThrowConflict(clUser, stMet.eKind, recnum::None);
         WaitBeforeRetryLock();
     }
-    if (m_eHeader == eHEADERLOCK::Free) ++m_llTurn;
+    if (bAfresh) ++m_llTurn;
     m_eHeader = eWanted;
 }
 
@@ -213,7 +215,9 @@ void CLocks::LowerHeader(eHEADERLOCK eWanted) {
 }
 
 void CLocks::xLockHeader(const CFileUser& clUser, bool bExclusive) {
-    if (m_eHeader < (bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared)) xTakeHeader(clUser, bExclusive);
+    if (m_eHeader < (bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared) ||
+        (m_eHeader == eHEADERLOCK::Shared && !bExclusive && xclTable().bHeaderMissing()))
+        xTakeHeader(clUser, bExclusive);
     ++(bExclusive ? m_nExclusive : m_nShared);
     if (bExclusive) tl_astExclusiveHeaders.push_back(m_stIdentity);
 }

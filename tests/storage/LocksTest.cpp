@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -241,6 +243,34 @@ TEST_F(Locks, TheReadsOfAPassMeetTheReadLocksOfOthersAsTheyStoodWhenItTookTheHea
     pclProcess->Kill();
     // Without the header lock of the system, no pass opens.
     EXPECT_FALSE(clLocks.bBeginReadsOfPass(m_clSet.m_stAccess.nContext));
+}
+
+TEST_F(Locks, AReadThatLowersItsFileLockWhileAnotherProcessHasTheHeaderWaitsForIt) {
+    CLocks& clLocks = m_clSet.m_clData.clGetLocks();
+    const uint32_t nContext = m_clSet.m_stAccess.nContext;
+    LockFile(Write)(m_clSet);
+    clLocks.xLockHeader(&m_clSet.m_stAccess, false);
+    // The file's freeze lets another process take the header byte, as a writer would once the freeze goes.
+    const std::string sName = m_clSet.m_clData.pszGetName();
+    CForkedProcess clWriter([&] {
+        const int hFile = open(sName.c_str(), O_RDWR);
+        struct flock stLock = {};
+        stLock.l_type = F_WRLCK;
+        stLock.l_whence = SEEK_SET;
+        stLock.l_start = static_cast<off_t>((uint64_t{1} << 62) + 2);
+        stLock.l_len = 1;
+        return hFile >= 0 && fcntl(hFile, F_SETLK, &stLock) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(clWriter.nResult(), 0);
+    LockFile(NoLock)(m_clSet);
+    // Nothing may rely on a header that this process does not hold.
+    EXPECT_FALSE(clLocks.bBeginReadsOfPass(nContext));
+    EXPECT_EQ(nCodeThrownBy([&] { m_clSet.pclRead(1); }), 71301u);
+    clWriter.Kill();
+    EXPECT_EQ(m_clSet.sName(*m_clSet.pclRead(1)), "one");
+    EXPECT_TRUE(clLocks.bBeginReadsOfPass(nContext));
+    clLocks.EndReadsOfPass();
+    clLocks.UnlockHeader(false);
 }
 
 TEST_F(Locks, WritersOfSeveralProcessesLoseNoRecord) {
