@@ -176,24 +176,18 @@ end)
 local_only("a full-text search is no filter of a file on a server")
 case("a full-text filter passes over a record that lost its words after the search", function()
     local t = create_texts()
-    local function found(search)
-        local codes = {}
-        ok(VReadFirst("T", search))
-        while not VOut("T") do codes[#codes + 1] = t.Code; ok(VReadNext("T", search)) end
-        return codes
-    end
     local function reword(code, note)
         ok(VReadSeekFirst("T", "Code", code))
         t.Note = note
         ok(VModify("T"))
     end
     local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
-    equal(found(search), {2, 3, 4})
+    equal(found_codes(search), {2, 3, 4})
     -- A change elsewhere in the file leaves every record found.
     reword(1, "still sweet")
-    equal(found(search), {2, 3, 4})
+    equal(found_codes(search), {2, 3, 4})
     reword(3, "small berry")
-    equal(found(search), {2, 4})
+    equal(found_codes(search), {2, 4})
 end)
 
 return run()

@@ -171,16 +171,22 @@ local function on_files(statement, keys)
         :gsub("([%s(])P%.", "%1" .. (keys and "PK" or "PN") .. "."))
 end
 
-case("joins, groups and unions give the rows that SQLite gives, with keys and without", function()
-    load(people())
-    load_pets()
+-- Each row of `statements` (columns, statement, SQLite's statement if another, in order) gives SQLite's rows, on files
+-- with keys and without.
+local function same_rows_as_sqlite(statements)
     for _, keys in ipairs {true, false} do
-        for _, row in ipairs(combined) do
+        for _, row in ipairs(statements) do
             local query, theirs = on_files(row[2], keys), on_files(row[3] or row[2], keys)
             local mine, expected = engine_rows(query, row[1]), sqlite_rows(theirs)
             if row[4] then equal(mine, expected, query) else equal(sorted(mine), sorted(expected), query) end
         end
     end
+end
+
+case("joins, groups and unions give the rows that SQLite gives, with keys and without", function()
+    load(people())
+    load_pets()
+    same_rows_as_sqlite(combined)
 end)
 
 case("with vWithFilter a join is browsed as it is read, and a thread reads its own copy of each query", function()
@@ -549,13 +555,7 @@ local counting = {
 case("a grouping of counts alone gives SQLite's rows, sorted, cut, in a union, and as the source of others", function()
     load(people())
     load_pets()
-    for _, keys in ipairs {true, false} do
-        for _, row in ipairs(counting) do
-            local query, theirs = on_files(row[2], keys), on_files(row[3] or row[2], keys)
-            local mine, expected = engine_rows(query, row[1]), sqlite_rows(theirs)
-            if row[4] then equal(mine, expected, query) else equal(sorted(mine), sorted(expected), query) end
-        end
-    end
+    same_rows_as_sqlite(counting)
     -- Its records hold the counts for whatever reads them afterwards: a count, a join, a view, an INSERT.
     local theirs = "SELECT Weight, COUNT(*) FROM PK GROUP BY Weight"
     ok(VExecuteSQLQuery("Pets", "SELECT Weight, COUNT(*) AS N FROM PK GROUP BY Weight"))

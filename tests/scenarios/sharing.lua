@@ -187,18 +187,11 @@ local_only("a full-text search is no filter of a file on a server")
 case("a browse of a full-text search sees the words that another context or process changed after it ran", function()
     assert(VMode(vModeMulti))
     local texts = create_texts()
-    local function found(search)
-        local codes = {}
-        ok(VReadFirst("T", search))
-        while not VOut("T") do codes[#codes + 1] = texts.Code; ok(VReadNext("T", search)) end
-        table.sort(codes)
-        return codes
-    end
     local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
-    equal(found(search), {2, 3, 4})
+    equal(found_codes(search), {2, 3, 4})
     local process = start("reword at once", 4, "blue again")
     assert(process:close())
-    equal(found(search), {2, 3})
+    equal(found_codes(search), {2, 3})
     local other = NewContext()
     other:run(function()
         assert(VMode(vModeMulti))
@@ -210,7 +203,7 @@ case("a browse of a full-text search sees the words that another context or proc
         t.Note = "a fruit now"
         assert(VModify("T"))
     end)
-    equal(found(search), {2})
+    equal(found_codes(search), {2})
     other:run(function() assert(VClose("*")) end)
 end)
 
@@ -233,11 +226,7 @@ case("a browse of a full-text search looks again at the records of a file that a
         end
         equal(VVersion("T"), version)
     end)
-    local codes = {}
-    ok(VReadFirst("T", search))
-    while not VOut("T") do codes[#codes + 1] = texts.Code; ok(VReadNext("T", search)) end
-    table.sort(codes)
-    equal(codes, {2, 4})
+    equal(found_codes(search), {2, 4})
     other:run(function() assert(VClose("*")) end)
 end)
 

@@ -119,24 +119,17 @@ end)
 local_only("a full-text search is no filter of a file on a server")
 case("a browse of a full-text search follows a transaction's changes and their cancel", function()
     local t = create_texts()
-    local function found(search)
-        local codes = {}
-        ok(VReadFirst("T", search))
-        while not VOut("T") do codes[#codes + 1] = t.Code; ok(VReadNext("T", search)) end
-        table.sort(codes)
-        return codes
-    end
     local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
-    equal(found(search), {2, 3, 4})
+    equal(found_codes(search), {2, 3, 4})
     assert(VTransactionStart())
     assert(VReadSeekFirst("T", "Code", 3))
     t.Note = "small berry"
     assert(VModify("T"))
     assert(VReadSeekFirst("T", "Code", 2))
     assert(VCross("T"))
-    equal(found(search), {4})
+    equal(found_codes(search), {4})
     assert(VTransactionCancel())
-    equal(found(search), {2, 3, 4})
+    equal(found_codes(search), {2, 3, 4})
 end)
 
 case("a cancel gives a binary memo back its bytes and its header", function()

@@ -85,6 +85,13 @@ function column(name, item, key)
     return values
 end
 
+-- The codes of T's records that a search finds, in increasing order.
+function found_codes(search)
+    local codes = column("T", "Code", search)
+    table.sort(codes)
+    return codes
+end
+
 -- The entries of a full-text file whose index fits in one leaf, as "WORD:record".
 function fulltext_entries(path)
     local file <close> = assert(io.open(data_path(path), "rb"))
