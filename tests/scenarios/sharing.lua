@@ -439,7 +439,13 @@ end
 role("rebuild", function()
     open_rebuilt()
     assert(io.open("rebuilding", "w")):close()
-    repeat assert(VIndex("Rebuilt")) until io.open("stop")
+    -- On a server the clients' commands meet in the server's one table, which a rebuild holds from its start to its
+    -- end: a read waits for it there instead of being refused, so a short rest between rebuilds lets reads in.
+    local rest = require("support.server").wanted() and 20 or 0
+    repeat
+        assert(VIndex("Rebuilt"))
+        if rest > 0 then Sleep(rest) end
+    until io.open("stop")
 end)
 
 case("a process sees another's rebuild in progress and waits for its end", function()
@@ -476,9 +482,11 @@ case("a process reads and adds while another rebuilds, and gets what it asked fo
     V.NbRetry = 1
     local refused = {[70100] = true, [70720] = true}
     local kept, read = 0, 0
+    -- On a server each read may wait for a whole rebuild: there a sample of the records is read in each round.
+    local stride = require("support.server").wanted() and 61 or 7
     local worked, failure = pcall(function()
         for round = 1, 20 do
-            for n = 1 + round % 7, count, 7 do
+            for n = 1 + round % stride, count, stride do
                 local found, message, code = VRead("Rebuilt", n)
                 if found then
                     read = read + 1
