@@ -281,9 +281,12 @@ void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
     }
 
     if (m_bExclusiveMode) _vxLockSource();
-    // Whatever way the fill ends, the source gets its former lock back; a threaded fill gives it back itself.
+    // Whatever way the fill ends, the source gets its former lock back; a threaded fill gives it back itself. The
+    // records that a failed fill copied stay until the view is emptied, as those of a fill that ended.
     const ScopeFail clUnlock([this] {
-        if (m_bSourceLocked && !m_pstThread) _vxUnLockSource();
+        if (m_pstThread) return;
+        m_bExecuted = true;
+        if (m_bSourceLocked) _vxUnLockSource();
     });
     if (m_pclSortItem) {
         const CCriticalScope clSection(*this);
@@ -579,12 +582,16 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     } catch (...) {
         clView.__CatchInternalErrorDuringThreadFilling();
     }
-    if (clView.m_bSourceLocked) {
-        try {
-            const CCriticalScope clSection(clView);
-            clView._vxUnLockSource();
-        } catch (...) {
-            clView.__CatchInternalErrorDuringThreadFilling();
+    {
+        const CCriticalScope clSection(clView);
+        // A fill that an error ended has copied records too, which the next execution must empty first.
+        clView.m_bExecuted = true;
+        if (clView.m_bSourceLocked) {
+            try {
+                clView._vxUnLockSource();
+            } catch (...) {
+                clView.__CatchInternalErrorDuringThreadFilling();
+            }
         }
     }
 

@@ -232,6 +232,22 @@ TEST_F(SnapShot, AViewThatMayMoveGoesOnOnTheDiskWhenMemoryRunsOutAndAnyOtherEnds
     }
 }
 
+TEST_F(SnapShot, TheRecordsOfAFillThatRanOutOfMemoryAreEmptiedByTheNextExecution) {
+    Add({4, 2, 5, 1, 3});
+    CSnapShot* pclFailed = static_cast<CSnapShot*>(clManager().xpclGetNewSnapShotAndKeepIt(
+        "F", pclSource(), nullptr, viewkind::Single, "*", eLOCALIZATION::Memory, nullptr, nullptr));
+    gnFailures = 0;
+    gnFailAfter = 2;
+    gnFailingSize = sizeof(CRecordGeneric) + pclFailed->pclGetCurrentRecord()->nGetSizeOnDisk();
+    EXPECT_THROW(pclFailed->xVCreeVue("Id", CAUStringManip(""), viewopt::Synchronous, 64), CXExceptionMemory);
+    gnFailingSize = 0;
+    ASSERT_EQ(gnFailures, 1);
+    EXPECT_EQ(anBrowse(pclFailed, nullptr), (std::vector<int>{1, 2}));
+    // Run again once memory is back, the view holds each record once.
+    pclFailed->xVExecuteVue(CAUStringManip(""));
+    EXPECT_EQ(anBrowse(pclFailed, nullptr), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(SnapShot, AMoveToTheDiskThatFailsLeavesTheViewWholeInMemoryAndNoFileBehind) {
     Add({4, 2, 5, 1, 3});
     CSnapShot* pclMoved = pclView("V", eLOCALIZATION::Memory, "Id", viewopt::Synchronous);
