@@ -252,6 +252,15 @@ void CSnapShot::xVExecuteVue(const CAUStringManip& clCondition) {
 }
 
 void CSnapShot::__xFill(const CAUStringManip& clCondition, uint32_t dwOptions) {
+    {
+        // The error that ended a former fill, taken by the program or not, describes records that are gone, or that
+        // this fill adds to: it is never raised for this one.
+        const std::lock_guard clLock(m_clFillMutex);
+        if (!m_pstThread || m_pstThread->eState == stFillThread::eSTATE::Finished) {
+            m_eFillError = eFILLERROR::None;
+            m_pclFillError.reset();
+        }
+    }
     CItemData* pclItem = nullptr;
     {
         const CCriticalScope clSection(*this);

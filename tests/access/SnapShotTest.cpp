@@ -248,6 +248,29 @@ TEST_F(SnapShot, TheRecordsOfAFillThatRanOutOfMemoryAreEmptiedByTheNextExecution
     EXPECT_EQ(anBrowse(pclFailed, nullptr), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(SnapShot, TheErrorThatEndedAFillThreadIsNotRaisedAgainForTheNextFill) {
+    Add({4, 2, 5, 1, 3});
+    // The program's error assistance tells the view that the error was handled only when the error names the view.
+    for (const bool bHandled : {false, true}) {
+        SCOPED_TRACE(bHandled);
+        CSnapShot* pclFailed = static_cast<CSnapShot*>(
+            clManager().xpclGetNewSnapShotAndKeepIt(bHandled ? "H" : "N", pclSource(), nullptr, viewkind::Single, "*",
+                                                    eLOCALIZATION::Memory, nullptr, nullptr));
+        gnFailures = 0;
+        gnFailAfter = 2;
+        gnFailingSize = sizeof(CRecordGeneric) + pclFailed->pclGetCurrentRecord()->nGetSizeOnDisk();
+        pclFailed->xVCreeVue("Id", CAUStringManip(""), 0, 64);
+        // The program meets the thread's failure on its next wait, as a command does.
+        EXPECT_EQ(nCodeThrownBy([&] { pclFailed->vxWaitUntilFillTerminated(); }), err::InternalError);
+        gnFailingSize = 0;
+        ASSERT_EQ(gnFailures, 1);
+        if (bHandled) pclFailed->vSetFillingErrorHandled(false);
+        pclFailed->xVExecuteVue(CAUStringManip(""));
+        EXPECT_EQ(nCodeThrownBy([&] { pclFailed->vxWaitUntilFillTerminated(); }), 0u);
+        EXPECT_EQ(anBrowse(pclFailed, nullptr), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+}
+
 TEST_F(SnapShot, AMoveToTheDiskThatFailsLeavesTheViewWholeInMemoryAndNoFileBehind) {
     Add({4, 2, 5, 1, 3});
     CSnapShot* pclMoved = pclView("V", eLOCALIZATION::Memory, "Id", viewopt::Synchronous);
