@@ -319,6 +319,7 @@ CRecordedPosition* CQueryCartesian::xQueryMode_pclVSauvePosition(uint32_t dwOpti
     auto* pclPosition = new CRecordedPositionCartesian();
     pclPosition->SetDataAccess(this, 0);
     pclPosition->SetPositions(pclLeft, pclRight);
+    pclPosition->SetRightEmpty(m_nJoinKind != JoinInner && bHasRecord(*m_pclLeft) && !bHasRecord(*m_pclRight));
     return pclPosition;
 }
 
@@ -326,6 +327,15 @@ void CQueryCartesian::xQueryMode_VRetourPosition(CRecordedPosition* pclPosition,
     auto* pclOwn = static_cast<CRecordedPositionCartesian*>(pclPosition);
     m_pclLeft->xQueryMode_VRetourPosition(pclOwn->pclGetLeft(), dwOptions | posopt::Internal);
     __xbResetAllFilter(0, false);
+    // The right side of a row without partner was read under its join filter and found nothing: its position holds
+    // no record of the row, and putting it back would give the right access a filter state that matches nothing
+    // that the row stands for. The row comes back as it was made, and the next step moves the left side on.
+    if (pclOwn->bRightEmpty()) {
+        ClearSide(*m_pclRight);
+        m_pclRight->SetVTrouve(false);
+        m_pclRight->SetVEnDehors(true);
+        return;
+    }
     m_pclRight->xQueryMode_VRetourPosition(pclOwn->pclGetRight(), dwOptions | posopt::Internal);
     __xbResetAllFilter(1, false);
 }

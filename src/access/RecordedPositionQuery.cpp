@@ -76,6 +76,7 @@ void CRecordedPositionCartesian::vxCopyContext(CContext* pclContext, CRecordedPo
                                                CHashTableBounce* pclMap, ICopyContextInfo* piInfo, uint32_t dwOptions) {
     CRecordedPosition::vxCopyContext(pclContext, pclSource, pclMap, piInfo, dwOptions);
     const auto* pclOwn = static_cast<const CRecordedPositionCartesian*>(pclSource);
+    m_bRightEmpty = pclOwn->m_bRightEmpty;
     m_pclLeft =
         CRef<CRecordedPosition>::Share(xpclCopyOf(pclOwn->m_pclLeft.get(), pclContext, pclMap, piInfo, dwOptions));
     m_pclRight =

@@ -30,6 +30,9 @@ public:
     void SetPositions(CRecordedPosition* pclLeft, CRecordedPosition* pclRight);
     CRecordedPosition* pclGetLeft() const { return m_pclLeft.get(); }
     CRecordedPosition* pclGetRight() const { return m_pclRight.get(); }
+    /// A row of an outer join whose right side was empty: its right position stands on no record of that row.
+    void SetRightEmpty(bool bEmpty) { m_bRightEmpty = bEmpty; }
+    bool bRightEmpty() const { return m_bRightEmpty; }
 
     static CRecordedPositionCartesian* pDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions,
                                                       void* pExtra);
@@ -37,6 +40,7 @@ public:
 private:
     CRef<CRecordedPosition> m_pclLeft;
     CRef<CRecordedPosition> m_pclRight;
+    bool m_bRightEmpty = false;
 };
 
 /// Of a named query: where its source stood.

@@ -292,6 +292,37 @@ case("a position saved in a query brings its browse back to that row, in a join 
     end
 end)
 
+case("a position saved on any row of a left join, one without partner too, brings back that row and those after it", function()
+    load(people())
+    load_pets()
+    for _, statement in ipairs {"SELECT K.Id, PK.Kind FROM K LEFT JOIN PK ON K.Id = PK.Owner",
+                                "SELECT N.Id, PN.Kind FROM N LEFT JOIN PN ON N.Id = PN.Owner"} do
+        ok(VExecuteSQLQuery("Q", vWithFilter, statement))
+        local q = File("Q")
+        local function rows(count)
+            local found = {}
+            while #found < count and not VOut("Q") do
+                found[#found + 1] = tostring(q.Id) .. "|" .. (q.Kind or "")
+                ok(VReadNext("Q"))
+            end
+            return found
+        end
+        assert(VReadFirst("Q"))
+        local all = rows(100)
+        equal(sorted(all), sorted(sqlite_rows(statement)), statement)
+        for n = 1, 12 do
+            assert(VReadFirst("Q"))
+            for _ = 2, n do ok(VReadNext("Q")) end
+            local kept = ok(VSavePosition("Q"))
+            assert(VReadLast("Q"))
+            assert(VRestorePosition(kept), statement)
+            equal(rows(3), {all[n], all[n + 1], all[n + 2]}, statement .. ", row " .. n)
+        end
+        assert(VReadFirst("Q"))
+        equal(rows(100), all, statement)
+    end
+end)
+
 -- Each row: the query's WHERE and the program's filter on one key of the query.
 local live_filters = {
     {"Id > 1", "Age", 22, 30},
