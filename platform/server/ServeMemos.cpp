@@ -172,10 +172,17 @@ void xReceiveMemos(stRequest& stCall, CDataAccess& clAccess, CRecord& clRecord, 
     for (int nPart = nFirst; nPart < clParts.nGetNbPartieTotal(); ++nPart) {
         CRZBuffer& clPart = *clParts.pclGetRZBufferPartie(nPart, true);
         const auto nMemo = clPart.Read<uint32_t>();
-        clPart.Read<uint8_t>();
+        const auto byState = clPart.Read<uint8_t>();
         const auto byFlags = clPart.Read<uint8_t>();
         if (nMemo >= clAccess.nGetNumItemDataMemo()) xThrowInvalidMessage(stCall.clPeer.pszGetName());
         if (!(byFlags & byContentSent)) continue;
+        if (!(byFlags & byMemoPresent) && byState == 0) {
+            // A memo that the client neither read nor set is still the one that the record's place names, as for a
+            // program on a local file: an add copies it, a change of another record keeps that record's own.
+            clRecord.DestroyMemo(nMemo, true);
+            clRecord.UnsetUserDataDefined(nMemo);
+            continue;
+        }
         CRef<CMemo> pclMemo;
         if (byFlags & byMemoPresent) {
             pclMemo = CRef<CMemo>::Share(

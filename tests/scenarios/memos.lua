@@ -179,6 +179,30 @@ case("a change that leaves the memos alone writes none, and a change of a memo f
     equal({t.N, t.Note}, {2, "old"})
 end)
 
+-- A memo that the program neither read nor set is the one that the record it read holds: an add copies it, and a
+-- change written at another record's number leaves that record's own.
+case("a write from a record whose memos were not read keeps the memos of the record written", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
+    for n = 1, 3 do assert(add("T", {N = n, Note = "note" .. n})) end
+    assert(VClose("T"))
+    local writes = {
+        function() t.N = 12; return VModify("T", 2) end,
+        function() t.N = 13; return VWrite("T", 3) end,
+        function() t.N = 4; return VAdd("T") end,
+    }
+    for _, write in ipairs(writes) do
+        assert(VRead("T", 1))
+        assert(write())
+        assert(VClose("T"))
+    end
+    local notes = {}
+    for number = 1, 4 do
+        assert(VRead("T", number))
+        notes[number] = t.N .. " " .. t.Note
+    end
+    equal(notes, {"1 note1", "12 note2", "13 note3", "4 note1"})
+end)
+
 case("a view of a file with memos gives each record the content of its memos", function()
     create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}, {"Blob", vItemBinaryMemo}})
     assert(add("T", {N = 1, Note = "first note", Blob = "\0\1\2"}))
