@@ -344,6 +344,7 @@ private:
     void __xPrepareWrite(bool bNeedsOneTable);
     /// Throws err::RecordBufferTooSmall for a buffer shorter than the query's record, unless short ones are accepted.
     void __xCheckBuffer(uint32_t nSize) const;
+    bool __bSourceSeeks() const;
     void __TakeFlagsFromSource();
     void _xQuery_VModifySource(_stQUERYMODIFIEDITEM* pstGroup);
 

@@ -287,12 +287,33 @@ void CQueryAccess::xQueryMode_ParseTable(ePARSEDIRECTION eDirection, int64_t llC
     __TakeFlagsFromSource();
 }
 
+// A product, a join or a union has no key to seek on, and its found flag is still that of the row it stands on: the
+// seek finds nothing rather than report that row.
+bool CQueryAccess::__bSourceSeeks() const {
+    switch (m_pclSource->eGetAccessType()) {
+    case eDATAACCESSTYPE::QueryJoin:
+    case eDATAACCESSTYPE::QueryCartesian:
+    case eDATAACCESSTYPE::QueryUnion: return false;
+    default: return true;
+    }
+}
+
 void CQueryAccess::xVRecherche(const char* pszItem, const void* pValue, int nSize, uint32_t dwOptions) {
+    if (!__bSourceSeeks()) {
+        m_bVTrouve = false;
+        m_bVEnDehors = true;
+        return;
+    }
     m_pclSource->xVRecherche(pszItem, pValue, nSize, dwOptions);
     __TakeFlagsFromSource();
 }
 
 void CQueryAccess::xVRecherche(const char* pszItem, const CAny* pclValue, uint32_t dwOptions) {
+    if (!__bSourceSeeks()) {
+        m_bVTrouve = false;
+        m_bVEnDehors = true;
+        return;
+    }
     m_pclSource->xVRecherche(pszItem, pclValue, dwOptions);
     __TakeFlagsFromSource();
 }

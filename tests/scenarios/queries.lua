@@ -292,6 +292,20 @@ case("a position saved in a query brings its browse back to that row, in a join 
     end
 end)
 
+-- A join or a union has no key of its own to seek on.
+local_only("a statement on the files of a server is answered with a result set, which the client browses as a view")
+case("a seek in a query browsed as it is read that joins or unites files finds nothing", function()
+    load(people())
+    load_pets()
+    for _, statement in ipairs {"SELECT K.Id, PK.Kind FROM K, PK WHERE K.Id = PK.Owner",
+                                "SELECT Id, Name AS Kind FROM K WHERE Age < 25 UNION ALL SELECT Owner, Kind FROM PK"} do
+        ok(VExecuteSQLQuery("Q", vWithFilter, statement))
+        assert(VReadFirst("Q"))
+        assert(not ok(VReadSeekFirst("Q", "Id", 999)) and not VFound("Q"), statement)
+        assert(VReadNext("Q") and VFound("Q"), statement)
+    end
+end)
+
 case("a position saved on any row of a left join, one without partner too, brings back that row and those after it", function()
     load(people())
     load_pets()
