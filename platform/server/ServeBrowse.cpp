@@ -370,6 +370,16 @@ private:
     const bool m_bOff;
 };
 
+/// A page read with the filter that the client had turned off here: the client has put it back on by itself, as a
+/// return to a position saved under the filter does, and it goes on again.
+void TakeFilterBack(const stPageRequest& stPage) {
+    stServedAccess& stAccess = stPage.clUse.stGet();
+    CDataAccess& clAccess = stPage.clUse.clGet();
+    if (!stPage.bFiltered || stAccess.bFilterActive || !clAccess.pclGetFilterProperty()) return;
+    clAccess.xVActiveFiltre(nullptr);
+    stAccess.bFilterActive = true;
+}
+
 /// The lines that a reply may hold: the client's maximum, which a search sets to one, within the capacity of its page.
 void ReadPageSize(stRequest& stCall, stPageRequest& stPage) {
     stCall.clFields.Read<uint32_t>();
@@ -384,6 +394,7 @@ stPageRequest stReadPageFields(stRequest& stCall, CAccessInUse& clUse, std::stri
     stPage.bFiltered = stCall.clFields.Read<int8_t>() == 1;
     stPage.dwPage = stCall.clFields.Read<uint32_t>();
     ReadPageSize(stCall, stPage);
+    TakeFilterBack(stPage);
     return stPage;
 }
 
@@ -573,6 +584,7 @@ uint32_t dwVPositionneAndGetPage(stRequest& stCall) {
     stPage.bFiltered = stCall.clFields.Read<int8_t>() == 1;
     stPage.dwPage = stCall.clFields.Read<uint32_t>();
     ReadPageSize(stCall, stPage);
+    TakeFilterBack(stPage);
     stPage.nOptions = static_cast<int32_t>(dwOptions);
     clUse.stGet().mapSearches.erase(stPage.dwPage);
     clAccess.xVPositionne(sItem.c_str(), static_cast<uint32_t>(std::max(nPosition, 0)), ePrecision,

@@ -466,6 +466,22 @@ case("filters keep the records between their bounds", function()
     fails(72341, VDeactivateAutoFilter("*", "*"))
 end)
 
+case("a return to a position saved under a filter, with vRPFilter, puts the filter back on", function()
+    local t = create_words()
+    for n, word in ipairs {"a", "b", "c", "d", "e"} do assert(add("T", {Word = word, N = n})) end
+    assert(VFilter("T", "Word", "b", "d"))
+    assert(VReadFirst("T", "Word"))
+    for _, item in ipairs {"Word", "*"} do
+        local saved = ok(VSavePosition("T", item))
+        assert(VDeactivateFilter("T"))
+        equal(column("T", "N", "Word"), {1, 2, 3, 4, 5}, item)
+        assert(VRestorePosition(saved, vRPFilter))
+        equal(t.N, 2, item)
+        equal(column("T", "N", "Word"), {2, 3, 4}, item)
+        assert(VReadFirst("T", "Word"))
+    end
+end)
+
 case("a locking browse leaves free the records that the filter passes over", function()
     assert(VMode(vModeMulti))
     local t = create_words()
