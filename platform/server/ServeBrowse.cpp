@@ -319,8 +319,15 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
             if (++nLines == nLargest) break;
             // Only the first line of a distinct read skips: the window holds the records that follow it, for the
             // plain reads that the client answers from it.
-            Step(clAccess, stPage.sItem, eStep, 1, ullReadOptions(stPage.nOptions) & ~uint64_t{opt::Distinct},
-                 pstSearch);
+            // A record that another holds ends the page before it: the client reads up to it, and meets the lock when
+            // its browse comes to that record, as on a local file.
+            try {
+                Step(clAccess, stPage.sItem, eStep, 1, ullReadOptions(stPage.nOptions) & ~uint64_t{opt::Distinct},
+                     pstSearch);
+            } catch (const CXError& clError) {
+                if (!bLockErrorCode(clError.nGetUserErrorCode())) throw;
+                break;
+            }
             bExhausted = clAccess.bGetVEnDehors();
         }
     });

@@ -325,6 +325,25 @@ case("reads, records, files and a lock block keep the other context out", functi
     equal(counter.Id, 1)
 end)
 
+case("a browse reads up to a record that another context holds for reading, from either end", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    V.NbRetry = 1
+    for id = 1, 4 do assert(add("Counter", {Id = id})) end
+    local other = NewContext()
+    other:run(function()
+        V.NbRetry = 1
+        open_counters()
+        assert(VLockRecNum("Counter", 2, vLockReadWrite) and VLockRecNum("Counter", 3, vLockWrite))
+    end)
+    local function step(command)
+        local result, _, code = command("Counter", "Id")
+        return code or result and counter.Id
+    end
+    equal({step(VReadFirst), step(VReadNext)}, {1, 70100})
+    equal({step(VReadLast), step(VReadPrevious), step(VReadPrevious)}, {4, 3, 70100})
+end)
+
 case("a lock and a lost race are reported to the other context", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
