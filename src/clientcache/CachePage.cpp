@@ -217,7 +217,9 @@ void CCachePage::DeleteRecord(int64_t llRecord) {
             m_bValid = false;
             return;
         }
-        // The entries after it move down by one, so that the window stays in one piece.
+        // The entries after it move down by one, so that the window stays in one piece; a current entry among them
+        // moves with its record.
+        const bool bCurrentMoves = i < __nOffset(m_nCurrent);
         for (uint32_t j = i, m = n; j + 1 < m_nUsed; ++j, m = __nNext(m))
             std::swap(m_astRing[m], m_astRing[__nNext(m)]);
         __ReleaseEntry(m_astRing[m_nLast]);
@@ -226,6 +228,7 @@ void CCachePage::DeleteRecord(int64_t llRecord) {
             m_nFirst = m_nLast = m_nCurrent = 0;
         } else {
             m_nLast = __nPrevious(m_nLast);
+            if (bCurrentMoves) m_nCurrent = __nPrevious(m_nCurrent);
             if (__nOffset(m_nCurrent) >= m_nUsed) m_nCurrent = m_nLast;
         }
         return;

@@ -196,6 +196,29 @@ TEST_F(Cache, AFullRingOverwritesItsOldestEntries) {
     EXPECT_EQ(pclPage->allGetRecordNumbers(), (std::vector<int64_t>{1, 2, 3}));
 }
 
+TEST_F(Cache, ARecordDeletedFromTheWindowLeavesTheBrowseOnItsRecord) {
+    const struct {
+        int64_t llDeleted;
+        ePARSEDIRECTION eDirection;
+        int64_t llExpected;
+    } astCases[] = {
+        {1, ePARSEDIRECTION::Next, 4},     {1, ePARSEDIRECTION::Previous, 2}, {2, ePARSEDIRECTION::Previous, 1},
+        {4, ePARSEDIRECTION::Next, 5},     {5, ePARSEDIRECTION::Next, 4},
+    };
+    for (const auto& stCase : astCases) {
+        const CRef<CCachePage> pclPage = pclNewPage("Id");
+        clPeer.Answer(F::GetPage, abyPageOf({1, 2, 3, 4, 5}, StartReached | EndReached));
+        pclPage->VLitxxx(ePARSEDIRECTION::First, 1, Read);
+        pclPage->VLitxxx(ePARSEDIRECTION::Next, 2, Read);
+        ASSERT_EQ(llCurrent(), 3);
+        const size_t nAsked = nRequests(F::GetPage);
+        pclPage->DeleteRecord(stCase.llDeleted);
+        pclPage->VLitxxx(stCase.eDirection, 1, Read);
+        EXPECT_EQ(llCurrent(), stCase.llExpected) << "record " << stCase.llDeleted << " deleted";
+        EXPECT_EQ(nRequests(F::GetPage), nAsked) << "answered from the window";
+    }
+}
+
 TEST_F(Cache, ALastPageFillsTheRingFromItsEnd) {
     const CRef<CCachePage> pclPage = pclNewPage("Id");
     clPeer.Answer(F::GetPage, abyPageOf({9, 8, 7}, 1 | EndReached));
