@@ -552,6 +552,21 @@ case("writes at a number, crossed-out records and their states", function()
     equal(VState("T", 99), vStateInvalid)
 end)
 
+case("a browse goes on from its own record after an earlier record is deleted or crossed out", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}})
+    for n = 1, 6 do assert(add("T", {N = n})) end
+    assert(VReadFirst("T", "N") and VReadNext("T", "N") and VReadNext("T", "N"))
+    equal(t.N, 3)
+    assert(VDelete("T", 1))
+    assert(VReadNext("T", "N"))
+    equal(t.N, 4)
+    assert(VCross("T", 2))
+    assert(VReadPrevious("T", "N"))
+    equal(t.N, 3)
+    assert(VReadNext("T", "N") and VReadNext("T", "N"))
+    equal(t.N, 5)
+end)
+
 case("triggers run around a change and can stop it", function()
     local t = create("T", {{"N", vItemInteger4}})
     local seen = {}
