@@ -241,6 +241,8 @@ private:
     stBuilt __xBuildSimple(const char* pszName, const stSelect& clSelect);
 
     void __xOpenLeaves(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves, CBinding* pclBinding);
+    /// The access of one file, view or query of FROM, open for reading under its alias. The caller owns it.
+    IDataAccess* __xpiOpenLeaf(const stSource& clSource);
     /// Puts the files of an inner join in an order where as many as can be are reached through one of their keys.
     static bool __bReorder(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves);
     /// The products and joins of the leaves; the result is the top of the tree, owned.
@@ -299,9 +301,7 @@ bool CBuilder::__bSimple(const stSelect& clSelect) const {
 stBuilt CBuilder::__xBuildSimple(const char* pszName, const stSelect& clSelect) {
     const stSource& clFrom = clSelect.aclSources[0];
     xCheckLocal(clFrom.sName);
-    COwnedAccess clSource(m_piManager, m_piManager->xpiGetNewDataAccess(clFrom.sName.c_str(), nullptr, nullptr));
-    clSource->xSetAliasNameInQuery(clFrom.sAlias.c_str());
-    clSource->xVOuvre(eACCESS::Read, dwOpenWithoutClose, nullptr);
+    COwnedAccess clSource(m_piManager, __xpiOpenLeaf(clFrom));
 
     std::string sItems;
     std::vector<std::string> asColumns;
@@ -382,13 +382,25 @@ void CBuilder::__xOpenLeaves(const stSelect& clSelect, std::vector<stLeaf>* pacl
         xCheckLocal(clSource.sName);
         stLeaf& stLeaf = paclLeaves->emplace_back();
         stLeaf.pclSource = &clSource;
-        stLeaf.pclAccess = std::make_unique<COwnedAccess>(
-            m_piManager, m_piManager->xpiGetNewDataAccess(clSource.sName.c_str(), nullptr, nullptr));
-        // Every later look-up of a column compares this alias.
-        (*stLeaf.pclAccess)->xSetAliasNameInQuery(clSource.sAlias.c_str());
-        (*stLeaf.pclAccess)->xVOuvre(eACCESS::Read, dwOpenWithoutClose, nullptr);
+        stLeaf.pclAccess = std::make_unique<COwnedAccess>(m_piManager, __xpiOpenLeaf(clSource));
         pclBinding->Add(stLeaf.pclAccess->get(), clSource.sName, clSource.sAlias);
     }
+}
+
+IDataAccess* CBuilder::__xpiOpenLeaf(const stSource& clSource) {
+    COwnedAccess clLeaf(m_piManager, m_piManager->xpiGetNewDataAccess(clSource.sName.c_str(), nullptr, nullptr));
+    // Every later look-up of a column compares this alias.
+    clLeaf->xSetAliasNameInQuery(clSource.sAlias.c_str());
+    clLeaf->xVOuvre(eACCESS::Read, dwOpenWithoutClose, nullptr);
+    if (clLeaf->eGetAccessType() != eDATAACCESSTYPE::Query) return clLeaf.pclRelease();
+    // A query that the program browses as it is read has no records of its own, and tests no condition that it is
+    // given: its rows are read into a result set first, which tests them as a file does.
+    COwnedAccess clRows(m_piManager,
+                        m_piManager->xpiGetNewSnapShot(sInnerName().c_str(), clLeaf.get(), "*", eLOCALIZATION::Memory));
+    clLeaf.pclRelease();  // the result set holds it now
+    clRows->xVCreeVue(nullptr, "", dwSynchronous, 0);
+    clRows->xSetAliasNameInQuery(clSource.sAlias.c_str());
+    return clRows.pclRelease();
 }
 
 bool CBuilder::__bReorder(const stSelect& clSelect, std::vector<stLeaf>* paclLeaves) {

@@ -395,6 +395,20 @@ case("a statement reads the queries that the program ran before, grouped ones to
           sorted(sqlite_rows("SELECT K.Name, PK.Kind FROM K, PK WHERE K.Id = PK.Owner AND K.Age < 25")))
     equal(sorted(engine_rows("SELECT K.Name, Weights.W FROM K, Weights WHERE K.Id = Weights.Owner", {"Name", "W"})),
           sorted(sqlite_rows("SELECT K.Name, SUM(PK.Weight) FROM K, PK WHERE K.Id = PK.Owner GROUP BY K.Id")))
+    -- A query browsed as it is read has no records of its own: the conditions of a statement still choose its rows.
+    ok(VExecuteSQLQuery("Live", vWithFilter, "SELECT Id, Name, Age FROM K WHERE Age > 28"))
+    local live = "(SELECT Id, Name, Age FROM K WHERE Age > 28)"
+    for _, row in ipairs {
+        {{"Id"}, "SELECT Id FROM Live WHERE Age < 33", "SELECT Id FROM %s WHERE Age < 33"},
+        {{"Id", "Kind"}, "SELECT Live.Id, PK.Kind FROM Live, PK WHERE Live.Id = PK.Owner AND Live.Age < 33",
+         "SELECT L.Id, PK.Kind FROM %s L, PK WHERE L.Id = PK.Owner AND L.Age < 33"},
+        {{"Id", "Name"}, "SELECT PK.Id, Live.Name FROM PK INNER JOIN Live ON Live.Id = PK.Owner",
+         "SELECT PK.Id, L.Name FROM PK, %s L WHERE L.Id = PK.Owner"},
+        {{"Name", "N"}, "SELECT Name, COUNT(*) AS N FROM Live WHERE Age < 35 GROUP BY Name",
+         "SELECT Name, COUNT(*) FROM %s WHERE Age < 35 GROUP BY Name"},
+    } do
+        equal(sorted(engine_rows(row[2], row[1])), sorted(sqlite_rows(row[3]:format(live))), row[2])
+    end
 end)
 
 case("UPDATE, DELETE and INSERT change the file as SQLite changes its table", function()
