@@ -341,6 +341,11 @@ eLOCKTYPE CCacheEnreg::eGetRecordLockType(int64_t llRecord) {
     return itLock == m_mapLocks.end() ? eLOCKTYPE::NotAsked : itLock->second->m_eType;
 }
 
+bool CCacheEnreg::bHasLockDesc(int64_t llRecord) {
+    const CCriticalScope clSection(m_clLockLock);
+    return m_pclFileLock || m_mapLocks.contains(llRecord);
+}
+
 void CCacheEnreg::__xChechFileLockedByOtherDataAccess(eOPERATION eOperation, eLOCKTYPE eType,
                                                       const CDataAccess* pclAccess) {
     if (!m_pclFileLock || m_pclFileLock->bSameLocalDataAccess(pclAccess)) return;

@@ -80,6 +80,8 @@ public:
     CLockDescVXClient* pclGetLockDesc(int64_t llRecord, bool bKeepLocked);
     /// The lock kind of a record, copied under the lock.
     eLOCKTYPE eGetRecordLockType(int64_t llRecord);
+    /// Whether a lock of the file, or of that record, is described.
+    bool bHasLockDesc(int64_t llRecord);
     /// Refuses what a lock of someone else forbids, after the configured tries.
     void xCheckLockForOperation(CDataAccess* pclAccess, eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eType,
                                 bool bOption);

@@ -544,7 +544,16 @@ void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
         bMarked = stCurrent.byFlags & Marked;
     }
     const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
-    m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, false);
+    const auto xCheckLock = [&] {
+        m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, false);
+        return 0u;
+    };
+    // A lock found may be one whose release the notifier is about to apply, and the notifier needs the file's record
+    // lock for it: the tries wait without that lock and the page's own, the ring staying as it is meanwhile.
+    if (m_pclCache->bHasLockDesc(llRecord))
+        __dwAskServer(xCheckLock);
+    else
+        xCheckLock();
     CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
     CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
     if (pclEntryRecord && (dwOptions & opt::ReadRecord)) {

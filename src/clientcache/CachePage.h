@@ -172,10 +172,11 @@ private:
     void __EmptyAfterUse();
     void __SetPositionAndEmptyLocked(CRecordedPosition* pclPosition);
     CCriticalSection& __clRecordLock() const;
-    /// Runs a request to the server without the file's record lock and the page's own, which the other threads of the
-    /// program need meanwhile: one of them may hold what the server waits for, and have to reach the records before it
-    /// lets it go. An emptying asked for meanwhile is made when the page is left (__EmptyAfterUse), since the answer
-    /// may be older than the change that asked for it. Both locks are taken back in their order.
+    /// Runs a request to the server, or the tries at a lock, without the file's record lock and the page's own, which
+    /// the other threads of the program need meanwhile: one of them may hold what the server waits for, and have to
+    /// reach the records before it lets it go; the notifier needs them to apply a release. An emptying asked for
+    /// meanwhile is made when the page is left (__EmptyAfterUse), since the answer may be older than the change that
+    /// asked for it. Both locks are taken back in their order.
     template <class Call>
     uint32_t __dwAskServer(Call&& fnCall) {
         CCriticalSection& clRecords = __clRecordLock();

@@ -202,8 +202,8 @@ TEST_F(Cache, ARecordDeletedFromTheWindowLeavesTheBrowseOnItsRecord) {
         ePARSEDIRECTION eDirection;
         int64_t llExpected;
     } astCases[] = {
-        {1, ePARSEDIRECTION::Next, 4},     {1, ePARSEDIRECTION::Previous, 2}, {2, ePARSEDIRECTION::Previous, 1},
-        {4, ePARSEDIRECTION::Next, 5},     {5, ePARSEDIRECTION::Next, 4},
+        {1, ePARSEDIRECTION::Next, 4}, {1, ePARSEDIRECTION::Previous, 2}, {2, ePARSEDIRECTION::Previous, 1},
+        {4, ePARSEDIRECTION::Next, 5}, {5, ePARSEDIRECTION::Next, 4},
     };
     for (const auto& stCase : astCases) {
         const CRef<CCachePage> pclPage = pclNewPage("Id");
@@ -515,6 +515,31 @@ TEST_F(Cache, LocksOfOthersRefuseWhatTheyForbid) {
     EXPECT_EQ(pclRecords->eGetRecordLockType(3), eLOCKTYPE::Write);
     pclRecords->xDeleteAllLocks(pclOther);
     EXPECT_EQ(pclRecords->eGetRecordLockType(3), eLOCKTYPE::NotAsked);
+}
+
+TEST_F(Cache, ALockReleasedWhileALockedReadTriesAgainLetsTheReadThrough) {
+    const CRef<CCachePage> pclPage = pclNewPage("Id");
+    clPeer.Answer(F::GetPage, abyPageOf({1, 2}, 0));
+    pclPage->VLitxxx(ePARSEDIRECTION::First, 1, Read);
+    // Another client held record 2, and has let it go: the server grants the read, and its notice of the release,
+    // behind one that empties the page, comes while the read finds the former lock.
+    pclRecords->xSetRecordLockedServer(77, 2, eLOCKTYPE::Write, "held elsewhere", 0, 0);
+    m_pclManager->SetVNbEssaisLecture(200);
+    std::thread clNotices([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const Bytes abyRelease = abyText("srv/Customer") + w(77) + q(2) + b(1) + b(0) + abyText("");
+        clPeer.Call(eCLIENTFUNCTION::NotificationFromServer, 6, pclSession->dwGetSessionId(),
+                    abyBlock(abyMessage({w(1) + w(1) + w(1) + w(pclPage->dwGetId()) + abyRelease})));
+    });
+    clPeer.Answer(F::GetPage, abyPageOf({2}, 4));
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(nCodeThrownBy([&] { pclPage->VLitxxx(ePARSEDIRECTION::Next, 1, Read | opt::LockWrite); }), 0u);
+    clNotices.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(1)) << "the read waited for its retries";
+    EXPECT_EQ(llCurrent(), 2);
+    const CLockDescVXClient* pclLock = pclRecords->pclGetLockDesc(2, false);
+    ASSERT_NE(pclLock, nullptr);
+    EXPECT_TRUE(pclLock->bSameLocalDataAccess(pclAccess));
 }
 
 TEST_F(Cache, ALockConflictIsTriedAgainAsConfigured) {
