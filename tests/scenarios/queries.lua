@@ -298,6 +298,7 @@ case("a seek in a query browsed as it is read that joins or unites files finds n
     load(people())
     load_pets()
     for _, statement in ipairs {"SELECT K.Id, PK.Kind FROM K, PK WHERE K.Id = PK.Owner",
+                                "SELECT K.Id, PK.Kind FROM K, PK WHERE K.Age < 22",
                                 "SELECT Id, Name AS Kind FROM K WHERE Age < 25 UNION ALL SELECT Owner, Kind FROM PK"} do
         ok(VExecuteSQLQuery("Q", vWithFilter, statement))
         assert(VReadFirst("Q"))
