@@ -112,10 +112,15 @@ std::vector<CHandle> CDataAccess::_SerializeEnregAndMemo(CVXClient* pclClient, i
     std::vector<CHandle> aclLent;
     for (uint32_t nMemo = 0; nMemo < nGetNumItemDataMemo(); ++nMemo) {
         if (!__bMemoManaged(nMemo)) continue;
+        const bool bWithContent = bNewForm ? !bSameRecord || pclRecord->bUserDataDefined(nMemo) : !bModify;
+        // A memo of which only the header was read holds none of its content, and would go as an emptied one: it is
+        // read whole first, as the memo of the record that was read.
+        if (const CMemo* pclHeld = pclRecord->pclGetMemo(nMemo);
+            bWithContent && pclHeld && !pclHeld->bToUpdate() && !pclRecord->bMemoDefined(nMemo))
+            xReadItemMemo(pclRecord, nMemo, 0);
         if (bNewForm) {
             pclBody->AddPart([&](CRZBuffer& clPart) {
-                CHandle clRest = __SerializeMemo(pclClient, *pclRecord, nMemo,
-                                                 !bSameRecord || pclRecord->bUserDataDefined(nMemo), clPart);
+                CHandle clRest = __SerializeMemo(pclClient, *pclRecord, nMemo, bWithContent, clPart);
                 if (clRest) aclLent.push_back(std::move(clRest));
             });
         } else if (CMemo* pclMemo = pclRecord->pclGetMemo(nMemo);

@@ -180,27 +180,37 @@ case("a change that leaves the memos alone writes none, and a change of a memo f
 end)
 
 -- A memo that the program neither read nor set is the one that the record it read holds: an add copies it, and a
--- change written at another record's number leaves that record's own.
+-- change written at another record's number leaves that record's own. One whose information only was read is the
+-- read record's memo, which every write takes whole.
 case("a write from a record whose memos were not read keeps the memos of the record written", function()
-    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
-    for n = 1, 3 do assert(add("T", {N = n, Note = "note" .. n})) end
-    assert(VClose("T"))
-    local writes = {
-        function() t.N = 12; return VModify("T", 2) end,
-        function() t.N = 13; return VWrite("T", 3) end,
-        function() t.N = 4; return VAdd("T") end,
+    local touches = {
+        {"nothing read", function() end, {"1 note1", "12 note2", "13 note3", "4 note1"}},
+        {"information read", function() VInfoMemo("T", "Note") end, {"1 note1", "12 note1", "13 note1", "4 note1"}},
     }
-    for _, write in ipairs(writes) do
-        assert(VRead("T", 1))
-        assert(write())
+    local t = describe("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
+    for _, touch in ipairs(touches) do
+        local label, read, expected = table.unpack(touch)
+        assert(VCreation("T"))
+        for n = 1, 3 do assert(add("T", {N = n, Note = "note" .. n})) end
         assert(VClose("T"))
+        local writes = {
+            function() t.N = 12; return VModify("T", 2) end,
+            function() t.N = 13; return VWrite("T", 3) end,
+            function() t.N = 4; return VAdd("T") end,
+        }
+        for _, write in ipairs(writes) do
+            assert(VRead("T", 1))
+            read()
+            assert(write())
+            assert(VClose("T"))
+        end
+        local notes = {}
+        for number = 1, 4 do
+            assert(VRead("T", number))
+            notes[number] = t.N .. " " .. t.Note
+        end
+        equal(notes, expected, label)
     end
-    local notes = {}
-    for number = 1, 4 do
-        assert(VRead("T", number))
-        notes[number] = t.N .. " " .. t.Note
-    end
-    equal(notes, {"1 note1", "12 note2", "13 note3", "4 note1"})
 end)
 
 case("a view of a file with memos gives each record the content of its memos", function()
