@@ -549,11 +549,18 @@ void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
         return 0u;
     };
     // A lock found may be one whose release the notifier is about to apply, and the notifier needs the file's record
-    // lock for it: the tries wait without that lock and the page's own, the ring staying as it is meanwhile.
-    if (m_pclCache->bHasLockDesc(llRecord))
+    // lock for it: the tries wait without that lock and the page's own. Another thread may then empty the page or
+    // move its window, which lets go of the entry's record: the read holds that record until it has copied it.
+    CRecord* pclHeld = nullptr;
+    const ScopeExit clLetGo([&] {
+        if (pclHeld) m_pclCache->RecordReleaseRef(pclHeld);
+    });
+    if (m_pclCache->bHasLockDesc(llRecord)) {
+        if (pclEntryRecord) pclHeld = pclEntryRecord = m_pclCache->pclGetRecordWithCacheRef(llRecord);
         __dwAskServer(xCheckLock);
-    else
+    } else {
         xCheckLock();
+    }
     CRecord* pclCurrent = pclAccess->pclGetCurrentRecord();
     CRecord* pclOriginal = pclAccess->pclGetOriginalRecord();
     if (pclEntryRecord && (dwOptions & opt::ReadRecord)) {

@@ -219,6 +219,23 @@ TEST_F(Cache, ARecordDeletedFromTheWindowLeavesTheBrowseOnItsRecord) {
     }
 }
 
+TEST_F(Cache, ARecordDeletedFromAWindowReadBackwardsAcrossTheRingsEndLeavesTheBrowseOnItsRecord) {
+    // The last page fills the ring's end, and the next one goes on at its start.
+    const CRef<CCachePage> pclPage = pclNewPage("Id");
+    clPeer.Answer(F::GetPage, abyPageOf({3, 2, 1}, 1));
+    pclPage->VLitxxx(ePARSEDIRECTION::Last, 1, Read);
+    clPeer.Answer(F::GetPage, abyPageOf({4, 5}, Next | EndReached));
+    pclPage->VLitxxx(ePARSEDIRECTION::Next, 1, Read);
+    ASSERT_EQ(llCurrent(), 4);
+    pclPage->DeleteRecord(2);
+    EXPECT_EQ(pclPage->allGetRecordNumbers(), (std::vector<int64_t>{1, 3, 4, 5}));
+    pclPage->VLitxxx(ePARSEDIRECTION::Previous, 1, Read);
+    EXPECT_EQ(llCurrent(), 3);
+    pclPage->VLitxxx(ePARSEDIRECTION::Previous, 1, Read);
+    EXPECT_EQ(llCurrent(), 1);
+    EXPECT_EQ(nRequests(F::GetPage), 2u) << "answered from the window";
+}
+
 TEST_F(Cache, ALastPageFillsTheRingFromItsEnd) {
     const CRef<CCachePage> pclPage = pclNewPage("Id");
     clPeer.Answer(F::GetPage, abyPageOf({9, 8, 7}, 1 | EndReached));
@@ -540,6 +557,28 @@ TEST_F(Cache, ALockReleasedWhileALockedReadTriesAgainLetsTheReadThrough) {
     const CLockDescVXClient* pclLock = pclRecords->pclGetLockDesc(2, false);
     ASSERT_NE(pclLock, nullptr);
     EXPECT_TRUE(pclLock->bSameLocalDataAccess(pclAccess));
+}
+
+TEST_F(Cache, ARecordDroppedFromThePageWhileALockedReadTriesAgainStaysReadable) {
+    const CRef<CCachePage> pclPage = pclNewPage("Id");
+    clPeer.Answer(F::GetPage, abyPageOf({1, 2}, 0));
+    pclPage->VLitxxx(ePARSEDIRECTION::First, 1, Read);
+    pclRecords->xSetRecordLockedServer(77, 2, eLOCKTYPE::Write, "held elsewhere", 0, 0);
+    m_pclManager->SetVNbEssaisLecture(200);
+    // While the read waits at the lock, another thread of the program deletes the record, which empties the page and
+    // lets go of the record that the read is about to copy; then the lock is released.
+    std::thread clOther([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pclPage->DeleteRecord(2);
+        const Bytes abyRelease = abyText("srv/Customer") + w(77) + q(2) + b(1) + b(0) + abyText("");
+        clPeer.Call(eCLIENTFUNCTION::NotificationFromServer, 6, pclSession->dwGetSessionId(),
+                    abyBlock(abyMessage({w(1) + w(1) + w(1) + w(pclPage->dwGetId()) + abyRelease})));
+    });
+    clPeer.Answer(F::GetPage, abyPageOf({2}, 4));
+    EXPECT_EQ(nCodeThrownBy([&] { pclPage->VLitxxx(ePARSEDIRECTION::Next, 1, Read | opt::LockWrite); }), 0u);
+    clOther.join();
+    EXPECT_EQ(llCurrent(), 2);
+    EXPECT_FALSE(pclRecords->bRecordInCache(2)) << "the read let the record go";
 }
 
 TEST_F(Cache, ALockConflictIsTriedAgainAsConfigured) {
