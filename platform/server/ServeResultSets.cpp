@@ -165,12 +165,14 @@ struct stPageMemo {
     CRef<CMemo> pclMemo;
 };
 
-/// The memos of the current record that have a content.
+/// Copies of the memos of the current record that have a content: the next read may refill the same memo objects.
 void CollectMemos(CDataAccess& clView, const CRecord& clRecord, uint32_t dwLine, std::vector<stPageMemo>& astMemos) {
     const uint32_t nMemos = clView.pclGetTableDesc()->nGetNumMemos();
     for (uint32_t nMemo = 0; nMemo < nMemos; ++nMemo) {
         CMemo* pclMemo = clRecord.pclGetMemo(nMemo);
-        if (pclMemo && pclMemo->xdwGetSize() > 0) astMemos.push_back({dwLine, nMemo, CRef<CMemo>::Share(pclMemo)});
+        if (!pclMemo || pclMemo->xdwGetSize() == 0) continue;
+        pclMemo->xpbyGetBuf();
+        astMemos.push_back({dwLine, nMemo, pclMemo->xpclGetCopy()});
     }
 }
 

@@ -187,6 +187,20 @@ TEST_F(ServerAccess, AWriteTakesTheStoredRecordAndALock) {
     EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::NotAsked);
 }
 
+TEST_F(ServerAccess, AModifyOfTheRecordReadSendsItsMemoHeaderWithoutReadingTheMemo) {
+    CDataAccessVXClient& clAccess = clOpen();
+    clServer.Answer(F::AjouteRecord, abyStandardReply(reply::Answer, {abyRecord(9, "Ann", 4096), w(0)}));
+    clAccess.xVAjoute(0);
+    // Only the memo's information was read: the server keeps the memo of the record that it changes.
+    CRecord* pclCurrent = clAccess.pclGetCurrentRecord();
+    pclCurrent->xpclGetMemo(&clAccess, 0, true)->xSetMemoHeaderInfo("photo.png", CMemo::eUSERMEMOTYPE::Image, "");
+    ASSERT_FALSE(pclCurrent->bMemoDefined(0));
+    clServer.Answer(F::GetMemo, abyStandardReply(reply::Error, {abyErrorPart(70000, "not asked for")}));
+    clServer.Answer(F::ModifieRecord, abyStandardReply(reply::Answer, {abyRecord(9, "Anna", 4096), w(0)}));
+    clAccess.xVModifie(recnum::Current, 0);
+    EXPECT_EQ(std::ranges::count(clServer.anFunctionsReceived(), static_cast<int>(F::GetMemo)), 0);
+}
+
 TEST_F(ServerAccess, AConflictKeepsTheThreeRecordsOfTheErrorAssistance) {
     CDataAccessVXClient& clAccess = clOpen();
     clServer.Answer(F::GetPage,

@@ -227,4 +227,11 @@ case("a view of a file with memos gives each record the content of its memos", f
     equal({VInfoMemo("V", "Note"), VInfoMemo("V", "Blob")}, {"", ""})
 end)
 
+case("each record of a view has its own memos", function()
+    create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}, {"Wide", vItemUnicodeMemo}})
+    for n, word in ipairs {"one", "two", "six"} do assert(add("T", {N = n, Note = word, Wide = word .. n})) end
+    ok(VCreateView("V", "T"))
+    equal({column("V", "Note", "N"), column("V", "Wide", "N")}, {{"one", "two", "six"}, {"one1", "two2", "six3"}})
+end)
+
 return run()
