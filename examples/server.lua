@@ -14,7 +14,7 @@ local bin = read("dirname \"$(readlink -f " .. quoted(arg[0]:match("(.*)/") .. "
 local folder = read("mktemp -d")
 assert(os.execute("mkdir " .. quoted(folder .. "/data") .. " " .. quoted(folder .. "/data/shop")))
 local user, password = "shop", read("od -An -N12 -tx1 /dev/urandom | tr -d ' \\n'")
-assert(os.execute(("printf '%%s\\n' %s | %s --user-entry %s > %s"):format(quoted(password),
+assert(os.execute(("umask 077; printf '%%s\\n' %s | %s --user-entry %s > %s"):format(quoted(password),
     quoted(bin .. "/vardex-test-server"), user, quoted(folder .. "/users"))))
 local server = assert(io.popen(("echo $$; exec %s --data %s --port 0 --users %s"):format(
     quoted(bin .. "/vardex-test-server"), quoted(folder .. "/data"), quoted(folder .. "/users"))))

@@ -1,9 +1,17 @@
 #include "platform/server/Users.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 #include "base/SHA160.h"
+#include "base/Scope.h"
 
 namespace {
 
@@ -26,11 +34,38 @@ std::optional<CUsers::Digest> oParseHex(const std::string& sText) {
     return abyDigest;
 }
 
+/// The whole file, once it is known to be its owner's alone: a login proves the digest that it holds for the user.
+std::string sReadPrivate(const std::string& sPath) {
+    const auto xFail = [&](int nError) {
+        throw std::runtime_error("cannot read the users file " + sPath + ": " + std::strerror(nError));
+    };
+    const int hFile = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (hFile < 0) xFail(errno);
+    const ScopeExit clClose([&] { close(hFile); });
+    struct stat stFile {};
+    if (fstat(hFile, &stFile) != 0) xFail(errno);
+    if ((stFile.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char szMode[8];
+        std::snprintf(szMode, sizeof szMode, "%04o", static_cast<unsigned>(stFile.st_mode & 07777));
+        throw std::runtime_error("the users file " + sPath + " may be read by others (mode " + szMode +
+                                 "): let only its owner read it, with chmod 600 " + sPath);
+    }
+    std::string sContent;
+    char achBuffer[4096];
+    for (;;) {
+        const ssize_t nRead = read(hFile, achBuffer, sizeof achBuffer);
+        if (nRead == 0) return sContent;
+        if (nRead > 0)
+            sContent.append(achBuffer, static_cast<size_t>(nRead));
+        else if (errno != EINTR)
+            xFail(errno);
+    }
+}
+
 }  // namespace
 
 CUsers CUsers::xLoad(const std::string& sPath) {
-    std::ifstream clFile(sPath);
-    if (!clFile) throw std::runtime_error("cannot read the users file " + sPath);
+    std::istringstream clFile(sReadPrivate(sPath));
     CUsers clUsers;
     std::string sLine;
     for (int nLine = 1; std::getline(clFile, sLine); ++nLine) {

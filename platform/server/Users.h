@@ -12,7 +12,8 @@ class CUsers {
 public:
     using Digest = std::vector<uint8_t>;
 
-    /// Throws std::runtime_error, naming the line, for a file that cannot be read or a line that is not valid.
+    /// Throws std::runtime_error, naming the line, for a file that cannot be read or a line that is not valid, and
+    /// for a file that its group or others may reach, saying how to make it private.
     static CUsers xLoad(const std::string& sPath);
 
     /// The digest of the user's password; none for an unknown user.

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "FuzzFiles.h"
@@ -36,6 +37,7 @@ struct stServed {
         const std::string sUsers = fuzz::sPathOf("users");
         const std::string sLine = CUsers::sLineFor("clerk", "word") + "\n";
         fuzz::WriteFile(sUsers, {reinterpret_cast<const uint8_t*>(sLine.data()), sLine.size()});
+        std::filesystem::permissions(sUsers, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         stServerSettings stSettings{std::filesystem::canonical(sData), 0, sUsers, CServer::s_stDefaultCapabilities};
         pclServer = std::make_unique<CServer>(stSettings, CUsers::xLoad(sUsers));
         for (int nFunction = INT16_MIN; nFunction <= INT16_MAX; ++nFunction)

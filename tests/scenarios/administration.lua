@@ -22,6 +22,7 @@ local function server(capabilities)
     local file = assert(io.open("users", "w"))
     file:write(users)
     file:close()
+    assert(os.execute("chmod 600 users"))
     local process = assert(io.popen(("echo $$; exec %s --data data --port 0 --users users --capabilities %s"):format(
         quoted(bin .. "/vardex-test-server"), capabilities)))
     local pid = process:read("l")
@@ -108,6 +109,30 @@ case("the server writes the users-file line of a password read on its input", fu
                               {program .. " --user-entry ann < /dev/null", 1}} do
         equal(read(refused[1] .. " 2>/dev/null; echo \" $?\""), " " .. refused[2])
     end
+end)
+
+case("the server refuses a users file that others may read, and says how to mend it", function()
+    assert(os.execute("mkdir -p data"))
+    local file = assert(io.open("users", "w"))
+    file:write(users)
+    file:close()
+    -- An old server would serve: it is given ten seconds.
+    local start = ("timeout 10 %s --data data --port 0 --users users 2>&1 < /dev/null; echo \" $?\""):format(
+        quoted(bin .. "/vardex-test-server"))
+    for _, mode in ipairs {"644", "640", "604", "660"} do
+        assert(os.execute("chmod " .. mode .. " users"))
+        local said = read(start)
+        assert(said:find("mode 0" .. mode, 1, true) and said:find("chmod 600 users", 1, true), said)
+        equal(said:match(" (%d+)$"), "1", mode)
+    end
+    -- Private, it is read: the server starts and writes its port.
+    assert(os.execute("chmod 600 users"))
+    local process = assert(io.popen(("echo $$; exec %s --data data --port 0 --users users"):format(
+        quoted(bin .. "/vardex-test-server"))))
+    local pid = process:read("l")
+    assert(tonumber(process:read("l")), "the server did not start")
+    os.execute("kill " .. pid)
+    process:close()
 end)
 
 return run()

@@ -1,6 +1,7 @@
 #include "support/TestServer.h"
 
 #include <csignal>
+#include <filesystem>
 
 #include "platform/server/Users.h"
 #include "support/Paths.h"
@@ -8,7 +9,10 @@
 CTestServer::CTestServer(std::string sCapabilities, std::vector<std::string> asOptions)
     : m_asOptions(std::move(asOptions)) {
     if (!sCapabilities.empty()) m_asOptions.insert(m_asOptions.begin(), {"--capabilities", std::move(sCapabilities)});
-    m_clFolder.sWrite("users", CUsers::sLineFor(pszUser, pszPassword) + "\n" + CUsers::sLineFor("bob", "other") + "\n");
+    const std::string sUsers = m_clFolder.sWrite(
+        "users", CUsers::sLineFor(pszUser, pszPassword) + "\n" + CUsers::sLineFor("bob", "other") + "\n");
+    // The server reads no users file that others may read.
+    std::filesystem::permissions(sUsers, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     m_clFolder.sWrite(std::string("data/") + pszDatabase + "/.keep", "");
     __Start("0");
 }

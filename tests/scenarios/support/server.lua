@@ -52,7 +52,7 @@ function server.start()
     end
     local started, why = pcall(function()
         sh("mkdir " .. quoted(folder .. "/data"))
-        sh(("printf '%%s\\n' %s | %s --user-entry %s > %s"):format(
+        sh(("umask 077; printf '%%s\\n' %s | %s --user-entry %s > %s"):format(
             quoted(server.password), quoted(bin() .. "/vardex-test-server"), quoted(server.user),
             quoted(folder .. "/users")))
         process = assert(io.popen("echo $$; " .. command(folder, 0)))
