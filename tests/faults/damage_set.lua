@@ -39,7 +39,8 @@ local function fate(n)
     return "kept"
 end
 
--- The records of set `s` after `stage` (1 or 2), by identifier: {values, state}, state "active", "deleted" or "crossed".
+-- The records of set `s` after `stage` (1 or 2), by identifier: {values, state}, the state "active", "deleted" or
+-- "crossed".
 -- The identifiers are given in the order of the adds.
 function set.model(s, stage)
     local records = {}
