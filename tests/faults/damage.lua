@@ -1,7 +1,7 @@
 -- damage.lua make SET STAGE: makes that set (1, or 2 for the foreign one) in the current folder up to that stage.
 -- damage.lua check REPORT: opens the set of the current folder, which may be damaged, as a program would: browses it in
--- the order of the file and of each key, reading every memo, seeks every record by each key, checks its index and
--- rebuilds it, then reads it all again. Writes to REPORT one line: "unchanged" when every read gave what the set
+-- the order of the file and of each key, reading every memo, seeks every record by each key, searches the full-text
+-- index for the words of some, checks its index and rebuilds it, then reads it all again. Writes to REPORT one line: "unchanged" when every read gave what the set
 -- holds, "error CODE MESSAGE" when a command reported a failure and no read before it gave a wrong value, or "wrong
 -- WHAT" for a read that gave a wrong value, or missed a record, with no error before it.
 local set = require "damage_set"
@@ -135,9 +135,58 @@ local function seek(round, tolerant)
     end
 end
 
+-- Searches the full-text index for the words of some records, each version's: only the record whose text holds the
+-- word now must be found.
+local function search(round, tolerant)
+    local ids = {}
+    for id in pairs(expected) do ids[#ids + 1] = id end
+    table.sort(ids)
+    for rank = 1, #ids, math.max(1, #ids // 40) do
+        local id = ids[rank]
+        local record = expected[id]
+        for version = 0, 1 do
+            local word = set.word(1, id, version)
+            local holds = record.state == "active" and record.version == version and #record.values.Note > 0
+            local what = ("%s, a search of the word of record %d at version %d"):format(round, id, version)
+            local item, message, code = VFilter("T", ("MATCH(Note) AGAINST('%s')"):format(word))
+            if not item then return failed(what, message, code) end
+            local found = 0
+            local ok
+            ok, message, code = VReadFirst("T", item)
+            while true do
+                if code and code ~= 0 then
+                    VDeactivateFilter("T")
+                    return failed(what, message, code)
+                end
+                if VOut("T") then break end
+                local values, why, number = current(false)
+                if not values then
+                    VDeactivateFilter("T")
+                    return failed(what, why, number)
+                end
+                if values.Id ~= id or not holds then
+                    VDeactivateFilter("T")
+                    return wrong("%s: found record %s, %s", what, tostring(values.Id),
+                                 values.Id == id and "which does not hold it" or "another")
+                end
+                local problem = differs(values, false)
+                if problem and not (tolerant and dropped(values)) then
+                    VDeactivateFilter("T")
+                    return wrong("%s: %s", what, problem)
+                end
+                found = found + 1
+                ok, message, code = VReadNext("T", item)
+            end
+            VDeactivateFilter("T")
+            if holds and found == 0 and not tolerant then return wrong("%s: not found", what) end
+        end
+    end
+end
+
 local function reads(round, tolerant)
     for _, key in ipairs {false, "Id", "Code", "Name"} do browse(key or nil, round, tolerant) end
     seek(round, tolerant)
+    search(round, tolerant)
 end
 
 local opened, message, code = VOpen("T")

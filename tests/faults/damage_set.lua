@@ -4,8 +4,8 @@
 -- same layout, with other values, gives the foreign companions.
 local set = {}
 
--- The records of the first stage (VX_DAMAGE_RECORDS); the second stage adds a tenth more.
-set.records = math.max(20, tonumber(os.getenv("VX_DAMAGE_RECORDS") or "") or 3000)
+-- The records of the first stage (VX_DAMAGE_RECORDS, at most 17,000); the second stage adds a tenth more.
+set.records = math.min(17000, math.max(20, tonumber(os.getenv("VX_DAMAGE_RECORDS") or "") or 3000))
 
 function set.describe()
     local file = New("FileDescription", {Name = "T"})
@@ -15,15 +15,22 @@ function set.describe()
                            {Name = "Note", Type = vItemTextMemo}, {Name = "Blob", Type = vItemBinaryMemo}} do
         assert(VDescribeItem(file, New("ItemDescription", item)))
     end
+    assert(VDescribeFullTextIndex(file, New("FullTextIndex", {Name = "Words", Items = "Note", MinimumLength = 3})))
     assert(VDescribeFile(file))
     return File("T")
+end
+
+-- The word of record `n` at version `v` of set `s`, which its text memo repeats and no other holds: six letters.
+function set.word(s, n, v)
+    local function letter(x) return string.char(97 + x % 26) end
+    return "w" .. letter(s) .. letter(n // 676) .. letter(n // 26) .. letter(n) .. letter(v)
 end
 
 -- The values of record `n` at version `v` of set `s`. The memos span from nothing to a few pages, so that a page of the
 -- memo file holds parts of several and one memo crosses several.
 function set.values(s, n, v)
     local length = (n * 397 + v * 1231 + s * 71) % 6000
-    local word = ("s%dn%dv%d "):format(s, n, v)
+    local word = set.word(s, n, v) .. " "
     local note = n % 17 == 0 and "" or word:rep(length // #word + 1):sub(1, length)
     local bytes = "\0\255" .. string.char(n % 251, v, s)
     local size = (n * 131 + v * 977 + s * 13) % 3000
@@ -39,8 +46,8 @@ local function fate(n)
     return "kept"
 end
 
--- The records of set `s` after `stage` (1 or 2), by identifier: {values, state}, the state "active", "deleted" or
--- "crossed".
+-- The records of set `s` after `stage` (1 or 2), by identifier: {values, state, version}, the state "active",
+-- "deleted" or "crossed".
 -- The identifiers are given in the order of the adds.
 function set.model(s, stage)
     local records = {}
@@ -52,10 +59,10 @@ function set.model(s, stage)
             if what == "deleted" or what == "crossed" then state = what end
             if what == "modified" then version = 1 end
         end
-        records[n] = {values = set.values(s, n, version), state = state}
+        records[n] = {values = set.values(s, n, version), state = state, version = version}
     end
     if stage == 2 then
-        for n = first + 1, first + first // 10 do records[n] = {values = set.values(s, n, 0), state = "active"} end
+        for n = first + 1, first + first // 10 do records[n] = {values = set.values(s, n, 0), state = "active", version = 0} end
     end
     return records, stage == 2 and first + first // 10 or first
 end
