@@ -313,11 +313,14 @@ void CDataAccessVXClient::__ReinitDataAccess(bool bFull) {
         if (CLastItem* pclLast = pclItem->pclGetLastItem()) {
             pclLast->vSetVEndehors();
             pclLast->vForgetSearch();
+            pclLast->ForgetFilter();
             pclLast->ReleaseCachePage();
         }
         pclItem->vxStopParsing();
     }
     ReleaseFilter(true);
+    // With every item's filter forgotten no item is filtered, as in an access whose items are made anew.
+    m_pclFilteredItem = m_pclOriginalFilteredItem = m_pclDeactivatedFilteredItem = nullptr;
     xDeleteAllLocks(eDELETE_LOCKS_MODE{1});
 }
 

@@ -105,6 +105,27 @@ case("properties describe the file and its filter", function()
     raises(72107, function() props.NbItem = 3 end)
 end)
 
+case("a file closed or created again forgets its filter", function()
+    local p = create_people()
+    for n, name in ipairs {"ann", "bea", "cid", "dan", "eve", "fay"} do assert(add("P", {Name = name, Age = n})) end
+    local props = Properties("P")
+    for _, row in ipairs {
+        {"its close", function() return VClose("P") end},
+        {"the close of every file", function() return VClose() end},
+        {"its creation if missing", function() return VCreationIfNotFound("P") end},
+    } do
+        local road, reset = table.unpack(row)
+        equal(VFilter("P", "Name", "b", "e"), "Name", road)
+        equal(#column("P", "Name", "Name"), 3, road)
+        assert(reset(), road)
+        equal(props.FilteredItem, "", road)
+        equal(column("P", "Name", "Name"), {"ann", "bea", "cid", "dan", "eve", "fay"}, road)
+        -- Nothing is left to turn on again either.
+        assert(VActivateFilter("P"), road)
+        equal(#column("P", "Name", "Name"), 6, road)
+    end
+end)
+
 case("the lowest and the highest character bound a filter on a number at its type's extremes", function()
     create("N", {{"I", vItemInteger4, KeyType = vDuplicatesKey}, {"R", vItemReal8, KeyType = vDuplicatesKey}})
     for _, row in ipairs {{I = -5, R = -1e300}, {I = 0, R = 0}, {I = 7, R = 2.5}} do assert(add("N", row)) end
