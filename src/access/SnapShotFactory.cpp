@@ -98,8 +98,14 @@ std::vector<const char*> CSnapShotFactory::_xCompleteSrcItemNameList(
     return apszOrder;
 }
 
-CRef<CItem> CSnapShotFactory::_xpclSnapShot_GetItemCopy(const CItem& clSource, uint32_t nOffset) const {
+CRef<CItem> CSnapShotFactory::_xpclSnapShot_GetItemCopy(const CItem& clSource, uint32_t nOffset,
+                                                        const std::function<CItem*(const CItem&)>& fnItemDst) const {
     auto pclItem = CRef<CItem>::Share(clSource.xpclGetClone(m_pclDesc.get(), itemclone::NoLinks, false));
+    // A name of a source's component may stand for another item here: in a join, the first source's item of that name.
+    if (pclItem->bIsComposedKey())
+        for (uint32_t i = 0; i < clSource.nGetNumComponents(); ++i)
+            if (const CItem* pclComponent = clSource.pclGetComponent(i))
+                if (CItem* pclHolder = fnItemDst(*pclComponent)) pclItem->RebindComponent(i, pclHolder);
     pclItem->SetOffset(nOffset);
     pclItem->SetKeyIndice(clSource.bIsKey() || !pclItem->bMemo() ? static_cast<int32_t>(m_pclDesc->nGetNumKeys()) : -1);
     if (!clSource.bIsKey() && !pclItem->bMemo()) {
@@ -111,7 +117,8 @@ CRef<CItem> CSnapShotFactory::_xpclSnapShot_GetItemCopy(const CItem& clSource, u
 
 void CSnapShotFactory::_xAddItemToTableDescDest(CDataAccess* pclSource, const char* pszName, uint32_t* pnOffset) {
     const CItem& clSource = *pclSource->xpclGetItemData(pszName)->pclGetItem();
-    CRef<CItem> pclItem = _xpclSnapShot_GetItemCopy(clSource, *pnOffset);
+    CRef<CItem> pclItem = _xpclSnapShot_GetItemCopy(
+        clSource, *pnOffset, [&](const CItem& clComponent) { return _vxpclGetItemDst(clComponent, pclSource); });
     if (_vxbAddItemDst(pclItem.get(), pclSource) && !pclItem->bIsComposedKey())
         *pnOffset = pclItem->nGetOffset() + pclItem->nGetTotalSize();
 }
@@ -120,6 +127,10 @@ bool CSnapShotFactory::_vxbAddItemDst(CItem* pclItem, CDataAccess*) {
     if (m_pclDesc->pclGetItem(pclItem->pszGetName())) return false;
     m_pclDesc->xAddItem(pclItem, true);
     return true;
+}
+
+CItem* CSnapShotFactory::_vxpclGetItemDst(const CItem& clItem, CDataAccess*) {
+    return m_pclDesc->pclGetItem(clItem.pszGetName());
 }
 
 void CSnapShotFactory::_vxInitSSTable() {
@@ -222,6 +233,11 @@ bool CSnapShotFactoryJoin::_vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource
         m_pclDesc->xSetAlias(pszName, _xFormatItemName(pclSource, pszName).pszGet());
     }
     return true;
+}
+
+CItem* CSnapShotFactoryJoin::_vxpclGetItemDst(const CItem& clItem, CDataAccess* pclSource) {
+    if (pclSource != m_pclSecond.get()) return CSnapShotFactory::_vxpclGetItemDst(clItem, pclSource);
+    return m_pclDesc->pclGetItem(_xFormatItemName(pclSource, clItem.pszGetName()).pszGet());
 }
 
 CTString CSnapShotFactoryJoin::_xFormatItemName(const CDataAccess* pclSource, const char* pszItem) {

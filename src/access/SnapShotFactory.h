@@ -34,6 +34,8 @@ protected:
     virtual void _vxAddItemsDst(uint32_t nOffset);
     /// False when the description has an item of that name already.
     virtual bool _vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource);
+    /// The description's item that holds an item of a source: the one of its name; null when none does.
+    virtual CItem* _vxpclGetItemDst(const CItem& clItem, CDataAccess* pclSource);
     virtual void _vxInitSSTable();
     /// Makes the result set of the kind, with its sources.
     virtual CSnapShot* _vxpclGetSnapShot();
@@ -48,8 +50,10 @@ protected:
     static std::vector<const char*> _xCompleteSrcItemNameList(const CTSimpleArray<char*>& clNames,
                                                               const std::function<const CItem&(const char*)>& fnItem);
     /// A copy of a source item for the description at an offset: an item that is no key becomes an ascending key,
-    /// unless it is a memo, so that every item of a result set can be sorted and searched.
-    CRef<CItem> _xpclSnapShot_GetItemCopy(const CItem& clSource, uint32_t nOffset) const;
+    /// unless it is a memo, so that every item of a result set can be sorted and searched. The components of a
+    /// composite key are the description's items that `fnItemDst` gives for the source's components.
+    CRef<CItem> _xpclSnapShot_GetItemCopy(const CItem& clSource, uint32_t nOffset,
+                                          const std::function<CItem*(const CItem&)>& fnItemDst) const;
 
     CTString m_sName;
     CRef<CTableDesc> m_pclDesc;
@@ -92,6 +96,9 @@ protected:
     /// Besides the base rule: an item of the second source whose name the first has already is named after its
     /// source, and every other item takes its source's name, "_" and its own as a second name.
     bool _vxbAddItemDst(CItem* pclItem, CDataAccess* pclSource) override;
+    /// An item of the second source is known by its source's name, "_" and its own, whether it was renamed so or has
+    /// that second name; one of the first keeps its own name.
+    CItem* _vxpclGetItemDst(const CItem& clItem, CDataAccess* pclSource) override;
     CSnapShot* _vxpclGetSnapShot() override;
     static CTString _xFormatItemName(const CDataAccess* pclSource, const char* pszItem);
 

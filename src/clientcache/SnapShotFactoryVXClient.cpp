@@ -172,8 +172,17 @@ void CSnapShotFactoryVXClient::_xAddItemsSrc(uint32_t* pnOffset, CTableDesc* pcl
         if (!pclItem) xThrowError(family::ItemList, 10, err::ListedItemUnknown, pszName);
         return *pclItem;
     };
+    // The second file's items are known here by their file's name, "_" and their own, as renamed or as a second name.
+    const bool bSecond = m_bJoin && pclSource == m_pclSecondDesc.get();
+    const auto fnItemDst = [&](const CItem& clComponent) -> CItem* {
+        if (!bSecond) return m_pclDesc->pclGetItem(clComponent.pszGetName());
+        char* pszPrefixed = nullptr;
+        CItem::xPrefixName(&pszPrefixed, clComponent.pszGetName(), m_sSecondSource.pszGet());
+        const CHeapPtr<char> pszOwned(pszPrefixed);
+        return m_pclDesc->pclGetItem(pszOwned.get());
+    };
     for (const char* pszName : _xCompleteSrcItemNameList(clNames, fnItem)) {
-        CRef<CItem> pclItem = _xpclSnapShot_GetItemCopy(fnItem(pszName), *pnOffset);
+        CRef<CItem> pclItem = _xpclSnapShot_GetItemCopy(fnItem(pszName), *pnOffset, fnItemDst);
         if (_vxbAddItemDstJoin(pclItem.get(), pclSource) && !pclItem->bIsComposedKey())
             *pnOffset = pclItem->nGetOffset() + pclItem->nGetTotalSize();
     }
@@ -244,6 +253,7 @@ CSnapShot* CSnapShotFactoryVXClient::_vxpclGetSnapShot() {
         m_sName.pszGet(), m_pclTable, m_pclDesc.get(), m_pclManager->pclGetContext(), eDATAACCESSTYPE::ServerSnapShot,
         0, m_pclSession));
     pclAccess->xSetTableSrc(m_sSource.pszGet());
+    pclAccess->SetJoin(m_bJoin);
     pclAccess->SetDataAccessServer(m_dwAccess);
     pclAccess->SetRoutingSize(0);
     return pclAccess;

@@ -254,6 +254,11 @@ void CItem::SetComponent(uint32_t nComponent, CItem* pclItem, uint16_t wKeyType)
     __stGrowComponents(nComponent) = {wKeyType, 0, pclItem};
 }
 
+void CItem::RebindComponent(uint32_t nComponent, CItem* pclItem) {
+    __stGrowComponents(nComponent).pclItem = pclItem;
+    if (nComponent < m_tabComponentNames.size()) m_tabComponentNames[nComponent] = pclItem->pszGetName();
+}
+
 IVXItemDescription* CItem::piComponent(int32_t nComponent) const {
     const uint32_t n = static_cast<uint32_t>(nComponent) - 1;
     return n < nGetNumComponents() ? pclGetComponent(n) : nullptr;

@@ -327,6 +327,8 @@ public:
     const char* pszGetComponent(int32_t nComponent) const;
     /// A key word of 0 stands for that of the item when it is a key, and else for ascending.
     void SetComponent(uint32_t nComponent, CItem* pclItem, uint16_t wKeyType);
+    /// Binds a component to another item, after which it is named from now on; its key settings stay.
+    void RebindComponent(uint32_t nComponent, CItem* pclItem);
 
     // These four count from 1. Out of range the getters give null or 0.
     IVXItemDescription* piComponent(int32_t nComponent) const override;

@@ -457,6 +457,26 @@ case("a join pairs every record of the first file with each partner of the secon
     assert(j.Order_Num == j.Num, j.Order_Num)
 end)
 
+case("a composite key of a join is made of the join's items that hold its components", function()
+    -- Both files have a Name, so that the second one's is Order_Name in the join, and the names run in another order
+    -- in each file.
+    create("Customer", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8},
+        {"CN", vItemText, KeyExpression = "Code+Name", KeyType = vDuplicatesKey}})
+    create("Order", {{"Num", vItemInteger4, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vDuplicatesKey},
+        {"Name", vItemText, Size = 8}, {"NK", vItemText, KeyExpression = "Name+Num", KeyType = vDuplicatesKey},
+        {"CK", vItemText, KeyExpression = "Code+Num", KeyType = vDuplicatesKey}})
+    assert(add("Customer", {Code = 1, Name = "zed"}) and add("Customer", {Code = 2, Name = "amy"}))
+    for num, row in ipairs {{1, "b"}, {1, "a"}, {2, "c"}, {2, "a"}} do
+        assert(add("Order", {Num = num, Code = row[1], Name = row[2]}))
+    end
+    ok(VMergeView("J", "Customer", "Order", vViewJoin, "Code", "Code"))
+    for key, row in pairs {NK = {"Order_Name+Num", {2, 4, 1, 3}}, CK = {"Code+Num", {1, 2, 3, 4}},
+                           CN = {"Code+Name", {1, 2, 3, 4}}} do
+        equal(Properties("J." .. key).KeyExpression, row[1], key)
+        equal(column("J", "Num", key), row[2], key)
+    end
+end)
+
 case("a view of a join and a view of a query's result hold its records, and are sorted on their own", function()
     two_files()
     ok(VMergeView("J", "A", "B", vViewJoin, "Code", "Code"))
