@@ -274,6 +274,9 @@ protected:
     /// Which of the sources a record came from, and that source: a view of one source has only one.
     virtual int32_t _vnSourceTag(const CRecord&) const { return 0; }
     virtual CDataAccess* _vpclSourceOfTag(int32_t) const { return m_pclSource.get(); }
+    /// On the disk, keeps where a record about to be deleted came from, 0 standing for the current record; the
+    /// program's record stays as it is.
+    void __xKeepOriginBeforeDelete(int64_t llRecord);
     /// Deletes a record of the view, and keeps its origin where the disk keeps none for a deleted record.
     void __xDeleteKeepingOrigin(int64_t llRecord);
     bool __xbKeepBegin(int64_t llKeep);

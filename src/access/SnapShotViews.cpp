@@ -508,8 +508,7 @@ void CSnapShot::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
         m_pclSource->xVSupprime(0, dwOptions);
     }
     const CCriticalScope clSection(*this);
-    if (_eGetCurrentLocalization() == eLOCALIZATION::Disk && (llRecord == 0 || llRecord == llVNumEnr()))
-        __KeepDeletedOrigin(llVNumEnr(), *pclGetCurrentRecord());
+    __xKeepOriginBeforeDelete(llRecord);
     CTableAccess::xVSupprime(llRecord, dwOptions);
 }
 
@@ -787,11 +786,20 @@ void CSnapShot::__KeepDeletedOrigin(int64_t llRecord, const CRecord& clRecord) {
     m_mapDeletedOrigins[llRecord] = {llOriginIn(clRecord, _vpclSourceOfTag(nTag)), nTag};
 }
 
-void CSnapShot::__xDeleteKeepingOrigin(int64_t llRecord) {
-    if (_eGetCurrentLocalization() == eLOCALIZATION::Disk) {
-        if (llRecord != 0 && llRecord != llVNumEnr())
-            CTableAccess::xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-        __KeepDeletedOrigin(llVNumEnr(), *pclGetCurrentRecord());
+void CSnapShot::__xKeepOriginBeforeDelete(int64_t llRecord) {
+    if (_eGetCurrentLocalization() != eLOCALIZATION::Disk) return;
+    if (llRecord == 0 || llRecord == llVNumEnr()) return __KeepDeletedOrigin(llVNumEnr(), *pclGetCurrentRecord());
+    // Another record is read aside, so that the program's record and the view's place in its numbers stay.
+    const ScopeExit clDrop([&] { m_pclNextCurrentRecord.Reset(); });
+    try {
+        _xpclNeedTable()->xVLit(this, llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, nullptr);
+    } catch (const CXException_EOF&) {
+        return;  // the delete says that there is no such record
     }
+    if (const CRecord* pclRead = pclGetNextCurrentRecord()) __KeepDeletedOrigin(llRecord, *pclRead);
+}
+
+void CSnapShot::__xDeleteKeepingOrigin(int64_t llRecord) {
+    __xKeepOriginBeforeDelete(llRecord);
     CTableAccess::xVSupprime(llRecord, 0);
 }

@@ -197,6 +197,24 @@ TEST_F(SnapShot, AFilledViewMovedToTheDiskKeepsNumbersStatesOrderAndOrigins) {
     EXPECT_STREQ(sNote.pszGet(), "changed");
 }
 
+TEST_F(SnapShot, AWriteBackDeletesTheSourceOfARecordDeletedByItsNumberWhileTheProgramStoodOnAnother) {
+    for (const eLOCALIZATION eWhere : {eLOCALIZATION::Memory, eLOCALIZATION::Disk}) {
+        SCOPED_TRACE(static_cast<int>(eWhere));
+        pclSource()->xVSupprimeTout();
+        Add({1, 2, 3, 4});
+        CSnapShot* pclLocked = pclView(eWhere == eLOCALIZATION::Disk ? "D" : "M", eWhere, nullptr,
+                                       viewopt::Locking | viewopt::Synchronous);
+        pclLocked->xVLit(1, opt::ReadRecord, eLOCKTYPE::NotAsked, true);
+        pclLocked->xVSupprime(3, 0);
+        EXPECT_EQ(nId(pclLocked), 1);
+        EXPECT_EQ(pclLocked->vllGetOriginalRecNum(), 1);
+        EXPECT_EQ(anBrowse(pclLocked, nullptr), (std::vector<int>{1, 2, 4}));
+        pclLocked->xVVueVersFichier();
+        EXPECT_EQ(anSource(), (std::vector<int>{1, 2, 4}));
+        clManager().CloseDataAccess(pclLocked);
+    }
+}
+
 TEST_F(SnapShot, AViewThatMayMoveGoesOnOnTheDiskWhenMemoryRunsOutAndAnyOtherEndsItsFill) {
     Add({4, 2, 5, 1, 3});
     for (const eLOCALIZATION eWhere : {eLOCALIZATION::MemoryThenDisk, eLOCALIZATION::Memory}) {
