@@ -155,6 +155,8 @@ public:
     /// Takes a reference.
     virtual void vSetSourceDataAccess(CDataAccess* pclSource);
     virtual CDataAccess* vpclGetSourceDataAccess() const;
+    /// Whether a record that the program reads shows on the program's side of one source.
+    virtual bool vbShowsReadRecord() const { return m_pclSource != nullptr; }
 
     bool bExecuted() const { return m_bExecuted; }
 
@@ -240,6 +242,9 @@ protected:
     /// The access of the program on whose record the view works: the source itself when it is a view, the program's
     /// own access of the source's file otherwise (opened when bOpen and the name is known); null without one.
     CDataAccess* __pclProgramSide(CDataAccess* pclSource, bool bOpen) const;
+    /// The program's own access of a file (opened when bOpen and the name is known); null without one, and for one
+    /// that is this view itself.
+    CDataAccess* _pclProgramAccess(const char* pszFile, bool bOpen) const;
     /// The files attached to the binary memos of the current record are read now, before the record is stored.
     void __xLoadAttachedFiles();
     /// Disk when the records are on the disk, memory for every other localization.

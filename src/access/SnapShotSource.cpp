@@ -50,14 +50,18 @@ CDataAccess* CSnapShot::__pclProgramSide(CDataAccess* pclSource, bool bOpen) con
     if (pclSource->vbSnapShot()) return pclSource;
     // A query has no file of its own whose record the program holds.
     if (pclSource->vbQuery()) return nullptr;
+    CDataAccess* pclProgram = _pclProgramAccess(pclSource->pszGetName(), bOpen);
+    return pclProgram == pclSource ? nullptr : pclProgram;
+}
+
+CDataAccess* CSnapShot::_pclProgramAccess(const char* pszFile, bool bOpen) const {
+    if (!pszFile || !*pszFile) return nullptr;
     CTableManager* pclManager = pclGetTableManager();
-    const char* pszFile = pclSource->pszGetName();
     CDataAccess* pclProgram = pclManager->pclGetUserDataAccessIfOpened(pszFile);
     if (!pclProgram && bOpen && pclManager->bTableNameExists(pszFile))
         pclProgram = pclManager->xpclGetUserDataAccess(pszFile);
     // A result set that answers to its source's name is no other side of itself.
-    if (pclProgram == this || pclProgram == pclSource) return nullptr;
-    return pclProgram;
+    return pclProgram == this ? nullptr : pclProgram;
 }
 
 void CSnapShot::vxCopyCurrentRecordIntoSource() {

@@ -376,16 +376,17 @@ void CSnapShotVXClient::__xWriteOnServer(eWRITE eWrite, int64_t llRecord, uint32
     (void)pwState;
 }
 
+// As a view of a local file, a numbered view writes the program's record of its file, unless the items are given.
 void CSnapShotVXClient::xVAjoute(uint32_t dwOptions) {
     vxWaitUntilFillTerminated();
-    if (!m_sTableSrc.bEstVide() && !(dwOptions & ItemsGiven)) vxInitCurrentRecordFromSource();
+    if (nGetId() != 0 && !(dwOptions & ItemsGiven)) vxInitCurrentRecordFromSource();
     if (__bWritesOnServer()) __xWriteOnServer(eWRITE::Add, recnum::None, dwOptions, nullptr);
     CTableAccess::xVAjoute(dwOptions);
 }
 
 void CSnapShotVXClient::xVModifie(int64_t llRecord, uint32_t dwOptions) {
     vxWaitUntilFillTerminated();
-    if (!m_sTableSrc.bEstVide() && !(dwOptions & ItemsGiven)) vxInitCurrentRecordFromSource();
+    if (nGetId() != 0 && !(dwOptions & ItemsGiven)) vxInitCurrentRecordFromSource();
     if (__bWritesOnServer()) {
         if (llRecord == 0) llRecord = llVNumEnr();
         if (llRecord > xllVNbEnr(countstate::All, 0))
@@ -397,6 +398,18 @@ void CSnapShotVXClient::xVModifie(int64_t llRecord, uint32_t dwOptions) {
         __xWriteOnServer(eWRITE::Modify, llRecord, dwOptions, nullptr);
     }
     CTableAccess::xVModifie(llRecord, dwOptions);
+}
+
+void CSnapShotVXClient::vxCopyCurrentRecordIntoSource() {
+    const CCriticalScope clSection(*this);
+    if (CDataAccess* pclProgram = _pclProgramAccess(m_sTableSrc.pszGet(), true))
+        pclProgram->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr, copyopt::AutoId);
+}
+
+void CSnapShotVXClient::vxInitCurrentRecordFromSource() {
+    const CCriticalScope clSection(*this);
+    if (CDataAccess* pclProgram = _pclProgramAccess(m_sTableSrc.pszGet(), false))
+        xCopyRecordItems(pclProgram, nullptr, nullptr, nullptr, copyopt::AutoId);
 }
 
 void CSnapShotVXClient::xVSupprime(int64_t llRecord, uint32_t dwOptions) {
@@ -456,6 +469,7 @@ void CSnapShotVXClient::vxCopyContext(CContext* pclContext, CSnapShotVXClient* p
     m_bServerKept = pclSource->m_bServerKept;
     m_sQueryText = pclSource->m_sQueryText;
     m_sTableSrc = pclSource->m_sTableSrc.pszGet();
+    m_bJoin = pclSource->m_bJoin;
     m_bComplete = true;
     m_pclSession =
         CRef<CNAVXConnection>::Share(xpclCopyOf(pclSource->m_pclSession.get(), pclContext, pclMap, piInfo, dwOptions));

@@ -57,6 +57,9 @@ public:
     void Register();
 
     void xSetTableSrc(const char* pszTable) { m_sTableSrc = pszTable; }
+    /// A join has its two files: the first one named as its source is not the side of its records.
+    void SetJoin(bool bJoin) { m_bJoin = bJoin; }
+    bool vbShowsReadRecord() const override { return !m_sTableSrc.bEstVide() && !m_bJoin; }
     void SetRoutingOffset(int64_t llOffset) { m_llRoutingOffset = llOffset; }
     void SetRoutingSize(uint32_t nSize) { m_nRoutingSize = nSize; }
     /// Without an offset of its own, the offset of its routing: that of the record numbers that a view made over this
@@ -108,6 +111,9 @@ public:
     void xVSupprimeTout() override;
     /// The version of the result set as its server counts it.
     uint32_t xnVVersion() override;
+    /// The program's side of the view is its own access of the file that the server views.
+    void vxCopyCurrentRecordIntoSource() override;
+    void vxInitCurrentRecordFromSource() override;
     void vSetFillingErrorHandled(bool bRetry) override;
     /// Reads the first record, for a program that asks for a value before any read.
     void xAutoRead();
@@ -179,6 +185,7 @@ private:
     std::unordered_map<uint32_t, stMemoRecord> m_mapMemoRecords;
     std::vector<CRef<CNAVXConnection>> m_apclOtherSessions;
     bool m_bServerKept = false;
+    bool m_bJoin = false;
     bool m_bEnded = false;
     /// A copy's source's number on the server, until the copy knows its own.
     uint32_t m_dwPendingServerReference = 0;

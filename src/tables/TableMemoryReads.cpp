@@ -103,7 +103,7 @@ void CTableMemory::_xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint6
     // Only a result set read on a single source shows its record to the program's side of that source: a join
     // or a merge has no one source, and passes its values on only when it is itself another view's source.
     if (!(ullOptions & opt::FromProgram) || !pclAccess->vbSnapShot()) return;
-    if (static_cast<CSnapShot*>(pclAccess)->vpclGetSourceDataAccess()) pclAccess->vxCopyCurrentRecordIntoSource();
+    if (static_cast<CSnapShot*>(pclAccess)->vbShowsReadRecord()) pclAccess->vxCopyCurrentRecordIntoSource();
 }
 
 void CTableMemory::xVLit(CTableAccess* pclAccess, int64_t llRecord, uint64_t ullOptions, eLOCKTYPE, eLOCKTYPE*) {

@@ -409,7 +409,6 @@ case("a merged view written back sends each record to the file it came from", fu
 end)
 
 case("the program's record of a file and its view: a read shows there, and a numbered view writes it", function()
-    if require("support.server").wanted() then return end
     people(4)
     local t = File("T")
     ok(VCreateView("V", "T", "*", "N"))
@@ -424,6 +423,12 @@ case("the program's record of a file and its view: a read shows there, and a num
     local v = File(number)
     ok(VRead(number, 5))
     assert(v.Name == "fromfile" and v.N == 77, v.Name)
+    -- The read showed the record in the file's, which a change of the view takes in turn.
+    equal(t.N, 77)
+    t.N = 78
+    ok(VModify(number))
+    ok(VRead(number, 5))
+    equal({v.Name, v.N}, {"fromfile", 78})
     equal(VNbRec("T"), 4)
 end)
 
