@@ -51,6 +51,25 @@ constexpr stTypeMap astTypes[] = {
 };
 
 constexpr uint32_t nShortTimeSize = 6;
+constexpr uint32_t nUTF16UnitSize = 2;
+
+/// The characters of up to `nUnits` UTF-16 units, which end at the first zero unit. A surrogate pair makes one
+/// character; a lone half stays as it is.
+std::vector<wchar_t> awFromUTF16(const uint8_t* pbyUnits, uint32_t nUnits) {
+    const auto wUnit = [&](uint32_t n) { return static_cast<uint16_t>(pbyUnits[2 * n] | pbyUnits[2 * n + 1] << 8); };
+    std::vector<wchar_t> awText;
+    for (uint32_t n = 0; n < nUnits && wUnit(n) != 0; ++n) {
+        const uint16_t wFirst = wUnit(n);
+        const bool bPair =
+            wFirst >= 0xD800 && wFirst < 0xDC00 && n + 1 < nUnits && wUnit(n + 1) >= 0xDC00 && wUnit(n + 1) < 0xE000;
+        if (!bPair) {
+            awText.push_back(static_cast<wchar_t>(wFirst));
+            continue;
+        }
+        awText.push_back(static_cast<wchar_t>(0x10000 + ((wFirst - 0xD800) << 10) + (wUnit(++n) - 0xDC00)));
+    }
+    return awText;
+}
 
 bool bStoresAsItIs(int32_t nNative, uint16_t wTarget, uint16_t wValue) {
     const bool bDateOrTime =
@@ -187,14 +206,8 @@ void CNAVXRecord::GetItemValue(CAny* pclValue, const INAItemDescription* piItem,
     }
     case _eVITEMTYPE::UnicodeText:
     case _eVITEMTYPE::UnicodeMemo: {
-        std::vector<wchar_t> awText;
-        for (uint32_t i = 0; i + 1 < nSize; i += 2) {
-            const wchar_t wc = static_cast<wchar_t>(pbyElement[i] | pbyElement[i + 1] << 8);
-            if (wc == 0) break;
-            awText.push_back(wc);
-        }
-        awText.push_back(0);
-        pclValue->SetValueFromUNICODE(awText.data());
+        const std::vector<wchar_t> awText = awFromUTF16(pbyElement, nSize / nUTF16UnitSize);
+        pclValue->Set(type::UnicodeString, awText.data(), static_cast<uint32_t>(awText.size() * sizeof(wchar_t)));
         break;
     }
     default: pclValue->Set(wType, pbyElement); break;

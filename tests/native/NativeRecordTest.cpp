@@ -17,6 +17,7 @@
 #include "support/ThrownError.h"
 #include "values/Any.h"
 #include "values/Decimal.h"
+#include "values/KLDSTR.h"
 #include "values/TypeCodes.h"
 
 namespace {
@@ -114,6 +115,38 @@ TEST(NativeRecord, StoresAndReadsLanguageValues) {
     clRecord.SetItemValue(piNumber, &clNull, -1);
     EXPECT_FALSE(clRecord.bItemValueDefined(piNumber, -1));
     EXPECT_TRUE(clRecord.bItemValueDefined(piName, -1));
+}
+
+// The record holds UTF-16; a value read back is a Unicode dynamic string of whole characters.
+TEST(NativeRecord, ReadsAUnicodeItemBackAsTheCharactersStored) {
+    auto pclTable = MakeRef<CTableDesc>();
+    pclTable->xSetLogicalName("T");
+    for (const auto& [pszName, eType] : {std::pair{"Line", eVXTYPES::UnicodeText}, {"Notes", eVXTYPES::UnicodeMemo}}) {
+        const auto pclItem = MakeRef<CItem>();
+        pclItem->xSetName(pszName);
+        pclItem->SetAnalysisType(eType);
+        pclItem->xSetLogicalSize(20);
+        pclTable->xAddItem(pclItem.get(), true);
+    }
+    CNAVXRecord clRecord;
+    clRecord.xInit(pclTable.get(), CNAVXRecord::eINIT::Empty);
+    for (const char* pszItem : {"Line", "Notes"}) {
+        const CItem* piText = pclTable->pclGetItem(pszItem);
+        ASSERT_TRUE(piText->eNAGetItemType() == _eVITEMTYPE::UnicodeText ||
+                    piText->eNAGetItemType() == _eVITEMTYPE::UnicodeMemo);
+        for (const std::wstring& swText : {std::wstring(L"caf\u00E9"), std::wstring(L"a\U0001F600b")}) {
+            SCOPED_TRACE(std::string(pszItem) + " " + std::to_string(swText.size()));
+            CAny clValue;
+            clValue.Set(type::UnicodeString, swText.c_str(), static_cast<uint32_t>(swText.size() * sizeof(wchar_t)));
+            clRecord.SetItemValue(piText, &clValue, -1);
+            CAny clRead;
+            clRecord.GetItemValue(&clRead, piText, -1);
+            ASSERT_EQ(clRead.wGetType(), type::UnicodeString);
+            EXPECT_FALSE(clRead.bIsNull());
+            const CKLDSTRBase& clText = clRead.clGetDSTR();
+            EXPECT_EQ(std::wstring(clText.pwszGetString(), clText.dwGetLength() / sizeof(wchar_t)), swText);
+        }
+    }
 }
 
 TEST(NativeRecord, StoresADecimalAsTheEngineLaysItOutAtTheDigitsOfItsItem) {
