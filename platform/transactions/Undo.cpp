@@ -35,8 +35,10 @@ CEngineUtils::CEngineUtils(IVXContextExtended* piContext) : m_piContext(piContex
     if (!hEngine) hEngine = dlopen(nullptr, RTLD_NOW);
     if (!hEngine) return;
     if (auto* pfQueryProxy = reinterpret_cast<void* (*)(int32_t)>(dlsym(hEngine, "pQueryProxy")))
-        if (auto* piUtils = static_cast<IVXTransactionUtils*>(pfQueryProxy(proxy::TransactionUtils)))
-            m_piUtils = piUtils->ExternalAddRef();
+        if (auto* piUtils = static_cast<IVXTransactionFiles*>(pfQueryProxy(proxy::TransactionUtils))) {
+            piUtils->ExternalAddRef();
+            m_piUtils = piUtils;
+        }
     dlclose(hEngine);
 }
 

@@ -8,7 +8,7 @@
 #include "UndoLog.h"
 
 class IVXContextExtended;
-class IVXTransactionUtils;
+class IVXTransactionFiles;
 
 /// The engine's services for the library, reached through the module that holds the context. Released at the end.
 class CEngineUtils {
@@ -27,7 +27,7 @@ public:
 
 private:
     IVXContextExtended* const m_piContext;
-    IVXTransactionUtils* m_piUtils = nullptr;
+    IVXTransactionFiles* m_piUtils = nullptr;
 };
 
 /// Undoes operations of one log, newest first, and notes each one in the log as it goes, so that an undo cut short
