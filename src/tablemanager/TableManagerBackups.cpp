@@ -87,6 +87,11 @@ void CTableManager::xVSauvegarde(uint32_t* pdwBackup, Text pszConnection, CBacku
     if (bProcedures) xRequire(*pclConnection, eFONC_CS::BackupProcedures, 170);
     const bool bLimits = pclConnection->bIsFoncSupported(eFONC_CS::BackupLimit);
     const uint32_t nLimit = bLimits ? static_cast<uint32_t>(pclBackup->m_nLimiteNombreSauvegarde) : 0;
+    // A limit that the server cannot keep goes as 0 by the request of procedures; a server without those is sent
+    // the older forms, which carry no limit at all.
+    const bool bExtended =
+        bProcedures || nLimit != 0 ||
+        (pclBackup->m_nLimiteNombreSauvegarde != 0 && pclConnection->bIsFoncSupported(eFONC_CS::BackupProcedures));
 
     CGaugeControl clGauge(reinterpret_cast<HWND>(static_cast<uintptr_t>(pclBackup->m_dwJauge)), 0, GaugeMaximum, 1.0);
     const CGaugeRegistration clRegistration(bGauge ? &clGauge : nullptr);
@@ -99,7 +104,7 @@ void CTableManager::xVSauvegarde(uint32_t* pdwBackup, Text pszConnection, CBacku
     CVXClient* pclClient = pclConnection->pclGetVXClient();
     CSerialiseClientServeur clBody;
     uint32_t dwResult;
-    if (bProcedures || nLimit != 0)
+    if (bExtended)
         dwResult = bLimits
                        ? pclClient->dwBackupEx3(pclConnection, pszSource, pszDestination, pszDescription, nWithIndex,
                                                 pszBefore, pszAfter, 0, nLimit, clRegistration.qwGet(), &clBody)

@@ -45,6 +45,8 @@ TEST_F(ServerJobs, ABackupTakesTheRequestThatItsDescriptionAndTheServerAllow) {
     const stCapabilities stBasic{C::Backup};
     const stCapabilities stLimits{C::Backup, C::BackupLimit};
     const stCapabilities stProcedures{C::Backup, C::BackupProcedures, C::BackupGauge};
+    const stCapabilities stProceduresOnly{C::Backup, C::BackupProcedures};
+    const stCapabilities stGaugeOnly{C::Backup, C::BackupGauge};
     // The identifier of a gauge is not known in advance: the rows leave it out and check it apart.
     const std::tuple<const char*, const stCapabilities&, CBackupDesc, F, Bytes, bool> astCases[] = {
         {"plain", stBasic, clBackup(0, "", 0), F::Backup, abyBackupFields + w(0), false},
@@ -55,23 +57,32 @@ TEST_F(ServerJobs, ABackupTakesTheRequestThatItsDescriptionAndTheServerAllow) {
         {"procedures without limits", stProcedures, clBackup(0, "Before", 0), F::BackupEx2,
          abyBackupFields + t("Before") + t("") + w(0) + q(0), false},
         {"a gauge", stProcedures, clBackup(7, "", 0), F::BackupEx, abyBackupFields + w(0), true},
+        // A limit that the server cannot keep goes as 0 by the request of procedures, where the server has it.
+        {"a limit on a server of procedures", stProceduresOnly, clBackup(0, "", 5), F::BackupEx2,
+         abyBackupFields + t("") + t("") + w(0) + q(0), false},
+        {"a limit and a gauge on a server of procedures", stProcedures, clBackup(7, "", 5), F::BackupEx2,
+         abyBackupFields + t("") + t("") + w(0), true},
+        {"a limit and a gauge on a server without procedures", stGaugeOnly, clBackup(7, "", 5), F::BackupEx,
+         abyBackupFields + w(0), true},
     };
     for (auto [pszCase, stServer, clDescription, eFunction, abyRequest, bGauge] : astCases) {
         SCOPED_TRACE(pszCase);
         CScriptedPeer& clPeer = clServer("Cnx", stServer);
         uint64_t qwGauge = 0;
-        clPeer.On(eFunction, [&, eFunction = eFunction, bGauge = bGauge](const stPeerFrame& stRequest) {
-            if (bGauge) {
-                qwGauge = LoadLE<uint64_t>(stRequest.abyBody.data() + stRequest.abyBody.size() - 8);
-                EXPECT_NE(gpclCacheManager->piGetGauge(qwGauge), nullptr);
-                gpclCacheManager->ReleaseGauge(qwGauge);
-            }
-            static_cast<void>(eFunction);
-            clPeer.Reply(stRequest, abyStandardReply(2, {w(9)}));
-        });
+        // Every form is answered, so that a wrong one is seen instead of waited for.
+        for (const F eForm : {F::Backup, F::BackupEx, F::BackupEx2, F::BackupEx3})
+            clPeer.On(eForm, [&, bGauge = bGauge](const stPeerFrame& stRequest) {
+                if (bGauge) {
+                    qwGauge = LoadLE<uint64_t>(stRequest.abyBody.data() + stRequest.abyBody.size() - 8);
+                    EXPECT_NE(gpclCacheManager->piGetGauge(qwGauge), nullptr);
+                    gpclCacheManager->ReleaseGauge(qwGauge);
+                }
+                clPeer.Reply(stRequest, abyStandardReply(2, {w(9)}));
+            });
         uint32_t dwBackup = 0;
         EXPECT_TRUE(m_pclContext->bVSauvegarde(&dwBackup, "Cnx", &clDescription)) << sError();
         EXPECT_EQ(dwBackup, 9u);
+        EXPECT_EQ(clPeer.astReceived().back().nFunction, static_cast<int16_t>(eFunction));
         Bytes abySent = clPeer.astReceived().back().abyBody;
         if (bGauge) {
             EXPECT_NE(qwGauge, 0u);
