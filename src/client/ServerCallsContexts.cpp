@@ -82,10 +82,13 @@ uint32_t Wrapper_dwGetTableDesc(stServerCall& stCall) {
     return reply::Answer;
 }
 
+// A context that holds no session with this server is none of its clients, and is answered as an unknown one.
 uint32_t Wrapper_bTableNameExists(stServerCall& stCall) {
     const auto pclContext = xpclContextOf(stCall);
     const char* const pszTable = stCall.clRequest.xpszText();
-    return clManagerOf(pclContext).bTableNameExists(pszTable) ? reply::Done : reply::NotDone;
+    CTableManager& clManager = clManagerOf(pclContext);
+    return bHoldsSessionOn(clManager, stCall.clClient) && clManager.bTableNameExists(pszTable) ? reply::Done
+                                                                                               : reply::NotDone;
 }
 
 uint32_t Wrapper_dwGetContextInitialState(stServerCall& stCall) {

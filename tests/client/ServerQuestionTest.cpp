@@ -101,12 +101,17 @@ TEST_F(ServerQuestions, TheStateOfAContext) {
 }
 
 TEST_F(ServerQuestions, NamesAndDescriptionsOfTables) {
+    // A context of this process that knows the names but holds no session with this server is none of its clients.
+    CContext* pclOther = m_clEngine.xpclGetContext();
+    pclOther->pclGetTableManager()->xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(pclOther->pclGetTableManager()->bTableNameExists("Customer"));
     // 23 bytes with the header: the result alone.
     const std::pair<Bytes, Bytes> astExists[] = {
         {ctx() + t("Customer"), w(1)},
         {ctx() + t("CU"), w(1)},
         {ctx() + t("Nothing"), w(0)},
         {w(0xBAD) + t("Customer"), w(0)},
+        {w(pclOther->nGetContextID()) + t("Customer"), w(0)},
     };
     for (const auto& [abyRequest, abyAnswer] : astExists)
         EXPECT_EQ(strHex(abyAsk(C::TableNameExists, abyRequest)), strHex(abyAnswer)) << strHex(abyRequest);
