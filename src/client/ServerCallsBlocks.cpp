@@ -1,6 +1,7 @@
 // The calls of a server that move blocks of memos, of libraries and of copied files through what the client lent it.
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "base/DiskFile.h"
@@ -86,6 +87,13 @@ uint32_t Wrapper_dwGetRZLBlock(stServerCall& stCall) {
 
 namespace {
 
+/// Paths accept either separator.
+bool bSamePath(std::string_view svNamed, std::string_view svLent) {
+    return std::ranges::equal(svNamed, svLent, [](char cNamed, char cLent) {
+        return cNamed == cLent || ((cNamed == '/' || cNamed == '\\') && (cLent == '/' || cLent == '\\'));
+    });
+}
+
 /// Whether the failed read met a lock, which makes the error one of level 2 with user code 71311.
 bool bIsLockError(CXError& clError, const IXStream& iStream, int64_t oOffset, uint32_t dwSize) {
     const uint32_t dwSystem = clError.dwGetSystemErrorCode();
@@ -133,13 +141,17 @@ uint32_t Wrapper_dwGetBlock(stServerCall& stCall) {
 
 uint32_t Wrapper_dwWriteBlock(stServerCall& stCall) {
     const auto dwStream = stCall.clRequest.Read<uint32_t>();
-    stCall.clRequest.xpszText();  // the path lent with the stream is the one written
+    const char* const pszPath = stCall.clRequest.xpszText();
     const auto oOffset = stCall.clRequest.Read<int64_t>();
     const auto dwCreate = stCall.clRequest.Read<uint32_t>();
     const auto abyCoded = stCall.clRequest.xabyBlock();
     const CHandleUse<IXStream> clStream(handle::DownloadStream, &stCall.clClient, dwStream);
     xCheckLent(stCall, clStream);
-    if (oOffset < 0) xThrowInvalidMessage(stCall.clClient.pzGetServerAddrPort());
+    // Only the path lent with the stream is written: a server that names another one is refused before anything
+    // is created.
+    const char* const pszLent = clStream.pszGetPath() ? clStream.pszGetPath() : "";
+    if (oOffset < 0 || (pszPath && !bSamePath(pszPath, pszLent)))
+        xThrowInvalidMessage(stCall.clClient.pzGetServerAddrPort());
 
     CRZBuffer clBlock(eBUFFER_PACKMETHOD::ZLW, static_cast<uint32_t>(abyCoded.size()), 0);
     clBlock.SetCodedData(abyCoded.data(), static_cast<uint32_t>(abyCoded.size()));

@@ -1363,10 +1363,17 @@ TEST_F(Calls, FileBlocksMoveOnlyThroughTheStreamsOfACopy) {
         EXPECT_EQ(std::tuple(abyUnpacked(stRest.abyData), stRest.dwResult), std::tuple(abyOf(sExpected), 2u));
     }
 
-    // The path that the client lent is written, whatever path the server names.
-    const std::string sElsewhere = clFolder.sPath("elsewhere.fic");
+    // Only the path that the client lent with the stream is written; another one, even an existing file, is refused.
+    const std::string sElsewhere = clFolder.sWrite("elsewhere.fic", "kept");
+    for (const std::string& sOther : {sElsewhere, clFolder.sPath("sub/other.fic")})
+        EXPECT_EQ(stServe(clPeer, *pclSession, C::WriteBlock,
+                          w(clDownload.dwGet()) + t(sOther.c_str()) + q(0) + w(1) + abyBlock(abyPacked(abyOf("xyz"))))
+                      .dwResult,
+                  11u)
+            << sOther;
+    EXPECT_FALSE(clFolder.bHas("sub"));
     EXPECT_EQ(stServe(clPeer, *pclSession, C::WriteBlock,
-                      w(clDownload.dwGet()) + t(sElsewhere.c_str()) + q(0) + w(1) + abyBlock(abyPacked(abyOf("abc"))))
+                      w(clDownload.dwGet()) + t(sTarget.c_str()) + q(0) + w(1) + abyBlock(abyPacked(abyOf("abc"))))
                   .dwResult,
               2u);
     EXPECT_EQ(stServe(clPeer, *pclSession, C::WriteBlock,
@@ -1375,7 +1382,7 @@ TEST_F(Calls, FileBlocksMoveOnlyThroughTheStreamsOfACopy) {
               2u);
     pclTarget->Close();
     EXPECT_EQ(clFolder.sRead("sub/out.fic"), "abcde");
-    EXPECT_FALSE(clFolder.bHas("elsewhere.fic"));
+    EXPECT_EQ(clFolder.sRead("elsewhere.fic"), "kept");
 
     const std::pair<C, Bytes> astRefused[] = {
         {C::GetBlock, w(clDownload.dwGet()) + q(0) + w(4)},
