@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "access/DataAccess.h"
+#include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
@@ -369,10 +370,20 @@ void CDataAccess::xRecurseModDel(CItemData* pclItem, CLink* pclLink, CLinkedReco
         clValue.xSearch(clOther, clKey, pclLinked, CascadeRead);
         while (clOther.bGetVTrouve()) {
             if (pclLinked) pclLinked->SetRecursionInProgressOn();
-            if (eMode == eRECURSIONMODE::Delete)
-                xDeleteLinked();
-            else
-                xModifyLinked();
+            {
+                // The read locked the record. The journal gives the lock back once the record is in it; a record
+                // refused before that is the cascade's to let go.
+                const int64_t llReached = clOther.pclGetCurrentRecord()->llGetRecNum();
+                const ScopeFail clLetGo([&] {
+                    const auto* pclTable = dynamic_cast<const CTableAccess*>(&clOther);
+                    if (!pclLinked || !pclTable || !pclLinked->bAlreadyProccessed(pclTable, llReached))
+                        clOther.xVDebloqueNumEnr(llReached);
+                });
+                if (eMode == eRECURSIONMODE::Delete)
+                    xDeleteLinked();
+                else
+                    xModifyLinked();
+            }
             clOther.xParseTable(&clKey, ePARSEDIRECTION::Next, 1, CascadeRead | opt::RewindOnFailure);
         }
     });

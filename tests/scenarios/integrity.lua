@@ -137,6 +137,61 @@ case("a cascade that fails is undone record by record, and one that succeeds lea
     other:close()
 end)
 
+-- Each linked record is locked as the cascade reaches it; the one that refuses is not yet in the cascade's journal.
+-- Grand refers to Child by the item that the change of Parent reaches: Id for a delete or a cross; for a modify, Code,
+-- which then has to be a unique key of Child, so that Parent has one child.
+for _, road in ipairs {
+    {"a delete", "Id", 2, function() return VDelete("Parent") end},
+    {"a cross", "Id", 2, function() return VCross("Parent") end},
+    {"a modify", "Code", 1, function()
+        File("Parent").Code = 2
+        return VModify("Parent")
+    end},
+} do
+    local kind, key, children, change = table.unpack(road)
+    case(kind .. " refused further down gives back the lock of every record that its cascade reached", function()
+        assert(VMode(vModeMulti))
+        local function files()
+            describe("Parent", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
+            describe("Child", {{"Id", vItemIdAuto, KeyType = vUniqueKey},
+                               {"Code", vItemInteger4, KeyType = key == "Code" and vUniqueKey or vDuplicatesKey}})
+            describe("Grand", {{"Id", vItemIdAuto, KeyType = vUniqueKey},
+                               {"Up", key == "Id" and vItemInteger8 or vItemInteger4, KeyType = vDuplicatesKey}})
+            local function link(name, source, source_key, linked, linked_key, rule)
+                assert(VDescribeLink(New("LinkDescription", {
+                    Name = name, SourceFile = source, SourceKey = source_key, LinkedFile = linked, LinkedKey = linked_key,
+                    MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 0,
+                    MaxLinkedCardinality = 1, DeletionRule = rule, ModificationRule = rule})))
+            end
+            link("ToChild", "Parent", "Code", "Child", "Code", vIntegrityCascade)
+            link("ToGrand", "Child", key, "Grand", "Up", vIntegrityForbidden)
+        end
+        files()
+        assert(VCreation("Parent") and VCreation("Child") and VCreation("Grand"))
+        assert(add("Parent", {Code = 1}))
+        for _ = 1, children do assert(add("Child", {Code = 1})) end
+        -- Grand holds to the last child.
+        assert(add("Grand", {Up = key == "Id" and children or 1}))
+        local other = NewContext()
+        other:run(files)
+        V.NbRetry = 0
+
+        assert(VReadSeekFirst("Parent", "Code", 1))
+        refused("records of <Grand.Up> are linked to it", change())
+        local ones, free = {}, {}
+        for record = 1, children do ones[record], free[record] = 1, true end
+        equal({codes("Parent"), codes("Child")}, {{1}, ones})
+        equal(other:run(function()
+            local unlocked = {}
+            for record = 1, children do
+                unlocked[record] = VReadLock("Child", record) and VUnlockRecNum("Child", record)
+            end
+            return unlocked
+        end), free)
+        other:close()
+    end)
+end
+
 case("crossing a source out crosses its linked records out and leaves them unlocked", function()
     local rules = {Child = {DeletionRule = vIntegrityCascade, ModificationRule = vIntegrityCascade}}
     create_family(rules)
