@@ -165,9 +165,9 @@ CDataAccess* CTableManager::__xpclInitNewQueryNative(Text pszName, ConnectionDes
 }
 
 void CTableManager::xVerifyDescriptionDoesNotExistAndCloseSameQueryName(Text pszName) {
-    // A result of the same name is replaced by the new one.
-    if (const CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName);
-        pclOpened && (pclOpened->vbQuery() || pclOpened->vbSnapShot()))
+    // A query of the same name, a result set that a query made too, is replaced by the new one; a view that the
+    // program made keeps its name, and the check refuses it.
+    if (const CDataAccess* pclOpened = pclGetUserDataAccessIfOpened(pszName); pclOpened && pclOpened->vbQuery())
         xCloseDataAccess(pszName);
     xVerifyDescriptionDoesNotExist(pszName);
 }
@@ -179,7 +179,7 @@ CDataAccess* CTableManager::xpclInitUserQuery(Text pszName, Text pszConnection, 
     SetQueryExecuted(pszName, false);
     // A query that is open already is the answer, unless it must run again.
     CDataAccess* pclAccess = pclGetUserDataAccessIfOpened(pszName);
-    if (bRunAgain || !pclAccess || !(pclAccess->vbQuery() || pclAccess->vbSnapShot())) {
+    if (bRunAgain || !pclAccess || !pclAccess->vbQuery()) {
         xVerifyDescriptionDoesNotExistAndCloseSameQueryName(pszName);
         std::vector<CAny> aclValues;
         __xGetQueryParam(pszName, &aclValues, pclCompiled, nValues, ppclValues ? *ppclValues : nullptr);

@@ -488,6 +488,19 @@ case("a wrong statement is refused with its position, and a query of that name g
     equal(VNbRec("Q"), 3)
 end)
 
+case("a statement or a stored query under the name of a view is refused, and the view stays", function()
+    load(people())
+    for _, run in ipairs {
+        {"V", function() return VExecuteSQLQuery("V", "SELECT Id FROM K WHERE Id < 4") end},
+        {"StoredPick", function() return VExecuteQuery("StoredPick", 0, "bob", 25) end},
+    } do
+        local name, query = table.unpack(run)
+        ok(VCreateView(name, "K"))
+        fails(70112, query())
+        equal(#column(name, "Id"), 30, name)
+    end
+end)
+
 case("a preparation needs a native connection and takes two options only", function()
     load(people())
     fails(72302, VPrepareSQLQuery("P", "", 2, "SELECT Id FROM K"))
