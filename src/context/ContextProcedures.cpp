@@ -23,11 +23,10 @@ inline constexpr uint8_t Target = 2;
 inline constexpr uint8_t Filter = 3;
 }  // namespace attach
 
-/// The empty text that a procedure's result is when the server gives none.
+/// The empty text that a procedure's result is when the server gives none: a C string, neither null nor marked for
+/// the machine.
 void SetEmptyText(CAny* pclResult) {
-    pclResult->__SetType(type::AnsiString);
-    pclResult->clGetDSTR() = CKLDSTR("");
-    pclResult->SetFlags(pclResult->wGetFlags() & ~(type::NullFlag | 0x400));
+    pclResult->SetText("");
 }
 
 }  // namespace

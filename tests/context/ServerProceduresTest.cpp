@@ -46,21 +46,38 @@ TEST_F(ServerProcedures, NewValuesComeBackForTheParametersThatTheMapNames) {
               strHex(w(m_pclContext->nGetContextID()) + t("Nothing") + abyBlock(abyMessage({w(0)}))));
 }
 
+// The empty text is a C string (type 18) without the null and machine flags, whatever the program's value held.
 TEST_F(ServerProcedures, AProcedureThatCannotRunLeavesAnEmptyText) {
+    const auto xExpectEmptyText = [](const CAny& clResult) {
+        EXPECT_EQ(clResult.wGetType(), type::Text);
+        const char* pszText = nullptr;
+        clResult.nGetPCXSTR(&pszText);
+        EXPECT_STREQ(pszText ? pszText : "", "");
+    };
+    const auto clFlagged = [] {
+        CAny clValue = clNumber(5);
+        clValue.SetFlags(type::NullFlag | type::MachineFlag);
+        return clValue;
+    };
     CScriptedPeer& clOlder = clServer("Old", stPlain);
-    CAny clResult = clNumber(5);
+    CAny clResult = clFlagged();
     EXPECT_FALSE(m_pclContext->bVExecuteProcedureAny(&clResult, "Old", "Tally", 0, nullptr));
     EXPECT_EQ(nError(), err::ServerLacksFunction);
-    EXPECT_EQ(clResult.wGetType(), type::AnsiString);
-    EXPECT_FALSE(clResult.bIsNull());
+    xExpectEmptyText(clResult);
     EXPECT_FALSE(bAnythingAsked(clOlder));
+    clResult = clFlagged();
+    EXPECT_FALSE(m_pclContext->bVExecuteProcedure(&clResult, "Old", "Tally", 0, nullptr));
+    xExpectEmptyText(clResult);
 
     CScriptedPeer& clPeer = clServer("Cnx", stEvery);
-    clPeer.Answer(F::ExecuteProc, abyStandardReply(11, {abyErrorPart(73001, "Failed.")}));
-    clResult = clNumber(5);
-    EXPECT_FALSE(m_pclContext->bVExecuteProcedureAny(&clResult, "Cnx", "Tally", 0, nullptr));
-    EXPECT_EQ(nError(), 73001u);
-    EXPECT_EQ(clResult.wGetType(), type::AnsiString);
+    for (const bool bVariables : {false, true}) {
+        clPeer.Answer(F::ExecuteProc, abyStandardReply(11, {abyErrorPart(73001, "Failed.")}));
+        clResult = clFlagged();
+        EXPECT_FALSE(bVariables ? m_pclContext->bVExecuteProcedure(&clResult, "Cnx", "Tally", 0, nullptr)
+                                : m_pclContext->bVExecuteProcedureAny(&clResult, "Cnx", "Tally", 0, nullptr));
+        EXPECT_EQ(nError(), 73001u);
+        xExpectEmptyText(clResult);
+    }
 }
 
 TEST_F(ServerProcedures, ADebuggerAttachesByTheModeThatItsFormNames) {
