@@ -197,10 +197,10 @@ int32_t CComposanteVardex::VAjouteTache(Text pszConnection, CKLTask* pclTask) {
 }
 
 CKLTask* CComposanteVardex::VInfoTache(Text pszConnection, int32_t nTask) {
+    // The task that the context made is the caller's, also when the request failed after it was made.
     CKLTask* pclTask = nullptr;
-    const bool bSuccess = __bCall(&CContext::bVInfoTache, pszConnection, nTask, &pclTask);
-    CRef<CKLTask> pclHeld = CRef<CKLTask>::Adopt(pclTask);
-    return bSuccess ? pclHeld.pclDetach() : nullptr;
+    __bCall(&CContext::bVInfoTache, pszConnection, nTask, &pclTask);
+    return pclTask;
 }
 
 int32_t CComposanteVardex::VActiveTache(Text pszConnection, int32_t nTask) {

@@ -77,6 +77,16 @@ case("a function that the server does not serve comes back as its refusal, whate
     end
 end)
 
+case("the task that a failed request for its information made is handed back with the error", function()
+    local stop <close> = setmetatable({}, {__close = server("5,39,69")})
+    -- An unknown connection, and a server without the function.
+    for connection, expected in pairs {Nowhere = 72901, Srv = 73234} do
+        local task, message, code = VInfoTask(connection, 1)
+        equal(code, expected, message)
+        equal({type(task), task and task.Procedure, task and task.Parameter}, {"userdata", "", {}}, connection)
+    end
+end)
+
 case("checks of the text come before the connection", function()
     fails(72302, VListDatabase("Nowhere", 0x300))
     fails(73247, (function() VUser.Login = ("u"):rep(51); return VAddUser("Nowhere") end)())
