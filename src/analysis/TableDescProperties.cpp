@@ -1,4 +1,6 @@
 // The properties of a description, as the language reads and writes them.
+#include <string>
+
 #include "analysis/TableDesc.h"
 #include "items/PropertyTable.h"
 #include "native/NAVXConnectionDescription.h"
@@ -31,6 +33,15 @@ Enum xeFromConstant(int32_t nFirst, int32_t nConstant, Enum eLast) {
     if (nConstant < nFirst || nConstant > nConstantOf(nFirst, eLast))
         xThrowError(family::TableDesc, 13, err::InvalidOption);
     return static_cast<Enum>(nConstant - nFirst);
+}
+
+/// A text that holds zero characters, as a message shows it: each zero of an 8-bit text as "\0", and a wide text
+/// up to its first zero.
+std::string sShownWithZeros(const CAny* pValue) {
+    if (pValue->wGetType() != type::AnsiString) return std::string(PROP_pszGetText(pValue)) + "\\0";
+    std::string sShown;
+    for (const char c : pValue->svGetUtilData()) sShown += c ? std::string(1, c) : "\\0";
+    return sShown;
 }
 
 int32_t nFileConstantOf(eDATATYPE eKind) {
@@ -191,6 +202,9 @@ bool CTableDesc::bSetProperty(int32_t, int32_t nProperty, const CAny* pValue, CX
                 m_nWrittenType = PROP_nGetInteger(pValue);
                 return true;
             }
+            // A name or a place that a C string would cut short would name another file.
+            if (nProperty != prop::ExtendedInfo && nProperty != prop::RZD55Password && PROP_bTextHoldsZero(pValue))
+                xThrowError(family::TableDesc, 17, err::InvalidLogicalName, sShownWithZeros(pValue).c_str());
             if (__xbWriteText(nProperty, PROP_pszGetText(pValue)) ||
                 xbWriteInteger(*this, nProperty, PROP_nGetInteger(pValue)))
                 return true;

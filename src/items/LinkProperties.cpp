@@ -1,4 +1,8 @@
+#include <cstring>
+#include <string_view>
+
 #include "items/Link.h"
+#include "items/PropertyTable.h"
 #include "storage/VXError.h"
 #include "values/Any.h"
 
@@ -10,6 +14,21 @@ int32_t PROP_nGetInteger(const CAny* pValue) {
 const char* PROP_pszGetText(const CAny* pValue) {
     const char* pszText = nullptr;
     return pValue->nGetPCXSTR(&pszText) == result::Ok && pszText ? pszText : "";
+}
+
+bool PROP_bTextHoldsZero(const CAny* pValue) {
+    const std::string_view svData = pValue->svGetUtilData();
+    switch (pValue->wGetType()) {
+    case type::AnsiString: return svData.find('\0') != std::string_view::npos;
+    case type::UnicodeString:
+        for (size_t i = 0; i + sizeof(wchar_t) <= svData.size(); i += sizeof(wchar_t)) {
+            wchar_t wc = 0;
+            std::memcpy(&wc, svData.data() + i, sizeof wc);
+            if (wc == 0) return true;
+        }
+        return false;
+    default: return false;
+    }
 }
 
 namespace {

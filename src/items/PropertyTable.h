@@ -21,6 +21,8 @@ using FnPropertyWriter = bool(int32_t nIndex, const CAny* pValue, CXError* pclEr
 int32_t PROP_nGetInteger(const CAny* pValue);
 /// What a writer reads as a text: the empty one for a value that is no 8-bit text.
 const char* PROP_pszGetText(const CAny* pValue);
+/// Whether a text value holds a zero character before its end: as a C string it would stop there.
+bool PROP_bTextHoldsZero(const CAny* pValue);
 
 /// Whether the subscript of an item's property is the rank of a thumbnail.
 constexpr bool PROP_bIndexIsThumbnail(int32_t nProperty) {

@@ -124,6 +124,20 @@ case("a declaration takes a free and valid name, and only declarations are cance
     equal(VListFile(vLstAll | vLstSorted), "City\r\nStore")
 end)
 
+-- A C string would stop at the zero, and name the file of the text before it.
+case("a name or a place of a description that holds a zero byte is refused, and makes no file", function()
+    for _, property in ipairs {"Name", "PhysicalName", "Directory"} do
+        local file = New("FileDescription", {Name = "T"})
+        raises(72113, function() file[property] = "ok\0../../x" end)
+        equal(file.Name, "T", property)
+    end
+    local file = New("FileDescription", {Name = "T"})
+    assert(VDescribeItem(file, New("ItemDescription", {Name = "Id", Type = vItemIdAuto, KeyType = vUniqueKey})))
+    raises("<ok\\0x>", function() file.Name = "ok\0x" end)
+    assert(VDescribeFile(file) and VCreation("T"))
+    equal({VFileExist("ok"), io.open(data_path("ok.fic")) ~= nil}, {false, false})
+end)
+
 case("a declared file that bears an abbreviation of the analysis leaves it to the analysis's file", function()
     open_shop()
     WriteAnalysis("twin.rzd", {Name = "Twins", Files = {{Name = "Twin", Abbreviation = "ST",
