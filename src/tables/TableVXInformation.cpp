@@ -6,6 +6,7 @@
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/Ansi.h"
+#include "base/CharTables.h"
 #include "base/DiskFile.h"
 #include "base/GaugeControl.h"
 #include "index/BTree.h"
@@ -32,6 +33,21 @@ bool bIsView(const CDataAccess* pclAccess) {
     const eDATAACCESSTYPE eType = pclAccess->eGetAccessType();
     return eType == eDATAACCESSTYPE::SnapShot || eType == eDATAACCESSTYPE::SnapShotFusion ||
            eType == eDATAACCESSTYPE::SnapShotJoin;
+}
+
+/// Where a check refuses a key that the file's alphabet sorts while another is current.
+constexpr uint32_t CheckCharsetSite = 48;
+
+/// Whether the key bytes of an item depend on the alphabet: texts, and the composite keys that hold one.
+bool bSortedByAlphabet(const CItem* pclItem) {
+    const auto bText = [](const CItem* pclOne) {
+        return pclOne->bLiteral_() || pclOne->eGetType() == eITEMTYPE::TextMemo;
+    };
+    if (bText(pclItem)) return true;
+    if (!pclItem->bIsComposedKey()) return false;
+    for (uint32_t i = 0; i < pclItem->nGetNumComponents(); ++i)
+        if (bText(pclItem->pclGetComponent(i))) return true;
+    return false;
 }
 
 CLastItemKeyBTree* pclGetKeyPosition(const CItemData* pclKey) {
@@ -204,6 +220,12 @@ void CTableVX::xVVerifieIndex(CTableAccess* pclAccess, CItemData* pclItem, IGaug
 
 void CTableVX::__xCheckBTree(CTableAccess* pclAccess, const CItem* pclKey, IGaugeControl* piGauge, int64_t llGaugeStep,
                              CTString* pclReport) {
+    // The entries were sorted under the file's alphabet, and a record's key under another one would not match them:
+    // such a key is refused, as a write of it is, rather than reported damaged.
+    const uint32_t dwCharset = m_pclFic->dwGetCharset();
+    if (dwCharset != 0 && dwCharset != static_cast<uint32_t>(STR_nGetCurrentChangeCharset()) &&
+        bSortedByAlphabet(pclKey))
+        xThrowError(family::LocalTable, CheckCharsetSite, err::CharsetDiffers, pclAccess->pszGetName());
     CBTree* pclTree = __pclGetIndex(pclAccess, pclKey);
     pclTree->xCheckLinks(pclAccess);
     const uint32_t nKeySize = pclKey->nGetKeySize();

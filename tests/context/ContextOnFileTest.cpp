@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/CharTables.h"
+#include "base/Scope.h"
 #include "context/Context.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Options.h"
@@ -467,4 +469,29 @@ TEST_F(ContextOnFile, TheCountingServicesAnswerWithoutTouchingTheError) {
     EXPECT_FALSE(m_pclContext->bNbEnrWhileFilling(&llCount, &bAnswer, "Nowhere"));
     EXPECT_FALSE(m_pclContext->bCanGiveNbEnrWhileFilling(&bAnswer, "Nowhere"));
     EXPECT_EQ(nCode(), 0u);
+}
+
+// A file created to keep the current alphabet sorts its texts under it. Under another one, a record's text key cannot
+// be made as the file's entries were: a check of such a key is refused as a write of it is, instead of reporting a
+// sound index damaged, and a key of numbers is checked as ever.
+TEST_F(ContextOnFile, AnIndexOfTextsIsCheckedUnderTheAlphabetOfItsFileOnly) {
+    constexpr uint32_t vChangeAlphabet = 0x80;
+    const ScopeExit clBack([] { STR_ChangeAlphabet(0, nullptr); });
+    STR_ChangeAlphabet(161, nullptr);
+    ASSERT_TRUE(m_pclContext->bVCreationEx("T", nullptr, vChangeAlphabet)) << sError();
+    ASSERT_TRUE(bAdd("pear", 1)) << sError();
+    const auto nChecked = [&](const char* pszKey) {
+        int32_t nResult = -1;
+        return m_pclContext->bVVerifieIndex(&nResult, "T", pszKey, nullptr) ? nResult : -static_cast<int32_t>(nCode());
+    };
+    EXPECT_EQ(nChecked("Word"), 0);
+
+    STR_ChangeAlphabet(162, nullptr);
+    EXPECT_FALSE(bAdd("plum", 2));
+    EXPECT_EQ(nCode(), 71508u);
+    for (const char* pszKey : {"Word", "*"}) EXPECT_EQ(nChecked(pszKey), -71508) << pszKey;
+    EXPECT_EQ(nChecked("N"), 0);
+
+    STR_ChangeAlphabet(161, nullptr);
+    for (const char* pszKey : {"Word", "*"}) EXPECT_EQ(nChecked(pszKey), 0) << pszKey;
 }
