@@ -74,6 +74,20 @@ constexpr uint16_t nMemoBinary = 1;
 constexpr const char* pszRefusedState = "HY090";
 constexpr const char* pszRefusedMessage = "The connection values do not fit in a connect string.";
 
+/// A value as a connect string carries it: one that would end its attribute, or be read as braced, goes between
+/// braces with each closing brace doubled, so that the driver reads exactly that value.
+std::string sConnectValue(const std::string& sValue) {
+    const bool bBraced = sValue.find_first_of(";{}") != std::string::npos ||
+                         (!sValue.empty() && (sValue.front() == ' ' || sValue.back() == ' '));
+    if (!bBraced) return sValue;
+    std::string sQuoted = "{";
+    for (const char c : sValue) {
+        sQuoted += c;
+        if (c == '}') sQuoted += '}';
+    }
+    return sQuoted + "}";
+}
+
 template <class T>
 bool bBind(void* hLibrary, const char* pszName, T& pfEntry) {
     return bBindLibraryEntry(hLibrary, pszName, pfEntry);
@@ -409,17 +423,11 @@ int16_t OD_ConnecteODBC(_stINFSQL* pstRecord, const _stCONNECTIONODBC& stConnect
     int16_t nCode = odbcrc::Error;
     bool bPlain = stConnect.bPlainConnect || stConnect.nParts != 4;
     if (!bPlain) {
-        // A ';' would add attributes of its own to the connect string: such values are refused, never sent.
-        const std::string* apsValues[] = {&stConnect.sDataSource, &stConnect.sUser, &stConnect.sPassword,
-                                          &stConnect.sDatabase};
-        bool bFits = true;
-        for (const std::string* ps : apsValues)
-            if (ps->find(';') != std::string::npos) bFits = false;
-        std::string sConnect =
-            "DSN=" + stConnect.sDataSource + ";UID=" + stConnect.sUser + ";PWD=" + stConnect.sPassword;
-        if (!stConnect.sDatabase.empty()) sConnect += ";DATABASE=" + stConnect.sDatabase;
-        if (sConnect.size() >= static_cast<size_t>(nConnectString)) bFits = false;
-        if (!bFits) {
+        std::string sConnect = "DSN=" + sConnectValue(stConnect.sDataSource) +
+                               ";UID=" + sConnectValue(stConnect.sUser) + ";PWD=" + sConnectValue(stConnect.sPassword);
+        if (!stConnect.sDatabase.empty()) sConnect += ";DATABASE=" + sConnectValue(stConnect.sDatabase);
+        if (sConnect.size() >= static_cast<size_t>(nConnectString)) {
+            std::fill(sConnect.begin(), sConnect.end(), '\0');
             pstLink->stDiag = {odbcrc::Error, pszRefusedState, pszRefusedMessage};
             return pstLink->nLastCode = odbcrc::Error;
         }

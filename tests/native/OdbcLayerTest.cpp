@@ -179,18 +179,19 @@ TEST_F(OdbcLayer, KeepsTheDiagnosticOfAFailure) {
     OD_LibRequete(m_pstRecord, &stStatement);
 }
 
-TEST(OdbcConnect, RefusesValuesThatWouldAddAttributes) {
+TEST(OdbcConnect, RefusesAStringThatDoesNotFitAndAnUnknownSource) {
     COdbcSources clSources;
     _stINFSQL* pstRecord = nullptr;
     int nError = 0;
     ASSERT_TRUE(OD_bChargeODBC(&pstRecord, &nError));
-    for (const char* pszPassword : {"x;DATABASE=/etc/passwd", "{x;y}"}) {
-        stODBCLINK stLink;
-        EXPECT_EQ(OD_ConnecteODBC(pstRecord, {"vxlite", "u", pszPassword, "main", 0, 4}, &stLink), odbcrc::Error);
-        EXPECT_NE(stLink.stDiag.sState, "00000");
-        EXPECT_EQ(stLink.stDiag.sMessage.find(pszPassword), std::string::npos);
-        OD_Disconnect(pstRecord, &stLink);
-    }
+    const std::string sDatabase = clSources.clFolder().sPath("lite.db");
+    // A string that does not fit the driver manager's buffer is refused, and its values are not shown.
+    stODBCLINK stLong;
+    const std::string sLong(2048, 'p');
+    EXPECT_EQ(OD_ConnecteODBC(pstRecord, {"vxlite", "u", sLong, sDatabase, 0, 4}, &stLong), odbcrc::Error);
+    EXPECT_EQ(stLong.stDiag.sState, "HY090");
+    EXPECT_EQ(stLong.stDiag.sMessage.find(sLong), std::string::npos);
+    OD_Disconnect(pstRecord, &stLong);
     stODBCLINK stUnknown;
     EXPECT_EQ(OD_ConnecteODBC(pstRecord, {"no such source", "", "", "", 0, 3}, &stUnknown), odbcrc::Error);
     EXPECT_EQ(stUnknown.stDiag.sState, "IM002");

@@ -76,10 +76,11 @@ role("pg_browse", function() browse(odbc_connect, "20210504") end)
 role("pg_transactions", function() transactions(odbc_connect) end)
 
 role("pg_gone", function()
-    -- With a database name the values go into a connect string, where a ';' is refused before the server sees it.
-    equal(SQLConnecte("vxpg", cluster.user, password, "shop"), 0)
+    -- With a database name the values go into a connect string, where the password stays the one value it is.
+    local id = SQLConnecte("vxpg", cluster.user, password, "shop")
     SQLInfoGene()
-    assert(SQL.Erreur ~= "00000" and not SQL.MesErreur:find(password, 1, true), SQL.MesErreur)
+    assert(id > 0, SQL.MesErreur)
+    exec("SELECT 1", "Q")
     equal(SQLDisconnect(), 0)
     equal(SQLConnecte("vxpg", cluster.user, "wrong';x"), 0)
     SQLInfoGene()
@@ -104,7 +105,7 @@ case("PostgreSQL: commit and roll back, and a commit that the database refuses f
     with_postgresql("pg_transactions")
 end)
 
-case("PostgreSQL: a refused password, a connect string that would change, and a database that goes away", function()
+case("PostgreSQL: a password that a connect string carries, a refused password, and a database that goes away", function()
     with_postgresql("pg_gone")
 end)
 
