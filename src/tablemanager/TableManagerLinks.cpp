@@ -44,14 +44,17 @@ struct stLinkOnServer {
     const char* pszSeenFrom;
 };
 
+/// The last byte of the switch, whichever road names the link.
+constexpr uint8_t byIntegritySwitchEnd = 1;
+
 uint32_t xdwSendToBothSessions(CNAVXConnection* pclPrimary, const CNAVXConnection* pclForeign, uint32_t nContext,
-                               const stLinkOnServer& stLink, eSTATUS eStatus, bool bCheck, bool bByPhysicalNames) {
+                               const stLinkOnServer& stLink, eSTATUS eStatus, bool bCheck) {
     CSerialiseClientServeur clBody;
     const uint32_t dwResult = pclPrimary->pclGetVXClient()->dwSetIntegrityCheck2(
         pclPrimary, pclForeign->pclGetVXClient()->dwGetConnectionId(), pclForeign->dwGetSessionId(), nContext,
         stLink.pszName, stLink.pszPrimaryTable, pszDatabaseOf(*pclPrimary), stLink.pszPrimaryItem,
         stLink.pszForeignTable, pszDatabaseOf(*pclForeign), stLink.pszForeignItem, stLink.pszSeenFrom,
-        static_cast<uint32_t>(eStatus), bCheck, bByPhysicalNames, &clBody);
+        static_cast<uint32_t>(eStatus), bCheck, byIntegritySwitchEnd, &clBody);
     return pclPrimary->xdwCheck(dwResult, &clBody);
 }
 
@@ -242,7 +245,7 @@ void CTableManager::__xSetIntegrityCheckOnServer(Text pszLink, Text pszTable, eS
     CNAVXConnection* pclServer = xpclGetConnection(pclPrimary.get(), true, true);
     if (pclServer->bIsFoncSupported(eFONC_CS::IntegrityCheck2)) {
         xdwSendToBothSessions(pclServer, xpclGetConnection(pclForeign.get(), true, true), __nGetContextID(), stLink,
-                              eStatus, bCheck, false);
+                              eStatus, bCheck);
         return;
     }
     CSerialiseClientServeur clBody;
@@ -285,6 +288,5 @@ bool CTableManager::xbSetIntegrityCheckCS(Text pszConnection, Text pszOtherConne
                                 xpszOnServer(pszForeignTable, szForeign),
                                 piLink->pzGetItemForeign(),
                                 nullptr};
-    return xdwSendToBothSessions(pclPrimary, pclForeign, __nGetContextID(), stLink, eStatus, bCheck, true) ==
-           reply::Done;
+    return xdwSendToBothSessions(pclPrimary, pclForeign, __nGetContextID(), stLink, eStatus, bCheck) == reply::Done;
 }

@@ -10,6 +10,7 @@
 #include "items/Link.h"
 #include "native/NAVXConnection.h"
 #include "native/NAVXConnectionDescription.h"
+#include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
 #include "support/ServerContext.h"
 #include "support/TempFolder.h"
@@ -149,6 +150,47 @@ TEST_F(ServerConnections, ALinkGoesToTheServerWithItsRulesAndNeedsBothEnds) {
     clHalf.bSetItemPrimary("Id", &clError);
     EXPECT_RAISES(err::ForeignFileMissing, clManager().xVSupprimeLiaison("Cnx", nullptr, &clHalf));
     EXPECT_EQ(clPeer.astReceived().size(), nSent);
+}
+
+// Whether the link is named or described, the switch ends with the integrity kind, the value and a 1.
+TEST_F(ServerConnections, AnIntegritySwitchEndsTheSameByTheLinksNameAndByItsDescription) {
+    CScriptedPeer clPeer({eFONC_CS::IntegrityCheck2});
+    clPeer.Answer(F::SetIntegrityCheck2, abyStandardReply(1));
+    const CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("shop.rzd");
+    using enum eVXTYPES;
+    xWriteAnalysis(
+        sAnalysis.c_str(),
+        {.sName = "Shop",
+         .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+         .astFiles = {{.sName = "Client", .sConnection = "Cnx", .astItems = {{"Id", I4, 0, keyword::Unique}}},
+                      {.sName = "Order",
+                       .sConnection = "Cnx",
+                       .astItems = {{"Num", I4, 0, keyword::Unique}, {"ClientId", I4, 0, keyword::Duplicates}}}},
+         .astLinks = {{.sName = "Owns",
+                       .sSourceFile = "Client",
+                       .sSourceKey = "Id",
+                       .sLinkedFile = "Order",
+                       .sLinkedKey = "ClientId"}},
+         .astConnections = {
+             {"Cnx", "TavrinClientServeurVX", clPeer.pszAddress(), "shop", "ann", CScriptedPeer::pszPassword}}});
+    clManager().xOpenAnalysis(sAnalysis.c_str(), nullptr, nullptr, nullptr);
+
+    EXPECT_TRUE(clManager().xbSetIntegrityCheck("Owns", "", eSTATUS::DeleteRule, false));
+    CLink clLink;
+    CXError clError;
+    clLink.bSetTablePrimary("Client", &clError);
+    clLink.bSetItemPrimary("Id", &clError);
+    clLink.bSetTableForeign("Order", &clError);
+    clLink.bSetItemForeign("ClientId", &clError);
+    EXPECT_TRUE(clManager().xbSetIntegrityCheckCS("Cnx", nullptr, &clLink, eSTATUS::DeleteRule, false));
+
+    const std::vector<stPeerFrame> astSwitches = astOf(clPeer, F::SetIntegrityCheck2);
+    ASSERT_EQ(astSwitches.size(), 2u);
+    for (const stPeerFrame& stSwitch : astSwitches) {
+        const Bytes abyEnd(stSwitch.abyBody.end() - 6, stSwitch.abyBody.end());
+        EXPECT_EQ(strHex(abyEnd), strHex(w(static_cast<uint32_t>(eSTATUS::DeleteRule)) + Bytes{0, 1}));
+    }
 }
 
 TEST_F(ServerConnections, EachPasswordOfTheContextIsListedOnce) {
