@@ -20,7 +20,13 @@ namespace copymode {
 constexpr int32_t WithIndex = 0;
 constexpr int32_t WithoutIndex = 1;
 constexpr int32_t Reindexed = 2;  ///< the server's rebuild takes a share of the gauge
+/// The mode is the low byte of the options; the bits above are the server's.
+constexpr int32_t Mask = 0xFF;
 }  // namespace copymode
+
+int32_t nModeOf(int32_t nOptions) {
+    return nOptions & copymode::Mask;
+}
 
 /// Null for a file that is not sent.
 struct stSentFiles {
@@ -30,7 +36,8 @@ struct stSentFiles {
     CVXFile* pclMmo = nullptr;
 };
 
-uint32_t xnCountSteps(const stSentFiles& stFiles, int32_t nMode, int64_t oBlockSize) {
+uint32_t xnCountSteps(const stSentFiles& stFiles, int32_t nOptions, int64_t oBlockSize) {
+    const int32_t nMode = nModeOf(nOptions);
     int64_t llBlocks = 0;
     for (CVXFile* pclFile :
          {stFiles.pclFic, stFiles.pclNdx, nMode == copymode::WithIndex ? stFiles.pclFtx : nullptr, stFiles.pclMmo})
@@ -39,7 +46,7 @@ uint32_t xnCountSteps(const stSentFiles& stFiles, int32_t nMode, int64_t oBlockS
 }
 
 void __xVCopieFichierClientVersServeur(const stSentFiles& stFiles, uint32_t nContext, CNAVXConnection* pclConnection,
-                                       const char* pszTarget, int32_t nMode, IGaugeControl* piGauge,
+                                       const char* pszTarget, int32_t nOptions, IGaugeControl* piGauge,
                                        const char* pszPassword) {
     CVXClient* pclClient = pclConnection->pclGetVXClient();
     const auto clLend = [&](CVXFile* pclFile) {
@@ -53,20 +60,20 @@ void __xVCopieFichierClientVersServeur(const stSentFiles& stFiles, uint32_t nCon
         const CHandle clFtx = clLend(stFiles.pclFtx);
         const CHandle clMmo = clLend(stFiles.pclMmo);
         const CGaugeRegistration clGauge(piGauge);
-        const uint32_t nSteps = piGauge ? xnCountSteps(stFiles, nMode, pclClient->dwGetBlockMaxSize()) : 0;
-        const auto dwMode = static_cast<uint32_t>(nMode);
+        const uint32_t nSteps = piGauge ? xnCountSteps(stFiles, nOptions, pclClient->dwGetBlockMaxSize()) : 0;
+        const auto dwOptions = static_cast<uint32_t>(nOptions);
 
         if (clFtx && pclClient->bIsFoncSupported(eFONC_CS::FullTextCopy)) {
             dwResult = pclClient->dwVCopieFichierVersServeur3(
                 pclConnection, nContext, pszTarget, pszPassword, clFic.dwGet(), clNdx.dwGet(), clFtx.dwGet(),
-                clMmo.dwGet(), dwMode, clGauge.qwGet(), nSteps, handle::None, &clBody);
+                clMmo.dwGet(), dwOptions, clGauge.qwGet(), nSteps, handle::None, &clBody);
         } else if (pszPassword) {
             dwResult = pclClient->dwVCopieFichierVersServeur2(pclConnection, nContext, pszTarget, pszPassword,
-                                                              clFic.dwGet(), clNdx.dwGet(), clMmo.dwGet(), dwMode,
+                                                              clFic.dwGet(), clNdx.dwGet(), clMmo.dwGet(), dwOptions,
                                                               clGauge.qwGet(), nSteps, handle::None, &clBody);
         } else {
             dwResult = pclClient->dwVCopieFichierVersServeur(pclConnection, nContext, pszTarget, clFic.dwGet(),
-                                                             clNdx.dwGet(), clMmo.dwGet(), dwMode, clGauge.qwGet(),
+                                                             clNdx.dwGet(), clMmo.dwGet(), dwOptions, clGauge.qwGet(),
                                                              nSteps, handle::None, &clBody);
         }
     }
@@ -77,7 +84,7 @@ void __xVCopieFichierClientVersServeur(const stSentFiles& stFiles, uint32_t nCon
 }  // namespace
 
 void CTableVX::vxVCopieFichierClientVersServeur(CTableAccess* pclAccess, CNAVXConnection* pclConnection,
-                                                const char* pszTarget, int32_t nMode, IGaugeControl* piGauge,
+                                                const char* pszTarget, int32_t nOptions, IGaugeControl* piGauge,
                                                 const char* pszPassword) {
     const CCriticalScope clSection(*this);
     const uint32_t nContext = pclAccess->nGetContextID();
@@ -106,11 +113,11 @@ void CTableVX::vxVCopieFichierClientVersServeur(CTableAccess* pclAccess, CNAVXCo
     CFileFTX clFtx(m_pclDesc->nGetNumFTIndex());
     CFileMmo clMmo;
     stSentFiles stFiles{.pclFic = bOpen ? m_pclFic.get() : &clFic};
-    if (nMode == copymode::WithIndex) {
+    if (nModeOf(nOptions) == copymode::WithIndex) {
         stFiles.pclNdx = xpclGetFile(m_pclNdx.get(), clNdx, __BuildNDXName());
-        if (!stFiles.pclNdx && !bOpen) nMode = copymode::WithoutIndex;
+        if (!stFiles.pclNdx && !bOpen) nOptions = (nOptions & ~copymode::Mask) | copymode::WithoutIndex;
     }
     stFiles.pclFtx = xpclGetFile(m_pclFtx.get(), clFtx, __BuildFTXName());
     stFiles.pclMmo = xpclGetFile(m_pclMmo.get(), clMmo, __BuildMMOName());
-    __xVCopieFichierClientVersServeur(stFiles, nContext, pclConnection, pszTarget, nMode, piGauge, pszPassword);
+    __xVCopieFichierClientVersServeur(stFiles, nContext, pclConnection, pszTarget, nOptions, piGauge, pszPassword);
 }

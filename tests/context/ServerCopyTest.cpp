@@ -1,9 +1,16 @@
-// The copy of a data file from one server to another, which the client relays.
+// The copies of a data file to a server: from the client, and from another server, which the client relays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
+#include "base/GaugeControl.h"
 #include "base/LittleEndian.h"
 #include "context/ServerRequests.h"
+#include "platform/analysis/AnalysisWriter.h"
 #include "support/ServerContext.h"
+#include "support/TempFolder.h"
+#include "values/Any.h"
 
 namespace {
 
@@ -53,6 +60,63 @@ TEST_F(ServerCopy, AFailedDestinationRaisesItsErrorAndTheSourceCopyStillEnds) {
 
         ASSERT_TRUE(m_pclContext->bVFermeConnexion("Src")) << sError();
         ASSERT_TRUE(m_pclContext->bVFermeConnexion("Dst")) << sError();
+    }
+}
+
+// The index goes whenever the low byte of the options asks for it, whatever the bits above; a rebuild on the server
+// counts four tenths more of the gauge.
+TEST_F(ServerCopy, AnUploadSendsTheIndexAndCountsItsBlocksByTheLowByteOfTheOptions) {
+    const CTempFolder clFolder;
+    const std::string sAnalysis = clFolder.sPath("words.rzd");
+    using enum eVXTYPES;
+    xWriteAnalysis(
+        sAnalysis.c_str(),
+        {.sName = "Words",
+         .sGUID = "00112233445566778899AABBCCDDEEFF",
+         .astFiles = {{.sName = "T", .sDirectory = clFolder.sPath(), .astItems = {{"N", I4, 0, keyword::Unique}}}}});
+    ASSERT_TRUE(m_pclContext->bVOuvreAnalyse(sAnalysis.c_str(), nullptr)) << sError();
+    ASSERT_TRUE(m_pclContext->bVCreation("T", nullptr)) << sError();
+    for (int32_t n = 1; n <= 40; ++n) {
+        CAny clN;
+        clN.SetI4(n);
+        ASSERT_TRUE(m_pclContext->bVVersRubrique("T", 1, -1, nullptr, &clN) && m_pclContext->bVAjoute("T", 0))
+            << sError();
+    }
+    ASSERT_TRUE(m_pclContext->bVFerme(""));
+
+    stCapabilities stOlder = stEvery;
+    stOlder.Set(eFONC_CS::FullTextCopy, false);
+    CScriptedPeer& clTo = clServer("Dst", stOlder);
+    clTo.Answer(F::VCopieFichierVersServeur, abyStandardReply(1));
+    constexpr uint32_t dwBlock = 64;
+    pclOpen("Dst")->pclGetVXClient()->SetBlockMaxSize(dwBlock);
+    const auto nBlocksOf = [&](const char* pszFile) {
+        return static_cast<uint32_t>((std::filesystem::file_size(clFolder.sPath(pszFile)) + dwBlock) / dwBlock);
+    };
+    const uint32_t nData = nBlocksOf("t.fic");
+    const uint32_t nIndex = nBlocksOf("t.ndx");
+    ASSERT_GE(nData + nIndex, 4u) << "the factor must show";
+
+    // Options, whether the index goes, the block count.
+    const std::tuple<uint32_t, bool, uint32_t> astCases[] = {
+        {0x000, true, nData + nIndex},   {0x100, true, nData + nIndex},   {0x001, false, nData},
+        {0x002, false, nData * 14 / 10}, {0x102, false, nData * 14 / 10},
+    };
+    for (const auto& [dwOptions, bIndex, nBlocks] : astCases) {
+        SCOPED_TRACE(dwOptions);
+        CGaugeControl clGauge;
+        ASSERT_TRUE(m_pclContext->bVCopieFichier2("Dst", "copy", nullptr, clFolder.sPath("t.fic").c_str(), dwOptions,
+                                                  &clGauge, nullptr))
+            << sError();
+        const stPeerFrame stSent = clTo.astReceived().back();
+        ASSERT_EQ(stSent.nFunction, static_cast<int16_t>(F::VCopieFichierVersServeur));
+        const Bytes& abyBody = stSent.abyBody;
+        const size_t oFiles = 4 + t("copy").size();
+        ASSERT_EQ(abyBody.size(), oFiles + 12 + 4 + 8 + 4 + 4);
+        EXPECT_NE(LoadLE<uint32_t>(abyBody.data() + oFiles), 0u);
+        EXPECT_EQ(LoadLE<uint32_t>(abyBody.data() + oFiles + 4) != 0, bIndex);
+        EXPECT_EQ(LoadLE<uint32_t>(abyBody.data() + oFiles + 12), dwOptions);
+        EXPECT_EQ(LoadLE<uint32_t>(abyBody.data() + oFiles + 24), nBlocks);
     }
 }
 
