@@ -154,6 +154,12 @@ void xCheckJournalPlaces(CServedContext& clContext, const std::filesystem::path&
     }
 }
 
+std::string sFileIdentification(const CServer& clServer, const std::string& sDatabase, const std::string& sRelative) {
+    const CHeapPtr<char> pszIdentification(CTableIdentification::xpszGetTableIdCSIP(
+        "127.0.0.1", clServer.wGetPort(), sDatabase.c_str(), sRelative.c_str()));
+    return pszIdentification.get();
+}
+
 stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServedContext& clContext,
                               const char* pszName, CTableDesc*& pclDesc, const char* pszPassword, eOPENING eOpening,
                               eACCESS eAccess, uint32_t dwOptions) {
@@ -177,9 +183,7 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
 
     const std::string sRelative =
         std::filesystem::path(stNew.sDataPath).lexically_relative(clDatabase).replace_extension().string();
-    const CHeapPtr<char> pszIdentification(CTableIdentification::xpszGetTableIdCSIP(
-        "127.0.0.1", clPeer.clGetServer().wGetPort(), sDatabase.c_str(), sRelative.c_str()));
-    stNew.sIdentification = pszIdentification.get();
+    stNew.sIdentification = sFileIdentification(clPeer.clGetServer(), sDatabase, sRelative);
 
     stNew.pclAccess =
         clManager.xpclGetNewDataAccess(&pclDesc, stNew.sDataPath.c_str(), pszPassword, eAccess, eDATAACCESSTYPE::Table);

@@ -1,12 +1,18 @@
 // Transactions and the station, which are the local context's. A commit or a rollback may come on a session that
-// started none.
+// started none. A transaction that a lost link interrupted is rolled back at once; one that a stop of the server left
+// stays interrupted, for the clients to find and cancel.
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
+#include "access/DataAccess.h"
 #include "client/VXSocket.h"
 #include "context/Context.h"
 #include "platform/server/Families.h"
+#include "platform/server/InterruptedTransactions.h"
 #include "platform/server/Paths.h"
 #include "platform/server/Peer.h"
+#include "platform/server/ServedAccess.h"
 #include "platform/server/ServedContext.h"
 #include "platform/server/Server.h"
 #include "storage/VXError.h"
@@ -27,12 +33,15 @@ void xRun(CContext& clContext, Command fnCommand) {
     if (!fnCommand(clContext)) throw CXError(*clContext.pclGetError());
 }
 
-/// The log of a context's transactions lies in the database, named after the context.
+std::filesystem::path xclDatabaseOf(stRequest& stCall, const std::string& sDatabase) {
+    return xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory, sDatabase);
+}
+
+/// The log of a context's transactions lies in the database, named after the run, the connection and the context.
 std::filesystem::path clLogOf(stRequest& stCall, uint32_t nContext) {
-    return xclDatabaseFolder(stCall.clPeer.clGetServer().stGetSettings().clDataDirectory,
-                             stCall.xstSession().sDatabase) /
-           ("transaction-" + std::to_string(stCall.clPeer.dwGetConnectionId()) + "-" + std::to_string(nContext) +
-            ".trs");
+    const CServer& clServer = stCall.clPeer.clGetServer();
+    return xclDatabaseOf(stCall, stCall.xstSession().sDatabase) /
+           sTransactionLogName(clServer.sGetRun(), stCall.clPeer.dwGetConnectionId(), nContext);
 }
 
 uint32_t dwStartTransaction(stRequest& stCall) {
@@ -72,16 +81,60 @@ uint32_t dwRollBackTransaction(stRequest& stCall) {
     return reply::Answer;
 }
 
-/// A transaction that a lost link interrupted is rolled back at once, so none is left to name.
-uint32_t dwNoInterruptedTransaction(stRequest& stCall) {
-    stCall.xstSession();
+/// Every page of the files that a cancel put back drops its records, the asking client's too. The passwords of
+/// enciphered files are those that the asking context knows.
+void xRollBackInterruptedOf(stRequest& stCall, uint32_t nContext, const std::string& sDatabase) {
+    const std::filesystem::path clDatabase = xclDatabaseOf(stCall, sDatabase);
+    const std::shared_ptr<CServedContext> pclAsking = stCall.clPeer.pclFindContext(nContext);
+    std::unique_lock<std::recursive_mutex> clLock;
+    if (pclAsking) clLock = std::unique_lock(pclAsking->clGetLock());
+    std::set<std::string> setFiles;
+    for (const std::string& sPath : xRollBackInterrupted(clDatabase, pclAsking ? &pclAsking->clGetContext() : nullptr))
+        if (setFiles.insert(sPath).second)
+            stCall.clPeer.clGetServer().clGetPages().NotifyOthers(
+                sFileIdentification(stCall.clPeer.clGetServer(), sDatabase,
+                                    std::filesystem::path(sPath).lexically_relative(clDatabase).string()),
+                nullptr);
+}
+
+uint32_t dwRollBackAllInterruptedTransaction(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    xRollBackInterruptedOf(stCall, nContext, stCall.xstSession().sDatabase);
     return reply::Done;
 }
 
-uint32_t dwInterruptedTransaction(stRequest& stCall) {
+uint32_t dwRollBackAllInterruptedTransactionOnDatabase(stRequest& stCall) {
+    const auto nContext = stCall.clFields.Read<uint32_t>();
+    const char* pszDatabase = stCall.clFields.xpszText();
     stCall.xstSession();
-    stCall.Out(dwNoTransaction);
-    for (int i = 0; i < 3; ++i) stCall.OutText(nullptr);
+    xRollBackInterruptedOf(stCall, nContext, pszDatabase ? pszDatabase : "");
+    return reply::Done;
+}
+
+/// The first interrupted transaction of the session's database, with the station that it named. The server knows
+/// neither the application nor the machine of the client that made it.
+uint32_t dwInterruptedTransaction(stRequest& stCall) {
+    const std::vector<stInterruptedLog> astLogs =
+        xastInterruptedLogs(xclDatabaseOf(stCall, stCall.xstSession().sDatabase));
+    const auto itFound = std::find_if(astLogs.begin(), astLogs.end(),
+                                      [](const stInterruptedLog& stLog) { return stLog.nIdentifier != -1; });
+    if (itFound == astLogs.end()) {
+        stCall.Out(dwNoTransaction);
+        stCall.OutText(nullptr);
+    } else {
+        stCall.Out(static_cast<uint32_t>(itFound->nIdentifier));
+        stCall.OutText(itFound->sStation.c_str());
+    }
+    for (int i = 0; i < 2; ++i) stCall.OutText(nullptr);
+    return reply::Done;
+}
+
+/// Frees every record of the access's file that an interrupted transaction left marked, as they stand. Its log stays
+/// until a cancel, which then leaves those records alone.
+uint32_t dwFreeTransaction(stRequest& stCall) {
+    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    clUse.clGet().xVTransactionLibere();
+    stCall.clPeer.clGetServer().clGetPages().NotifyOthers(clUse.stGet().sIdentification, nullptr);
     return reply::Done;
 }
 
@@ -99,9 +152,10 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::StartTransaction, dwStartTransaction},
     {eFUNCTION::CommitTransaction, dwCommitTransaction},
     {eFUNCTION::RollBackTransaction, dwRollBackTransaction},
-    {eFUNCTION::RollBackAllInterruptedTransaction, dwNoInterruptedTransaction},
-    {eFUNCTION::RollBackAllInterruptedTransactionOnDatabase, dwNoInterruptedTransaction},
+    {eFUNCTION::RollBackAllInterruptedTransaction, dwRollBackAllInterruptedTransaction},
+    {eFUNCTION::RollBackAllInterruptedTransactionOnDatabase, dwRollBackAllInterruptedTransactionOnDatabase},
     {eFUNCTION::InterruptedTransaction, dwInterruptedTransaction, eREPLYFORM::Standard, 16},
+    {eFUNCTION::FreeTransaction, dwFreeTransaction},
     {eFUNCTION::SetVPoste, dwSetVPoste},
 };
 

@@ -12,11 +12,16 @@
 
 class CDataAccess;
 class CRZBuffer;
+class CServer;
 class CTableDesc;
 class CVXClient;
 enum class eACCESS : int32_t;
 
 enum class eOPENING { Open, Create, CreateIfNeeded };
+
+/// The identification of a file of a database, by its path within it without extension: the same text for every
+/// access to the file, after a restart too.
+std::string sFileIdentification(const CServer& clServer, const std::string& sDatabase, const std::string& sRelative);
 
 /// Makes the local access of a description in a database, with a new reference. `pclDesc` may be replaced by the
 /// table's own. Throws a CXError, for a place outside the database too.

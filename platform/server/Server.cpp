@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "base/SHA160.h"
@@ -43,6 +44,11 @@ CServer::CServer(stServerSettings stSettings, CUsers clUsers)
     clDigest.FinalDigest(abyDigest);
     static constexpr char szDigits[] = "0123456789ABCDEF";
     for (size_t i = 0; i < 16; ++i) (m_sGUID += szDigits[abyDigest[i] >> 4]) += szDigits[abyDigest[i] & 0xF];
+    std::random_device clRandom;
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t dwWord = clRandom();
+        for (int nShift = 28; nShift >= 0; nShift -= 4) m_sRun += szDigits[dwWord >> nShift & 0xF];
+    }
 }
 
 CServer::~CServer() {

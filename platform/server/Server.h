@@ -40,6 +40,8 @@ public:
     const char* pszGetName() const { return m_sName.c_str(); }
     /// The identifier that the version exchange gives: the same for one data folder, across restarts.
     const char* pszGetGUID() const { return m_sGUID.c_str(); }
+    /// A name new at each start of the server, which the files that only this run may hold carry.
+    const std::string& sGetRun() const { return m_sRun; }
     const stServerSettings& stGetSettings() const { return m_stSettings; }
     const CUsers& clGetUsers() const { return m_clUsers; }
     CPageRegister& clGetPages() { return m_clPages; }
@@ -70,6 +72,7 @@ private:
     uint16_t m_wPort = 0;
     std::string m_sName;
     std::string m_sGUID;
+    std::string m_sRun;
     std::atomic<bool> m_bStopping = false;
     std::atomic<uint32_t> m_dwLastReference = 0;
     std::mutex m_clPeersMutex;  ///< guards m_apclPeers

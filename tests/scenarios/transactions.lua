@@ -320,6 +320,69 @@ case("the records that a dead transaction left are out of reach until they are f
     equal(column("Account", "Balance"), {42})
 end)
 
+-- The server killed while a client's transaction is open: the next program finds the transaction, and either its
+-- cancel puts back and frees every record, or a free keeps them as they stand and the cancel leaves them so.
+for _, ending in ipairs {"cancel", "free"} do
+    case("a transaction that a killed server left stays reported until a " .. ending .. " ends it", function()
+        if not server.wanted() then return end
+        local a = accounts()
+        assert(VMode(vModeMulti))
+        assert(VCreation("Account"))
+        for id = 1, 2 do assert(add("Account", {Id = id, Balance = 5, Note = "n" .. id})) end
+        -- Its own link would be lost with the server.
+        assert(VClose("*") and VCloseConnection("Srv"))
+        local process, pid = start("hold")
+        equal(process:read("l"), "ready")
+        server.restart()
+        os.execute("kill -9 " .. pid)
+        process:close()
+
+        V.NbRetry = 1
+        for _ = 1, 2 do
+            equal({ok(VTransactionInterrupted()), V.TrsInternalID ~= -1}, {true, true})
+            fails(72502, VReadSeekFirst("Account", "Id", 1))
+        end
+        if ending == "free" then
+            assert(VTransactionFree("Account"))
+            assert(VReadSeekFirst("Account", "Id", 1))
+            equal(a.Balance, 99)
+        end
+        assert(VTransactionCancel())
+        equal({ok(VTransactionInterrupted()), V.TrsInternalID}, {false, -1})
+        equal(column("Account", "Balance", "Id"), ending == "free" and {99, 5} or {5, 5})
+        equal(column("Account", "Note", "Id"), {"n1", "n2"})
+        equal(ok(VCheckIndex("Account")), 0)
+        for id = 1, 2 do
+            assert(VReadSeekFirst("Account", "Id", id, vLockWrite))
+            a.Balance = 7
+            assert(VModify("Account") and VUnlockRecNum("Account", VRecNum("Account")))
+        end
+        equal(io.popen("ls " .. server.path("") .. " | grep -c '[.]trs$'"):read("l"), "0")
+    end)
+end
+
+case("a transaction on a server started again goes beside the one that its former run left", function()
+    if not server.wanted() then return end
+    local a = accounts()
+    assert(VMode(vModeMulti))
+    assert(VCreation("Account"))
+    assert(add("Account", {Id = 1, Balance = 5}))
+    assert(VClose("*") and VCloseConnection("Srv"))
+    -- The numbers of connections and contexts start again with each run: the holder's are this program's next ones.
+    server.restart()
+    local process, pid = start("hold")
+    equal(process:read("l"), "ready")
+    server.restart()
+    os.execute("kill -9 " .. pid)
+    process:close()
+
+    assert(VTransactionStart())
+    assert(add("Account", {Id = 2, Balance = 6}))
+    assert(VTransactionEnd())
+    assert(VTransactionCancel())
+    equal(column("Account", "Balance", "Id"), {5, 6})
+end)
+
 case("a log named by the program is found by the cancel that follows a crash", function()
     local a = accounts()
     assert(VMode(vModeMulti))
