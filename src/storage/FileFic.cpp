@@ -75,6 +75,28 @@ void CFileFic::__xRefreshCounts(const CFileUser& clUser) {
     _xRefresh();
     // The change may be under way or cut short; the header lock tells which.
     if (_bNeedsRecovery()) const CReadScope clSettled(*this, clUser);
+    if (!_bInBracket()) _vxCheckUsable();
+}
+
+void CFileFic::_vxCheckUsable() {
+    if (m_llMissingFrom == 0 || m_bRepairing) return;
+    CXError clError = clMakeError(family::DataFile, 9, err::RecordsLost, pszGetName(), m_llMissingFrom, m_llPlaces);
+    _AddFileInfo(clError, nullptr);
+    xThrowError(&clError);
+}
+
+bool CFileFic::xbRecordsLost(int64_t* pllFirst, int64_t* pllLast) {
+    __xRefreshCounts(nullptr);
+    if (!(m_stState.dwFlags & RecordsLost)) return false;
+    *pllFirst = m_stState.allValues[LostFrom];
+    *pllLast = m_stState.allValues[LostTo];
+    return true;
+}
+
+bool CFileFic::bTakeRecordsDropped(int64_t* pllFirst, int64_t* pllLast) {
+    if (!m_ollDropped) return false;
+    std::tie(*pllFirst, *pllLast) = *std::exchange(m_ollDropped, std::nullopt);
+    return true;
 }
 
 int64_t CFileFic::xoGetSize() {

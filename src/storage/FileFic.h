@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "storage/VXFile.h"
 
@@ -118,6 +119,9 @@ public:
     _eVRECORDSTATE xeGetRecordState(int64_t llRecord, const CRecord* pclRecord = nullptr);
     /// The first active one from `llRecord` on, else the last before it, else recnum::None.
     int64_t xllGetClosestActiveRecNum(int64_t llRecord);
+    /// The records that a repair of the file gave up because the file had lost its end, from the first to the last
+    /// number; false when none were. The file keeps them until it is emptied or created anew.
+    bool xbRecordsLost(int64_t* pllFirst, int64_t* pllLast);
     /// Either output may be null.
     void xVRecordInfo(int64_t llRecord, uint16_t* pwVersion, int32_t* plTime, bool bUnused = false);
     void PreLoadRecords(const CFileUser& clUser);
@@ -164,6 +168,9 @@ public:
     void xCheckDeletedRecordLinks(const CFileUser& clUser);
     /// Mends record headers, counts the records again and rebuilds the chain. An invalid header becomes a deleted
     /// record under reindex::Delete. Takes reindex::Compact out of the mode when a transaction holds a record.
+    /// A file that has lost its end keeps its whole records; the caller learns of the others by
+    /// bTakeRecordsDropped. Until then every bracket on such a file throws err::RecordsLost, except within a
+    /// CRepairScope.
     void xUpdateFile(const CFileUser& clUser, CRecord* pclBuffer, IGaugeControl* piGauge, _eVNDXMODE* peMode,
                      CFileMmo* pclMemoFile, double dStep);
     /// One step of a compaction, for `llRecord` = 1, 2, ...: brings the next active record down to that number and
@@ -171,6 +178,21 @@ public:
     /// With `*pbMoved`, the caller renumbers its memos before the next step. `pllBound` may be null.
     bool xbGetActiveRecord(const CFileUser& clUser, CRecord* pclBuffer, int64_t llRecord, int64_t* pllSource,
                            int64_t* pllBound, bool* pbMoved);
+    /// The records that the last record pass dropped, once; false when it dropped none.
+    bool bTakeRecordsDropped(int64_t* pllFirst, int64_t* pllLast);
+    /// Lets a rebuild reach a file that has lost its end, so that its record pass can mend it.
+    class [[nodiscard]] CRepairScope {
+    public:
+        explicit CRepairScope(CFileFic& clFile)
+            : m_clFile(clFile), m_bFormer(std::exchange(clFile.m_bRepairing, true)) {}
+        ~CRepairScope() { m_clFile.m_bRepairing = m_bFormer; }
+        CRepairScope(const CRepairScope&) = delete;
+        CRepairScope& operator=(const CRepairScope&) = delete;
+
+    private:
+        CFileFic& m_clFile;
+        bool m_bFormer;
+    };
     /// Cuts the file before that number, or after the last record that is active or in a transaction.
     void xEndCompact(int64_t llAfterLast);
     void xCompact(const CFileUser& clUser, CRecord* pclBuffer, IGaugeControl* piGauge, _eVNDXMODE eMode,
@@ -193,14 +215,30 @@ protected:
     void _vResetState() override;
     bool _vbAcceptState() override;
     void _vxRecover(bool bRepair) override;
+    bool _vbEndIsLost() const override { return true; }
+    void _vxCheckUsable() override;
     void _vKeyChanged() override;
 
 private:
     friend class CFileNdx;
 
     static constexpr uint32_t RedoHeaderSize = 24;
-    /// The values of the state.
-    enum : std::size_t { Active, Crossed, Deleted, ChainHead, LastId, MinId, MaxId, MovedTo, ValueCount };
+    /// The values of the state. An older engine wrote those up to LostFrom.
+    enum : std::size_t {
+        Active,
+        Crossed,
+        Deleted,
+        ChainHead,
+        LastId,
+        MinId,
+        MaxId,
+        MovedTo,
+        LostFrom,
+        LostTo,
+        ValueCount
+    };
+    /// In the state's flags: a repair gave up records that the file had lost.
+    static constexpr uint32_t RecordsLost = 8;
     enum : std::size_t { SavePath, OperationPath, BackupPath, ReplicationPath, PathCount };
     using KeyCheck = std::array<uint8_t, 20>;
 
@@ -258,6 +296,7 @@ private:
     void __xRecount(bool bRechain);
 
     // Maintenance.
+    void __xDropLostRecords();
     bool __xbMendHeaders(bool bDeleteInvalid);
     void __xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord);
     void __xBeginCompaction(const CFileUser& clUser);
@@ -294,6 +333,10 @@ private:
     std::vector<uint32_t> m_anMemoOffsets;
 
     int64_t m_llPlaces = 0;
+    /// While the file holds fewer places than its state says, the first one missing; else 0.
+    int64_t m_llMissingFrom = 0;
+    bool m_bRepairing = false;
+    std::optional<std::pair<int64_t, int64_t>> m_ollDropped;
     std::vector<stBracket> m_astBrackets;
     std::vector<uint8_t> m_abyImage;   ///< a record being changed
     std::vector<uint8_t> m_abyLinked;  ///< a record of the chain

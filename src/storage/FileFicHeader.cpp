@@ -37,7 +37,7 @@ CryptKey abyUnderPassPhrase(CryptKey abyKey, bool bEncipher) {
 
 }  // namespace
 
-CFileFic::CFileFic(CTableDesc* pclDesc) : CVXFile(filetype::Data, ValueCount) {
+CFileFic::CFileFic(CTableDesc* pclDesc) : CVXFile(filetype::Data, ValueCount, LostFrom) {
     SetTableDesc(pclDesc);
 }
 
@@ -300,7 +300,8 @@ void CFileFic::UpgradeGeneralHeaderInfo(CFileFic* pclOld, const CUpgrade* pclPla
         for (const std::size_t i : {LastId, MinId, MaxId}) __llValue(i) = pclOld->__llValue(i);
         if (pclPlan->bNewTableWithNewIDAuto()) __llValue(LastId) = std::max(__llValue(LastId), llOwnLastId);
         // The files that are not upgraded go on beside this one, in whatever state they are.
-        m_stState.dwFlags |= pclOld->m_stState.dwFlags & (IndexDamaged | FullTextDamaged);
+        m_stState.dwFlags |= pclOld->m_stState.dwFlags & (IndexDamaged | FullTextDamaged | RecordsLost);
+        for (const std::size_t i : {LostFrom, LostTo}) __llValue(i) = pclOld->__llValue(i);
         _xBeginWrite();
         __xRecount(true);
         xChangeGUID(pclOld->pszGetAnalysisGUID(), pclOld->pszGetTableGUID());

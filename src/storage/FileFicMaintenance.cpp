@@ -103,12 +103,33 @@ void CFileFic::__xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord) {
     }
 }
 
+// The places past the end are gone; so is a place that the end cuts through, which no check could vouch for.
+void CFileFic::__xDropLostRecords() {
+    const int64_t llFirst = m_llMissingFrom;
+    const int64_t llLast = m_llPlaces;
+    __SetPlaces(llFirst - 1);
+    m_clBytes.xTruncate(m_stState.oSize);
+    m_llMissingFrom = 0;
+    // Several repairs of one file may each lose a part: the mark covers them all.
+    if (m_stState.dwFlags & RecordsLost) {
+        __llValue(LostFrom) = std::min(__llValue(LostFrom), llFirst);
+        __llValue(LostTo) = std::max(__llValue(LostTo), llLast);
+    } else {
+        __llValue(LostFrom) = llFirst;
+        __llValue(LostTo) = llLast;
+    }
+    m_stState.dwFlags |= RecordsLost | uint32_t{IndexDamaged} | FullTextDamaged;
+    m_ollDropped.emplace(llFirst, llLast);
+}
+
 void CFileFic::xUpdateFile(const CFileUser& clUser, CRecord*, IGaugeControl* piGauge, _eVNDXMODE* peMode,
                            CFileMmo* pclMemoFile, double) {
+    const CRepairScope clRepairing(*this);
     xInChange(clUser, [&] {
         __xRequireKey();
         _xBeginWrite();
         ScopeFail clLeaveMarked([&] { SetCutShort(); });
+        if (m_llMissingFrom != 0) __xDropLostRecords();
         // A compaction may have stopped between moving a record and renumbering its memos.
         __xRenumberMemos(pclMemoFile, __llValue(MovedTo));
         __llValue(MovedTo) = 0;

@@ -52,16 +52,20 @@ void CFileFic::_vResetState() {
         __llValue(MaxId) = INT64_MAX;
     }
     __llValue(Active) = __llValue(Crossed) = __llValue(Deleted) = __llValue(MovedTo) = 0;
+    __llValue(LostFrom) = __llValue(LostTo) = 0;
     __llValue(ChainHead) = recnum::None;
     m_stState.dwFlags &= Changing;
-    m_llRedoRecord = m_llRedoSource = 0;
+    m_llRedoRecord = m_llRedoSource = m_llMissingFrom = 0;
     __SetPlaces(0);
 }
 
 bool CFileFic::_vbAcceptState() {
-    m_llRedoRecord = m_llRedoSource = 0;
+    m_llRedoRecord = m_llRedoSource = m_llMissingFrom = 0;
     if (m_stState.oSize < oGetFirstRecordOffset()) return false;
     m_llPlaces = (m_stState.oSize - oGetFirstRecordOffset()) / m_nPlaceSize;
+    // A change under way grows the file before its state says so, and shortens it after: a killed one is recovered.
+    if (const int64_t oExtent = m_clBytes.oGetExtent(); oExtent < m_stState.oSize && !(m_stState.dwFlags & Changing))
+        m_llMissingFrom = std::max<int64_t>(oExtent - oGetFirstRecordOffset(), 0) / m_nPlaceSize + 1;
     return std::ranges::all_of(std::array{Active, Crossed, Deleted}, [&](std::size_t i) {
         return __llValue(i) >= 0 && __llValue(i) <= filelayout::MaxHugeSize;
     });

@@ -64,7 +64,8 @@ CRef<CDiskFile> xpclOpenDiskFile(const char* pszName, eACCESS eAccess, eCREATE e
 
 }  // namespace
 
-CVXFile::CVXFile(uint32_t dwType, uint32_t nStateValues) : CRZFile(dwType), m_nStateValues(nStateValues) {}
+CVXFile::CVXFile(uint32_t dwType, uint32_t nStateValues, uint32_t nFormerStateValues)
+    : CRZFile(dwType), m_nStateValues(nStateValues), m_nFormerStateValues(nFormerStateValues) {}
 
 CVXFile::~CVXFile() {
     CVXFile::Close();

@@ -159,7 +159,9 @@ protected:
     };
     enum : uint32_t { Changing = 1, IndexDamaged = 2, FullTextDamaged = 4 };
 
-    CVXFile(uint32_t dwType, uint32_t nStateValues);
+    /// A file that an older engine wrote may hold only the first `nFormerStateValues` values in its state, the rest
+    /// being 0.
+    CVXFile(uint32_t dwType, uint32_t nStateValues, uint32_t nFormerStateValues = 0);
 
     /// The header of this kind of file, and the room to keep for it in a new file.
     virtual std::vector<uint8_t> _vxabyMakeKindHeader() { return {}; }
@@ -173,6 +175,11 @@ protected:
     virtual bool _vbAcceptState() = 0;
     /// The state says that a change was cut short. Without `bRepair` nothing may be written.
     virtual void _vxRecover(bool bRepair) = 0;
+    /// Whether a file that holds fewer bytes than its state says, although no change was under way, has lost them,
+    /// instead of being taken for one whose change was cut short.
+    virtual bool _vbEndIsLost() const { return false; }
+    /// At the beginning of each outermost bracket, once the state is known: refuses a file that cannot be used.
+    virtual void _vxCheckUsable() {}
     virtual void _vKeyChanged() {}
     /// The end of xVDeleteAll.
     virtual void _vxEmptied() {}
@@ -240,6 +247,7 @@ private:
     void __InstallCoding();
 
     const uint32_t m_nStateValues;
+    const uint32_t m_nFormerStateValues;
     std::string m_sName;
     CRef<CDiskFile> m_pclDisk;  ///< null for a library element
     bool m_bOpen = false;

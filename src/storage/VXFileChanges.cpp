@@ -27,10 +27,19 @@ bool CVXFile::__xbLoadState(stState& stLoaded) {
     std::array<uint8_t, 2 * StateRoom> abyCopies{};
     m_clBytes.xnRead(StateOffset, abyCopies.data(), abyCopies.size());
     const uint32_t nSize = ValuesOffset + m_nStateValues * 8;
+    const auto bWhole = [&](const uint8_t* pbyCopy) {
+        const uint32_t dwStored = LoadLE<uint32_t>(pbyCopy);
+        // The values that an older engine did not write are zeros, which the room held from the creation.
+        return dwStored == dwChecksum(pbyCopy + 4, nSize - 4) ||
+               (m_nFormerStateValues != 0 &&
+                dwStored == dwChecksum(pbyCopy + 4, ValuesOffset + m_nFormerStateValues * 8 - 4) &&
+                std::all_of(pbyCopy + ValuesOffset + m_nFormerStateValues * 8, pbyCopy + nSize,
+                            [](uint8_t byValue) { return byValue == 0; }));
+    };
     const uint8_t* pbyNewest = nullptr;
     int nWhole = 0;
     for (const uint8_t* pbyCopy : {&abyCopies[0], &abyCopies[StateRoom]}) {
-        if (LoadLE<uint32_t>(pbyCopy) != dwChecksum(pbyCopy + 4, nSize - 4)) continue;
+        if (!bWhole(pbyCopy)) continue;
         ++nWhole;
         if (!pbyNewest || LoadLE<uint64_t>(pbyCopy + SequenceOffset) > LoadLE<uint64_t>(pbyNewest + SequenceOffset))
             pbyNewest = pbyCopy;
@@ -99,8 +108,14 @@ void CVXFile::_xRefresh() {
                 (!__xbLoadHeaders() || stLoaded.dwLayout != m_stState.dwLayout))
                 continue;
             if (stLoaded.oSize > m_clBytes.oGetExtent()) m_clBytes.xoMeasure();
-            // A file that has lost its end, as after a power loss, is recovered like one whose change was cut short.
-            if (stLoaded.oSize > m_clBytes.oGetExtent()) stLoaded.dwFlags |= Changing;
+            if (stLoaded.oSize > m_clBytes.oGetExtent() && !(stLoaded.dwFlags & Changing)) {
+                // A change writes its state before it shortens the file: a state that was not current when the file
+                // was measured says nothing of it.
+                stState stAgain;
+                if (!__xbLoadState(stAgain) || stAgain.llSequence != stLoaded.llSequence) continue;
+                // Otherwise the file has lost its end, as by a power loss, which only some kinds of file can tell.
+                if (!_vbEndIsLost()) stLoaded.dwFlags |= Changing;
+            }
             m_stState = stLoaded;
             if (!_vbAcceptState()) continue;
             m_clBytes.SetExtent(std::min(m_clBytes.oGetExtent(), m_stState.oSize));
@@ -125,6 +140,7 @@ void CVXFile::__xCatchUp(bool bChange) {
         m_bStateKnown = false;
         _xRefresh();
     }
+    _vxCheckUsable();
     if (!_bNeedsRecovery()) return;
     ScopeExit clForget([&] { m_bStateKnown = m_bMarked = m_bCutShort = false; });
     m_clBytes.xoMeasure();

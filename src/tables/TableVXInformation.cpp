@@ -1,6 +1,7 @@
 // The counts, positions, index checks and statistics of a local table.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "access/TableAccess.h"
@@ -9,6 +10,8 @@
 #include "base/CharTables.h"
 #include "base/DiskFile.h"
 #include "base/GaugeControl.h"
+#include "base/MessageFormat.h"
+#include "base/Messages.h"
 #include "index/BTree.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
@@ -198,6 +201,12 @@ void CTableVX::xVVerifieIndex(CTableAccess* pclAccess, CItemData* pclItem, IGaug
                               CTString* pclReport) {
     const CCriticalScope clSection(*this);
     const int64_t llActive = piGauge ? xllVNbEnr(pclAccess, countstate::Active, opt::NoRefresh) : 0;
+    // Records that a repair gave up stay known, whatever was rebuilt since.
+    if (int64_t llFirst = 0, llLast = 0; m_pclFic->xbRecordsLost(&llFirst, &llLast)) {
+        const std::string sLine = sFormatMessage(pszMessageRow(err::RecordsDropped),
+                                                 MakeMessageArgs(m_pclFic->pszGetName(), llFirst, llLast));
+        pclReport->AddPrintf("%s\r\n", sLine.c_str());
+    }
     if (!pclItem) m_pclFic->xCheckDeletedRecordLinks(pclAccess);
     if (!__bIndexFile()) return;
 

@@ -302,10 +302,16 @@ void CTableVX::xVReindexe(CTableAccess* pclAccess, _eVNDXMODE eMode, IGaugeContr
     CGaugeControl clUnseen;
     IGaugeControl& clGauge = piGauge ? *piGauge : clUnseen;
     try {
+        // The record pass mends a data file that has lost its end, and says what it gave up once the rest is whole.
+        const CFileFic::CRepairScope clRepairing(*m_pclFic);
         if (m_pclFic->bIsOpen()) __xCheckNoReindexation(pclAccess);
-        const stOpenedForOperation stOpened = __xOpenFilesBeforeOperation(pclAccess, eMode);
-        const CFinally clRestoreFiles([&] { __xOpenFilesAfterOperation(pclAccess, stOpened); });
-        CReindexation(*this, pclAccess, eMode, clGauge, nFillRate).xRun();
+        {
+            const stOpenedForOperation stOpened = __xOpenFilesBeforeOperation(pclAccess, eMode);
+            const CFinally clRestoreFiles([&] { __xOpenFilesAfterOperation(pclAccess, stOpened); });
+            CReindexation(*this, pclAccess, eMode, clGauge, nFillRate).xRun();
+        }
+        if (int64_t llFirst = 0, llLast = 0; m_pclFic->bTakeRecordsDropped(&llFirst, &llLast))
+            xThrowError(family::LocalTable, 57, err::RecordsDropped, m_pclFic->pszGetName(), llFirst, llLast);
     } catch (CXError& clError) {
         clError.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
         throw;

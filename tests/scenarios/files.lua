@@ -29,6 +29,37 @@ case("a deleted or damaged index is rebuilt at the next use", function()
     equal(file:seek("set", 130) and file:read(1), "\0")
 end)
 
+case("a data file that lost its end is refused until a rebuild keeps the whole records and says what was lost",
+     function()
+    create_people()
+    local path = data_path("people.fic")
+    local function size() assert(VClose("People")); return #read_file(path) end
+    assert(add("People", {Name = "Lea", Note = "Lea's note"}))
+    local before = size()
+    assert(add("People", {Name = "Bob", Note = "Bob's note"}))
+    local place = size() - before
+    -- The cut goes through the place of Bob, and loses Bob and Kim.
+    assert(add("People", {Name = "Kim", Note = "Kim's note"}))
+    write_file(path, read_file(path):sub(1, size() - place - place // 2))
+
+    fails(70414, VReadFirst("People", "Name"))
+    fails(70414, VReadFirst("People"))
+    fails(70414, VAdd("People"))
+    fails(70414, VCheckIndex("People"))
+    local message = fails(70415, VIndex("People"))
+    assert(message:find("Records 5 to 6", 1, true), message)
+    equal(column("People", "Name", "Name"), {"Amir", "Lea", "Maud", "Zoé"})
+    equal(column("People", "Note", "Id"), {"Maud's note", "Amir's note", "Zoé's note", "Lea's note"})
+    -- The loss stays known to the check, whatever is rebuilt later.
+    for _ = 1, 2 do
+        equal(ok(VCheckIndex("People")), 1)
+        assert(tostring(V.Comment):find("Records 5 to 6", 1, true), V.Comment)
+        assert(VIndex("People"))
+    end
+    assert(add("People", {Name = "Eve"}))
+    equal(column("People", "Name", "Name"), {"Amir", "Eve", "Lea", "Maud", "Zoé"})
+end)
+
 case("reindexing keeps records and memos, and compacting drops the deleted", function()
     create_people()
     assert(VDelete("People", 1))

@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "base/DiskFile.h"
+#include "storage/Checksum.h"
 #include "storage/FileSet.h"
 #include "storage/MappedFile.h"
 #include "support/ForkedProcess.h"
@@ -202,6 +206,102 @@ TEST(CutShort, ASetThatAnotherProgramCutsShortAnswersWithAnError) {
     CForkedProcess clEmptier([&] { return truncate(clSet.m_clData.pszGetName(), 0); });
     ASSERT_EQ(clEmptier.nResult(), 0);
     EXPECT_TRUE(clThrownBy([&] { clSet.pclRead(2); }).bIsError());
+}
+
+// No kill leaves a data file shorter than its state: it grows before the state says so, and shortens after.
+TEST(CutShort, ADataFileThatLostItsEndRefusesEverythingUntilARepairKeepsItsWholeRecordsAndTellsTheRest) {
+    const CTempFolder clFolder;
+    std::optional<CFileSet> clSet(std::in_place, clFolder, eCREATE::CreateAlways);
+    for (int i = 1; i <= 10; ++i) clSet->llAdd("name " + std::to_string(i), "notes");
+    clSet->Delete(2);
+    const std::string sData = clSet->m_clData.pszGetName();
+    const int64_t oCut = clSet->m_clData._oRecordNumber2RecordOffset(8) + 5;
+    clSet.reset();
+    ASSERT_EQ(truncate(sData.c_str(), oCut), 0);
+
+    clSet.emplace(clFolder, eCREATE::OpenExisting);
+    CFileFic& clData = clSet->m_clData;
+    const CXError clLost = clThrownBy([&] { clSet->pclRead(1); });
+    EXPECT_EQ(clLost.nGetUserErrorCode(), err::RecordsLost);
+    EXPECT_STREQ(clLost.pszGetInfo(EIT_PATHFIC), sData.c_str());
+    for (const auto& fnUse : std::initializer_list<std::function<void()>>{
+             [&] { clSet->llAdd("more"); }, [&] { clData.xllGetNumActiveRecord(nullptr, 1, true); },
+             [&] { clData.xllGetLastRecNum(); }, [&] { clData.xCheckDeletedRecordLinks(nullptr); }})
+        EXPECT_EQ(nCodeThrownBy(fnUse), err::RecordsLost);
+    EXPECT_EQ(CDiskFile::oGetSize(sData.c_str()), oCut) << "nothing is mended before the repair";
+
+    int64_t llFirst = 0;
+    int64_t llLast = 0;
+    EXPECT_FALSE(clData.bTakeRecordsDropped(&llFirst, &llLast));
+    clSet->Reindex();
+    ASSERT_TRUE(clData.bTakeRecordsDropped(&llFirst, &llLast));
+    EXPECT_EQ(llFirst, 8);
+    EXPECT_EQ(llLast, 10);
+    EXPECT_FALSE(clData.bTakeRecordsDropped(&llFirst, &llLast)) << "told once";
+    EXPECT_EQ(clData.xllGetLastRecNum(), 7);
+    EXPECT_EQ(clData.xllGetNumActiveRecord(nullptr, 1, true), 6);
+    EXPECT_EQ(CDiskFile::oGetSize(sData.c_str()), clData._oRecordNumber2RecordOffset(8));
+    EXPECT_EQ(clSet->sName(*clSet->pclRead(7)), "name 7");
+    EXPECT_EQ(clSet->nBrowse(), 0u);
+    EXPECT_EQ(clSet->llAdd("later"), 2);
+
+    // The mark outlives the process, and other rebuilds, until the file is emptied.
+    clSet.emplace(clFolder, eCREATE::OpenExisting);
+    clSet->Reindex();
+    EXPECT_FALSE(clSet->m_clData.bTakeRecordsDropped(&llFirst, &llLast));
+    llFirst = llLast = 0;
+    ASSERT_TRUE(clSet->m_clData.xbRecordsLost(&llFirst, &llLast));
+    EXPECT_EQ(llFirst, 8);
+    EXPECT_EQ(llLast, 10);
+    clSet->m_clData.xVDeleteAll();
+    EXPECT_FALSE(clSet->m_clData.xbRecordsLost(&llFirst, &llLast));
+}
+
+TEST(CutShort, AKillWhileADataFileShrinksIsStillRecoveredSilently) {
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways);
+    for (int i = 1; i <= 6; ++i) clSet.llAdd("name " + std::to_string(i));
+    for (int i = 4; i <= 6; ++i) clSet.Delete(i);
+    CForkedProcess([&]() -> int {
+        auto* pclOwn = new CFileSet(clFolder, eCREATE::OpenExisting);
+        pclOwn->LockForProcess();
+        // Dies once the file is cut and before its state says so.
+        pclOwn->m_clData.xEnterChange();
+        pclOwn->m_clData.xEndCompact(4);
+        return 0;
+    }).nResult();
+    ASSERT_EQ(CDiskFile::oGetSize(clSet.m_clData.pszGetName()), clSet.m_clData._oRecordNumber2RecordOffset(4));
+    EXPECT_EQ(clSet.nBrowse(), 71502u);
+    EXPECT_EQ(clSet.sName(*clSet.pclRead(3)), "name 3");
+    int64_t llFirst = 0;
+    int64_t llLast = 0;
+    EXPECT_FALSE(clSet.m_clData.xbRecordsLost(&llFirst, &llLast));
+}
+
+// An engine before this one wrote fewer values in the data file's state, under a checksum of those alone.
+TEST(CutShort, TheStateThatAnOlderEngineWroteIsRead) {
+    constexpr uint32_t StateOffset = 256;
+    constexpr uint32_t StateRoom = 256;
+    constexpr uint32_t FormerEnd = 40 + 8 * 8;
+    const CTempFolder clFolder;
+    std::optional<CFileSet> clSet(std::in_place, clFolder, eCREATE::CreateAlways);
+    for (int i = 1; i <= 3; ++i) clSet->llAdd("name " + std::to_string(i));
+    const std::string sData = clSet->m_clData.pszGetName();
+    clSet.reset();
+    {
+        std::fstream clFile(sData, std::ios::in | std::ios::out | std::ios::binary);
+        for (uint32_t oCopy : {StateOffset, StateOffset + StateRoom}) {
+            std::array<char, FormerEnd> abyCopy{};
+            clFile.seekg(oCopy).read(abyCopy.data(), abyCopy.size());
+            std::array<uint8_t, 4> abySum{};
+            StoreLE<uint32_t>(abySum.data(), dwChecksum(&abyCopy[4], FormerEnd - 4));
+            clFile.seekp(oCopy).write(reinterpret_cast<const char*>(abySum.data()), abySum.size());
+        }
+    }
+    clSet.emplace(clFolder, eCREATE::OpenExisting);
+    EXPECT_EQ(clSet->m_clData.xllGetNumActiveRecord(nullptr, 1, true), 3);
+    EXPECT_EQ(clSet->nBrowse(), 0u);
+    EXPECT_EQ(clSet->llAdd("four"), 4);
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ public:
 
     void Reindex() {
         _eVNDXMODE eMode = reindex::Normal;
+        const CFileFic::CRepairScope clRepairing(m_clData);
         m_clIndex.xStartReindex((m_sPath + ".ndx").c_str(), m_pclDesc.get(), &m_clData);
         m_clData.xUpdateFile(&m_stAccess, nullptr, nullptr, &eMode, &m_clMemos, 1);
         m_clIndex.xEndReindex();
