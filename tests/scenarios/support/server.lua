@@ -55,9 +55,22 @@ function server.start()
         sh(("umask 077; printf '%%s\\n' %s | %s --user-entry %s > %s"):format(
             quoted(server.password), quoted(bin() .. "/vardex-test-server"), quoted(server.user),
             quoted(folder .. "/users")))
-        process = assert(io.popen("echo $$; " .. command(folder, 0)))
-        pid = assert(tonumber(process:read("l")))
-        record(folder, assert(process:read("l"), "the server did not start"), pid)
+        -- The port lies below the system's range of ephemeral ports, so that no connection that another test opens
+        -- meanwhile can take it as its own end before a restart listens on it again. A server that could not listen
+        -- there, where another one may be, is started again on another.
+        math.randomseed(os.time(), tonumber(read("echo $$")))
+        for _ = 1, 20 do
+            process = assert(io.popen("echo $$; " .. command(folder, math.random(20000, 32000))))
+            pid = assert(tonumber(process:read("l")))
+            local port = process:read("l")
+            if port then
+                record(folder, port, pid)
+                return
+            end
+            process:close()
+            process, pid = nil, nil
+        end
+        error("the server did not start")
     end)
     if not started then
         stop()
