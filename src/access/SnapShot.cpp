@@ -133,6 +133,8 @@ void CSnapShot::vxInitAfterCopy(const CSnapShot* pclOther) {
     m_bFirstRecordOnly = pclOther->m_bFirstRecordOnly;
     m_bCountOnly = pclOther->m_bCountOnly;
     m_sFilter = pclOther->m_sFilter;
+    // The records are the other's, the deleted ones too: on the disk, only this tells where those came from.
+    m_mapDeletedOrigins = pclOther->m_mapDeletedOrigins;
     if (CItemData* pclSort = pclOther->pclGetSortedItem()) {
         if (CItemData* pclOwn = pclGetItemData(pclSort->pszGetNAME())) __xSetSortedItem(pclOwn, m_eSortOrder);
     }

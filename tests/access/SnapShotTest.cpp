@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "FailingAllocation.h"
@@ -17,6 +20,8 @@
 #include "items/ItemData.h"
 #include "items/RecordGeneric.h"
 #include "platform/analysis/AnalysisWriter.h"
+#include "storage/CopyContext.h"
+#include "storage/CopyContextInfo.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "support/TempFolder.h"
@@ -198,8 +203,10 @@ TEST_F(SnapShot, AFilledViewMovedToTheDiskKeepsNumbersStatesOrderAndOrigins) {
 }
 
 TEST_F(SnapShot, AWriteBackDeletesTheSourceOfARecordDeletedByItsNumberWhileTheProgramStoodOnAnother) {
-    for (const eLOCALIZATION eWhere : {eLOCALIZATION::Memory, eLOCALIZATION::Disk}) {
-        SCOPED_TRACE(static_cast<int>(eWhere));
+    // Written back by the view itself, or by its copy for another thread.
+    for (const auto& [eWhere, bCopy] : {std::pair{eLOCALIZATION::Memory, false}, std::pair{eLOCALIZATION::Disk, false},
+                                        std::pair{eLOCALIZATION::Memory, true}, std::pair{eLOCALIZATION::Disk, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(eWhere)) + (bCopy ? " copied" : ""));
         pclSource()->xVSupprimeTout();
         Add({1, 2, 3, 4});
         CSnapShot* pclLocked = pclView(eWhere == eLOCALIZATION::Disk ? "D" : "M", eWhere, nullptr,
@@ -209,7 +216,15 @@ TEST_F(SnapShot, AWriteBackDeletesTheSourceOfARecordDeletedByItsNumberWhileThePr
         EXPECT_EQ(nId(pclLocked), 1);
         EXPECT_EQ(pclLocked->vllGetOriginalRecNum(), 1);
         EXPECT_EQ(anBrowse(pclLocked, nullptr), (std::vector<int>{1, 2, 4}));
-        pclLocked->xVVueVersFichier();
+        if (bCopy) {
+            CHashTableBounce clMap;
+            CCopyContextInfo clInfo;
+            const std::unique_ptr<CDataAccess> pclCopy(
+                static_cast<CDataAccess*>(pclLocked->vxpclCopyContext(m_pclContext, &clMap, &clInfo, 0)));
+            pclCopy->xVVueVersFichier();
+        } else {
+            pclLocked->xVVueVersFichier();
+        }
         EXPECT_EQ(anSource(), (std::vector<int>{1, 2, 4}));
         clManager().CloseDataAccess(pclLocked);
     }
