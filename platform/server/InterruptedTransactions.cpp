@@ -60,9 +60,10 @@ const char* pszPasswordOf(CContext* pclAsking, const std::string& sName) {
 void xUndo(const std::filesystem::path& clDatabase, const stInterruptedLog& stLog, CContext* pclAsking) {
     CRecoveryContext clRecovery;
     std::set<std::string> setDeclared;
-    for (const auto& [sName, sPath] : stLog.astFiles) {
+    for (const auto& stFile : stLog.astFiles) {
+        const std::string& sName = stFile.first;
         if (!setDeclared.insert(sName).second) continue;
-        const std::string sDataFile = sPath + szDataExtension;
+        const std::string sDataFile = stFile.second + szDataExtension;
         // The log is the server's own file, but it is read as any file of the folder: it names nothing elsewhere.
         if (!bSetIsInside(clDatabase, sDataFile))
             xThrowError(family::TableManager, nSite, err::InvalidLogicalName, sName.c_str());
