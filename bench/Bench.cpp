@@ -53,41 +53,56 @@ constexpr const char* apszPhases[] = {"add",
 
 enum eSUBJECT { EngineSingle, EngineMulti, SqliteExclusive, SqliteWal, SqliteRollback, Lmdb, EngineServer };
 
-/// A row of the targets: the engine's phase in one mode against a phase of a reference, which must take at least
-/// 1/dFactor times as long.
+/// A set of subjects, one bit each.
+constexpr unsigned fSubject(eSUBJECT eSubject) {
+    return 1U << eSubject;
+}
+constexpr unsigned fSinglePeers = fSubject(SqliteExclusive) | fSubject(Lmdb);
+constexpr const char* pszSinglePeers = "the best of SQLite exclusive and LMDB";
+constexpr unsigned fSharedSqlite = fSubject(SqliteWal) | fSubject(SqliteRollback);
+constexpr const char* pszSharedSqlite = "the best of SQLite shared";
+
+/// A row of the targets: the engine's phase in one mode against the quickest of the subjects `fReferences` that do
+/// the same work, in their phase eReferencePhase, which the engine may take at most dFactor times as long as. A
+/// reference that the run did not time is left out of the choice.
 struct stTarget {
     const char* pszRow;
     eSUBJECT eEngine;
     ePHASE eEnginePhase;
-    eSUBJECT eReference;
+    unsigned fReferences;
     ePHASE eReferencePhase;
     double dFactor;
     const char* pszReference;
 };
 
 const stTarget astTargets[] = {
-    {"add, single-user", EngineSingle, ePHASE::Add, SqliteExclusive, ePHASE::Add, 0.8, "SQLite exclusive"},
-    {"seek, single-user", EngineSingle, ePHASE::Seek, SqliteExclusive, ePHASE::Seek, 1.0, "SQLite exclusive"},
-    {"browse, single-user", EngineSingle, ePHASE::Browse, SqliteExclusive, ePHASE::Browse, 1.0, "SQLite exclusive"},
-    {"modify a key, and delete, single-user", EngineSingle, ePHASE::ModifyDelete, SqliteExclusive, ePHASE::ModifyDelete,
-     1.0, "SQLite exclusive"},
-    {"add, multi-user", EngineMulti, ePHASE::Add, SqliteWal, ePHASE::Add, 0.7, "SQLite write-ahead log"},
-    {"seek, multi-user", EngineMulti, ePHASE::Seek, SqliteRollback, ePHASE::Seek, 0.6, "SQLite rollback journal"},
-    {"browse, multi-user", EngineMulti, ePHASE::Browse, SqliteWal, ePHASE::Seek, 1.0,
-     "a seek of SQLite write-ahead log"},
-    {"reindex", EngineSingle, ePHASE::Reindex, SqliteExclusive, ePHASE::Reindex, 1.0, "SQLite REINDEX"},
-    {"text import", EngineSingle, ePHASE::Import, SqliteExclusive, ePHASE::Import, 1.0,
-     "SQLite inserting in one transaction"},
+    {"add, single-user", EngineSingle, ePHASE::Add, fSinglePeers, ePHASE::Add, 0.8, pszSinglePeers},
+    {"seek, single-user", EngineSingle, ePHASE::Seek, fSinglePeers, ePHASE::Seek, 1.0, pszSinglePeers},
+    {"browse, single-user", EngineSingle, ePHASE::Browse, fSinglePeers, ePHASE::Browse, 1.0, pszSinglePeers},
+    {"modify a key, and delete, single-user", EngineSingle, ePHASE::ModifyDelete, fSinglePeers, ePHASE::ModifyDelete,
+     1.0, pszSinglePeers},
+    {"add, multi-user", EngineMulti, ePHASE::Add, fSharedSqlite, ePHASE::Add, 0.7, pszSharedSqlite},
+    // A shared read, while no other process writes, pays for what other processes might do: at most half again the
+    // single-user read, and ahead of SQLite's shared file at the same read.
+    {"seek, multi-user", EngineMulti, ePHASE::Seek, fSubject(EngineSingle), ePHASE::Seek, 1.5, "the single-user seek"},
+    {"seek, multi-user, against SQLite", EngineMulti, ePHASE::Seek, fSharedSqlite, ePHASE::Seek, 1.0, pszSharedSqlite},
+    {"browse, multi-user", EngineMulti, ePHASE::Browse, fSubject(EngineSingle), ePHASE::Browse, 1.5,
+     "the single-user browse"},
+    {"browse, multi-user, against SQLite", EngineMulti, ePHASE::Browse, fSharedSqlite, ePHASE::Browse, 1.0,
+     pszSharedSqlite},
+    {"reindex", EngineSingle, ePHASE::Reindex, fSubject(SqliteExclusive), ePHASE::Reindex, 1.0, "SQLite REINDEX"},
+    {"text import", EngineSingle, ePHASE::Import, fSubject(SqliteExclusive), ePHASE::Import, 1.0,
+     "SQLite reading the same text"},
     // The time of a search is per search, which reads the records that hold the word.
-    {"full-text search for one word", EngineSingle, ePHASE::FullText, SqliteExclusive, ePHASE::FullText, 1.0,
+    {"full-text search for one word", EngineSingle, ePHASE::FullText, fSubject(SqliteExclusive), ePHASE::FullText, 1.0,
      "SQLite FTS5"},
-    {"join on a key", EngineSingle, ePHASE::Join, SqliteExclusive, ePHASE::Join, 3.0, "SQLite"},
-    {"GROUP BY", EngineSingle, ePHASE::Group, SqliteExclusive, ePHASE::Group, 3.0, "SQLite"},
-    {"sorted view", EngineSingle, ePHASE::Sort, SqliteExclusive, ePHASE::Sort, 3.0, "SQLite"},
+    {"join on a key", EngineSingle, ePHASE::Join, fSubject(SqliteExclusive), ePHASE::Join, 1.0, "SQLite"},
+    {"GROUP BY", EngineSingle, ePHASE::Group, fSubject(SqliteExclusive), ePHASE::Group, 1.0, "SQLite"},
+    {"sorted view", EngineSingle, ePHASE::Sort, fSubject(SqliteExclusive), ePHASE::Sort, 1.0, "SQLite"},
     // The time of a view is per view of 10 records, and that of an add per record.
-    {"a 10-record view, created and read", EngineSingle, ePHASE::View, EngineSingle, ePHASE::Add, 100.0,
+    {"a 10-record view, created and read", EngineSingle, ePHASE::View, fSubject(EngineSingle), ePHASE::Add, 2.0,
      "one single-user add"},
-    {"browse on the stand-in server", EngineServer, ePHASE::Browse, EngineMulti, ePHASE::Browse, 2.0,
+    {"browse on the stand-in server", EngineServer, ePHASE::Browse, fSubject(EngineMulti), ePHASE::Browse, 2.0,
      "the local multi-user browse"},
 };
 
@@ -203,18 +218,26 @@ void Print(const std::vector<std::unique_ptr<ISubject>>& apiSubjects, const CSam
         std::printf("\n");
     }
 
-    std::printf("\n| row | engine | reference | ratio | at most | met |\n|---|---|---|---|---|---|\n");
+    std::printf("\n| row | engine | reference | its time | ratio | at most | met |\n|---|---|---|---|---|---|---|\n");
     for (const stTarget& stT : astTargets) {
         const auto odEngine = odMedian(clSamples, stT.eEngine, stT.eEnginePhase);
-        const auto odReference = odMedian(clSamples, stT.eReference, stT.eReferencePhase);
+        std::optional<double> odReference;
+        const char* pszBest = "";
+        for (size_t nSubject = 0; nSubject < apiSubjects.size(); ++nSubject) {
+            if (!(stT.fReferences & fSubject(static_cast<eSUBJECT>(nSubject)))) continue;
+            const auto odValue = odMedian(clSamples, static_cast<int>(nSubject), stT.eReferencePhase);
+            if (odValue && (!odReference || *odValue < *odReference)) {
+                odReference = odValue;
+                pszBest = apiSubjects[nSubject]->pszName();
+            }
+        }
         if (!odEngine || !odReference) {
-            std::printf("| %s | not run | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);
+            std::printf("| %s | not run | | | | %.1f x %s | |\n", stT.pszRow, stT.dFactor, stT.pszReference);
             continue;
         }
-        const double dEngine = *odEngine, dReference = *odReference;
-        const double dRatio = dEngine / dReference;
-        std::printf("| %s | %.2f | %.2f | %.2f | %.1f x %s | %s |\n", stT.pszRow, dEngine, dReference, dRatio,
-                    stT.dFactor, stT.pszReference, dRatio <= stT.dFactor ? "yes" : "no");
+        const double dRatio = *odEngine / *odReference;
+        std::printf("| %s | %.2f | %s | %.2f | %.2f | %.1f x %s | %s |\n", stT.pszRow, *odEngine, pszBest, *odReference,
+                    dRatio, stT.dFactor, stT.pszReference, dRatio <= stT.dFactor ? "yes" : "no");
     }
 }
 

@@ -40,6 +40,10 @@ constexpr int64_t llHugeTarget = (int64_t{4} << 30) + (int64_t{256} << 20);
 constexpr int64_t llSmallLimit = INT32_MAX;
 constexpr int64_t llMemoryLimit = int64_t{256} << 20;
 constexpr double dMebibyte = 1 << 20;
+/// From the small size to the large one, an add or a seek may slow by this much, and the opening not at all.
+constexpr double dMostSlowing = 1.5;
+/// Four readers in processes of their own give at least this many times the seeks of one.
+constexpr double dLeastReaderGain = 3.8;
 constexpr double dGibibyte = 1 << 30;
 
 /// The record as the program holds it: the items in their order, texts with their terminating zero.
@@ -267,8 +271,8 @@ void Grow(const stGrowthOptions& stO) {
 
     std::printf("| | at %u | at %u | ratio | at most | unit | met |\n|---|---|---|---|---|---|---|\n", stO.nSmall,
                 stO.nLarge);
-    PrintRow("add", astSizes[0].dAdd, astSizes[1].dAdd, 3.0, "microseconds per record");
-    PrintRow("seek", astSizes[0].dSeek, astSizes[1].dSeek, 3.0, "microseconds per record");
+    PrintRow("add", astSizes[0].dAdd, astSizes[1].dAdd, dMostSlowing, "microseconds per record");
+    PrintRow("seek", astSizes[0].dSeek, astSizes[1].dSeek, dMostSlowing, "microseconds per record");
     PrintRow("open and read one record", astSizes[0].dOpen, astSizes[1].dOpen, 1.0, "microseconds, median");
 }
 
@@ -277,13 +281,8 @@ void Grow(const stGrowthOptions& stO) {
 void Maintain(const stGrowthOptions& stO) {
     const std::string sText = stO.sFolder + "/growth.txt";
     {
-        std::FILE* const pText = std::fopen(sText.c_str(), "wb");
-        if (!pText) Fail("cannot write " + sText);
         std::mt19937 clRandom(nSeed + 1);
-        for (const int32_t nKey : anShuffled(stO.nLarge, clRandom))
-            std::fprintf(pText, "%d,\"%s\",\"%s\"\r\n", nKey, sMakeName(stO.nLarge, nKey).c_str(),
-                         sMakeData(nKey).c_str());
-        if (std::fclose(pText) != 0) Fail("cannot write " + sText);
+        WriteImportText(sText, anShuffled(stO.nLarge, clRandom), stO.nLarge);
     }
     std::printf(
         "\n| %u records | microseconds per record | anonymous memory before, MiB | at its highest, MiB | at most, "
@@ -328,8 +327,8 @@ void Read(const stGrowthOptions& stO) {
         std::printf("| %d | %.0f | %.0f |\n", anReaders[nStep], adTotal[nStep], adTotal[nStep] / anReaders[nStep]);
     }
     const double dRatio = adTotal[1] / adTotal[0];
-    std::printf("\nfour readers give %.2f times the seeks of one (at least 3.0: %s)\n", dRatio,
-                dRatio >= 3.0 ? "met" : "not met");
+    std::printf("\nfour readers give %.2f times the seeks of one (at least %.1f: %s)\n", dRatio, dLeastReaderGain,
+                dRatio >= dLeastReaderGain ? "met" : "not met");
 }
 
 /// The files of the folder that belong to the file `pszFile`: their names are its own in small letters, then an

@@ -20,8 +20,8 @@ public:
     void Browse(const stWork& stW) override;
     void Reindex(const stWork& stW) override;
     void ModifyDelete(const stWork& stW) override;
-    /// The exclusive setting also imports, in one transaction, searches its full-text table, and joins, groups and
-    /// sorts.
+    /// The exclusive setting also imports a text file, in one transaction, searches its full-text table, and joins,
+    /// groups and sorts.
     bool bHas(ePHASE ePhase) const override {
         return ePhase < (m_eJournal == eJOURNAL::ExclusiveNone ? ePHASE::View : ePHASE::Import);
     }
@@ -41,4 +41,9 @@ private:
 
     eJOURNAL m_eJournal;
     sqlite3* m_pDatabase = nullptr;
+    std::string m_sPath, m_sFolder;
+    /// The exclusive setting's text to import.
+    std::string m_sText;
+    /// What the library maps of the file at most.
+    int64_t m_llMapSize = 0;
 };

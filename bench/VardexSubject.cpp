@@ -269,13 +269,7 @@ void CVardexSubject::Prepare(const stWork& stW) {
     // The text to import, written before the timing: the same records, in the same order, as the adds.
     m_sImport = "Import" + std::to_string(nRound);
     m_sText = sFolder + "/import.txt";
-    {
-        std::FILE* const pText = std::fopen(m_sText.c_str(), "wb");
-        if (!pText) Fail("cannot write " + m_sText);
-        for (const int32_t nKey : stW.anAddOrder)
-            std::fprintf(pText, "%d,\"%s\",\"%s\"\r\n", nKey, stW.sName(nKey).c_str(), stW.sData(nKey).c_str());
-        if (std::fclose(pText) != 0) Fail("cannot write " + m_sText);
-    }
+    WriteImportText(m_sText, stW.anAddOrder, stW.nRecords);
     MakeFile(m_sImport);
     // The same records in a file that a full-text index of the text key covers.
     m_sWords = "Words" + std::to_string(nRound);

@@ -31,6 +31,14 @@ std::string sMakeData(int32_t nKey, int32_t nLength) {
     return sData;
 }
 
+void WriteImportText(const std::string& sPath, const std::vector<int32_t>& anOrder, uint32_t nRecords) {
+    std::FILE* const pText = std::fopen(sPath.c_str(), "wb");
+    if (!pText) Fail("cannot write " + sPath);
+    for (const int32_t nKey : anOrder)
+        std::fprintf(pText, "%d,\"%s\",\"%s\"\r\n", nKey, sMakeName(nRecords, nKey).c_str(), sMakeData(nKey).c_str());
+    if (std::fclose(pText) != 0) Fail("cannot write " + sPath);
+}
+
 stWork stWork::Make(uint32_t nRecords, uint32_t nSeed) {
     std::mt19937 clRandom(nSeed);
     stWork stW;

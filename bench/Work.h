@@ -22,6 +22,9 @@ std::vector<int32_t> anShuffled(uint32_t nRecords, std::mt19937& clRandom);
 std::string sMakeName(uint32_t nRecords, int32_t nKey);
 /// The filler of `nLength` characters of that record: its key, then one letter that follows from it.
 std::string sMakeData(int32_t nKey, int32_t nLength = nDataLength);
+/// Writes the text that an import reads: one line `Key,"Name","Data"` for each key of `anOrder`, in that order, with
+/// the text key of a work of `nRecords`. Fails when the file cannot be written.
+void WriteImportText(const std::string& sPath, const std::vector<int32_t>& anOrder, uint32_t nRecords);
 
 /// The records to add, in the order of their adding, and the order of the seeks. Keys are 0..N-1 shuffled; a
 /// record's text key and its filler follow from its integer key, so a reader can check what it got.
