@@ -20,6 +20,13 @@ constexpr int32_t nLibShopCompatSince = 1;
 /// The result type whose value address is that of the characters themselves.
 constexpr uint32_t dwTypeCharacters = 0x17;
 
+/// The last byte of the buffer is a zero whatever the length of the text.
+void CopyText(char* pszBuffer, uint32_t dwSize, const char* pszText) {
+    if (dwSize == 0) return;
+    std::snprintf(pszBuffer, dwSize, "%s", pszText);
+    pszBuffer[dwSize - 1] = '\0';
+}
+
 void ClearTable(void** ppTable, uint16_t* pwCount) {
     *ppTable = nullptr;
     *pwCount = 0;
@@ -53,11 +60,11 @@ int32_t CKLLibrary::Release() {
 }
 
 void CKLLibrary::GetResume(char* pszBuffer, uint32_t dwSize) {
-    std::snprintf(pszBuffer, dwSize, "%s", gpszTabResume[ms_eLanguage == nFrench ? nFrench : nEnglish]);
+    CopyText(pszBuffer, dwSize, gpszTabResume[ms_eLanguage == nFrench ? nFrench : nEnglish]);
 }
 
 void CKLLibrary::GetDescription(char* pszBuffer, uint32_t dwSize) {
-    if (dwSize > 0) *pszBuffer = '\0';
+    CopyText(pszBuffer, dwSize, "");
 }
 
 void CKLLibrary::GetExportTable_OBSOLETE(void** ppA, uint16_t* pwA, void** ppB, uint16_t* pwB, void** ppC,

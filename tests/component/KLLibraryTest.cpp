@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/TString.h"
 #include "commands/KLLibrary.h"
 #include "component/Exports.h"
@@ -36,6 +38,21 @@ TEST(KLLibrary, ALanguageFileLeavesTheLanguageAsItIs) {
     CKLLibrary::GetLanguage(&nLanguage, &pszFile);
     EXPECT_STREQ(pszFile, "texts.rzm");
     EXPECT_FALSE(clComponent.bFinInitKLL());
+}
+
+TEST(KLLibrary, TheSummaryAndTheDescriptionEndTheBufferWithAZero) {
+    CKLLibrary::bInit(nullptr);
+    CKLLibrary clComponent;
+    char szText[32];
+    std::memset(szText, 'x', sizeof szText);
+    clComponent.GetResume(szText, sizeof szText);
+    EXPECT_STREQ(szText, "Moteur VardexSQL");
+    EXPECT_EQ(szText[sizeof szText - 1], '\0');
+
+    std::memset(szText, 'x', sizeof szText);
+    clComponent.GetDescription(szText, sizeof szText);
+    EXPECT_STREQ(szText, "");
+    EXPECT_EQ(szText[sizeof szText - 1], '\0');
 }
 
 TEST(KLLibrary, AVariableAccessNestsInsideACommand) {
