@@ -110,6 +110,14 @@ TEST(Messages, AreFoundByIdentifierOrByErrorCode) {
     }
 }
 
+TEST(Messages, EveryIdentifierOfTheErrorTableHasAText) {
+    char szText[16];
+    for (const stErrorDef& stDef : gstErrorDef) {
+        EXPECT_GT(DLLRES_nLoadString(stDef.nMessageId, szText, sizeof szText), 0) << stDef.nCode;
+        EXPECT_GT(DLLRES_nLoadString(stDef.nDetailId, szText, sizeof szText), 0) << stDef.nCode;
+    }
+}
+
 TEST(Messages, NoRowHidesTheTextOfAnErrorCode) {
     for (const stErrorDef& stDef : gstErrorDef)
         EXPECT_FALSE(pszMessageRow(stDef.nCode) && pszMessageRow(stDef.nMessageId)) << stDef.nCode;
