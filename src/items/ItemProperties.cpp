@@ -90,13 +90,15 @@ bool bTakeThumbnailBound(CItem& clItem, bool bWidth, int32_t nIndex, const CAny*
 
 }  // namespace
 
+// The machine's subscripts count from 1, as they do on the item of an opened file.
+
 bool CItem::bGetProperty(int32_t nIndex, int32_t nProperty, CAny* pValue, CXError* pclError) const {
-    if (nIndex > 0 && PROP_bIndexIsThumbnail(nProperty)) --nIndex;
+    if (nIndex > 0) --nIndex;
     return PROP_bGetProperty(this, nIndex, eVXOBJECTTYPE::ItemDescription, nProperty, pValue, pclError);
 }
 
 bool CItem::bSetProperty(int32_t nIndex, int32_t nProperty, const CAny* pValue, CXError* pclError) {
-    if (nIndex > 0 && PROP_bIndexIsThumbnail(nProperty)) --nIndex;
+    if (nIndex > 0) --nIndex;
     return PROP_bSetProperty(this, nIndex, eVXOBJECTTYPE::ItemDescription, nProperty, pValue, pclError);
 }
 

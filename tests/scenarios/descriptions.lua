@@ -99,23 +99,41 @@ case("a described link needs a unique key, a key of the same kind on the other s
 end)
 
 case("an item's properties check their subscripts, and an opened item changes only its digits and language", function()
+    -- Subscripts count from 1, as on the item of an opened file.
+    local file = New("FileDescription", {Name = "D"})
     local list = New("ItemDescription", {Name = "List", Type = vItemInteger4, NbArrayElement = 3})
     raises(71009, function() return list.DefaultValue end)
-    list["DefaultValue[2]"] = 7
-    equal(list["DefaultValue[2]"], 7)
-    raises(71012, function() return list["DefaultValue[3]"] end)
+    list["DefaultValue[1]"] = 7
+    list["DefaultValue[3]"] = 9
+    equal({list["DefaultValue[1]"], list["DefaultValue[3]"]}, {7, 9})
+    raises(71012, function() return list["DefaultValue[4]"] end)
     equal(New("ItemDescription", {Name = "X", Type = vItemInteger4}).KeyExpression, "")
 
     local key = New("ItemDescription", {Name = "K", Type = vItemBinary, KeyType = vUniqueKey})
-    for rank, name in ipairs {"A", "B", "C"} do key[("Component[%d]"):format(rank - 1)] = name end
-    key["CaseSensitive[1]"] = false
-    equal({key.KeyExpression, key.NbComponent, key["CaseSensitive[0]"], key["CaseSensitive[1]"], key.CaseSensitive},
-          {"A+B+C", 3, true, false, true})
-    raises(71012, function() return key["CaseSensitive[3]"] end)
-    for _, index in ipairs {-2, 65535} do
+    for rank, name in ipairs {"A", "B"} do key[("Component[%d]"):format(rank)] = name end
+    equal({key.KeyExpression, key.NbComponent, key["Component[1]"], key["Component[2]"]}, {"A+B", 2, "A", "B"})
+    key["Component[3]"] = "C"
+    key["CaseSensitive[2]"] = false
+    key["SortType[3]"] = vDecreasing
+    equal({key.KeyExpression, key.NbComponent, key["CaseSensitive[1]"], key["CaseSensitive[2]"], key.CaseSensitive,
+           key["SortType[3]"]}, {"A+B+C", 3, true, false, true, vDecreasing})
+    raises(71012, function() return key["CaseSensitive[4]"] end)
+    for _, index in ipairs {-2, 65536} do
         raises(71012, function() key[("AccentuationSensitive[%d]"):format(index)] = false end)
     end
     raises(71005, function() key.CompositeKey = true end)
+
+    -- The defaults go into the file's records element by element.
+    for _, item in ipairs {list, New("ItemDescription", {Name = "A", Type = vItemInteger4}),
+                           New("ItemDescription", {Name = "B", Type = vItemText, Size = 4}),
+                           New("ItemDescription", {Name = "C", Type = vItemInteger2}), key} do
+        assert(VDescribeItem(file, item))
+    end
+    assert(VDescribeFile(file))
+    assert(VCreation("D"))
+    assert(VReset("D"))
+    local d = File("D")
+    equal({d["List[1]"], d["List[2]"], d["List[3]"]}, {7, 0, 9})
 
     local picture = New("ItemDescription", {Name = "Picture", Type = vItemBinaryMemo})
     equal({picture.MaxThumbnailHeight, picture["MaxThumbnailHeight[2]"]}, {0, 0})
