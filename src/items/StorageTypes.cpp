@@ -55,7 +55,10 @@ constexpr stRow gastRows[] = {
 };
 
 constexpr auto gastByCode = [] {
-    std::array<stStorageType, static_cast<std::size_t>(S::Decimal) + 1> astTable{};
+    // Each entry is assigned its default: from `astTable{}` alone, an optimised build of GCC 12 gave the codes that
+    // no row names zeros, so category 0, instead of the defaults of their members.
+    std::array<stStorageType, static_cast<std::size_t>(S::Decimal) + 1> astTable;
+    for (stStorageType& stFacts : astTable) stFacts = stStorageType{};
     for (const stRow& stEntry : gastRows) astTable[static_cast<std::size_t>(stEntry.eType)] = stEntry.stFacts;
     return astTable;
 }();

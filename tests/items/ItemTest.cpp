@@ -99,6 +99,11 @@ TEST(Item, TheCheckRefusesWhatCannotBeStored) {
         fnChange(*pclItem);
         EXPECT_EQ(clThrownBy([&] { pclItem->xCheckDescription(); }).nGetUserErrorCode(), nError);
     }
+    // The storage codes that name no type, among those of the types.
+    for (const int32_t nCode : {1, 19, 20, 21, 22, 31, 32, 42}) {
+        const auto pclItem = pclDescribe("A", static_cast<eVXTYPES>(nCode), 4);
+        EXPECT_EQ(clThrownBy([&] { pclItem->xCheckDescription(); }).nGetUserErrorCode(), 71035u) << nCode;
+    }
 }
 
 TEST(Item, CompletionDerivesSizesAndKeySettings) {

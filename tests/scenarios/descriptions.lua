@@ -152,4 +152,15 @@ case("an item's properties check their subscripts, and an opened item changes on
     equal(price.DecimalPart, 3)
 end)
 
+case("an analysis item of a storage code that names no type is refused", function()
+    for _, code in ipairs {0, 1, 19, 20, 21, 22, 31, 32, 42} do
+        local name = "F" .. code
+        WriteAnalysis(name .. ".rzd", {Name = name, Files = {{Name = name, Items = {
+            {Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey}, {Name = "X", Type = code}}}}})
+        assert(VOpenAnalysis(name .. ".rzd"))
+        fails(71035, VCreationIfNotFound(name))
+        assert(VCloseAnalysis())
+    end
+end)
+
 return run()
