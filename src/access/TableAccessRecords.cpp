@@ -40,7 +40,9 @@ void xCarryElements(const CItem& clFrom, const CRecord& clSource, const CItem& c
     CAny clValue;
     for (int32_t nElement = 0; nElement < nElements; ++nElement) {
         clFrom.CopyValueTo(&clValue, &clSource, nElement, dwAsStored);
-        if (clValue.nCastTo(clTo.wGetKLType()) <= result::LastSuccess)
+        // A decimal that the new digits cannot hold is left out, as a value that does not convert.
+        if (clValue.nCastTo(clTo.wGetKLType()) <= result::LastSuccess &&
+            (clValue.wGetType() != type::Decimal || clTo.bHoldsDecimal(clValue.Get<IDecimal*>())))
             clTarget.vxSetItemValue(&clTo, &clValue, nElement, -1);
     }
 }

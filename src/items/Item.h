@@ -411,8 +411,13 @@ public:
     void xSetValueFromString(CRecord* pclRecord, const char* pszText, int32_t nElement) const;
     /// The bytes of a raw value that a key takes; a negative size is found from the value.
     uint32_t nGetDataSize(const void* pValue, int32_t nSize, int32_t nElement = 0) const;
-    /// The stored form of a decimal, on the item's size whatever its digits are.
-    void StoreDecimal(void* pTarget, const IDecimal* piValue) const;
+    /// The stored form of a decimal, on the item's size whatever its digits are. False, and nothing written, when the
+    /// value needs more bytes than the item's digits give it: its low bytes would read back as another number.
+    [[nodiscard]] bool bStoreDecimal(void* pTarget, const IDecimal* piValue) const;
+    /// The same; a value that does not fit throws 71002 with the source and the item names.
+    void xStoreDecimal(void* pTarget, const IDecimal* piValue) const;
+    /// Whether bStoreDecimal would take the value.
+    bool bHoldsDecimal(const IDecimal* piValue) const;
     void LoadDecimal(IDecimal* piValue, const void* pSource) const;
     CItemData* pclGetItemData(const CDataAccess* pclAccess) const;
 

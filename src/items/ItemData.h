@@ -381,6 +381,8 @@ private:
     void __xGetThumbnailProperty(int32_t nElement, int32_t nProperty, CAny* pclValue);
     bool __bReportProperty(bool bSuccess, const CXError* pclError) const;
 
+    /// Throws 71002 at that site for a decimal that the item cannot hold.
+    void __xCheckDecimal(const CAny& clValue, uint32_t nSite) const;
     void __xStoreValue(CRecord* pclRecord, const CAny& clValue, int32_t nElement);
     void __xCopyElement(CRecord* pclTarget, const CItemData& clSource, CRecord* pclSourceRecord, uint32_t dwOptions,
                         int32_t nSourceElement, int32_t nTargetElement);

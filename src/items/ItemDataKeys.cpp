@@ -32,7 +32,8 @@ void CItemData::__xMakeKey(CAny* pclResult, CAny& clValue, uint16_t wKeyType, in
     const bool bDecimal = clValue.wGetType() == type::Decimal;
     CScratchArray<char, 32> acDecimal(bDecimal ? m_pclItem->nGetItemSize() : 0);
     if (bDecimal) {
-        m_pclItem->StoreDecimal(acDecimal.pGet(), clValue.Get<IDecimal*>());
+        __xCheckDecimal(clValue, 31);
+        [[maybe_unused]] const bool bStored = m_pclItem->bStoreDecimal(acDecimal.pGet(), clValue.Get<IDecimal*>());
         svValue = {acDecimal.pGet(), m_pclItem->nGetItemSize()};
     }
 

@@ -78,9 +78,13 @@ std::string_view svAdjustSearchedText(CAny* pclValue, uint16_t wStringType, bool
     return pclValue->svGetUtilData();
 }
 
-/// Writes a value of the item's type into the zeroed room of one element; a text in the form asked for.
+/// Writes a value of the item's type into the zeroed room of one element; a text in the form asked for. A decimal that
+/// the item cannot hold is the caller's to refuse.
 void StoreResult(const CItem& clItem, uint8_t* pbyTarget, CAny& clValue, bool bUnicode) {
-    if (clValue.wGetType() == type::Decimal) return clItem.StoreDecimal(pbyTarget, clValue.Get<IDecimal*>());
+    if (clValue.wGetType() == type::Decimal) {
+        [[maybe_unused]] const bool bStored = clItem.bStoreDecimal(pbyTarget, clValue.Get<IDecimal*>());
+        return;
+    }
     if (clValue.wGetType() == type::Bool) clValue.SetBool(clValue.Get<int32_t>() != 0);
     if (clItem.bLiteralAll_() && bUnicode != bIsWide(clValue.wGetType()))
         clValue.nCastTo(bUnicode ? type::WideText : type::Text);
@@ -164,6 +168,7 @@ bool CItemData::CopyValueTo(void* pTarget, int32_t nFlags, const CRecord* pclRec
         if (bIsBlank(clValue)) return true;
         xRefuseValue(*this, 35, err::ValueNotConvertible);
     }
+    __xCheckDecimal(clValue, 35);
     StoreResult(*m_pclItem, static_cast<uint8_t*>(pTarget), clValue, nFlags & copyflag::Unicode);
     return true;
 }
@@ -201,7 +206,13 @@ void CItemData::xSetValue(CRecord* pclRecord, int32_t nForm, const void* pValue,
                    LoadLE<uint16_t>(pValue), nElement);
 }
 
+void CItemData::__xCheckDecimal(const CAny& clValue, uint32_t nSite) const {
+    if (clValue.wGetType() == type::Decimal && !m_pclItem->bHoldsDecimal(clValue.Get<IDecimal*>()))
+        xRefuseValue(*this, nSite, err::ValueNotConvertible);
+}
+
 void CItemData::__xStoreValue(CRecord* pclRecord, const CAny& clValue, int32_t nElement) {
+    __xCheckDecimal(clValue, 35);
     if (!bMemo_() && !bIsBytes(clValue.wGetType()))
         return pclRecord->vxSetItemValue(pclGetItem(), &clValue, nElement, -1);
     const std::string_view svBytes = clValue.svGetUtilData();
@@ -408,8 +419,10 @@ void CItemData::xGetPtrAndSizeWithCast(const void** ppValue, uint32_t* pnSize, C
                                                                        : pclValue->nCastTo(wItemType);
         if (result::bFailed(nResult)) xRefuseValue(*this, 31, err::ValueNotConvertible);
     }
-    if (pclValue->wGetType() == type::Decimal)
+    if (pclValue->wGetType() == type::Decimal) {
+        __xCheckDecimal(*pclValue, 31);
         pclValue->Get<IDecimal*>()->nCastTo(m_pclItem->nGetPrecision(), m_pclItem->nGetScale());
+    }
     if (pclValue->wGetType() == type::Bool) pclValue->SetBool(pclValue->Get<int32_t>() != 0);
 
     const CTableDesc* pclTable = m_pclAccess->pclGetTableDesc();

@@ -76,7 +76,7 @@ uint32_t xnPutValue(CKeyWriter& clWriter, const CItem& clItem, const CAny& clVal
     VXMISC_CastForFilter(&clItem, &clConverted);
     if (clItem.eGetType() == eITEMTYPE::Decimal && clConverted.wGetType() == type::Decimal) {
         CScratchArray<uint8_t> abyStored(clItem.nGetItemSize());
-        clItem.StoreDecimal(abyStored.pGet(), clConverted.Get<IDecimal*>());
+        clItem.xStoreDecimal(abyStored.pGet(), clConverted.Get<IDecimal*>());
         return clWriter.nPut(clItem, abyStored.pGet(), clItem.nGetItemSize());
     }
     const std::string_view svValue = clConverted.svGetUtilData();

@@ -10,6 +10,7 @@
 #include "base/ScratchArray.h"
 #include "items/Item.h"
 #include "items/Record.h"
+#include "storage/VXError.h"
 #include "values/Any.h"
 #include "values/DateTimeBase.h"
 #include "values/Decimal.h"
@@ -29,6 +30,12 @@ stDigits stDigitsOf(const CItem& clItem) {
     if (clItem.nGetItemSize() >= decimal::PsbSize) return {0, nScale};
     const auto nBytes = static_cast<int>(std::clamp<uint32_t>(clItem.nGetItemSize(), 1, decimal::ValueSize));
     return {CDecimal::s_nGetPrecisionMaxDansNOctet(nBytes), nScale};
+}
+
+/// The value at the item's digits; false when it needs more bytes than they, or the item's size, give it.
+bool bCastToItem(CDecimal& clValue, int nPrecision, int nScale, uint32_t nItemSize) {
+    return !(clValue.nCastTo(nPrecision, nScale) & decimal::Overflow) &&
+           static_cast<uint32_t>(clValue.nGetNeededNbOctet()) <= nItemSize;
 }
 
 int32_t nParseSigned32(const char* pszText) {
@@ -211,7 +218,7 @@ void CItem::xSetValueFromString(CRecord* pclRecord, const char* pszText, int32_t
         CDecimal clValue;
         clValue.nSetAndCastChaineDec(pszText);
         CScratchArray<uint8_t> abyValue(m_nItemSize);
-        StoreDecimal(abyValue.pGet(), &clValue);
+        xStoreDecimal(abyValue.pGet(), &clValue);
         return xWrite(abyValue.pGet(), m_nItemSize);
     }
     default: return;
@@ -229,18 +236,31 @@ uint32_t CItem::nGetDataSize(const void* pValue, int32_t nSize, int32_t) const {
 
 // A program may change the digits of an opened item, so neither operation relies on them for the size.
 
-void CItem::StoreDecimal(void* pTarget, const IDecimal* piValue) const {
+bool CItem::bHoldsDecimal(const IDecimal* piValue) const {
+    const auto [nPrecision, nScale] = stDigitsOf(*this);
+    CDecimal clValue(*piValue);
+    return nPrecision == 0 || bCastToItem(clValue, nPrecision, nScale, m_nItemSize);
+}
+
+bool CItem::bStoreDecimal(void* pTarget, const IDecimal* piValue) const {
     const auto [nPrecision, nScale] = stDigitsOf(*this);
     CDecimal clValue(*piValue);
     uint8_t abyForm[decimal::PsbSize] = {};
     if (nPrecision == 0) {
         clValue.GetPSB(abyForm);
     } else {
-        clValue.nCastTo(nPrecision, nScale);
+        if (!bCastToItem(clValue, nPrecision, nScale, m_nItemSize)) return false;
         clValue.CopyFullData(abyForm);
     }
     std::memset(pTarget, 0, m_nItemSize);
     std::memcpy(pTarget, abyForm, std::min<size_t>(m_nItemSize, sizeof abyForm));
+    return true;
+}
+
+void CItem::xStoreDecimal(void* pTarget, const IDecimal* piValue) const {
+    if (bStoreDecimal(pTarget, piValue)) return;
+    const char* pszSource = pszGetSourceName();
+    xThrowError(family::Item, 37, err::ValueNotConvertible, pszSource ? pszSource : "", pszGetName());
 }
 
 void CItem::LoadDecimal(IDecimal* piValue, const void* pSource) const {

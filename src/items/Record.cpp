@@ -188,7 +188,7 @@ void CRecord::vxSetItemValue(const CItem* pclItem, const CAny* pValue, int32_t n
     const auto xStore = [&](const CAny& clValue) {
         if (clValue.wGetType() == type::Decimal) {
             CScratchArray<uint8_t> abyStored(pclItem->nGetItemSize());
-            pclItem->StoreDecimal(abyStored.pGet(), clValue.Get<IDecimal*>());
+            pclItem->xStoreDecimal(abyStored.pGet(), clValue.Get<IDecimal*>());
             return vxSetItemValue(pclItem, 0, abyStored.pGet(), 0, nElement);
         }
         if (clValue.wGetType() == type::Bool) {

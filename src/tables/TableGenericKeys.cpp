@@ -171,7 +171,7 @@ std::vector<uint8_t> abyGetRawValue(const CItem& clItem, const CAny& clValue) {
         return {svBytes.begin(), svBytes.end()};
     }
     std::vector<uint8_t> abyStored(clItem.nGetItemSize());
-    clItem.StoreDecimal(abyStored.data(), clConverted.Get<IDecimal*>());
+    clItem.xStoreDecimal(abyStored.data(), clConverted.Get<IDecimal*>());
     return abyStored;
 }
 
@@ -281,7 +281,7 @@ void CTableGeneric::xCalculateGenericKeyValue(CAny* pclResult, const CAny* pclVa
         clDigits.SetIntegerPart(static_cast<int32_t>(nIntegerDigits));
         clDigits.SetDecimalPart(static_cast<int32_t>(nDecimalDigits));
         clDigits.SetItemSize(sizeof abyDecimal);
-        clDigits.StoreDecimal(abyDecimal, clConverted.Get<IDecimal*>());
+        clDigits.xStoreDecimal(abyDecimal, clConverted.Get<IDecimal*>());
         svValue = {reinterpret_cast<const char*>(abyDecimal), sizeof abyDecimal};
     }
 

@@ -303,6 +303,18 @@ TEST_F(ContextUpgrade, AFailedStepLeavesTheFormerSetWhole) {
     EXPECT_EQ(aReadFirstGeneration(sBackup), aExpectedFirst());
 }
 
+TEST_F(ContextUpgrade, ADecimalThatTheNewDigitsCannotHoldLeavesTheFormerSetWhole) {
+    // Two decimals and no integer digit take one byte: 5.00 would be stored as 500 cut to a byte.
+    stAnalysisFile stSecond = stFirst(m_clFolder.sPath());
+    stSecond.nGeneration = 2;
+    stSecond.astItems[2] = {.sName = "Qty", .eType = eVXTYPES::Decimal, .nIntegerPart = 0, .nDecimalPart = 2};
+    bool bDone = true;
+    CContext* pclContext = pclUpgrade(stSecond, &bDone);
+    EXPECT_FALSE(bDone);
+    EXPECT_EQ(pclContext->pclGetError()->nGetUserErrorCode(), 71002u);
+    EXPECT_EQ(aReadFirstGeneration(m_clFolder.sPath()), aExpectedFirst());
+}
+
 TEST_F(ContextUpgrade, AJournalTableIsFoundMovedAndDeletedBesideItsFile) {
     CContext* pclContext = pclOpen(m_sFirst);
     char szJournal[PathBufferSize] = {};

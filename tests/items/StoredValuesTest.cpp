@@ -160,6 +160,12 @@ TEST_F(StoredValues, ADecimalNeverPassesItsItemWhateverItsDigitsBecome) {
     CAny clRead;
     pclItem->CopyValueTo(&clRead, &m_clRecord, 0, 0);
     EXPECT_TRUE(CDecimal(*clRead.Get<IDecimal*>()).nGetUnscaled() == -150);
+
+    // More digits give no more room than the item's two bytes.
+    const CAny clLarge = clText("400", type::Decimal);
+    EXPECT_EQ(clThrownBy([&] { m_clRecord.vxSetItemValue(pclItem.get(), &clLarge, 0, -1); }).nGetUserErrorCode(),
+              71002u);
+    EXPECT_EQ(strHex({m_clRecord[0], 3}), "6aff55");
 }
 
 TEST_F(StoredValues, DamagedRecordsAreNotReadPastTheItem) {

@@ -173,7 +173,7 @@ TEST(NativeRecord, StoresADecimalAsTheEngineLaysItOutAtTheDigitsOfItsItem) {
         clRecord.SetItemValue(piPrice, &clValue, -1);
         // The engine's own record holds the same bytes.
         std::vector<uint8_t> abyEngine(piPrice->nGetItemSize());
-        piPrice->StoreDecimal(abyEngine.data(), clValue.Get<IDecimal*>());
+        ASSERT_TRUE(piPrice->bStoreDecimal(abyEngine.data(), clValue.Get<IDecimal*>()));
         const uint8_t* pbyStored = clRecord.pbyGetItemValue(piPrice, -1);
         EXPECT_EQ(std::vector<uint8_t>(pbyStored, pbyStored + abyEngine.size()), abyEngine);
 

@@ -230,4 +230,48 @@ case("commands are found by any of their names and by their arguments", function
     equal(New("vScheduledTask", {Parameter = {1, "two"}}).Parameter, {1, "two"})
 end)
 
+-- The digits of a decimal item give it its bytes: the largest and the lowest value that those bytes hold, as signed
+-- integers at the item's scale, then the next ones out, which would read back as other numbers.
+local decimal_widths = {
+    {1, 0, "127", "-128", "128", "-129"},
+    {2, 2, "327.67", "-327.68", "327.68", "-400"},
+    {7, 2, "21474836.47", "-21474836.48", "21474836.48", "-21474836.49"},
+    {18, 0, "9223372036854775807", "-9223372036854775808", "9223372036854775808", "-9223372036854775809"},
+    {20, 0, "2361183241434822606847", "-2361183241434822606848", "2361183241434822606848", "-2361183241434822606849"},
+}
+
+case("a decimal that its item's bytes cannot hold is refused, and the item keeps its value", function()
+    for rank, width in ipairs(decimal_widths) do
+        local integers, decimals, largest, lowest, above, below = table.unpack(width)
+        local name = "W" .. rank
+        local w = create(name, {{"N", vItemNumeric, IntegerPart = integers, DecimalPart = decimals}})
+        for _, value in ipairs {lowest, largest} do
+            w.N = Decimal(value)
+            equal(w.N, value, name)
+        end
+        for _, value in ipairs {above, below} do
+            raises(71002, function() w.N = Decimal(value) end)
+            equal(w.N, largest, name .. " after " .. value)
+        end
+        assert(VAdd(name))
+        equal(column(name, "N"), {largest}, name)
+    end
+end)
+
+case("no road stores a decimal that its item cannot hold, nor takes it for another in a key", function()
+    -- 400.00 needs three bytes: its two low ones are those of -255.36.
+    create("T", {{"Code", vItemInteger4, KeyType = vUniqueKey},
+                           {"N", vItemNumeric, IntegerPart = 2, DecimalPart = 2, KeyType = vDuplicatesKey},
+                           {"CN", vItemBinary, KeyExpression = "Code+N", KeyType = vUniqueKey}})
+    assert(add("T", {Code = 1, N = Decimal("-255.36")}))
+    fails(71002, VReadSeek("T", "N", Decimal("400")))
+    fails(71002, VBuildKeyValue("T", "CN", 1, Decimal("400")))
+
+    write_file("t.txt", "2,400\r\n")
+    fails(71002, VImportText("T", "t.txt", "Code,N", "", vImpNoDelimiter))
+    fails(71002, VExecuteSQLQuery("W", "INSERT INTO T (Code, N) VALUES (3, 400)"))
+    fails(71002, VExecuteSQLQuery("W", "UPDATE T SET N = 400 WHERE Code = 1"))
+    equal(column("T", "N", "Code"), {"-255.36"})
+end)
+
 return run()
