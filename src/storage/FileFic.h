@@ -58,6 +58,18 @@ public:
                                  const char* pszBackup);
     void xChangeReplicationPath(const CFileUser& clUser, const char* pszPath);
 
+    // The other files of the set.
+
+    /// The sequence number of the state that a file of the set (by its type) had when this file last wrote its own,
+    /// or 0 when it has not seen one. Kept in the state, so it is written with the next change.
+    uint64_t llGetSeenSequence(uint32_t dwType) const;
+    void SeeSequence(uint32_t dwType, uint64_t llSequence);
+    /// A file written before sets were bound gets an identity of its own. For a reindexation, which binds the files
+    /// that it makes.
+    void xEnsureSetIdentity();
+    /// The identity that the next creation of this file will give it, for the files of the set made before it.
+    const SetIdentity& abyGetNextSetIdentity();
+
     // Geometry and counts. On a local file system none of these makes a system call.
 
     int64_t oGetFirstRecordOffset() const { return _oGetContentOffset() + RedoHeaderSize + m_nPlaceSize; }
@@ -235,10 +247,14 @@ private:
         MovedTo,
         LostFrom,
         LostTo,
+        IndexSeen,
+        MemoSeen,
+        FullTextSeen,
         ValueCount
     };
     /// In the state's flags: a repair gave up records that the file had lost.
     static constexpr uint32_t RecordsLost = 8;
+    static std::optional<std::size_t> s_nSeenValueOf(uint32_t dwType);
     enum : std::size_t { SavePath, OperationPath, BackupPath, ReplicationPath, PathCount };
     using KeyCheck = std::array<uint8_t, 20>;
 
@@ -315,6 +331,9 @@ private:
     std::vector<uint8_t> m_abyDescription;
     std::array<std::string, PathCount> m_asPaths;
     std::array<uint8_t, 16> m_abyBinaryId{};
+    /// Of the other kinds of file: those whose sequence number an upgrade took from the former set.
+    std::array<bool, ValueCount - IndexSeen> m_abKeptSeen{};
+    SetIdentity m_abyNextSetIdentity{};
     KeyCheck m_abyKeyCheck{};
     CryptKey m_abyStoredKey{};
     bool m_bKeyStored = false;

@@ -51,6 +51,7 @@ void CFileFic::Close() {
     m_apclSpareRecords.clear();
     CVXFile::Close();
     m_bHeaderKnown = false;
+    m_abKeptSeen = {};
     SetCryptKey(nullptr);
 }
 
@@ -162,7 +163,48 @@ void CFileFic::__TakeSettings() {
     }
 }
 
+std::optional<std::size_t> CFileFic::s_nSeenValueOf(uint32_t dwType) {
+    switch (dwType) {
+    case filetype::Index: return IndexSeen;
+    case filetype::Memo: return MemoSeen;
+    case filetype::FullText: return FullTextSeen;
+    default: return std::nullopt;
+    }
+}
+
+uint64_t CFileFic::llGetSeenSequence(uint32_t dwType) const {
+    const std::optional<std::size_t> nValue = s_nSeenValueOf(dwType);
+    return nValue ? static_cast<uint64_t>(m_stState.allValues[*nValue]) : 0;
+}
+
+void CFileFic::SeeSequence(uint32_t dwType, uint64_t llSequence) {
+    if (const std::optional<std::size_t> nValue = s_nSeenValueOf(dwType);
+        nValue && bIsOpen() && !m_abKeptSeen[*nValue - IndexSeen])
+        __llValue(*nValue) = static_cast<int64_t>(llSequence);
+}
+
+void CFileFic::xEnsureSetIdentity() {
+    if (bIsBound()) return;
+    xInChange(nullptr, [&] {
+        if (bIsBound()) return;
+        m_abySetIdentity = abyGetNextSetIdentity();
+        m_abyNextSetIdentity = {};
+        _xRewriteHeaders();
+    });
+}
+
+const CVXFile::SetIdentity& CFileFic::abyGetNextSetIdentity() {
+    if (m_abyNextSetIdentity == SetIdentity{}) {
+        CRZGUID clId;
+        clId.bGenere();
+        std::memcpy(m_abyNextSetIdentity.data(), static_cast<GUID*>(&clId), m_abyNextSetIdentity.size());
+    }
+    return m_abyNextSetIdentity;
+}
+
 void CFileFic::_vxBeginCreation() {
+    m_abySetIdentity = abyGetNextSetIdentity();
+    m_abyNextSetIdentity = {};
     m_abyDescription = __xabyDescription();
     const CTableDesc& clDesc = *m_pclDesc;
     CRZGUID clId = clDesc.clGetFileGUID();
@@ -299,9 +341,18 @@ void CFileFic::UpgradeGeneralHeaderInfo(CFileFic* pclOld, const CUpgrade* pclPla
         const int64_t llOwnLastId = __llValue(LastId);
         for (const std::size_t i : {LastId, MinId, MaxId}) __llValue(i) = pclOld->__llValue(i);
         if (pclPlan->bNewTableWithNewIDAuto()) __llValue(LastId) = std::max(__llValue(LastId), llOwnLastId);
-        // The files that are not upgraded go on beside this one, in whatever state they are.
+        // The files that are not upgraded go on beside this one, in whatever state they are, and of the same set.
         m_stState.dwFlags |= pclOld->m_stState.dwFlags & (IndexDamaged | FullTextDamaged | RecordsLost);
         for (const std::size_t i : {LostFrom, LostTo}) __llValue(i) = pclOld->__llValue(i);
+        // What this set's own files of those kinds do from now on is not seen: they will not stay.
+        m_abySetIdentity = pclOld->m_abySetIdentity;
+        for (const auto& [nSeen, bUpgraded] :
+             {std::pair{IndexSeen, pclPlan->bUpgradeIndex()}, std::pair{FullTextSeen, pclPlan->bUpgradeFTX()},
+              std::pair{MemoSeen, pclPlan->bUpgradeMemo()}}) {
+            if (bUpgraded) continue;
+            __llValue(nSeen) = pclOld->__llValue(nSeen);
+            m_abKeptSeen[nSeen - IndexSeen] = true;
+        }
         _xBeginWrite();
         __xRecount(true);
         xChangeGUID(pclOld->pszGetAnalysisGUID(), pclOld->pszGetTableGUID());

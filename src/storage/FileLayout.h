@@ -10,7 +10,11 @@ inline constexpr uint32_t ReplicaOffset = 128;
 inline constexpr uint32_t ProgressOffset = 130;
 inline constexpr uint32_t AnalysisGUIDOffset = 132;
 inline constexpr uint32_t TableGUIDOffset = 165;
-inline constexpr uint32_t FixedEnd = 198;
+/// Where the fixed header of the first format ended.
+inline constexpr uint32_t FirstFixedEnd = 198;
+inline constexpr uint32_t SetIdentityOffset = 198;
+inline constexpr uint32_t SetIdentitySize = 16;
+inline constexpr uint32_t FixedEnd = SetIdentityOffset + SetIdentitySize;
 inline constexpr uint32_t StateOffset = 256;
 inline constexpr uint32_t StateRoom = 256;
 inline constexpr uint32_t KindHeaderOffset = StateOffset + 2 * StateRoom;

@@ -64,13 +64,23 @@ bool CFileMmo::_vbAcceptState() {
     return m_stState.oSize >= _oGetContentOffset() && m_stState.oSize % BlockSizes[0] == 0;
 }
 
-// Whatever lies in the file may be in use, and whatever the lists say may not be free.
+// Whatever lies in the file may be in use, and whatever the lists say may not be free. A chain is written before the
+// state that counts it, so a file shorter than its state has lost its end: the records that refer to what was there
+// find it damaged, and the room is not given to new memos, which they would read as theirs.
 void CFileMmo::_vxRecover(bool bRepair) {
+    const int64_t oStated = m_stState.oSize;
     m_stState.allValues.fill(NoMemo);
     m_stState.oSize = m_clBytes.oGetExtent();
     if (!bRepair) return;
-    m_stState.oSize = (m_stState.oSize + BlockSizes[0] - 1) / BlockSizes[0] * BlockSizes[0];
+    m_stState.oSize = (std::max(oStated, m_stState.oSize) + BlockSizes[0] - 1) / BlockSizes[0] * BlockSizes[0];
     m_clBytes.xGrow(m_stState.oSize);
+}
+
+void CFileMmo::xThrowMemoDamaged(const CFileUser& clUser, int64_t llRecord) const {
+    CXError clError = clMakeError(family::MemoFile, 2, err::MemoDamaged, pszGetName());
+    _AddFileInfo(clError, clUser);
+    clError.AddInfoNumber(EIT_RECNUM, llRecord);
+    xThrowError(&clError);
 }
 
 bool CFileMmo::__xbReadBlock(int64_t oOffset, stBlock& stRead) {

@@ -39,6 +39,8 @@ public:
     /// Sets the size and the serial number in `stHead`.
     int64_t xoWriteChain(stChain& stHead, std::span<const uint8_t> abyContent);
     void xSetOwner(int64_t oOffset, int64_t llRecord, uint16_t wMemoIndex);
+    /// err::MemoDamaged for a memo of that record, with the file's name.
+    [[noreturn]] void xThrowMemoDamaged(const CFileUser& clUser, int64_t llRecord) const;
 
 protected:
     void _vResetState() override;

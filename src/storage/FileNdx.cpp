@@ -121,6 +121,7 @@ uint32_t CFileNdx::__dwDamageFlag() const {
 
 void CFileNdx::__xCheckSound(const CFileUser& clUser) {
     if (m_bRebuilding) return;
+    if (m_bForeign) xThrowIndexError(clUser, err::IndexOutOfStep);
     const bool bLed = m_pclDataFile && m_pclDataFile->bIsOpen();
     if (m_stState.dwFlags & IndexDamaged) {
         // A rebuild shows its progress in the data file before it touches the index, and in the new index only once

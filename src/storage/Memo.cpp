@@ -56,6 +56,7 @@ void CMemo::__xReadChain(bool bWithContent) {
     std::vector<uint8_t> abyContent;
     const auto stFound = m_pclFile->xstReadChain(m_oOffset, bWithContent ? &abyContent : nullptr);
     const CFileMmo::stChain stHead = stFound.value_or(CFileMmo::stChain{});
+    m_bChainFound = stFound.has_value();
     m_llRecord = stHead.llRecord;
     m_nMemoIndex = stHead.wMemoIndex;
     // A header that is read for its own sake leaves alone a value that is still to be written, or that is this one.
@@ -101,7 +102,9 @@ void CMemo::_xLoadInfo() {
     const CVXFile::CReadScope clReading(*m_pclFile);
     const auto stHead = m_pclFile->xstReadChain(m_oInfoUnread, nullptr);
     std::vector<uint8_t> abyInfo;
-    if (stHead && stHead->dwSerial == m_dwSerial && m_pclFile->xstReadChain(stHead->oInfo, &abyInfo)) {
+    if (stHead && stHead->dwSerial == m_dwSerial && stHead->oInfo != NoOffset) {
+        // The information goes with its memo, and is freed with it.
+        if (!m_pclFile->xstReadChain(stHead->oInfo, &abyInfo)) m_pclFile->xThrowMemoDamaged(nullptr, m_llRecord);
         CRZBuffer clBuffer;
         clBuffer.Set(abyInfo.data(), static_cast<uint32_t>(abyInfo.size()));
         clBuffer.Seek(0);

@@ -51,6 +51,8 @@ public:
     void SetOffset(int64_t oOffset) { m_oOffset = oOffset; }
     int64_t llGetRecNum() const { return m_llRecord; }
     void SetRecNum(int64_t llRecord) { m_llRecord = llRecord; }
+    /// After a read of the file: whether a chain began at the offset.
+    bool bChainFound() const { return m_bChainFound; }
     uint32_t nGetItemMemoIndice() const { return m_nMemoIndex; }
     void SetItemMemoIndice(uint32_t nIndex) { m_nMemoIndex = nIndex; }
     /// The flag that has CFileMmo::xSet write the memo.
@@ -181,6 +183,7 @@ private:
     int64_t m_llRecord = recnum::None;
     uint32_t m_nMemoIndex = 0;
     bool m_bToUpdate = false;
+    bool m_bChainFound = false;
 
     std::vector<uint8_t> m_abyContent = {0, 0};
     uint32_t m_dwSize = 0;

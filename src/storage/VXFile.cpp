@@ -17,6 +17,7 @@
 #include "host/VMData.h"
 #include "host/XRZLElement.h"
 #include "storage/Checksum.h"
+#include "storage/FileFic.h"
 #include "storage/FileLayout.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
@@ -26,7 +27,9 @@ using namespace filelayout;
 
 namespace {
 
-constexpr uint16_t FormatVersion = 1;
+/// The first format had no identity of its set; it is still read.
+constexpr uint16_t FirstFormatVersion = 1;
+constexpr uint16_t FormatVersion = 2;
 constexpr uint8_t HugeFlag = 1;
 constexpr uint32_t MaxKindHeaderRoom = 64 << 20;
 constexpr int MaxProgress = 100;
@@ -35,9 +38,13 @@ constexpr uint32_t LocatedInLibrary = 1;
 using FixedBytes = std::array<uint8_t, FixedEnd>;
 
 // Leaves out the progress, which is rewritten alone.
-uint32_t dwFixedChecksum(FixedBytes abyFixed) {
+uint32_t dwFixedChecksum(FixedBytes abyFixed, uint32_t nEnd = FixedEnd) {
     abyFixed[ProgressOffset] = 0;
-    return dwChecksum(&abyFixed[FormatOffset + 4], FixedEnd - FormatOffset - 4);
+    return dwChecksum(&abyFixed[FormatOffset + 4], nEnd - FormatOffset - 4);
+}
+
+uint32_t nFixedEndOf(uint16_t wVersion) {
+    return wVersion == FirstFormatVersion ? FirstFixedEnd : FixedEnd;
 }
 
 void CopyIdentification(char (&szTarget)[CVXFile::IdentificationSize], const char* pszSource) {
@@ -194,6 +201,8 @@ void CVXFile::Close() {
     m_pclDisk.Reset();
     m_llOpening = 0;
     m_bOpen = m_bWritable = m_bStateKnown = m_bStateChanged = m_bMarked = m_bCutShort = m_bUnflushed = false;
+    m_bForeign = false;
+    m_abySetIdentity = {};
 }
 
 void CVXFile::_xCheckOpen(bool bForWriting) const {
@@ -252,6 +261,9 @@ void CVXFile::__xCreate() {
     m_clBytes.xoMeasure();
     m_clBytes.xWrite(0, abyZeros.data(), KindHeaderOffset);
     m_clBytes.xTruncate(KindHeaderOffset);
+    m_bForeign = false;
+    // A file of the set made before its data file takes the identity that the data file will have.
+    if (m_pclDataFile && !m_pclDataFile->bIsOpen()) m_abySetIdentity = m_pclDataFile->abyGetNextSetIdentity();
 
     // The clock keeps the numbers of a new file from being taken for those of the file that it replaces.
     const auto llNow =
@@ -295,8 +307,13 @@ bool CVXFile::__xbLoadHeaders() {
     m_clBytes.xnRead(0, abyFixed.data(), FixedEnd);
 
     CByteReader clReader{std::span(abyFixed).subspan(FormatOffset)};
-    if (clReader.Read<uint32_t>() != dwFixedChecksum(abyFixed) || clReader.Read<uint16_t>() != FormatVersion)
+    const auto dwFixedSum = clReader.Read<uint32_t>();
+    const auto wVersion = clReader.Read<uint16_t>();
+    if ((wVersion != FormatVersion && wVersion != FirstFormatVersion) ||
+        dwFixedSum != dwFixedChecksum(abyFixed, nFixedEndOf(wVersion)))
         return false;
+    // A file of the first format belongs to no set until it is bound.
+    if (wVersion == FirstFormatVersion) std::fill(abyFixed.begin() + FirstFixedEnd, abyFixed.end(), uint8_t{0});
     const auto eCrypt = static_cast<eBUFFER_CRYPTMETHOD>(clReader.Read<uint8_t>());
     const auto ePack = static_cast<eBUFFER_PACKMETHOD>(clReader.Read<uint8_t>());
     const auto byFlags = clReader.Read<uint8_t>();
@@ -322,6 +339,7 @@ bool CVXFile::__xbLoadHeaders() {
     m_eReplica = static_cast<_eVREPLICAT>(LoadLE<uint16_t>(&abyFixed[ReplicaOffset]));
     CopyIdentification(m_szAnalysisGUID, reinterpret_cast<const char*>(&abyFixed[AnalysisGUIDOffset]));
     CopyIdentification(m_szTableGUID, reinterpret_cast<const char*>(&abyFixed[TableGUIDOffset]));
+    std::memcpy(m_abySetIdentity.data(), &abyFixed[SetIdentityOffset], SetIdentitySize);
     m_stState.dwLayout = stLoaded.dwLayout;
     __InstallCoding();
     _vxReadKindHeader(abyKindHeader);
@@ -352,6 +370,9 @@ void CVXFile::__xWriteFixedHeader(std::span<const uint8_t> abyKindHeader, uint8_
     abyFixed[ProgressOffset] = byProgress;
     std::memcpy(&abyFixed[AnalysisGUIDOffset], m_szAnalysisGUID, IdentificationSize);
     std::memcpy(&abyFixed[TableGUIDOffset], m_szTableGUID, IdentificationSize);
+    // A file of the set takes the identity of its data file, unless it was found to belong to another.
+    if (m_pclDataFile && !m_bForeign && m_pclDataFile->bIsOpen()) m_abySetIdentity = m_pclDataFile->m_abySetIdentity;
+    std::memcpy(&abyFixed[SetIdentityOffset], m_abySetIdentity.data(), SetIdentitySize);
     StoreLE<uint32_t>(&abyFixed[FormatOffset], dwFixedChecksum(abyFixed));
     // Not through the mapping: a process cannot die halfway through a system call on one page.
     m_pclDisk->xWrite(FormatOffset, &abyFixed[FormatOffset], FixedEnd - FormatOffset);
@@ -411,6 +432,29 @@ void CVXFile::Decipher(uint8_t* pbyData, uint32_t nSize) {
 bool CVXFile::bSameFileSet(const CVXFile& clOther) const {
     return std::strcmp(m_szAnalysisGUID, clOther.m_szAnalysisGUID) == 0 &&
            std::strcmp(m_szTableGUID, clOther.m_szTableGUID) == 0;
+}
+
+bool CVXFile::xbBelongsToSet() {
+    if (!m_pclDataFile || !m_pclDataFile->bIsOpen()) return true;
+    const CReadScope clReading(*this);
+    const SetIdentity& abyOfData = m_pclDataFile->m_abySetIdentity;
+    const bool bOtherSet = bIsBound() && abyOfData != SetIdentity{} && m_abySetIdentity != abyOfData;
+    // Each write moves the sequence number on, so an older copy is behind what the data file last saw of this file.
+    // A change cut short between this file's state and the data file's leaves this one ahead: that is no damage.
+    const bool bOlder = m_stState.llSequence < m_pclDataFile->llGetSeenSequence(dwIdFichier());
+    m_bForeign = bOtherSet || bOlder;
+    return !m_bForeign;
+}
+
+void CVXFile::xBindToSet(const char* pszAnalysisGUID, const char* pszTableGUID) {
+    xInChange(nullptr, [&] {
+        m_bForeign = false;
+        if (pszAnalysisGUID) CopyIdentification(m_szAnalysisGUID, pszAnalysisGUID);
+        if (pszTableGUID) CopyIdentification(m_szTableGUID, pszTableGUID);
+        _xRewriteHeaders();
+        // The data file writes down where this file now stands.
+        if (m_pclLeader != this) m_pclLeader->m_bStateChanged = true;
+    });
 }
 
 void CVXFile::xChangeGUID(const char* pszAnalysisGUID, const char* pszTableGUID) {

@@ -89,6 +89,19 @@ public:
     const char* pszGetAnalysisGUID() const { return m_szAnalysisGUID; }
     const char* pszGetTableGUID() const { return m_szTableGUID; }
     bool bSameFileSet(const CVXFile& clOther) const;
+
+    /// What ties the files of a set together beyond the identifiers, which files described by the program leave
+    /// empty: a data file has an identity of its own, new at each creation, and each other file of its set the
+    /// identity of its data file. Zeros in a file that was written before sets were bound.
+    using SetIdentity = std::array<uint8_t, 16>;
+    const SetIdentity& abyGetSetIdentity() const { return m_abySetIdentity; }
+    bool bIsBound() const { return m_abySetIdentity != SetIdentity{}; }
+    /// For an index, full-text or memo file once it is open: false when it belongs to another set than its data
+    /// file's, or is an older copy of the set's own. Such a file stays so until it is created again or bound.
+    bool xbBelongsToSet();
+    bool bIsForeign() const { return m_bForeign; }
+    /// Makes the file one of its data file's set, with these identifiers (null leaves one as it is).
+    void xBindToSet(const char* pszAnalysisGUID, const char* pszTableGUID);
     /// Null leaves an identifier as it is.
     void xChangeGUID(const char* pszAnalysisGUID, const char* pszTableGUID);
     /// Takes from the description the identifiers that the plan forces.
@@ -223,6 +236,8 @@ protected:
     _eVREPLICAT m_eReplica = _eVREPLICAT::NotReplicated;
     char m_szAnalysisGUID[IdentificationSize] = {};
     char m_szTableGUID[IdentificationSize] = {};
+    SetIdentity m_abySetIdentity{};
+    bool m_bForeign = false;  ///< the file belongs to another set, or is an older copy
 
 private:
     using CRZFile::xOpen;

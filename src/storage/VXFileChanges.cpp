@@ -77,6 +77,8 @@ void CVXFile::_xCommitState() {
     m_stState.llSequence = llSequence;
     m_bBothCopiesWhole = true;
     m_bStateChanged = false;
+    // The data file's state, written after this one, tells how far this file had come.
+    if (m_pclDataFile && !m_bForeign) m_pclDataFile->SeeSequence(dwIdFichier(), llSequence);
 }
 
 bool CVXFile::__bStateIsCurrent() const {

@@ -414,6 +414,10 @@ void CTableVX::__xOpenSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTS
     // Before anything of its content is read, or taken for damage.
     const ScopeFail clClose([&] { clFile.Close(); });
     if (bLed && !bAnySet) __xVerifyVersion(clFile);
+    // A file of another set, or an older copy of this one's: an index then answers as a damaged one until it is
+    // rebuilt, and a memo file is refused.
+    if (bLed && !clFile.xbBelongsToSet() && bMemo && !bAnySet)
+        xThrowError(family::LocalTable, 5, err::ForeignMemoFile, clFile.pszGetName(), m_pclFic->pszGetName());
 }
 
 void CTableVX::__xVerifyVersion(const CVXFile& clFile) const {

@@ -92,16 +92,24 @@ void CTableVX::__xReadItemMemo(CDataAccess* pclAccess, CRecord* pclRecord, uint3
     for (int nRereads = 0;; ++nRereads) {
         CMemo* pclMemo = __xpclGetMemo(pclAccess, pclRecord, nMemo);
         if (!pclMemo) return SetAsWithoutMemo(pclRecord, nMemo);
+        const int64_t oRead = pclMemo->oGetOffset();
         if (bHeaderOnly) {
             pclMemo->xReadHeader();
-            return pclMemo->xReadInfoHeader(pclAccess->pclGetItemDataMemo(nMemo)->pclGetItem(), true, bThumbnails);
+            if (pclMemo->bChainFound())
+                return pclMemo->xReadInfoHeader(pclAccess->pclGetItemDataMemo(nMemo)->pclGetItem(), true, bThumbnails);
+        } else {
+            pclMemo->xRead(oRead);
+            if (pclMemo->llGetRecNum() != recnum::None && pclMemo->llGetRecNum() == pclRecord->llGetRecNum() &&
+                pclMemo->nGetItemMemoIndice() == nMemo)
+                return pclRecord->SetFileDataRead(nMemo);
         }
-        pclMemo->xRead(pclMemo->oGetOffset());
-        if (pclMemo->llGetRecNum() != recnum::None && pclMemo->llGetRecNum() == pclRecord->llGetRecNum() &&
-            pclMemo->nGetItemMemoIndice() == nMemo)
-            return pclRecord->SetFileDataRead(nMemo);
         if (nRereads == MemoRereads || !__xbRefreshMemoOffsets(pclAccess, pclRecord))
             return pclRecord->DestroyMemo(nMemo, true);
+        // A memo is freed only once its record no longer refers to it: one that is gone while the record still
+        // does was lost with a part of the file.
+        const int64_t oNow = pclAccess->pclGetItemDataMemo(nMemo)->oGetOffsetInRecord(pclRecord);
+        if (CFileMmo* pclFile = pclMemo->pclGetFile(); pclFile && !pclMemo->bChainFound() && oNow == oRead)
+            pclFile->xThrowMemoDamaged(pclAccess, pclRecord->llGetRecNum());
     }
 }
 

@@ -82,6 +82,7 @@ public:
     }
 
     void xRun() {
+        m_clFic.xEnsureSetIdentity();
         __xOpenMemoFile();
         // A compaction renumbers the records, and nothing else would mend a damaged full-text file.
         const bool bFullText = m_clTable.__bFTIndexFile() &&
@@ -132,11 +133,14 @@ private:
         m_clTable.__xOpenMmo(m_pclAccess, eACCESS::ReadWrite, eSHARE::NoLock,
                              bRepair ? eCREATE::OpenAlways : eCREATE::OpenExisting, true);
         CFileMmo& clMmo = *m_clTable.m_pclMmo;
-        if (clMmo.bSameFileSet(m_clFic)) return;
         const ScopeFail clClose([&] { clMmo.Close(); });
-        if (!bRepair)
+        // The identifiers are empty in the files of a set that the program describes: the binding tells then.
+        const bool bOfSet = clMmo.bSameFileSet(m_clFic) && !clMmo.bIsForeign();
+        if (bOfSet && clMmo.bIsBound()) return;
+        if (!bOfSet && !bRepair)
             xThrowError(family::LocalTable, 6, err::ForeignMemoFile, clMmo.pszGetName(), m_clFic.pszGetName());
-        clMmo.xChangeGUID(m_clFic.pszGetAnalysisGUID(), m_clFic.pszGetTableGUID());
+        // The memo check that follows keeps only the memos that their records own.
+        clMmo.xBindToSet(m_clFic.pszGetAnalysisGUID(), m_clFic.pszGetTableGUID());
     }
 
     /// False for a file that is missing or cannot be trusted.

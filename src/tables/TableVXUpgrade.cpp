@@ -305,6 +305,8 @@ void CTableVX::__xUpgradeRecord(CTableAccess* pclNew, CTableAccess* pclOld, CUpg
             m_pclFic->SetMmoVersion(pclOldFic->dwGetMmoGenerationVersion());
         m_pclFic->UpgradeGeneralHeaderInfo(pclOldFic, pclPlan);
         __xUpgradeHeader(pclOld, pclPlan, pclOldDesc.get());
+        // The new data file goes on as the former set: so does its memo file, whether it is to stay or not.
+        if (m_pclMmo && m_pclMmo->bIsOpenForWriting()) m_pclMmo->xBindToSet(nullptr, nullptr);
 
         _eVNDXMODE eMode = 0;
         if (pclPlan->bUpgradeIndex()) eMode |= reindex::Normal;

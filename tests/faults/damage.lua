@@ -25,7 +25,10 @@ local function failed(what, message, code) errors[#errors + 1] = ("%s %s: %s"):f
 local function values_of(with_blob)
     local values = {Id = t.Id, Code = t.Code, Name = t.Name, Note = t.Note}
     if with_blob then
-        if VInfoMemo("T", "Blob") == "" then
+        -- An empty information is no memo only when it comes without an error.
+        local info, why, number = VInfoMemo("T", "Blob")
+        if number then return nil, why, number end
+        if info == "" then
             values.Blob = ""
         else
             local ok, message, code = VExtractMemo("T", "Blob", "blob.bin")

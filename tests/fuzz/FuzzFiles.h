@@ -174,13 +174,15 @@ inline void SetEngineChecksums(std::vector<uint8_t>& abyFile, uint32_t nStateVal
     SetChecksum(abyFile, FormatOffset + 24, stKind.oAt, stKind.nSize);
     const uint8_t byProgress = abyFile[ProgressOffset];
     abyFile[ProgressOffset] = 0;
-    SetChecksum(abyFile, FormatOffset, FormatOffset + 4, FixedEnd - FormatOffset - 4);
+    // The first format's header ended before the identity of the set.
+    const uint32_t nFixedEnd = Load<uint16_t>(abyFile, FormatOffset + 4) == 1 ? FirstFixedEnd : FixedEnd;
+    SetChecksum(abyFile, FormatOffset, FormatOffset + 4, nFixedEnd - FormatOffset - 4);
     abyFile[ProgressOffset] = byProgress;
     for (const size_t oCopy : {StateOffset, StateOffset + StateRoom})
         SetChecksum(abyFile, oCopy, oCopy + 4, 36 + 8 * size_t{nStateValues});
 }
 
-inline constexpr uint32_t DataStateValues = 8;
+inline constexpr uint32_t DataStateValues = 13;
 inline constexpr size_t RedoHeaderSize = 24;
 
 // The kind's header: flags and settings, the memo offsets, four texts, then the description, whose body has a checksum.

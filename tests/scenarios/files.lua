@@ -92,6 +92,76 @@ case("a memo file of another set is refused, unless a rebuild that checks the me
     equal(column("A", "Note", "Code")[5], "new")
 end)
 
+-- Copies one file of the case's data over another.
+local function copy(from, to) assert(os.execute(("cp '%s' '%s'"):format(data_path(from), data_path(to)))) end
+
+-- Two sets of the same description, as a program describes them: no identifier ties a set's files together.
+local function create_people_and_others()
+    create_people()
+    describe("Others", items)
+    assert(VCreation("Others") and add("Others", {Name = "Olga", Note = "Olga's note"}))
+    assert(VClose("*"))
+    for _, extension in ipairs {".ndx", ".mmo"} do copy("people" .. extension, "older" .. extension) end
+    -- Changes after the copies: a record added, one deleted and a note changed.
+    assert(add("People", {Name = "Bea", Note = "Bea's note"}) and VDelete("People", 1))
+    assert(VReadSeekFirst("People", "Name", "Amir"))
+    File("People").Note = "Amir's new note"
+    assert(VModify("People") and VClose("*"))
+end
+
+case("an older index, or one of another set, is rebuilt before it is read", function()
+    create_people_and_others()
+    for _, from in ipairs {"older.ndx", "others.ndx"} do
+        copy(from, "people.ndx")
+        equal(column("People", "Name", "Name"), {"Amir", "Bea", "Zoé"}, from)
+        equal(ok(VCheckIndex("People")), 0, from)
+        assert(VClose("*"))
+    end
+end)
+
+case("an older memo file, or one of another set, is refused until a rebuild that checks the memos takes it over",
+     function()
+    create_people_and_others()
+    for _, from in ipairs {"older.mmo", "others.mmo"} do
+        copy(from, "people.mmo")
+        fails(72103, VReadFirst("People", "Name"))
+        fails(72103, VIndex("People"))
+        assert(VClose("*"))
+    end
+    -- The memo check keeps the memos that are still their records' own.
+    copy("older.mmo", "people.mmo")
+    assert(VIndex("People", vNdxNormal + 0x40))
+    equal(column("People", "Note", "Name"), {"", "", "Zoé's note"})
+    equal(ok(VCheckIndex("People")), 0)
+    assert(VClose("People"))
+    equal(column("People", "Name", "Name"), {"Amir", "Bea", "Zoé"})
+end)
+
+case("a memo lost with a part of its file is reported, not read as empty", function()
+    -- Memos of 300 bytes lie in blocks of 384 from byte 768: the 21st begins in the third page of 4 KB.
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}})
+    for n = 1, 24 do assert(add("T", {N = n, Note = ("%03d"):format(n):rep(100)})) end
+    assert(VClose("T"))
+    local extensions = {".fic", ".ndx", ".mmo"}
+    for _, extension in ipairs(extensions) do copy("t" .. extension, "whole" .. extension) end
+    for _, damage in ipairs {"truncate -s 8192 %s", "dd if=/dev/zero of=%s bs=4096 seek=2 count=1 conv=notrunc status=none"} do
+        for _, extension in ipairs(extensions) do copy("whole" .. extension, "t" .. extension) end
+        assert(os.execute(damage:format("'" .. data_path("t.mmo") .. "'")))
+        assert(VReadSeekFirst("T", "N", 1))
+        equal(t.Note, ("001"):rep(100), damage)
+        assert(VReadSeekFirst("T", "N", 21))
+        fails(71401, VInfoMemo("T", "Note"))
+        raises(71401, function() return t.Note end)
+        -- A writer takes none of the lost room for a new memo.
+        assert(add("T", {N = 25, Note = "new"}))
+        assert(VReadSeekFirst("T", "N", 21))
+        raises(71401, function() return t.Note end)
+        assert(VReadSeekFirst("T", "N", 25))
+        equal(t.Note, "new")
+        assert(VClose("T"))
+    end
+end)
+
 case("an enciphered file needs its password", function()
     create_people {Secure = true, FicCryptMethod = vCryptRC5_16, NdxCryptMethod = vCryptRC5_16,
                    MmoCryptMethod = vCryptRC5_16}

@@ -296,6 +296,9 @@ TEST(CutShort, TheStateThatAnOlderEngineWroteIsRead) {
             std::array<uint8_t, 4> abySum{};
             StoreLE<uint32_t>(abySum.data(), dwChecksum(&abyCopy[4], FormerEnd - 4));
             clFile.seekp(oCopy).write(reinterpret_cast<const char*>(abySum.data()), abySum.size());
+            // An older engine left the rest of the room as the creation made it.
+            const std::array<char, StateRoom - FormerEnd> abyRest{};
+            clFile.seekp(oCopy + FormerEnd).write(abyRest.data(), abyRest.size());
         }
     }
     clSet.emplace(clFolder, eCREATE::OpenExisting);
