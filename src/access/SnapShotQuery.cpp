@@ -262,6 +262,7 @@ void CSnapShotQuery::__FreeHashQueryGroupBy() {
     m_clGroupKeys.Clear();
     m_aclSingleGroupDistinct.clear();
     m_allCounts.clear();
+    m_allCountsAt.clear();
 }
 
 bool CSnapShotQuery::__bCountsOnly() const {
@@ -290,7 +291,8 @@ void CSnapShotQuery::vxInitGroup() {
     if (m_bHasAggregates && m_astGroups.empty() && !bUnionBranch) {
         bool bNew = false;
         std::vector<CDistinctTable>* paclDistinct = nullptr;
-        __xpstPositionOnGroupRecord(&bNew, &paclDistinct);
+        int64_t llRank = -1;
+        __xpstPositionOnGroupRecord(&bNew, &paclDistinct, &llRank);
     }
 }
 
@@ -323,17 +325,20 @@ void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) {
 }
 
 CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
-    bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct) {
+    bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct, int64_t* pllRank) {
     CRecord* pclRecord = pclGetCurrentRecord();
+    *pllRank = -1;
     if (!m_astGroups.empty()) {
         __xFillQueryGroupByWithCurrentRecord(&m_sGroupKey);
         if (const int64_t llRank = m_clGroupKeys.llFind(m_sGroupKey); llRank >= 0) {
             // The group's record is taken as its rows left it, not read back from the table: the table gets it once,
             // at the end of the fill.
-            __CQueryGroupBy& stGroup = m_astGroupList[static_cast<size_t>(llRank)];
+            const auto nRank = static_cast<size_t>(llRank);
+            __CQueryGroupBy& stGroup = m_astGroupList[nRank];
             *pbNewGroup = false;
+            *pllRank = llRank;
             *ppaclDistinct = &stGroup.aclDistinct;
-            if (stGroup.llCounts < 0)
+            if (m_allCountsAt[nRank] < 0)
                 vxClone(stGroup.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
             return &stGroup;
         }
@@ -371,7 +376,9 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
             [&] { stNew.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All)); });
         __CQueryGroupBy& stGroup = m_astGroupList.emplace_back(std::move(stNew));
         const ScopeFail clForget([&] { m_astGroupList.pop_back(); });
-        m_clGroupKeys.nAdd(m_sGroupKey);
+        m_allCountsAt.push_back(-1);
+        const ScopeFail clForgetCounts([&] { m_allCountsAt.pop_back(); });
+        *pllRank = m_clGroupKeys.nAdd(m_sGroupKey);
         *ppaclDistinct = &stGroup.aclDistinct;
         return &stGroup;
     }
@@ -419,21 +426,23 @@ void CSnapShotQuery::__xCopyPlainRecord() {
 void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
     bool bNew = false;
     std::vector<CDistinctTable>* paclDistinct = nullptr;
-    __CQueryGroupBy* pstGroup = __xpstPositionOnGroupRecord(&bNew, &paclDistinct);
+    int64_t llRank = -1;
+    __CQueryGroupBy* pstGroup = __xpstPositionOnGroupRecord(&bNew, &paclDistinct, &llRank);
     if (m_astGroups.empty() && !m_bHasAggregates) return;
-    if (pstGroup && pstGroup->llCounts >= 0) return __AddToCounts(*pstGroup);
+    if (pstGroup && !bNew && m_allCountsAt[static_cast<size_t>(llRank)] >= 0)
+        return __AddToCounts(m_allCountsAt[static_cast<size_t>(llRank)]);
     __CopyRecordFromTAToSS(bNew, pstGroup ? pstGroup->llRecord : llVNumEnr(), paclDistinct);
     // Rewriting the group's record after each row would pass every row through the whole change path of the table;
     // the record is kept aside instead, and written when the fill ends.
     if (pstGroup) {
         vxClone(pclGetCurrentRecord(), pstGroup->pclValues.get(), recordclone::Values | recordclone::Memos);
-        if (bNew && m_bCountsAside) __xKeepCountsAside(pstGroup);
+        if (bNew && m_bCountsAside) __xKeepCountsAside(static_cast<size_t>(llRank));
     } else {
         m_bSingleGroupPending = true;
     }
 }
 
-void CSnapShotQuery::__xKeepCountsAside(__CQueryGroupBy* pstGroup) {
+void CSnapShotQuery::__xKeepCountsAside(size_t nRank) {
     const size_t nFirst = m_allCounts.size();
     const ScopeFail clForget([&] { m_allCounts.resize(nFirst); });
     for (const size_t n : m_anCountConnections) {
@@ -451,11 +460,11 @@ void CSnapShotQuery::__xKeepCountsAside(__CQueryGroupBy* pstGroup) {
         }
         m_allCounts.push_back(llCount);
     }
-    pstGroup->llCounts = static_cast<int64_t>(nFirst);
+    m_allCountsAt[nRank] = static_cast<int64_t>(nFirst);
 }
 
-void CSnapShotQuery::__AddToCounts(const __CQueryGroupBy& stGroup) {
-    auto* pllCount = m_allCounts.data() + stGroup.llCounts;
+void CSnapShotQuery::__AddToCounts(int64_t llCounts) {
+    auto* pllCount = m_allCounts.data() + llCounts;
     for (const size_t n : m_anCountConnections) {
         const _stITEMCONNECTION& stConnection = m_astConnections[n];
         // As a count in the record: a row with no value leaves it, and the first that counts makes it 1.
@@ -465,8 +474,8 @@ void CSnapShotQuery::__AddToCounts(const __CQueryGroupBy& stGroup) {
     }
 }
 
-void CSnapShotQuery::__xPutCounts(const __CQueryGroupBy& stGroup) {
-    const int64_t* pllCount = m_allCounts.data() + stGroup.llCounts;
+void CSnapShotQuery::__xPutCounts(int64_t llCounts) {
+    const int64_t* pllCount = m_allCounts.data() + llCounts;
     for (const size_t n : m_anCountConnections) {
         const int64_t llCount = *pllCount++;
         if (llCount == UndefinedCount) continue;
@@ -481,11 +490,12 @@ void CSnapShotQuery::__xWriteGroups() {
         m_bSingleGroupPending = false;
         _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
     }
-    for (__CQueryGroupBy& stGroup : m_astGroupList) {
+    for (size_t nRank = 0; nRank < m_astGroupList.size(); ++nRank) {
+        const __CQueryGroupBy& stGroup = m_astGroupList[nRank];
         _xRunMovingToDisk([&] {
             CTableAccess::xVLit(stGroup.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
             vxClone(stGroup.pclValues.get(), pclGetCurrentRecord(), recordclone::Values | recordclone::Memos);
-            if (stGroup.llCounts >= 0) __xPutCounts(stGroup);
+            if (m_allCountsAt[nRank] >= 0) __xPutCounts(m_allCountsAt[nRank]);
             CTableAccess::xVModifie(stGroup.llRecord, 0);
         });
     }

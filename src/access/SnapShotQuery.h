@@ -72,14 +72,14 @@ private:
         int64_t llRecord = -1;
         std::vector<CDistinctTable> aclDistinct;
         CRef<CRecord> pclValues;
-        /// Where the group's counts begin in m_allCounts while they are kept there; -1 when its record holds them.
-        int64_t llCounts = -1;
     };
 
     void __xAddItemDataInList(IInfoRubrique* piColumn, CItemData* pclResult);
     CItemData* __xpclAddResultItem(CItem* pclItem);
-    /// Reads or makes the record of the current source row's group, and gives the group (null for the single group).
-    __CQueryGroupBy* __xpstPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct);
+    /// Reads or makes the record of the current source row's group, and gives the group and its rank (null and -1 for
+    /// the single group). A group whose counts are kept aside is not touched: its rows only add to those counts.
+    __CQueryGroupBy* __xpstPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct,
+                                                 int64_t* pllRank);
     /// Writes each group's record as its rows left it.
     void __xWriteGroups();
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
@@ -89,11 +89,11 @@ private:
     /// Whether every column is a grouped item or a count held in an 8-byte integer, none of distinct values.
     bool __bCountsOnly() const;
     /// Takes the counts of a new group, as its first row left them in the current record, into m_allCounts.
-    void __xKeepCountsAside(__CQueryGroupBy* pstGroup);
-    /// Adds the current row to the counts that a group keeps aside.
-    void __AddToCounts(const __CQueryGroupBy& stGroup);
-    /// Gives the current record the counts that the group kept aside.
-    void __xPutCounts(const __CQueryGroupBy& stGroup);
+    void __xKeepCountsAside(size_t nRank);
+    /// Adds the current row to the counts that a group keeps aside from that place in m_allCounts.
+    void __AddToCounts(int64_t llCounts);
+    /// Gives the current record the counts that a group kept aside from that place in m_allCounts.
+    void __xPutCounts(int64_t llCounts);
     void __xCopyPlainRecord();
     void __xCalculateAverage();
     void __xHavingEvaluation();
@@ -122,4 +122,7 @@ private:
     bool m_bCountsAside = false;
     std::vector<size_t> m_anCountConnections;
     std::vector<int64_t> m_allCounts;
+    /// By a group's rank: where its counts begin in m_allCounts, or -1 when its record holds them. A row of such a
+    /// group reads this and its counts, which lie close together, and neither the group nor its record.
+    std::vector<int64_t> m_allCountsAt;
 };
