@@ -95,23 +95,30 @@ function server.restart()
     -- Its port is free once it is gone, or a zombie that its parent has not waited for yet.
     sh(("kill -9 %s; while [ -e /proc/%s ] && ! grep -q '^State:.*Z' /proc/%s/status 2>/dev/null; do sleep 0.01; done")
         :format(pid, pid, pid))
+    -- The leader of a killed process can be a zombie while its other threads, which share its listening socket, are
+    -- still on their way out: a start that finds the port still taken tries again a moment later.
     local output = folder .. "/restarted"
-    os.remove(output)
-    local started <close> = assert(io.popen(("(%s) > %s 2>&1 < /dev/null & echo $!"):format(command(folder, port),
-                                                                                               quoted(output))))
-    local new = assert(started:read("l"))
-    -- The server writes its port once it listens.
-    for _ = 1, 500 do
-        local written = io.open(output)
-        local line = written and written:read("l")
-        if written then written:close() end
-        if line then
-            assert(line == port, "the server did not start again: " .. line)
+    for _ = 1, 100 do
+        os.remove(output)
+        local started <close> = assert(io.popen(("(%s) > %s 2>&1 < /dev/null & echo $!"):format(command(folder, port),
+                                                                                                   quoted(output))))
+        local new = assert(started:read("l"))
+        -- The server writes its port once it listens.
+        local line
+        for _ = 1, 3000 do
+            local written = io.open(output)
+            line = written and written:read("l")
+            if written then written:close() end
+            if line then break end
+            os.execute("sleep 0.01")
+        end
+        if line == port then
             local here <close> = assert(io.open("../server", "w"))
             here:write(folder, "\n", port, "\n", new, "\n")
             return
         end
-        os.execute("sleep 0.01")
+        assert(line and line:match("cannot listen"), "the server did not start again: " .. tostring(line))
+        os.execute("sleep 0.1")
     end
     error("the server did not start again")
 end
