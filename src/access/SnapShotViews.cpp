@@ -164,9 +164,12 @@ void CSnapShot::xVLitxxx(const char* pszItem, ePARSEDIRECTION eDirection, int64_
         return CTableAccess::xVLitxxx(pszItem, eOnSort(pszItem), llCount, ullOptions);
     const bool bOnward = eDirection == ePARSEDIRECTION::Next || eDirection == ePARSEDIRECTION::Previous;
     if (!m_bRecNumBrowse && (m_pclSortItem || (bOnward && pclGetLastUsedItem()))) {
-        CItemData* pclItem = m_pclSortItem && !bOnward ? m_pclSortItem.get()
-                             : pclGetLastUsedItem()    ? pclGetLastUsedItem()
-                                                       : m_pclSortItem.get();
+        // A key that the view made is no item of the access: a browse begun on it goes on on it.
+        const bool bOnMadeKey =
+            m_pclSortItem && !m_pclSortItem->pszGetNAME()[0] && m_pclLastParsedItem == m_pclSortItem.get();
+        CItemData* pclItem = m_pclSortItem && (!bOnward || bOnMadeKey) ? m_pclSortItem.get()
+                             : pclGetLastUsedItem()                    ? pclGetLastUsedItem()
+                                                                       : m_pclSortItem.get();
         if (pclItem->pszGetNAME()[0])
             return CTableAccess::xVLitxxx(pclItem->pszGetNAME(), eOnSort(pclItem->pszGetNAME()), llCount, ullOptions);
         // A key that the view made has no name to be found by.

@@ -69,6 +69,16 @@ case("a view sorted on several items that no key of the file follows makes a key
     assert(VSetPosition("C", 0))
     equal(v.Name .. ":" .. v.N, "n2:2")
     fails(71905, VSortView("C", "Name,Nothing"))
+    -- A browse begun on such a key goes on on it, after a sort on one item too.
+    ok(VSortView("C", "N"))
+    ok(VSortView("C", "-Name,N"))
+    rows = {}
+    ok(VReadFirst("C"))
+    while not VOut("C") do
+        rows[#rows + 1] = v.Name .. ":" .. v.N
+        ok(VReadNext("C"))
+    end
+    equal(table.concat(rows, " "), "n2:2 n2:5 n2:8 n1:1 n1:4 n1:7 n0:3 n0:6 n0:9")
 
     -- Bounds on an item that the view sorts in decreasing order are browsed from either end.
     ok(VSortView("C", "-N"))
