@@ -85,17 +85,16 @@ void CFileFic::_vxCheckUsable() {
     xThrowError(&clError);
 }
 
-bool CFileFic::xbRecordsLost(int64_t* pllFirst, int64_t* pllLast) {
+bool CFileFic::xbRecordsLost(stGivenUp* pstGivenUp) {
     __xRefreshCounts(nullptr);
     if (!(m_stState.dwFlags & RecordsLost)) return false;
-    *pllFirst = m_stState.allValues[LostFrom];
-    *pllLast = m_stState.allValues[LostTo];
+    *pstGivenUp = {__llValue(LostFrom), __llValue(LostTo), __llValue(DamagedCount), __llValue(DamagedFirst)};
     return true;
 }
 
-bool CFileFic::bTakeRecordsDropped(int64_t* pllFirst, int64_t* pllLast) {
-    if (!m_ollDropped) return false;
-    std::tie(*pllFirst, *pllLast) = *std::exchange(m_ollDropped, std::nullopt);
+bool CFileFic::bTakeRecordsDropped(stGivenUp* pstGivenUp) {
+    if (!m_ostDropped) return false;
+    *pstGivenUp = *std::exchange(m_ostDropped, std::nullopt);
     return true;
 }
 

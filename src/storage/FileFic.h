@@ -72,7 +72,7 @@ public:
 
     // Geometry and counts. On a local file system none of these makes a system call.
 
-    int64_t oGetFirstRecordOffset() const { return _oGetContentOffset() + RedoHeaderSize + m_nPlaceSize; }
+    int64_t oGetFirstRecordOffset() const { return __oPlacesStart() + (m_bChecked ? CheckBlockSize : 0); }
     int64_t _oRecordNumber2RecordOffset(int64_t llRecord) const;
     void SetRecordOffset(CRecord* pclRecord) const;
     int64_t xoGetSize() override;
@@ -131,9 +131,16 @@ public:
     _eVRECORDSTATE xeGetRecordState(int64_t llRecord, const CRecord* pclRecord = nullptr);
     /// The first active one from `llRecord` on, else the last before it, else recnum::None.
     int64_t xllGetClosestActiveRecNum(int64_t llRecord);
-    /// The records that a repair of the file gave up because the file had lost its end, from the first to the last
-    /// number; false when none were. The file keeps them until it is emptied or created anew.
-    bool xbRecordsLost(int64_t* pllFirst, int64_t* pllLast);
+    /// What repairs of the file gave up: the records that it had lost at its end, from the first to the last number
+    /// (0 and 0 when none), and those whose places failed their checks (their number and the first of them); false
+    /// when nothing was. The file keeps them until it is emptied or created anew.
+    struct stGivenUp {
+        int64_t llLostFirst = 0;
+        int64_t llLostLast = 0;
+        int64_t llDamaged = 0;
+        int64_t llDamagedFirst = 0;
+    };
+    bool xbRecordsLost(stGivenUp* pstGivenUp);
     /// Either output may be null.
     void xVRecordInfo(int64_t llRecord, uint16_t* pwVersion, int32_t* plTime, bool bUnused = false);
     void PreLoadRecords(const CFileUser& clUser);
@@ -190,8 +197,8 @@ public:
     /// With `*pbMoved`, the caller renumbers its memos before the next step. `pllBound` may be null.
     bool xbGetActiveRecord(const CFileUser& clUser, CRecord* pclBuffer, int64_t llRecord, int64_t* pllSource,
                            int64_t* pllBound, bool* pbMoved);
-    /// The records that the last record pass dropped, once; false when it dropped none.
-    bool bTakeRecordsDropped(int64_t* pllFirst, int64_t* pllLast);
+    /// What the last record pass gave up, once; false when it gave up nothing.
+    bool bTakeRecordsDropped(stGivenUp* pstGivenUp);
     /// Lets a rebuild reach a file that has lost its end, so that its record pass can mend it.
     class [[nodiscard]] CRepairScope {
     public:
@@ -235,6 +242,10 @@ private:
     friend class CFileNdx;
 
     static constexpr uint32_t RedoHeaderSize = 24;
+    /// The places go by groups, each after the block of their checks (docs/formats/data-file.md).
+    static constexpr uint32_t CheckSize = 8;
+    static constexpr uint32_t PlacesPerGroup = 512;
+    static constexpr uint32_t CheckBlockSize = CheckSize * PlacesPerGroup;
     /// The values of the state. An older engine wrote those up to LostFrom.
     enum : std::size_t {
         Active,
@@ -250,9 +261,11 @@ private:
         IndexSeen,
         MemoSeen,
         FullTextSeen,
+        DamagedFirst,
+        DamagedCount,
         ValueCount
     };
-    /// In the state's flags: a repair gave up records that the file had lost.
+    /// In the state's flags: a repair gave up records that the file had lost, or whose places failed their checks.
     static constexpr uint32_t RecordsLost = 8;
     static std::optional<std::size_t> s_nSeenValueOf(uint32_t dwType);
     enum : std::size_t { SavePath, OperationPath, BackupPath, ReplicationPath, PathCount };
@@ -268,7 +281,16 @@ private:
     static bool s_bActive(uint8_t byState);
     int64_t& __llValue(std::size_t nIndex) { return m_stState.allValues[nIndex]; }
     int64_t& __llCountOf(uint8_t byState);
-    int64_t __oPlace(int64_t llRecord) const { return oGetFirstRecordOffset() + (llRecord - 1) * m_nPlaceSize; }
+    int64_t __oPlacesStart() const { return _oGetContentOffset() + RedoHeaderSize + m_nPlaceSize; }
+    int64_t __oGroupSize() const { return CheckBlockSize + int64_t{PlacesPerGroup} * m_nPlaceSize; }
+    int64_t __oPlace(int64_t llRecord) const;
+    /// Where the file ends with that many places.
+    int64_t __oEnd(int64_t llPlaces) const {
+        return llPlaces == 0 ? __oPlacesStart() : __oPlace(llPlaces) + m_nPlaceSize;
+    }
+    /// The whole places that the first bytes of the file hold.
+    int64_t __llPlacesIn(int64_t oSize) const;
+    int64_t __oCheck(int64_t llRecord) const;
     void __xRequireRecord(int64_t llRecord) const;
     void __xRequireKey() const;
     void __xRequireLayout(uint32_t nItems, uint32_t nValuesSize) const;
@@ -296,6 +318,10 @@ private:
     void __SetPlaces(int64_t llPlaces);
     int64_t __llRecordAt(int64_t oOffset, uint32_t nSize) const;
     void __xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize);
+    bool __xbPasses(int64_t llRecord, const uint8_t* pbyStored);
+    /// Before a place changes: its check takes the new content, and keeps that of the content that it replaces, so
+    /// that the place passes whichever of the two a death leaves. `nOffset` and `nSize` give the part that changes.
+    void __xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize, bool bInChange);
     void __xReadImage(int64_t llRecord, uint8_t* pbyImage);
     uint8_t __xbyState(int64_t llRecord);
     const uint8_t* __xpbyEncoded(const uint8_t* pbyImage);
@@ -304,6 +330,7 @@ private:
     void __xWriteImage(int64_t llRecord, const uint8_t* pbyImage, int64_t llMovedFrom = 0);
     void __xAppend(int64_t llRecord, uint8_t* pbyImage, bool bLink);
     void __MakeDeletedImage(std::vector<uint8_t>& abyImage) const;
+    void __xWriteGivenUp(int64_t llRecord);
     void __ClearMemoReferences(uint8_t* pbyImage) const;
     void __xStore(const CFileUser& clUser, int64_t llRecord, uint8_t* pbyImage, uint8_t byState);
     void __xSetState(const CFileUser& clUser, int64_t llRecord, uint8_t byState);
@@ -313,6 +340,7 @@ private:
 
     // Maintenance.
     void __xDropLostRecords();
+    void __MarkGivenUp(const stGivenUp& stNew);
     bool __xbMendHeaders(bool bDeleteInvalid);
     void __xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord);
     void __xBeginCompaction(const CFileUser& clUser);
@@ -347,6 +375,7 @@ private:
     uint32_t m_nHeaderSize = 0;  ///< of a record, bitmap included
     uint32_t m_nPlaceSize = 0;
     bool m_bNullSupported = false;
+    bool m_bChecked = false;   ///< the places have checks, which an older engine did not write
     uint32_t m_nIdOffset = 0;  ///< in the image, like the next ones
     uint32_t m_nIdSize = 0;    ///< 0 without an automatic identifier
     std::vector<uint32_t> m_anMemoOffsets;
@@ -355,12 +384,13 @@ private:
     /// While the file holds fewer places than its state says, the first one missing; else 0.
     int64_t m_llMissingFrom = 0;
     bool m_bRepairing = false;
-    std::optional<std::pair<int64_t, int64_t>> m_ollDropped;
+    std::optional<stGivenUp> m_ostDropped;
     std::vector<stBracket> m_astBrackets;
-    std::vector<uint8_t> m_abyImage;   ///< a record being changed
-    std::vector<uint8_t> m_abyLinked;  ///< a record of the chain
-    std::vector<uint8_t> m_abyRedo;    ///< the redo area being written, or found by a reader
-    int64_t m_llRedoRecord = 0;        ///< for a reader of a file that was cut short: the record that it holds
+    std::vector<uint8_t> m_abyImage;    ///< a record being changed
+    std::vector<uint8_t> m_abyLinked;   ///< a record of the chain
+    std::vector<uint8_t> m_abyChecked;  ///< a place whose check is being made
+    std::vector<uint8_t> m_abyRedo;     ///< the redo area being written, or found by a reader
+    int64_t m_llRedoRecord = 0;         ///< for a reader of a file that was cut short: the record that it holds
     int64_t m_llRedoSource = 0;
     int64_t m_llNextToCompact = 0;
     std::vector<CRef<CRecordVX>> m_apclSpareRecords;

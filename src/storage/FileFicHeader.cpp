@@ -15,7 +15,7 @@
 
 namespace {
 
-enum : uint32_t { Protected = 1, KeyStored = 2, NullSupported = 4 };
+enum : uint32_t { Protected = 1, KeyStored = 2, NullSupported = 4, PlacesChecked = 8 };
 
 constexpr uint32_t MaxPlaceSize = 1 << 30;
 constexpr uint32_t MemoReferenceSize = 8;
@@ -220,6 +220,7 @@ void CFileFic::_vxBeginCreation() {
     m_nHeaderSize = CRecordVX::nGetHeaderSize(m_nItems);
     m_nPlaceSize =
         m_nHeaderSize + std::clamp(clDesc.nGetDiskRecordSize(), CRecordVX::nMinimumRecordDataSize, MaxPlaceSize);
+    m_bChecked = true;
     m_apclSpareRecords.clear();
     __TakeSettings();
 }
@@ -227,7 +228,7 @@ void CFileFic::_vxBeginCreation() {
 std::vector<uint8_t> CFileFic::_vxabyMakeKindHeader() {
     CRZBuffer clBuffer;
     clBuffer << uint32_t{(m_bProtected ? Protected : 0U) | (m_bKeyStored ? KeyStored : 0U) |
-                         (m_bNullSupported ? NullSupported : 0U)};
+                         (m_bNullSupported ? NullSupported : 0U) | (m_bChecked ? PlacesChecked : 0U)};
     clBuffer << m_dwCharset << m_dwNdxGeneration << m_dwMmoGeneration;
     clBuffer.Set(m_abyBinaryId.data(), m_abyBinaryId.size());
     clBuffer.Set(m_abyKeyCheck.data(), m_abyKeyCheck.size());
@@ -246,6 +247,7 @@ void CFileFic::_vxReadKindHeader(std::span<const uint8_t> abyHeader) {
     m_bProtected = dwFlags & Protected;
     m_bKeyStored = dwFlags & KeyStored;
     m_bNullSupported = dwFlags & NullSupported;
+    m_bChecked = dwFlags & PlacesChecked;
     for (uint32_t* pdwField : {&m_dwCharset, &m_dwNdxGeneration, &m_dwMmoGeneration})
         *pdwField = clReader.Read<uint32_t>();
     clReader.ReadBytes(m_abyBinaryId.data(), m_abyBinaryId.size());
@@ -258,7 +260,7 @@ void CFileFic::_vxReadKindHeader(std::span<const uint8_t> abyHeader) {
     };
     const auto nMemos = clReader.Read<uint32_t>();
     if (nMemos > clReader.nRemaining() || !bInValues(m_nHeaderSize, CRecordVX::nMinimumRecordDataSize) ||
-        m_nPlaceSize - m_nHeaderSize > MaxPlaceSize || oGetFirstRecordOffset() > m_clBytes.oGetExtent() ||
+        m_nPlaceSize - m_nHeaderSize > MaxPlaceSize || __oPlacesStart() > m_clBytes.oGetExtent() ||
         (m_nIdSize != 0 && ((m_nIdSize != 4 && m_nIdSize != 8) || !bInValues(m_nIdOffset, m_nIdSize))))
         _vxThrowDamaged();
     m_anMemoOffsets.resize(nMemos);
@@ -343,7 +345,7 @@ void CFileFic::UpgradeGeneralHeaderInfo(CFileFic* pclOld, const CUpgrade* pclPla
         if (pclPlan->bNewTableWithNewIDAuto()) __llValue(LastId) = std::max(__llValue(LastId), llOwnLastId);
         // The files that are not upgraded go on beside this one, in whatever state they are, and of the same set.
         m_stState.dwFlags |= pclOld->m_stState.dwFlags & (IndexDamaged | FullTextDamaged | RecordsLost);
-        for (const std::size_t i : {LostFrom, LostTo}) __llValue(i) = pclOld->__llValue(i);
+        for (const std::size_t i : {LostFrom, LostTo, DamagedFirst, DamagedCount}) __llValue(i) = pclOld->__llValue(i);
         // What this set's own files of those kinds do from now on is not seen: they will not stay.
         m_abySetIdentity = pclOld->m_abySetIdentity;
         for (const auto& [nSeen, bUpgraded] :

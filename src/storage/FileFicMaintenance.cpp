@@ -76,10 +76,19 @@ void CFileFic::xCheckDeletedRecordLinks(const CFileUser& clUser) {
         __xThrowOutOfStep(clUser);
 }
 
-// True when a transaction holds a record.
+// True when a transaction holds a record. A place that fails its check becomes a deleted record, given up.
 bool CFileFic::__xbMendHeaders(bool bDeleteInvalid) {
     bool bInTransaction = false;
     for (int64_t llRecord = 1; llRecord <= m_llPlaces; ++llRecord) {
+        if (m_bChecked) {
+            m_abyLinked.resize(m_nPlaceSize);
+            if (m_clBytes.xnRead(__oPlace(llRecord), m_abyLinked.data(), m_nPlaceSize) < m_nPlaceSize ||
+                !__xbPasses(llRecord, m_abyLinked.data())) {
+                __xWriteGivenUp(llRecord);
+                __MarkGivenUp({.llDamaged = 1, .llDamagedFirst = llRecord});
+                continue;
+            }
+        }
         const uint8_t byState = __xbyState(llRecord);
         if (CRecordVX::s_bValidState(byState)) {
             bInTransaction |= (byState & recordstate::InTransaction) != 0;
@@ -87,6 +96,7 @@ bool CFileFic::__xbMendHeaders(bool bDeleteInvalid) {
         }
         const uint8_t byValid = bDeleteInvalid ? recordstate::Deleted : byMended(byState);
         __xBeginRecordWrite();
+        __xWriteCheck(llRecord, &byValid, 0, 1, true);
         _xWriteInPlace(__oPlace(llRecord), &byValid, 1);
     }
     return bInTransaction;
@@ -103,6 +113,28 @@ void CFileFic::__xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord) {
     }
 }
 
+// Several repairs of one file may each give up records: the mark covers them all.
+void CFileFic::__MarkGivenUp(const stGivenUp& stNew) {
+    stGivenUp& stTold = m_ostDropped ? *m_ostDropped : m_ostDropped.emplace();
+    const bool bMarked = m_stState.dwFlags & RecordsLost;
+    if (stNew.llLostFirst != 0) {
+        stTold.llLostFirst = stNew.llLostFirst;
+        stTold.llLostLast = stNew.llLostLast;
+        const bool bHadLoss = bMarked && __llValue(LostFrom) != 0;
+        __llValue(LostFrom) = bHadLoss ? std::min(__llValue(LostFrom), stNew.llLostFirst) : stNew.llLostFirst;
+        __llValue(LostTo) = bHadLoss ? std::max(__llValue(LostTo), stNew.llLostLast) : stNew.llLostLast;
+    }
+    if (stNew.llDamaged != 0) {
+        if (stTold.llDamaged++ == 0) stTold.llDamagedFirst = stNew.llDamagedFirst;
+        const bool bHadDamage = bMarked && __llValue(DamagedCount) != 0;
+        __llValue(DamagedFirst) =
+            bHadDamage ? std::min(__llValue(DamagedFirst), stNew.llDamagedFirst) : stNew.llDamagedFirst;
+        __llValue(DamagedCount) = (bHadDamage ? __llValue(DamagedCount) : 0) + stNew.llDamaged;
+    }
+    m_stState.dwFlags |= RecordsLost | uint32_t{IndexDamaged} | FullTextDamaged;
+    m_bStateChanged = true;
+}
+
 // The places past the end are gone; so is a place that the end cuts through, which no check could vouch for.
 void CFileFic::__xDropLostRecords() {
     const int64_t llFirst = m_llMissingFrom;
@@ -110,16 +142,7 @@ void CFileFic::__xDropLostRecords() {
     __SetPlaces(llFirst - 1);
     m_clBytes.xTruncate(m_stState.oSize);
     m_llMissingFrom = 0;
-    // Several repairs of one file may each lose a part: the mark covers them all.
-    if (m_stState.dwFlags & RecordsLost) {
-        __llValue(LostFrom) = std::min(__llValue(LostFrom), llFirst);
-        __llValue(LostTo) = std::max(__llValue(LostTo), llLast);
-    } else {
-        __llValue(LostFrom) = llFirst;
-        __llValue(LostTo) = llLast;
-    }
-    m_stState.dwFlags |= RecordsLost | uint32_t{IndexDamaged} | FullTextDamaged;
-    m_ollDropped.emplace(llFirst, llLast);
+    __MarkGivenUp({.llLostFirst = llFirst, .llLostLast = llLast});
 }
 
 void CFileFic::xUpdateFile(const CFileUser& clUser, CRecord*, IGaugeControl* piGauge, _eVNDXMODE* peMode,

@@ -38,12 +38,33 @@ void Stamp(uint8_t* pbyHeader, uint8_t byState, uint16_t wFormerVersion) {
 int64_t CFileFic::_oRecordNumber2RecordOffset(int64_t llRecord) const {
     // Any number gives an offset that can be compared with a size.
     const int64_t llLimit = filelayout::MaxHugeSize / std::max(m_nPlaceSize, 1U) + 2;
-    return oGetFirstRecordOffset() + (std::clamp<int64_t>(llRecord, -1, llLimit) - 1) * m_nPlaceSize;
+    llRecord = std::clamp<int64_t>(llRecord, -1, llLimit);
+    return llRecord >= 1 ? __oPlace(llRecord) : oGetFirstRecordOffset() + (llRecord - 1) * m_nPlaceSize;
+}
+
+int64_t CFileFic::__oPlace(int64_t llRecord) const {
+    if (!m_bChecked) return __oPlacesStart() + (llRecord - 1) * m_nPlaceSize;
+    return __oPlacesStart() + (llRecord - 1) / PlacesPerGroup * __oGroupSize() + CheckBlockSize +
+           (llRecord - 1) % PlacesPerGroup * m_nPlaceSize;
+}
+
+int64_t CFileFic::__oCheck(int64_t llRecord) const {
+    return __oPlacesStart() + (llRecord - 1) / PlacesPerGroup * __oGroupSize() +
+           (llRecord - 1) % PlacesPerGroup * CheckSize;
+}
+
+int64_t CFileFic::__llPlacesIn(int64_t oSize) const {
+    const int64_t oInPlaces = oSize - __oPlacesStart();
+    if (oInPlaces <= 0) return 0;
+    if (!m_bChecked) return oInPlaces / m_nPlaceSize;
+    const int64_t oInGroup = oInPlaces % __oGroupSize() - CheckBlockSize;
+    return oInPlaces / __oGroupSize() * PlacesPerGroup +
+           std::clamp<int64_t>(oInGroup / m_nPlaceSize, 0, PlacesPerGroup) * (oInGroup >= 0);
 }
 
 void CFileFic::__SetPlaces(int64_t llPlaces) {
     m_llPlaces = llPlaces;
-    m_stState.oSize = __oPlace(llPlaces + 1);
+    m_stState.oSize = __oEnd(llPlaces);
 }
 
 void CFileFic::_vResetState() {
@@ -52,7 +73,7 @@ void CFileFic::_vResetState() {
         __llValue(MaxId) = INT64_MAX;
     }
     __llValue(Active) = __llValue(Crossed) = __llValue(Deleted) = __llValue(MovedTo) = 0;
-    __llValue(LostFrom) = __llValue(LostTo) = 0;
+    __llValue(LostFrom) = __llValue(LostTo) = __llValue(DamagedFirst) = __llValue(DamagedCount) = 0;
     __llValue(ChainHead) = recnum::None;
     m_stState.dwFlags &= Changing;
     m_llRedoRecord = m_llRedoSource = m_llMissingFrom = 0;
@@ -61,11 +82,11 @@ void CFileFic::_vResetState() {
 
 bool CFileFic::_vbAcceptState() {
     m_llRedoRecord = m_llRedoSource = m_llMissingFrom = 0;
-    if (m_stState.oSize < oGetFirstRecordOffset()) return false;
-    m_llPlaces = (m_stState.oSize - oGetFirstRecordOffset()) / m_nPlaceSize;
+    if (m_stState.oSize < __oPlacesStart()) return false;
+    m_llPlaces = __llPlacesIn(m_stState.oSize);
     // A change under way grows the file before its state says so, and shortens it after: a killed one is recovered.
     if (const int64_t oExtent = m_clBytes.oGetExtent(); oExtent < m_stState.oSize && !(m_stState.dwFlags & Changing))
-        m_llMissingFrom = std::max<int64_t>(oExtent - oGetFirstRecordOffset(), 0) / m_nPlaceSize + 1;
+        m_llMissingFrom = __llPlacesIn(oExtent) + 1;
     return std::ranges::all_of(std::array{Active, Crossed, Deleted}, [&](std::size_t i) {
         return __llValue(i) >= 0 && __llValue(i) <= filelayout::MaxHugeSize;
     });
@@ -78,9 +99,33 @@ int64_t& CFileFic::__llCountOf(uint8_t byState) {
 void CFileFic::__xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize) {
     if (llRecord == m_llRedoRecord)
         std::memcpy(pbyImage, &m_abyRedo[RedoHeaderSize], nSize);
-    else if (m_clBytes.xnRead(__oPlace(llRecord), pbyImage, nSize) < nSize)
+    else if (m_clBytes.xnRead(__oPlace(llRecord), pbyImage, nSize) < nSize ||
+             (nSize == m_nPlaceSize && !__xbPasses(llRecord, pbyImage)))
         __xThrowRecordError(nullptr, err::InvalidRecordHeader, llRecord);
     if (llRecord == m_llRedoSource) pbyImage[0] = recordstate::Deleted;
+}
+
+bool CFileFic::__xbPasses(int64_t llRecord, const uint8_t* pbyStored) {
+    if (!m_bChecked) return true;
+    uint8_t abyCheck[CheckSize];
+    if (m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) < CheckSize) return false;
+    const uint32_t dwFound = dwChecksum(pbyStored, m_nPlaceSize);
+    return dwFound == LoadLE<uint32_t>(abyCheck) || dwFound == LoadLE<uint32_t>(abyCheck + 4);
+}
+
+void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize,
+                             bool bInChange) {
+    if (!m_bChecked) return;
+    m_abyChecked.resize(m_nPlaceSize);
+    uint8_t abyCheck[CheckSize];
+    const bool bWhole = m_clBytes.xnRead(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize) == m_nPlaceSize;
+    const uint32_t dwFormer = dwChecksum(m_abyChecked.data(), m_nPlaceSize);
+    std::memcpy(&m_abyChecked[nOffset], pbyPart, nSize);
+    StoreLE<uint32_t>(abyCheck, dwChecksum(m_abyChecked.data(), m_nPlaceSize));
+    StoreLE<uint32_t>(abyCheck + 4, bWhole ? dwFormer : LoadLE<uint32_t>(abyCheck));
+    if (bInChange) return _xWriteInPlace(__oCheck(llRecord), abyCheck, CheckSize);
+    m_bUnflushed = true;
+    m_clBytes.xWrite(__oCheck(llRecord), abyCheck, CheckSize);
 }
 
 void CFileFic::__xReadImage(int64_t llRecord, uint8_t* pbyImage) {
@@ -116,6 +161,8 @@ void CFileFic::__xBeginRecordWrite() {
 void CFileFic::__xWriteEncoded(int64_t llRecord, int64_t llMovedFrom) {
     const int64_t oPlace = __oPlace(llRecord);
     const bool bProtect = llMovedFrom != 0 || !m_clBytes.bWriteIsAtomic(oPlace, m_nPlaceSize);
+    // Nothing may fail for memory once the redo area says that a write is pending.
+    m_abyChecked.resize(m_nPlaceSize);
     __xBeginRecordWrite();
     if (bProtect) {
         StoreLE<uint32_t>(&m_abyRedo[PendingOffset], 1);
@@ -124,8 +171,12 @@ void CFileFic::__xWriteEncoded(int64_t llRecord, int64_t llMovedFrom) {
         StoreLE<uint32_t>(m_abyRedo.data(), dwChecksum(&m_abyRedo[PendingOffset], m_abyRedo.size() - PendingOffset));
         _xWriteInPlace(_oGetContentOffset(), m_abyRedo.data(), static_cast<uint32_t>(m_abyRedo.size()));
     }
+    __xWriteCheck(llRecord, &m_abyRedo[RedoHeaderSize], 0, m_nPlaceSize, true);
     _xWriteInPlace(oPlace, &m_abyRedo[RedoHeaderSize], m_nPlaceSize);
-    if (llMovedFrom != 0) _xWriteInPlace(__oPlace(llMovedFrom), &recordstate::Deleted, 1);
+    if (llMovedFrom != 0) {
+        __xWriteCheck(llMovedFrom, &recordstate::Deleted, 0, 1, true);
+        _xWriteInPlace(__oPlace(llMovedFrom), &recordstate::Deleted, 1);
+    }
     if (bProtect) _xWriteInPlace(_oGetContentOffset() + PendingOffset, "", 1);
 }
 
@@ -148,23 +199,47 @@ void CFileFic::__xAppend(int64_t llRecord, uint8_t* pbyImage, bool bLink) {
 
     int64_t llHead = __llValue(ChainHead);
     std::vector<uint8_t> abyGap;
+    // Whatever lies past the state's end is taken for nothing, so a new group's checks go with its places.
+    const auto Put = [&](int64_t llPlace, const uint8_t* pbyStored) {
+        if (m_bChecked) {
+            if ((llPlace - 1) % PlacesPerGroup == 0) abyGap.resize(abyGap.size() + CheckBlockSize);
+            const int64_t oCheck = __oCheck(llPlace) - m_clBytes.oGetExtent();
+            uint8_t abyCheck[CheckSize];
+            StoreLE<uint32_t>(abyCheck, dwChecksum(pbyStored, m_nPlaceSize));
+            StoreLE<uint32_t>(abyCheck + 4, LoadLE<uint32_t>(abyCheck));
+            if (oCheck >= 0)
+                std::memcpy(&abyGap[static_cast<std::size_t>(oCheck)], abyCheck, CheckSize);
+            else
+                m_clBytes.xWrite(__oCheck(llPlace), abyCheck, CheckSize);
+        }
+        abyGap.insert(abyGap.end(), pbyStored, pbyStored + m_nPlaceSize);
+    };
+    const auto Flush = [&] {
+        m_clBytes.xWrite(m_clBytes.oGetExtent(), abyGap.data(), static_cast<uint32_t>(abyGap.size()));
+        abyGap.clear();
+    };
     for (int64_t llGap = m_llPlaces + 1; llGap < llRecord; ++llGap) {
         __MakeDeletedImage(m_abyLinked);
         Stamp(m_abyLinked.data(), recordstate::Deleted, 0);
         StoreLE<int64_t>(&m_abyLinked[m_nHeaderSize], std::exchange(llHead, llGap));
-        const uint8_t* pbyStored = __xpbyEncoded(m_abyLinked.data());
-        abyGap.insert(abyGap.end(), pbyStored, pbyStored + m_nPlaceSize);
-        if (abyGap.size() < GapChunk && llGap + 1 < llRecord) continue;
-        m_clBytes.xWrite(m_clBytes.oGetExtent(), abyGap.data(), static_cast<uint32_t>(abyGap.size()));
-        abyGap.clear();
+        Put(llGap, __xpbyEncoded(m_abyLinked.data()));
+        if (abyGap.size() >= GapChunk) Flush();
     }
     if (bLink) StoreLE<int64_t>(pbyImage + m_nHeaderSize, std::exchange(llHead, llRecord));
-    m_clBytes.xWrite(__oPlace(llRecord), bIsEnciphered() ? __xpbyEncoded(pbyImage) : pbyImage, m_nPlaceSize);
+    Put(llRecord, bIsEnciphered() ? __xpbyEncoded(pbyImage) : pbyImage);
+    Flush();
 
     __llValue(ChainHead) = llHead;
     __llValue(Deleted) += llRecord - 1 - m_llPlaces;
     ++__llCountOf(pbyImage[0]);
     __SetPlaces(llRecord);
+}
+
+// The chain is made anew afterwards.
+void CFileFic::__xWriteGivenUp(int64_t llRecord) {
+    __MakeDeletedImage(m_abyLinked);
+    Stamp(m_abyLinked.data(), recordstate::Deleted, 0);
+    __xWriteImage(llRecord, m_abyLinked.data());
 }
 
 void CFileFic::__MakeDeletedImage(std::vector<uint8_t>& abyImage) const {
@@ -253,8 +328,8 @@ void CFileFic::__xRecount(bool bRechain) {
 
 void CFileFic::_vxRecover(bool bRepair) {
     m_stState.dwFlags |= IndexDamaged | FullTextDamaged;
-    if (m_clBytes.oGetExtent() < oGetFirstRecordOffset()) _vxThrowDamaged();
-    __SetPlaces((m_clBytes.oGetExtent() - oGetFirstRecordOffset()) / m_nPlaceSize);
+    if (m_clBytes.oGetExtent() < __oPlacesStart()) _vxThrowDamaged();
+    __SetPlaces(__llPlacesIn(m_clBytes.oGetExtent()));
 
     m_abyRedo.resize(RedoHeaderSize + m_nPlaceSize);
     m_clBytes.xnRead(_oGetContentOffset(), m_abyRedo.data(), static_cast<uint32_t>(m_abyRedo.size()));
@@ -294,6 +369,7 @@ void CFileFic::xWrite(int64_t oOffset, const void* pData, uint32_t nSize, uint32
         // A reindexation marks each record so. No count moves, and a torn write leaves a valid header.
         const CReadScope clKeepingTheSize(*this);
         __xRequireRecord(llRecord);
+        __xWriteCheck(llRecord, static_cast<const uint8_t*>(pData), 0, nSize, false);
         m_bUnflushed = true;
         m_clBytes.xWrite(oOffset, pData, nSize);
     } else {
@@ -310,7 +386,10 @@ void CFileFic::xWrite(int64_t oOffset, const void* pData, uint32_t nSize, uint32
 
 // The record that begins at an offset and holds that many bytes, or recnum::None.
 int64_t CFileFic::__llRecordAt(int64_t oOffset, uint32_t nSize) const {
-    const int64_t oInRecords = oOffset - oGetFirstRecordOffset();
-    if (nSize == 0 || nSize > m_nPlaceSize || oInRecords < 0 || oInRecords % m_nPlaceSize != 0) return recnum::None;
-    return oInRecords / m_nPlaceSize + 1;
+    const int64_t oInRecords = oOffset - __oPlacesStart();
+    if (nSize == 0 || nSize > m_nPlaceSize || oInRecords < 0) return recnum::None;
+    if (!m_bChecked) return oInRecords % m_nPlaceSize != 0 ? recnum::None : oInRecords / m_nPlaceSize + 1;
+    const int64_t oInGroup = oInRecords % __oGroupSize() - CheckBlockSize;
+    if (oInGroup < 0 || oInGroup % m_nPlaceSize != 0) return recnum::None;
+    return oInRecords / __oGroupSize() * PlacesPerGroup + oInGroup / m_nPlaceSize + 1;
 }

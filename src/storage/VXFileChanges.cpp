@@ -29,12 +29,16 @@ bool CVXFile::__xbLoadState(stState& stLoaded) {
     const uint32_t nSize = ValuesOffset + m_nStateValues * 8;
     const auto bWhole = [&](const uint8_t* pbyCopy) {
         const uint32_t dwStored = LoadLE<uint32_t>(pbyCopy);
-        // The values that an older engine did not write are zeros, which the room held from the creation.
-        return dwStored == dwChecksum(pbyCopy + 4, nSize - 4) ||
-               (m_nFormerStateValues != 0 &&
-                dwStored == dwChecksum(pbyCopy + 4, ValuesOffset + m_nFormerStateValues * 8 - 4) &&
-                std::all_of(pbyCopy + ValuesOffset + m_nFormerStateValues * 8, pbyCopy + nSize,
-                            [](uint8_t byValue) { return byValue == 0; }));
+        if (dwStored == dwChecksum(pbyCopy + 4, nSize - 4)) return true;
+        // An older engine wrote fewer values; those that it did not write are zeros, which the room held from the
+        // creation.
+        for (uint32_t nValues = m_nStateValues; nValues-- > m_nFormerStateValues && m_nFormerStateValues != 0;) {
+            if (!std::all_of(pbyCopy + ValuesOffset + nValues * 8, pbyCopy + ValuesOffset + nValues * 8 + 8,
+                             [](uint8_t byValue) { return byValue == 0; }))
+                return false;
+            if (dwStored == dwChecksum(pbyCopy + 4, ValuesOffset + nValues * 8 - 4)) return true;
+        }
+        return false;
     };
     const uint8_t* pbyNewest = nullptr;
     int nWhole = 0;

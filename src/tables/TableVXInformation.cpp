@@ -202,10 +202,18 @@ void CTableVX::xVVerifieIndex(CTableAccess* pclAccess, CItemData* pclItem, IGaug
     const CCriticalScope clSection(*this);
     const int64_t llActive = piGauge ? xllVNbEnr(pclAccess, countstate::Active, opt::NoRefresh) : 0;
     // Records that a repair gave up stay known, whatever was rebuilt since.
-    if (int64_t llFirst = 0, llLast = 0; m_pclFic->xbRecordsLost(&llFirst, &llLast)) {
-        const std::string sLine = sFormatMessage(pszMessageRow(err::RecordsDropped),
-                                                 MakeMessageArgs(m_pclFic->pszGetName(), llFirst, llLast));
-        pclReport->AddPrintf("%s\r\n", sLine.c_str());
+    if (CFileFic::stGivenUp stLost; m_pclFic->xbRecordsLost(&stLost)) {
+        const char* pszName = m_pclFic->pszGetName();
+        if (stLost.llLostFirst != 0) {
+            const std::string sLine = sFormatMessage(pszMessageRow(err::RecordsDropped),
+                                                     MakeMessageArgs(pszName, stLost.llLostFirst, stLost.llLostLast));
+            pclReport->AddPrintf("%s\r\n", sLine.c_str());
+        }
+        if (stLost.llDamaged != 0) {
+            const std::string sLine = sFormatMessage(pszMessageRow(err::DamagedRecordsDropped),
+                                                     MakeMessageArgs(pszName, stLost.llDamaged, stLost.llDamagedFirst));
+            pclReport->AddPrintf("%s\r\n", sLine.c_str());
+        }
     }
     if (!pclItem) m_pclFic->xCheckDeletedRecordLinks(pclAccess);
     if (!__bIndexFile()) return;

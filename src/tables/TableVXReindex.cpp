@@ -314,8 +314,13 @@ void CTableVX::xVReindexe(CTableAccess* pclAccess, _eVNDXMODE eMode, IGaugeContr
             const CFinally clRestoreFiles([&] { __xOpenFilesAfterOperation(pclAccess, stOpened); });
             CReindexation(*this, pclAccess, eMode, clGauge, nFillRate).xRun();
         }
-        if (int64_t llFirst = 0, llLast = 0; m_pclFic->bTakeRecordsDropped(&llFirst, &llLast))
-            xThrowError(family::LocalTable, 57, err::RecordsDropped, m_pclFic->pszGetName(), llFirst, llLast);
+        if (CFileFic::stGivenUp stDropped; m_pclFic->bTakeRecordsDropped(&stDropped)) {
+            if (stDropped.llLostFirst != 0)
+                xThrowError(family::LocalTable, 57, err::RecordsDropped, m_pclFic->pszGetName(), stDropped.llLostFirst,
+                            stDropped.llLostLast);
+            xThrowError(family::LocalTable, 58, err::DamagedRecordsDropped, m_pclFic->pszGetName(), stDropped.llDamaged,
+                        stDropped.llDamagedFirst);
+        }
     } catch (CXError& clError) {
         clError.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
         throw;

@@ -60,6 +60,34 @@ case("a data file that lost its end is refused until a rebuild keeps the whole r
     equal(column("People", "Name", "Name"), {"Amir", "Eve", "Lea", "Maud", "Zoé"})
 end)
 
+case("a record whose place was damaged on the disk is refused where it is read, until a rebuild gives it up", function()
+    local path = data_path("people.fic")
+    describe("People", items)
+    for _, damage in ipairs {{"a flipped byte", "Amjr"}, {"zeroed bytes", ("\0"):rep(16)}} do
+        assert(VCreation("People"))
+        for _, name in ipairs {"Maud", "Amir", "Zoé"} do assert(add("People", {Name = name, Note = name .. "'s note"})) end
+        assert(VClose("People"))
+        local bytes = read_file(path)
+        local at = assert(bytes:find("Amir", 1, true))
+        write_file(path, bytes:sub(1, at - 1) .. damage[2] .. bytes:sub(at + #damage[2]))
+
+        -- A server reads records by pages: there the page that holds the damaged one fails as a whole.
+        if server.wanted() then
+            fails(70404, VReadFirst("People", "Id"))
+        else
+            equal(ok(VReadFirst("People", "Id")) and File("People").Name, "Maud", damage[1])
+            fails(70404, VReadNext("People", "Id"))
+        end
+        fails(70404, VReadSeekFirst("People", "Name", "Amir"))
+        local message = fails(70416, VIndex("People"))
+        assert(message:find("the first of them record 2", 1, true), message)
+        equal(column("People", "Name", "Name"), {"Maud", "Zoé"})
+        equal(ok(VCheckIndex("People")), 1)
+        assert(tostring(V.Comment):find("the first of them record 2", 1, true), V.Comment)
+        assert(VClose("People"))
+    end
+end)
+
 case("reindexing keeps records and memos, and compacting drops the deleted", function()
     create_people()
     assert(VDelete("People", 1))

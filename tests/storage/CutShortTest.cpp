@@ -230,14 +230,14 @@ TEST(CutShort, ADataFileThatLostItsEndRefusesEverythingUntilARepairKeepsItsWhole
         EXPECT_EQ(nCodeThrownBy(fnUse), err::RecordsLost);
     EXPECT_EQ(CDiskFile::oGetSize(sData.c_str()), oCut) << "nothing is mended before the repair";
 
-    int64_t llFirst = 0;
-    int64_t llLast = 0;
-    EXPECT_FALSE(clData.bTakeRecordsDropped(&llFirst, &llLast));
+    CFileFic::stGivenUp stDropped;
+    EXPECT_FALSE(clData.bTakeRecordsDropped(&stDropped));
     clSet->Reindex();
-    ASSERT_TRUE(clData.bTakeRecordsDropped(&llFirst, &llLast));
-    EXPECT_EQ(llFirst, 8);
-    EXPECT_EQ(llLast, 10);
-    EXPECT_FALSE(clData.bTakeRecordsDropped(&llFirst, &llLast)) << "told once";
+    ASSERT_TRUE(clData.bTakeRecordsDropped(&stDropped));
+    EXPECT_EQ(stDropped.llLostFirst, 8);
+    EXPECT_EQ(stDropped.llLostLast, 10);
+    EXPECT_EQ(stDropped.llDamaged, 0);
+    EXPECT_FALSE(clData.bTakeRecordsDropped(&stDropped)) << "told once";
     EXPECT_EQ(clData.xllGetLastRecNum(), 7);
     EXPECT_EQ(clData.xllGetNumActiveRecord(nullptr, 1, true), 6);
     EXPECT_EQ(CDiskFile::oGetSize(sData.c_str()), clData._oRecordNumber2RecordOffset(8));
@@ -248,13 +248,13 @@ TEST(CutShort, ADataFileThatLostItsEndRefusesEverythingUntilARepairKeepsItsWhole
     // The mark outlives the process, and other rebuilds, until the file is emptied.
     clSet.emplace(clFolder, eCREATE::OpenExisting);
     clSet->Reindex();
-    EXPECT_FALSE(clSet->m_clData.bTakeRecordsDropped(&llFirst, &llLast));
-    llFirst = llLast = 0;
-    ASSERT_TRUE(clSet->m_clData.xbRecordsLost(&llFirst, &llLast));
-    EXPECT_EQ(llFirst, 8);
-    EXPECT_EQ(llLast, 10);
+    EXPECT_FALSE(clSet->m_clData.bTakeRecordsDropped(&stDropped));
+    CFileFic::stGivenUp stLost;
+    ASSERT_TRUE(clSet->m_clData.xbRecordsLost(&stLost));
+    EXPECT_EQ(stLost.llLostFirst, 8);
+    EXPECT_EQ(stLost.llLostLast, 10);
     clSet->m_clData.xVDeleteAll();
-    EXPECT_FALSE(clSet->m_clData.xbRecordsLost(&llFirst, &llLast));
+    EXPECT_FALSE(clSet->m_clData.xbRecordsLost(&stLost));
 }
 
 TEST(CutShort, AKillWhileADataFileShrinksIsStillRecoveredSilently) {
@@ -273,9 +273,8 @@ TEST(CutShort, AKillWhileADataFileShrinksIsStillRecoveredSilently) {
     ASSERT_EQ(CDiskFile::oGetSize(clSet.m_clData.pszGetName()), clSet.m_clData._oRecordNumber2RecordOffset(4));
     EXPECT_EQ(clSet.nBrowse(), 71502u);
     EXPECT_EQ(clSet.sName(*clSet.pclRead(3)), "name 3");
-    int64_t llFirst = 0;
-    int64_t llLast = 0;
-    EXPECT_FALSE(clSet.m_clData.xbRecordsLost(&llFirst, &llLast));
+    CFileFic::stGivenUp stLost;
+    EXPECT_FALSE(clSet.m_clData.xbRecordsLost(&stLost));
 }
 
 // An engine before this one wrote fewer values in the data file's state, under a checksum of those alone.

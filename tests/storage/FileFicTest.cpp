@@ -23,8 +23,12 @@ using Model = std::vector<stModelRecord>;
 void ExpectAgreement(CFileSet& clSet, const Model& astModel) {
     CFileFic& clData = clSet.m_clData;
     ASSERT_EQ(clData.xllGetLastRecNum(), std::ssize(astModel));
-    EXPECT_EQ(int64_t(std::filesystem::file_size(clData.pszGetName())),
-              clData._oRecordNumber2RecordOffset(std::ssize(astModel) + 1));
+    // The file ends with the last place.
+    const int64_t oPlaceSize = clData._oRecordNumber2RecordOffset(2) - clData._oRecordNumber2RecordOffset(1);
+    if (!astModel.empty()) {
+        EXPECT_EQ(int64_t(std::filesystem::file_size(clData.pszGetName())),
+                  clData._oRecordNumber2RecordOffset(std::ssize(astModel)) + oPlaceSize);
+    }
     const auto llCount = [&](_eVRECORDSTATE eState) {
         return std::ranges::count(astModel, eState, &stModelRecord::eState);
     };
