@@ -41,9 +41,12 @@ def cell(text):
 def main():
     rows = messages()
     lines = [f"<!-- {BANNER} -->", "", "# Error codes", "",
-             "The codes that `VErreur` returns after a failed command, with the constant of `err::` that raises each, "
-             "how grave it is and its text. `%1$s` and the like stand for the arguments that the text is given. A code "
-             "without a row of its own has no text in the engine: the column gives the message number that its "
+             "The codes that the engine raises, with the constant of `err::` that raises each, how grave it is and "
+             "its text. `VErreur` returns the raised code, unless src/storage/VXError.h maps it to a user code of "
+             "`usererr::`: every duplicates, integrity, lock and password error, the errors that the program did not "
+             "test and a few others come back that way (70907 as 70010, 72307 as 70800). `%1$s` and the like stand "
+             "for the arguments that the text is given. A code without a row of its own has no text in the engine: "
+             "the column gives the message number that its "
              "definition carries. An error's detail number is its code unless the last column gives another.",
              "", "| Code | Constant | Level | Text | Detail |", "|---|---|---|---|---|"]
     for code, message, level, detail in definitions():
