@@ -101,6 +101,13 @@ bool CContext::bVCopieFichier2(Text pszToConnection, Text pszToFile, Text pszFro
         const bool bPassword = eCopyMode(dwOptions) == eCOPYMODE::BuildIndex && pszPassword && *pszPassword;
         CNAVXConnection* pclTo = xpclServer(pszToConnection);
         CNAVXConnection* pclFrom = xpclServer(pszFromConnection);
+        // The index is built through an opening of the copy, which finds a local file by its folded name only: the
+        // set is written under that name.
+        char szFolded[PathBufferSize];
+        if (!pclTo && eCopyMode(dwOptions) == eCOPYMODE::BuildIndex) {
+            CTableManager::FoldLocalFileName(szFolded, sizeof szFolded, pszToFile);
+            pszToFile = szFolded;
+        }
         const stCOPY stCopy{{pclTo, pszToFile ? pszToFile : ""},
                             {pclFrom, pszFromFile ? pszFromFile : ""},
                             dwOptions,

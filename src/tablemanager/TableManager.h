@@ -331,6 +331,9 @@ public:
                                   eDATATYPE eType = eDATATYPE::Unknown);
     void __xMakeFullTablePath(char* pszPath, uint32_t nSize, Text pszName, Text pszSubstDirectory, Text pszDirectory,
                               Text pszPhysicalName, Text pszExtension, bool bUnused = true);
+    /// The path under which a local data file is opened: its name and extension without case and accents, its
+    /// directory as given.
+    static void FoldLocalFileName(char* pszPath, uint32_t nSize, Text pszFile);
     // Within the database of a server.
     void GetPhysicalDirectoryCS(Text pszName, const CTableDesc* pclDesc, char* pszPath);
     void GetPhysicalNameCS(Text pszName, const CTableDesc* pclDesc, char* pszPath);

@@ -293,17 +293,36 @@ char* CTableManager::__xpszMakeFullTablePath(Text pszName, CTableDesc* pclDesc, 
     return STR_xpszCreate(szPath);
 }
 
+namespace {
+
+void LowerFileName(char (&szOut)[PathBufferSize], const char* pszText) {
+    STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szOut, sizeof szOut, pszText ? pszText : "", -1, false);
+}
+
+}  // namespace
+
+void CTableManager::FoldLocalFileName(char* pszPath, uint32_t nSize, Text pszFile) {
+    char szDirectory[PathBufferSize];
+    char szName[PathBufferSize];
+    char szExtension[PathBufferSize];
+    CDiskFile::SplitPath(pszFile ? pszFile : "", szDirectory, szName, szExtension);
+    char szFile[PathBufferSize];
+    char szFoldedExtension[PathBufferSize];
+    LowerFileName(szFile, szName);
+    LowerFileName(szFoldedExtension, szExtension);
+    char szPath[PathBufferSize];
+    CDiskFile::MakePath(szPath, szDirectory, szFile, szFoldedExtension);
+    STR_nCopy(pszPath, nSize, szPath);
+}
+
 void CTableManager::__xMakeFullTablePath(char* pszPath, uint32_t nSize, Text pszName, Text pszSubstDirectory,
                                          Text pszDirectory, Text pszPhysicalName, Text pszExtension, bool) {
-    const auto Lower = [](char(&szOut)[PathBufferSize], Text pszText) {
-        STR_nMapStringEx(strmode::IgnoreCaseAndAccents, szOut, sizeof szOut, pszText ? pszText : "", -1, false);
-    };
     char szDirectory[PathBufferSize];
     char szFile[PathBufferSize];
     char szExtension[PathBufferSize];
     GetDirectory(pszName, pszDirectory, pszSubstDirectory, szDirectory);
-    Lower(szFile, pszGetChangeName(pszName, pszPhysicalName));
-    Lower(szExtension, pszExtension);
+    LowerFileName(szFile, pszGetChangeName(pszName, pszPhysicalName));
+    LowerFileName(szExtension, pszExtension);
 
     char szPath[PathBufferSize];
     CDiskFile::MakePath(szPath, szDirectory, szFile, szExtension);

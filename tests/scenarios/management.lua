@@ -165,6 +165,17 @@ case("a copy takes, leaves or rebuilds the index, and never destroys its source"
     equal(column("Store", "Note", "Sign"), {"fresh bread"})
 end)
 
+local_only("the stand-in server offers no copy of its files to a client")
+case("a copy that builds the index writes its set under the name that opens it", function()
+    fill_shop()
+    assert(VClose("*"))
+    -- The engine folds the name of a data file to lower case to open it, and builds the index that way.
+    assert(VCopyFile("", "Kept/Copy.FIC", "", "stores.fic", vCreateIndex))
+    equal({size("Kept/copy.fic") ~= nil, size("Kept/copy.ndx") ~= nil, size("Kept/Copy.FIC")}, {true, true, nil})
+    assert(VDeclareExternal("Kept/copy.fic", "Kept") and VChangeConnection("Kept", ""))
+    equal(column("Kept", "Note", "Sign"), {"fresh bread"})
+end)
+
 case("the location file records where files were created", function()
     open_shop()
     ok(VSetREP(true))
