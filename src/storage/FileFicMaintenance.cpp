@@ -115,7 +115,10 @@ void CFileFic::__xRenumberMemos(CFileMmo* pclMemoFile, int64_t llRecord) {
 
 // Several repairs of one file may each give up records: the mark covers them all.
 void CFileFic::__MarkGivenUp(const stGivenUp& stNew) {
-    stGivenUp& stTold = m_ostDropped ? *m_ostDropped : m_ostDropped.emplace();
+    // A record whose members have default values is not yet default-constructible for clang where the file's class
+    // is still being read, so the optional takes a made one.
+    if (!m_ostDropped) m_ostDropped = stGivenUp{};
+    stGivenUp& stTold = *m_ostDropped;
     const bool bMarked = m_stState.dwFlags & RecordsLost;
     if (stNew.llLostFirst != 0) {
         stTold.llLostFirst = stNew.llLostFirst;
