@@ -407,6 +407,7 @@ private:
     bool __bRetryIndexError(uint8_t* pbyState, Text pszTable);
     /// The file is the error's, or else the command's own: an error that a server reports names no access.
     bool __bAutoIndexingCurrentError(Text pszTable);
+    void __TakeDroppedRecordsError(CXError* pclRebuild, CDataAccess* pclAccess, Text pszTable);
     bool __bReinitPositionAferReindexByOther(uint8_t* pbyState, Text pszTable);
 
     // ---- Trigger commands (ContextTriggers.cpp)

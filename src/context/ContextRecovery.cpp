@@ -45,6 +45,11 @@ bool bNeverReopens(uint32_t nUserCode) {
     }
 }
 
+/// A rebuild that ends with one of these stands, without the records that it names.
+bool bTellsOfDroppedRecords(uint32_t nUserCode) {
+    return nUserCode == err::RecordsDropped || nUserCode == err::DamagedRecordsDropped;
+}
+
 bool bIsFullTextFile(const char* pszPath) {
     const char* pszExtension = pszPath ? std::strrchr(pszPath, '.') : nullptr;
     return pszExtension && strcasecmp(pszExtension, ".ftx") == 0;
@@ -62,10 +67,11 @@ bool CContext::__bRetryIndexError(uint8_t* pbyState, Text pszTable) {
 }
 
 bool CContext::__bAutoIndexingCurrentError(Text pszTable) {
+    CDataAccess* pclAccess = nullptr;
     try {
         // Holds the access, whatever the rebuild does to the context's error.
         const CXError clError(m_clError);
-        auto* pclAccess = static_cast<CDataAccess*>(clError.pclGetDataAccess());
+        pclAccess = static_cast<CDataAccess*>(clError.pclGetDataAccess());
         if (const char* pszNamed = clError.pszGetInfo(EIT_INFOCS); !pclAccess && pszNamed && *pszNamed)
             pclAccess = xpclGetUserDataAccess(pszNamed, eOPENTIME::Never);
         if (!pclAccess && pszTable && *pszTable) {
@@ -79,11 +85,29 @@ bool CContext::__bAutoIndexingCurrentError(Text pszTable) {
         pclAccess->xVReindexe(bFullText ? reindex::FullText : reindex::Silent | reindex::Delete, nullptr,
                               nAutomaticFillRate);
         m_pclAutoReindexedAccess = pclAccess;
+    } catch (CXError& clRebuild) {
+        if (bTellsOfDroppedRecords(clRebuild.nGetUserErrorCode()))
+            __TakeDroppedRecordsError(&clRebuild, pclAccess, pszTable);
+        return false;
     } catch (...) {
         return false;
     }
     m_clError.SetErrorLevel(eERRORLEVEL::Retry);
     return true;
+}
+
+// The rebuild has mended the index without the records that it gave up, so the command that asked for it would find
+// nothing wrong if it ran again: it fails with what the rebuild dropped instead of the error that led to it, with the
+// level that this error had.
+void CContext::__TakeDroppedRecordsError(CXError* pclRebuild, CDataAccess* pclAccess, Text pszTable) {
+    m_pclAutoReindexedAccess = pclAccess;
+    const eERRORLEVEL eLevel = m_clError.eGetErrorLevel();
+    __nTransformUserErrorCodeForUser(pclRebuild);
+    m_nVErreur = static_cast<int32_t>(pclRebuild->nGetUserErrorCode55());
+    m_clError.LightCopy(pclRebuild);
+    __SelectMainError();
+    m_clError.SetErrorLevel(eLevel == eERRORLEVEL::NonFatal ? eLevel : eERRORLEVEL::Fatal);
+    __SetError_LogicalTableName(&m_clError, pszTable);
 }
 
 // A server does not say when it has reindexed a file, so any doubtful error reopens its access. A local file shows it

@@ -88,6 +88,23 @@ case("a record whose place was damaged on the disk is refused where it is read, 
     end
 end)
 
+case("a command that rebuilds a lost index over a damaged place fails with what it gave up", function()
+    create_people()
+    assert(VClose("People"))
+    local path = data_path("people.fic")
+    local bytes = read_file(path)
+    local at = assert(bytes:find("Amir", 1, true))
+    write_file(path, bytes:sub(1, at - 1) .. "Amjr" .. bytes:sub(at + 4))
+    assert(os.execute("rm '" .. data_path("people.ndx") .. "'"))
+
+    -- The rebuild stands without the record: the command that made it is the one that can say so.
+    local message = fails(70416, VReadFirst("People", "Name"))
+    assert(message:find("the first of them record 2", 1, true), message)
+    equal(column("People", "Name", "Name"), {"Maud", "Zoé"})
+    equal(ok(VCheckIndex("People")), 1)
+    assert(tostring(V.Comment):find("the first of them record 2", 1, true), V.Comment)
+end)
+
 case("reindexing keeps records and memos, and compacting drops the deleted", function()
     create_people()
     assert(VDelete("People", 1))
