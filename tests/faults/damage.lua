@@ -17,8 +17,18 @@ local expected = set.model(1, 2)
 local t = set.describe()
 
 local wrongs, errors = {}, {}
+-- Whether a repair, the automatic one of a command or one that the program asked for, has said that it gave up
+-- records: from then on they may be missing.
+local told = false
+-- The memos of the first stage and of the other set, by value, once a memo file refused as an older one or another
+-- set's has been taken over by the check of the memos: the check keeps each memo that names the record of its number,
+-- so a memo may read as one of them.
+local adopted = nil
 local function wrong(text, ...) wrongs[#wrongs + 1] = text:format(...) end
-local function failed(what, message, code) errors[#errors + 1] = ("%s %s: %s"):format(tostring(code), what, message) end
+local function failed(what, message, code)
+    errors[#errors + 1] = ("%s %s: %s"):format(tostring(code), what, message)
+    if code == 70415 or code == 70416 then told = true end
+end
 
 -- The values of the current record. The binary memo is read through a file, as a program extracts it. A value that
 -- cannot be read raises the engine's error.
@@ -64,16 +74,21 @@ local function differs(values, with_blob)
     end
 end
 
--- What a repair may have dropped once it said so: a whole record, or a memo that reads empty.
+-- What a repair may have dropped once it said so: a whole record, or a memo that reads empty, or one of a memo file
+-- taken over.
 local function dropped(values)
     local record = expected[values.Id]
     if not record or record.state ~= "active" then return false end
     for _, item in ipairs {"Code", "Name"} do
         if values[item] ~= record.values[item] then return false end
     end
-    return (values.Note == record.values.Note or values.Note == "") and
-               (values.Blob == nil or values.Blob == record.values.Blob or values.Blob == "")
+    local function kept(value, right)
+        return value == nil or value == right or value == "" or (adopted and adopted[value])
+    end
+    return kept(values.Note, record.values.Note) and kept(values.Blob, record.values.Blob)
 end
+
+local function lenient(tolerant) return tolerant or told end
 
 -- `tolerant` once a repair has reported what it dropped.
 local function browse(key, round, tolerant)
@@ -87,7 +102,7 @@ local function browse(key, round, tolerant)
         local values, why, number = current(key == nil)
         if not values then return failed(what .. ", the binary memo", why, number) end
         local problem = differs(values, key == nil)
-        if problem and not (tolerant and dropped(values)) then return wrong("%s: %s", what, problem) end
+        if problem and not (lenient(tolerant) and dropped(values)) then return wrong("%s: %s", what, problem) end
         if seen[values.Id] then return wrong("%s: record %d read twice", what, values.Id) end
         seen[values.Id] = true
         count = count + 1
@@ -100,7 +115,9 @@ local function browse(key, round, tolerant)
     for id, record in pairs(expected) do
         if record.state == "active" and not seen[id] then missing = missing + 1 end
     end
-    if missing > 0 and not tolerant then wrong("%s: %d of %d records missed", what, missing, count + missing) end
+    if missing > 0 and not lenient(tolerant) then
+        wrong("%s: %d of %d records missed", what, missing, count + missing)
+    end
 end
 
 local function seek(round, tolerant)
@@ -118,8 +135,10 @@ local function seek(round, tolerant)
                 local values, why, number = current(false)
                 if not values then return failed(what, why, number) end
                 local problem = differs(values, false)
-                if problem and not (tolerant and dropped(values)) then return wrong("%s: %s", what, problem) end
-            elseif live and not tolerant then
+                if problem and not (lenient(tolerant) and dropped(values)) then
+                    return wrong("%s: %s", what, problem)
+                end
+            elseif live and not lenient(tolerant) then
                 return wrong("%s: not found", what)
             end
         end
@@ -132,7 +151,7 @@ local function seek(round, tolerant)
             local values, why, number = current(false)
             if not values then return failed(what, why, number) end
             if values.Name ~= name then return wrong("%s: found %s", what, tostring(values.Name)) end
-        elseif not tolerant then
+        elseif not lenient(tolerant) then
             return wrong("%s: not found", what)
         end
     end
@@ -152,7 +171,8 @@ local function search(round, tolerant)
             local holds = record.state == "active" and record.version == version and #record.values.Note > 0
             local what = ("%s, a search of the word of record %d at version %d"):format(round, id, version)
             local item, message, code = VFilter("T", ("MATCH(Note) AGAINST('%s')"):format(word))
-            if not item then return failed(what, message, code) end
+            -- A filter that failed gives an empty item, which would browse the whole file.
+            if not item or item == "" or (code and code ~= 0) then return failed(what, message, code) end
             local found = 0
             local ok
             ok, message, code = VReadFirst("T", item)
@@ -167,13 +187,15 @@ local function search(round, tolerant)
                     VDeactivateFilter("T")
                     return failed(what, why, number)
                 end
-                if values.Id ~= id or not holds then
+                -- A memo taken over holds the word of the record that it was written for.
+                local taken = adopted and adopted[values.Note] and values.Note:find(word, 1, true)
+                if (values.Id ~= id or not holds) and not (lenient(tolerant) and taken) then
                     VDeactivateFilter("T")
                     return wrong("%s: found record %s, %s", what, tostring(values.Id),
                                  values.Id == id and "which does not hold it" or "another")
                 end
                 local problem = differs(values, false)
-                if problem and not (tolerant and dropped(values)) then
+                if problem and not (lenient(tolerant) and dropped(values)) then
                     VDeactivateFilter("T")
                     return wrong("%s: %s", what, problem)
                 end
@@ -181,7 +203,7 @@ local function search(round, tolerant)
                 ok, message, code = VReadNext("T", item)
             end
             VDeactivateFilter("T")
-            if holds and found == 0 and not tolerant then return wrong("%s: not found", what) end
+            if holds and found == 0 and not lenient(tolerant) then return wrong("%s: not found", what) end
         end
     end
 end
@@ -206,6 +228,14 @@ rebuilt, why, number = VIndex("T")
 if not rebuilt then
     failed("rebuild", why, number)
     reported = true
+    if number == 72103 then
+        adopted = {}
+        for _, s in ipairs {1, 2} do
+            for _, record in pairs((set.model(s, 1))) do
+                adopted[record.values.Note], adopted[record.values.Blob] = true, true
+            end
+        end
+    end
     rebuilt, why, number = VIndex("T", vNdxNormal + 0x40)
     if not rebuilt then failed("rebuild with the memos' check", why, number) end
 end
