@@ -24,9 +24,16 @@ private:
     char m_szLastUsed[nNameSize] = "";
 };
 
-/// Fills the file's buffer unless the command that answered `bResult` left an error, and passes that answer on.
-bool bFetchAfter(const CVVXContext& clContext, const char* pszFile, bool bResult) {
+/// After a write: fills the file's buffer unless the write left an error, and passes its answer on.
+bool bFetchAfterWrite(const CVVXContext& clContext, const char* pszFile, bool bResult) {
     if (!clContext.piGetVXContext()->bError()) clContext.UpdateRecordFromRZVX(pszFile);
+    return bResult;
+}
+
+/// After a read, a move or an assignment: fills the file's buffer when it succeeded. One that failed without an error,
+/// such as a read past the last record, leaves the buffer as the program left it.
+bool bFetchAfter(const CVVXContext& clContext, const char* pszFile, bool bResult) {
+    if (bResult) clContext.UpdateRecordFromRZVX(pszFile);
     return bResult;
 }
 
@@ -103,7 +110,7 @@ bool CVVXContext::VActiveFiltre(Text pszFile, Text pszItem) {
 bool CVVXContext::VAjoute(Text pszFile, uint32_t dwOptions) {
     const CFileName clFile(*m_piContext, pszFile);
     if (!bSendRecord(*this, clFile)) return false;
-    return bFetchAfter(*this, clFile, m_piContext->bVAjoute(clFile, dwOptions));
+    return bFetchAfterWrite(*this, clFile, m_piContext->bVAjoute(clFile, dwOptions));
 }
 
 bool CVVXContext::VAlias(Text pszFile, Text pszAlias, Text pszAbbreviation) {
@@ -168,8 +175,8 @@ void* CVVXContext::VConstruitValCle(Text pszFile, Text pszItem, ...) {
 
 bool CVVXContext::VCopieEnreg(Text pszTarget, Text pszSource, Text pszItems, Text pszSourceItems, uint32_t dwOptions) {
     if (!bSendRecord(*this, pszSource)) return false;
-    return bFetchAfter(*this, pszTarget,
-                       m_piContext->bVCopieEnreg(pszTarget, pszSource, pszItems, pszSourceItems, dwOptions));
+    return bFetchAfterWrite(*this, pszTarget,
+                            m_piContext->bVCopieEnreg(pszTarget, pszSource, pszItems, pszSourceItems, dwOptions));
 }
 
 bool CVVXContext::VCreation(Text pszFile, Text pszPassword) {
@@ -217,7 +224,7 @@ bool CVVXContext::VDetruitVue(Text pszView) {
 bool CVVXContext::VEcrit(Text pszFile, int64_t llRecord, uint32_t dwOptions) {
     const CFileName clFile(*m_piContext, pszFile);
     if (!bSendRecord(*this, clFile)) return false;
-    return bFetchAfter(*this, clFile, m_piContext->bVEcrit(clFile, llRecord, dwOptions));
+    return bFetchAfterWrite(*this, clFile, m_piContext->bVEcrit(clFile, llRecord, dwOptions));
 }
 
 bool CVVXContext::VEffaceVue(Text pszView) {
@@ -475,7 +482,7 @@ _eVMODE CVVXContext::VMode(Text pszFile, _eVMODE eMode, _eVLOCKMETHOD eMethod) {
 bool CVVXContext::VModifie(Text pszFile, int64_t llRecord, uint32_t dwOptions) {
     const CFileName clFile(*m_piContext, pszFile);
     if (!bSendRecord(*this, clFile)) return false;
-    return bFetchAfter(*this, clFile, m_piContext->bVModifie(clFile, llRecord, dwOptions));
+    return bFetchAfterWrite(*this, clFile, m_piContext->bVModifie(clFile, llRecord, dwOptions));
 }
 
 int64_t CVVXContext::VNbEnr(Text pszFile, uint32_t dwOptions) {

@@ -11,8 +11,8 @@
 /// VErreurInfo say why a command failed.
 ///
 /// The program keeps its records in buffers of its own, which it associates with file names. A buffer holds the items
-/// in their order, without padding. It is copied into the engine before a write, and filled after a read, a write or
-/// an assignment that left no error. An empty file name is the file last used.
+/// in their order, without padding. It is copied into the engine before a write, and filled after a write that left
+/// no error and after a read, a move or an assignment that succeeded. An empty file name is the file last used.
 ///
 /// A `char*` result may be null, and goes back through DeleteString.
 class [[gnu::visibility("default")]] CVVXContext {

@@ -81,12 +81,17 @@ TEST_F(ContextFacade, BuffersFollowTheirFileWhateverTheCaseOfItsName) {
     EXPECT_EQ(m_stRecord.llId, 2);
     EXPECT_STREQ(m_stRecord.szName, "Abel");
 
-    // A read that fails leaves the buffer as it was.
+    // A read that fails leaves the buffer as the program left it, also when it failed without an error, past the
+    // last record, and the engine's current record stays the one read before.
+    std::strcpy(m_stRecord.szName, "Edited");
     EXPECT_FALSE(m_clBase.VLit("Customer", 99, opt::Default));
-    EXPECT_STREQ(m_stRecord.szName, "Abel");
+    EXPECT_STREQ(m_stRecord.szName, "Edited");
 
     ASSERT_TRUE(m_clBase.VLitSuivant("", "Name", opt::Default)) << sError();
     EXPECT_STREQ(m_stRecord.szName, "Zola");
+    std::strcpy(m_stRecord.szName, "Edited");
+    EXPECT_FALSE(m_clBase.VLitSuivant("", "Name", opt::Default));
+    EXPECT_STREQ(m_stRecord.szName, "Edited");
 
     // Without a buffer the read still moves, and copies nothing.
     ASSERT_TRUE(m_clBase.bDeleteAssociation("Customer"));
