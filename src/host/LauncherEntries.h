@@ -8,7 +8,8 @@
 //     KL_Run_Res                      or, for a daemon:  KL_Run_Service ... KL_Term_Service
 //     KL_SetParam(End), TermLibrary, dlclose
 //
-// The first three and the run entry are indispensable. A start that fails midway goes straight to the last line.
+// The first three and the run entry are indispensable. A start that fails midway goes straight to the last line, but
+// without TermLibrary unless pQueryProxy(nLauncherProxy) gave its interface.
 #pragma once
 
 #include <cstdint>
