@@ -920,7 +920,12 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
             break;
         }
     }
-    const bool bInWindow = m_bValid && !m_bOut && m_nUsed != 0 && m_astRing[m_nCurrent].llRecord == llRecord;
+    // The window answered another browse than a saved search, which the server puts back with the position: only a
+    // position saved outside a search is answered from the window.
+    const auto* pclServerBrowse = dynamic_cast<const CLastItem*>(pclServer);
+    const bool bSavedSearch = pclSaved->bActiveSearch() && pclServerBrowse && pclServerBrowse->bActiveSearch();
+    const bool bInWindow =
+        !bSavedSearch && m_bValid && !m_bOut && m_nUsed != 0 && m_astRing[m_nCurrent].llRecord == llRecord;
     if (bInWindow && !pclSaved->bActiveSearch()) {
         // The window may have answered a search that the saved browse did not have: its marks and the positions of
         // its lines, which the next page request sends back, are left out of it.
@@ -939,6 +944,8 @@ void CCachePage::xVRetourPosition(CRecordedPosition* pclPosition, uint32_t dwOpt
         });
         __xCheckReply(clMessage, dwResult);
         const uint32_t nLines = __Deserialise(clMessage, dwResult);
+        // The server stands in the saved search again, and marks the lines that hold what it seeks.
+        if (bSavedSearch) m_dwFlags |= SearchAnswered;
         bool bStands;
         {
             const std::lock_guard clRing(m_clRingLock);

@@ -574,6 +574,27 @@ case("a return to a saved position leaves a search behind, and so does a write t
     end
 end)
 
+case("a return to a position saved in a search goes on with the search", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey},
+                           {"N", vItemInteger4, KeyType = vUniqueKey}})
+    for n, word in ipairs {"b", "a", "b", "c", "a"} do assert(add("T", {Word = word, N = n})) end
+    -- A browse of the same item in between puts the saved record among those that it read (a2 a5 b1 b3 c4).
+    for _, each in ipairs {{"N", 3, {4}}, {"Word", "b", {3, 4}}} do
+        local item, value, beyond = table.unpack(each)
+        assert(VReadSeekFirst("T", item, value))
+        local saved = VRecNum("T")
+        local id = VSavePosition("T", item)
+        assert(VReadFirst("T", item) and VReadNext("T", item))
+        assert(VRestorePosition(id))
+        equal({VRecNum("T"), VFound("T")}, {saved, true}, item)
+        for rank, record in ipairs(beyond) do
+            local matches = rank < #beyond
+            equal({VReadNext("T", item), t.N, VFound("T"), VOut("T")}, {matches, record, matches, false},
+                  ("%s, read %d after the return"):format(item, rank))
+        end
+    end
+end)
+
 case("a return to a saved position finds its record, though a browse had run out when it was saved", function()
     local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4}})
     for n, word in ipairs {"b", "a", "c"} do assert(add("T", {Word = word, N = n})) end
