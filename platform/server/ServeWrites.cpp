@@ -30,6 +30,22 @@ CRef<CRecord> xpclReadRecord(CSerialiseClientServeur& clParts, int nPart, CVXCli
     return CRef<CRecord>::Share(pclRecord);
 }
 
+/// The items, one a line, whose stored value is neither the one that the client read nor the one that it writes, as
+/// a local file names them: no composite key and no memo. Empty when there is no conflict.
+CTString sConflictingItems(CDataAccess& clAccess, const CRecord* pclRead, const CRecord* pclDisk,
+                           const CRecord* pclSent) {
+    CTString sItems;
+    if (pclDisk->bSameContent(pclRead, true)) return sItems;
+    for (uint32_t nItem = 0; nItem < clAccess.nGetNumItemData(); ++nItem) {
+        const CItemData* pclItem = clAccess.pclGetNItemData(nItem);
+        if (pclItem->pclGetItem()->bIsComposedKey() || pclItem->pclGetItem()->bMemo_()) continue;
+        if (!pclItem->bHasChanged(pclDisk, pclRead, -1) || !pclItem->bHasChanged(pclDisk, pclSent, -1)) continue;
+        if (!sItems.bEstVide()) sItems.Add("\r\n");
+        sItems.Add(pclItem->pszGetName());
+    }
+    return sItems;
+}
+
 /// The integrity rules of a file with links may have changed the records of the files linked to it, whose pages are
 /// told as well.
 void NotifyLinkedFiles(stRequest& stCall, CAccessInUse& clUse) {
@@ -93,11 +109,17 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
         clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         if (clAccess.bGetVEnDehors())
             xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
-        // The record changed since the client read it: the client keeps the file's for its error assistance. A
-        // modify of another record than the one read replaces it without a check, as on a local file.
+        // The record changed since the client read it, in an item that the client changes too: the client keeps the
+        // file's for its error assistance. A modify of another record than the one read replaces it without a check,
+        // as on a local file.
         const bool bReadRecord = pclRead->llGetRecNum() == llRecord;
-        if (bReadRecord && !clAccess.pclGetCurrentRecord()->bSameContent(pclRead.get(), true)) {
+        const CTString sConflict =
+            bReadRecord ? sConflictingItems(clAccess, pclRead.get(), clAccess.pclGetCurrentRecord(), pclSent.get())
+                        : CTString();
+        if (!sConflict.bEstVide()) {
             CXError clConflict = clMakeError(family::ServerLink, nSite, err::ModificationConflict);
+            clConflict.AddInfo(EIT_ITEMNAME, sConflict.pszGet());
+            clConflict.AddInfo(EIT_LOGICALTABLENAME, clUse.stGet().sName.c_str());
             __nTransformUserErrorCodeForUser(&clConflict);
             stCall.clReply.bSerialiseErreur(&clConflict, CSerialiseClientServeur::nComToXErrorFlags(pclForm));
             stCall.clReply.AddPart(

@@ -137,4 +137,35 @@ case("after a lost race the program reads the three records of the conflict, and
     end)
 end)
 
+case("a conflict names the items changed on both sides; one elsewhere to others or to the same value is none", function()
+    local items = {{"Id", vItemInteger4, KeyType = vUniqueKey}, {"A", vItemInteger4}, {"B", vItemText, Size = 5},
+                   {"K", vItemText, KeyExpression = "A+B", KeyType = vDuplicatesKey}, {"M", vItemTextMemo},
+                   {"C", vItemInteger4}}
+    assert(VMode(vModeMulti))
+    local t = create("T", items)
+    assert(add("T", {Id = 1, A = 1, B = "b", M = "m", C = 0}))
+    local other = NewContext()
+    other:run(function() assert(VMode(vModeMulti)); describe("T", items) end)
+    -- Each step: what the other context writes, what this one then writes over the record that it read before, and
+    -- the items of the conflict, or none when the write goes through.
+    local steps = {{{A = 2, B = "c", M = "m2"}, {A = 3, B = "d", M = "m3", C = 9}, "A\r\nB"},
+                   {{A = 5, C = 1}, {A = 5, C = 2}, "C"},
+                   {{A = 6, M = "m4"}, {A = 6, B = "e"}, nil}}
+    for rank, step in ipairs(steps) do
+        local elsewhere, here, conflict = table.unpack(step)
+        assert(VRead("T", 1))
+        other:run(function(values) assert(VRead("T", 1)); fill("T", values); assert(VModify("T")) end, elsewhere)
+        fill("T", here)
+        if conflict then
+            fails(70700, VModify("T"))
+            equal(VErrorInfo(vErrItem), conflict, ("the items of conflict %d"):format(rank))
+        else
+            assert(VModify("T"))
+            assert(VRead("T", 1))
+            equal({t.A, t.B, t.C}, {6, "e", 1}, "the write that crosses no change")
+        end
+    end
+    other:close()
+end)
+
 return run()

@@ -372,9 +372,10 @@ TEST_F(ServerBrowse, ReadsCountsAndModifiesRecords) {
     EXPECT_EQ(clPages.Read<uint32_t>(), 7u);
     EXPECT_EQ(stGetPage(ePARSEDIRECTION::Last, -1, 1).asNames, Names{"quince"});
 
-    // A second modify from the same reading finds the record changed: the file's record comes with the error.
+    // A second modify from the same reading, of the name changed since, finds the record changed: the file's record
+    // comes with the error.
     CSerialiseClientServeur clStale;
-    WriteRenamed(clStale, *pclApple, "quince");
+    WriteRenamed(clStale, *pclApple, "pear");
     ASSERT_EQ(clClient().dwModifieRecord(m_pclSession, m_dwAccess, llApple, 0, &clStale), reply::Error);
     EXPECT_EQ(nErrorOf(reply::Error, clStale, clClient()), usererr::ModificationConflict);
     EXPECT_EQ(sValue(*pclReadRecord(*clStale.pclGetRZBufferPartie(1, true), clClient()), *m_pclDesc, "Name"), "quince");
