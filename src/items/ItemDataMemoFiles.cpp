@@ -112,9 +112,12 @@ void CItemDataMemo::vxSetInfoAsAttachedFile(const CItemData* pclSource, bool bAt
 void CItemDataMemo::vxSetInfoAsAttachedFile(bool bAttached, bool bLoaded, const char* pszFile,
                                             CMemoE::eUSERMEMOTYPE eType, uint32_t dwBinaryType, uint32_t dwSize,
                                             int32_t lFileTime, const char* pszUserInfo) {
-    CMemo* pclMemo = __pclGetFinalRecord()->xpclGetMemo(pclGetDataAccess(), m_nMemo, true);
+    CRecord* pclRecord = __pclGetFinalRecord();
+    CMemo* pclMemo = pclRecord->xpclGetMemo(pclGetDataAccess(), m_nMemo, true);
     pclMemo->vxSetInfoAsAttachedFile(pszFile, eType, dwBinaryType, dwSize, lFileTime, pszUserInfo);
     SetAttached(*pclMemo, bAttached, bLoaded);
+    // The record's memo is this one now: a later read of its header must not take the memo file's in its place.
+    __MarkChanged(pclRecord);
 }
 
 void CItemDataMemo::__xCopyThumb(CRecord* pclTarget, const CItemDataMemo& clSource, CRecord* pclSourceRecord) const {

@@ -225,6 +225,28 @@ TEST_F(DataAccess, TheMemoOfATransactionTakesTheKindOfItsFile) {
     EXPECT_EQ(clThrownBy([&] { sKindOf(30); }).nGetUserErrorCode(), 72302u);
 }
 
+TEST_F(DataAccess, TheInformationOfAMemoFromATransactionStandsWithoutItsContent) {
+    pclAccess->xVCreation(eACCESS::ReadWrite, nullptr, 0);
+    const auto sInfoAfter = [&](const char* pszFile, uint32_t dwType) {
+        CRZBuffer clBuffer;
+        clBuffer << CTString(pszFile) << dwType << uint32_t{1} << uint32_t{2} << uint32_t{3} << CTString("mine");
+        pclAccess->vxSetInfoMemoFromTransactionBuffer(0, clBuffer.pbyGetUncodedBuffer(), clBuffer.dwGetUncodedSize());
+        const CHeapPtr<char> pszInfo(pclAccess->xpszVInfoMemo("Photo"));
+        const std::string sInfo = pszInfo ? pszInfo.get() : "";
+        return sInfo.substr(0, sInfo.find('\t', sInfo.find('\t') + 1));
+    };
+    // The next read of the information does not take the memo file's in its place: on a new record, and on one read
+    // from the file, whose memo there holds another file's information.
+    EXPECT_EQ(sInfoAfter("pic.bin", 23), "BIN\tpic.bin");
+    pclAccess->xVRAZ("*", 0, nullptr);
+    const std::string sFile = clFolder.sPath("photo.wav");
+    std::fclose(std::fopen(sFile.c_str(), "wb"));
+    pclAccess->vxVAttacheMemo("Photo", sFile.c_str(), CMemoE::eUSERMEMOTYPE::Sound, 0, "theirs", 0);
+    pclAccess->xVAjoute(0);
+    pclAccess->xVLit(1, 0, eLOCKTYPE::NoLock, false);
+    EXPECT_EQ(sInfoAfter("pic.bin", 20), "IMG\tpic.bin");
+}
+
 TEST_F(DataAccess, TheCriticalSectionIsLeftOnlyByTheThreadAndTheLevelsThatEnteredIt) {
     using namespace std::chrono_literals;
     const auto xOtherThread = [&] {
