@@ -403,8 +403,11 @@ void CDataAccessVXClient::__ReadReplyError(CSerialiseClientServeur& clReply, CXE
     if (clReply.nGetNbPartieTotal() < 1) return;
     CRZBuffer* pclPart = clReply.pclGetRZBufferPartie(0, true);
     pclPart->Read<uint8_t>();
-    CSerializeRPC::bDeserializeErreur(pclPart, pclError, CSerialiseClientServeur::nComToXErrorFlags(__pclClient()));
-    pclError->ChangeUserError(err::ServerReported, __pszDatabase());
+    // The caller's object may still hold an earlier error, whose messages the server's would only join.
+    CXError clServer;
+    CSerializeRPC::bDeserializeErreur(pclPart, &clServer, CSerialiseClientServeur::nComToXErrorFlags(__pclClient()));
+    clServer.ChangeUserError(err::ServerReported, __pszDatabase());
+    *pclError = clServer;
 }
 
 bool CDataAccessVXClient::vbGetPropFile(int, CAny* pclValue, CXError* pclError) {

@@ -337,9 +337,18 @@ TEST_F(ServerAccess, PropertiesComeFromTheCacheOrTheServer) {
     ASSERT_TRUE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
     EXPECT_EQ(clValue.wGetType(), type::Bool);
     // A refusal fills the error and gives false, without throwing.
-    clServer.Answer(F::GetPropPasswordProtected, abyStandardReply(reply::Error, {abyErrorPart(70022, "no")}));
+    clServer.Answer(F::GetPropPasswordProtected,
+                    abyStandardReply(reply::Error, {abyErrorPart(70022, "first refusal")}));
     EXPECT_FALSE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
     EXPECT_EQ(clError.nGetUserErrorCode(), 70022u);
+    // A second refusal into the same error object carries only its own message.
+    clServer.Answer(F::GetPropPasswordProtected,
+                    abyStandardReply(reply::Error, {abyErrorPart(70023, "second refusal")}));
+    EXPECT_FALSE(clAccess.vbGetPropPasswordProtected(0, &clValue, &clError));
+    EXPECT_EQ(clError.nGetUserErrorCode(), 70023u);
+    const std::string sMessage = clError.pszGetUserMessage();
+    EXPECT_NE(sMessage.find("second refusal"), std::string::npos) << sMessage;
+    EXPECT_EQ(sMessage.find("first refusal"), std::string::npos) << sMessage;
 }
 
 TEST_F(ServerAccess, ThePageSettingsStayHereAndOtherStatusesGoToTheServer) {
