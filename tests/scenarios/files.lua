@@ -218,6 +218,16 @@ case("an enciphered file needs its password", function()
     equal(column("People", "Note", "Id")[1], "Maud's note")
 end)
 
+case("a file that is not open gives the identifications kept in its data file", function()
+    local analysis, file = ("0123456789ABCDEF"):rep(2), ("11111111AAAAAAAA"):rep(2)
+    WriteAnalysis("shop.rzd", {Name = "Shop", GUID = analysis, Files = {
+        {Name = "T", GUID = file, Items = {{Name = "N", Type = vItemInteger4, KeyType = vUniqueKey}}}}})
+    assert(VOpenAnalysis("shop.rzd"))
+    assert(VCreation("T") and add("T", {N = 1}) and VClose("T"))
+    local t = Properties("T")
+    equal({t.GUIDAnalysis, t.GUIDFile}, {analysis, file})
+end)
+
 case("aliases, names, directories and declarations lead to the right files", function()
     create_people()
     assert(os.execute("mkdir other"))
