@@ -12,6 +12,7 @@
 #include "items/ItemData.h"
 #include "native/SQLConnexion.h"
 #include "storage/CopyContext.h"
+#include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
@@ -446,9 +447,12 @@ CSQLRequeteVX::CSQLRequeteVX(const char* pszName, CSQLConnexion* pclConnection) 
 
 bool CSQLRequeteVX::xbSQLExec(const char* pszSQL, CContext* pclContext) {
     m_pclContext = pclContext;
-    // The SQL library's service is borrowed for the run and given back on every way out.
+    // The SQL library's service is borrowed for the run and given back on every way out. These functions have no option
+    // by which a program could ask that a write keep the unique keys unique, so it always does; an UPDATE or a DELETE
+    // then runs in a transaction of its own, which a duplicate undoes whole.
     _SetDataAccess(pclContext->pclGetTableManager()->xpclInitNewQuery(
-        m_sName.pszGet(), static_cast<CTableManager::ConnectionDesc*>(nullptr), 0, CAUStringManip(pszSQL)));
+        m_sName.pszGet(), static_cast<CTableManager::ConnectionDesc*>(nullptr), opt::CheckDuplicates,
+        CAUStringManip(pszSQL)));
     if (!m_pclDataAccess) return true;
     m_nColumns = static_cast<int32_t>(m_pclDataAccess->nGetNumItemData());
     pclContext->pstGetVariableSQL55()->NbCol = m_nColumns;

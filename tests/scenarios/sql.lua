@@ -62,6 +62,24 @@ case("own files: a transaction is committed or rolled back", function()
     fails(72302, SQLTransaction(7))
 end)
 
+case("own files: a statement that would put a duplicate into a unique key fails, opens no window, changes nothing",
+     function()
+    shop()
+    equal(SQLConnecte("shop.rzd", "", ""), -1)
+    assert(VCreation("Customer"))
+    for id, name in ipairs {"ann", "bob"} do assert(add("Customer", {Id = id, Name = name})) end
+    for _, text in ipairs {
+        "INSERT INTO Customer (Id, Name) VALUES (1, 'dup')",
+        "UPDATE Customer SET Id = 2 WHERE Name = 'ann'",
+    } do
+        LastWindow = nil
+        fails(70010, SQLExec(text, "W"))
+        equal({LastWindow, VErrorDuplicates()}, {nil, true}, text)
+    end
+    equal(SQLExec("SELECT Id, Name FROM Customer ORDER BY Id", "Q"), 1)
+    equal(rows("Q"), {"1|ann", "2|bob"})
+end)
+
 case("own files: bound variables take the columns of each row, a text losing only its trailing spaces", function()
     shop()
     equal(SQLConnecte("shop.rzd", "", ""), -1)
