@@ -1,5 +1,6 @@
 #include "clientcache/CacheEnreg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <random>
@@ -387,15 +388,29 @@ void CCacheEnreg::xCheckLockForOperation(CDataAccess* pclAccess, eOPERATION eOpe
     }
 }
 
+namespace {
+
+bool bHeldBy(const CLockDescVXClient& clLock, CDataAccess* pclAccess) {
+    const uint32_t dwServerAccess = pclAccess ? pclAccess->dwGetDataAccessServer() : 0;
+    return clLock.bSameLocalDataAccess(pclAccess) ||
+           (dwServerAccess != 0 && clLock.bSameServerDataAccess(dwServerAccess));
+}
+
+}  // namespace
+
+std::vector<int64_t> CCacheEnreg::allGetLockedRecords(CDataAccess* pclAccess) {
+    const CCriticalScope clSection(m_clLockLock);
+    std::vector<int64_t> allRecords;
+    for (const auto& [llRecord, pclLock] : m_mapLocks)
+        if (bHeldBy(*pclLock, pclAccess)) allRecords.push_back(llRecord);
+    std::ranges::sort(allRecords);
+    return allRecords;
+}
+
 void CCacheEnreg::xDeleteAllLocks(CDataAccess* pclAccess) {
     const CCriticalScope clSection(m_clLockLock);
     m_pclFileLock.reset();
-    const uint32_t dwServerAccess = pclAccess ? pclAccess->dwGetDataAccessServer() : 0;
-    std::erase_if(m_mapLocks, [&](const auto& stEntry) {
-        const CLockDescVXClient& clLock = *stEntry.second;
-        return clLock.bSameLocalDataAccess(pclAccess) ||
-               (dwServerAccess != 0 && clLock.bSameServerDataAccess(dwServerAccess));
-    });
+    std::erase_if(m_mapLocks, [&](const auto& stEntry) { return bHeldBy(*stEntry.second, pclAccess); });
 }
 
 void CCacheEnreg::RemoveAllLockFromAllClient() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/CriticalSection.h"
 #include "base/RZUnknown.h"
@@ -85,6 +86,8 @@ public:
     /// Refuses what a lock of someone else forbids, after the configured tries.
     void xCheckLockForOperation(CDataAccess* pclAccess, eOPERATION eOperation, int64_t llRecord, eLOCKTYPE eType,
                                 bool bOption);
+    /// The records whose lock `pclAccess` holds, by the descriptions that xDeleteAllLocks would drop for it.
+    std::vector<int64_t> allGetLockedRecords(CDataAccess* pclAccess);
     void xDeleteAllLocks(CDataAccess* pclAccess);
     void RemoveAllLockFromAllClient();
     /// The server-side locks of the file, which a lost link may have released unseen.

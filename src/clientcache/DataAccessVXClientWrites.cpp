@@ -384,7 +384,10 @@ void CDataAccessVXClient::xVDebloqueFichierAndDeleteAllLocks() {
             &clReply);
         m_pclCacheEnreg->SetFileUnlocked();
     } else {
+        // Such a server only unlocks the file: the record locks of the access are given back one by one, as the
+        // combined function would, so that none stays held there once the command says that they are gone.
         xVDebloqueFichier();
+        for (const int64_t llRecord : m_pclCacheEnreg->allGetLockedRecords(this)) xVDebloqueNumEnr(llRecord);
     }
     xDeleteAllLocks(eDELETE_LOCKS_MODE::User);
 }

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "access/RecordedPositionList.h"
 #include "base/Scope.h"
@@ -24,7 +26,8 @@
 namespace {
 
 struct ServerFiles : CServerAnalysisTest<CTestServer> {
-    ServerFiles() {
+    /// On a server that announces these capabilities; its own by default.
+    explicit ServerFiles(std::string sCapabilities = "") : CServerAnalysisTest(std::move(sCapabilities)) {
         using enum eVXTYPES;
         WriteAnalysis(
             {{.sName = "Customer",
@@ -201,6 +204,37 @@ TEST_F(ServerFiles, ALockOfAnotherClientRefusesAChangeUntilItIsReleased) {
     EXPECT_TRUE(bWaitFor([&] { return clWriter.pclGetCacheEnreg()->eGetRecordLockType(2) == eLOCKTYPE::NotAsked; }));
     EXPECT_TRUE(pclContext->bVModifie("Customer", 0, 0)) << sError();
 }
+
+namespace {
+
+/// A server with its own capabilities, and one that lacks the function that unlocks a file and its records at once.
+struct FileUnlocks : ServerFiles, testing::WithParamInterface<const char*> {
+    FileUnlocks() : ServerFiles(GetParam()) {}
+};
+
+}  // namespace
+
+TEST_P(FileUnlocks, AnUnlockOfTheFileGivesBackEveryRecordLockOfTheAccess) {
+    ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
+    for (int64_t i = 1; i <= 3; ++i) {
+        SetValues(*pclAccessOf("Customer"), i, "x");
+        ASSERT_TRUE(pclContext->bVAjoute("Customer", 0)) << sError();
+    }
+    for (const int64_t llRecord : {1, 3}) ASSERT_TRUE(pclContext->bVBloqueNumEnr("Customer", llRecord, opt::LockWrite));
+    ASSERT_TRUE(pclContext->bVDebloqueFichier("Customer")) << sError();
+
+    clEngine.SetVNbEssais(0);
+    CContext* pclOther = pclOpenContext();
+    const ScopeExit clRelease([&] { pclOther->nExternalRelease(); });
+    for (const int64_t llRecord : {1, 3})
+        ASSERT_TRUE(pclOther->bVBloqueNumEnr("Customer", llRecord, opt::LockWrite))
+            << llRecord << ": " << pclOther->pclGetError()->pszGetUserMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FileUnlocks, testing::Values("", "1,2,4,13,26,28,38,75"),
+                         [](const testing::TestParamInfo<const char*>& stInfo) {
+                             return *stInfo.param ? "WithoutTheCombinedUnlock" : "OfItsOwn";
+                         });
 
 TEST_F(ServerFiles, AMemoIsWrittenAndReadAtItsFirstUse) {
     ASSERT_TRUE(pclContext->bVCreationSiInexistant("Customer", nullptr)) << sError();
