@@ -386,6 +386,21 @@ case("moves and searches that only position, places in thousandths, and a change
     assert(not VRestorePosition(position))
 end)
 
+case("a return to a saved position gives the record back its new-record mark of that time", function()
+    create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}})
+    for _, word in ipairs {"a", "b"} do assert(add("T", {Word = word})) end
+    local properties = Properties("T")
+    for _, reset in ipairs {true, false} do
+        assert(VReadFirst("T", "Word"))
+        if reset then assert(VReset("T")) end
+        local position = ok(VSavePosition("T", "Word"))
+        assert(VReadLast("T", "Word"))
+        if not reset then assert(VReset("T")) end
+        assert(VRestorePosition(position))
+        equal(properties.NewRecord, reset, reset and "reset before the save" or "reset after it")
+    end
+end)
+
 case("a position of every browse is returned to in a thread's copy of the context, where each browse goes on", function()
     local t = create("P", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}})
     for n, word in ipairs {"d", "b", "e", "a", "c"} do assert(add("P", {Word = word, N = n})) end
