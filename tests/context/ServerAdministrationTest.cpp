@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "base/LittleEndian.h"
@@ -608,18 +609,31 @@ TEST_F(Administration, ALogInformationIsNeverWrittenBeyondWhatItHolds) {
     m_pclContext->FreeMemory(reinterpret_cast<void**>(&pszText));
 }
 
-TEST_F(Administration, TheThroughputComesFromTheLastTwoProbes) {
-    const std::tuple<const char*, uint32_t, uint32_t, uint64_t> astCases[] = {
-        // The server's own time is taken off the time measured: a negative one stands for a slow link.
-        {"a slow link is measured with the smallest block", 1000, 3000, 1024 * 32000 / 2000},
-        {"a final probe that comes back faster measures nothing", 3000, 1000, 77},
+TEST_F(Administration, TheBlockGrowsWhileTheLinkIsFastAndTheThroughputComesFromTheLastTwoProbes) {
+    struct stCase {
+        const char* pszCase;
+        std::map<uint32_t, uint32_t> mapDelays;  ///< milliseconds of each probe size; the others take none
+        std::vector<uint32_t> adwSizes;
+        uint64_t ullExpected;
     };
-    for (const auto& [pszCase, dwFirst, dwFinal, ullExpected] : astCases) {
-        SCOPED_TRACE(pszCase);
+    const stCase astCases[] = {
+        // The server's own time is taken off the time measured: a negative one stands for a slow link.
+        {"a slow link is measured with the smallest block",
+         {{1024, 1000}, {3072, 3000}},
+         {1024, 3072},
+         1024 * 32000 / 2000},
+        {"a final probe that comes back faster measures nothing", {{1024, 3000}, {3072, 1000}}, {1024, 3072}, 77},
+        {"the block grows until a probe takes a tenth of a second",
+         {{102400, 2000}, {307200, 4000}},
+         {1024, 10240, 102400, 307200},
+         uint64_t{102400} * 32000 / 2000},
+    };
+    for (const stCase& stRow : astCases) {
+        SCOPED_TRACE(stRow.pszCase);
         CScriptedPeer& clPeer = clServer("Cnx", stEvery);
-        clPeer.On(F::PingPong, [&, dwFirst = dwFirst, dwFinal = dwFinal](const stPeerFrame& stRequest) {
-            const uint32_t dwSize = LoadLE<uint32_t>(stRequest.abyBody.data());
-            const uint32_t dwDelay = dwSize == 1024 ? dwFirst : dwFinal;
+        clPeer.On(F::PingPong, [&](const stPeerFrame& stRequest) {
+            const auto itDelay = stRow.mapDelays.find(LoadLE<uint32_t>(stRequest.abyBody.data()));
+            const uint32_t dwDelay = itDelay == stRow.mapDelays.end() ? 0 : itDelay->second;
             clPeer.Reply(stRequest, abyBlock({}) + w(0u - dwDelay) + abyStandardReply(2));
         });
         uint64_t ullThroughput = 77;
@@ -628,9 +642,10 @@ TEST_F(Administration, TheThroughputComesFromTheLastTwoProbes) {
         for (const stPeerFrame& stFrame : clPeer.astReceived())
             if (stFrame.nFunction == static_cast<int16_t>(F::PingPong))
                 adwSizes.push_back(LoadLE<uint32_t>(stFrame.abyBody.data()));
-        EXPECT_EQ(adwSizes, (std::vector<uint32_t>{1024, 3072}));
+        EXPECT_EQ(adwSizes, stRow.adwSizes);
         // A few milliseconds of the link itself may come in.
-        EXPECT_NEAR(static_cast<double>(ullThroughput), static_cast<double>(ullExpected), ullExpected / 50.0 + 1);
+        EXPECT_NEAR(static_cast<double>(ullThroughput), static_cast<double>(stRow.ullExpected),
+                    stRow.ullExpected / 50.0 + 1);
     }
 }
 
