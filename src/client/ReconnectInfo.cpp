@@ -89,9 +89,9 @@ void CReconnectInfo::xExecute() {
         pclRequest->bTermineSerialisation();
 
         CSerialiseClientServeur clReply;
-        const uint32_t dwResult =
-            clReply.xdwCheck(pclClient->dwReconnect(pclSession, pclRequest, &clReply), pclClient, pszServer);
-        if (dwResult == reply::Done) continue;
+        // Whatever the result but an error, the server's answers are taken: a server that calls itself done may still
+        // have answered some objects, and a reply without parts answers none.
+        clReply.xdwCheck(pclClient->dwReconnect(pclSession, pclRequest, &clReply), pclClient, pszServer);
         if (!clReply.bDeserialisation()) xThrowInvalidMessage(pszServer);
 
         std::unordered_map<uint64_t, IReconnectable*> mapSent;

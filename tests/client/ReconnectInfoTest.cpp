@@ -141,6 +141,27 @@ TEST_F(Reconnection, AnAnswerForAnObjectThatTheRequestDidNotNameIsRefused) {
     EXPECT_EQ(clAccess.nPatched, 0);
 }
 
+// A server that calls itself done may still answer some of the objects, and those answers are taken.
+TEST_F(Reconnection, TheAnswersOfAReplyAreTakenWhateverItsResult) {
+    CScriptedPeer clPeer({eFONC_CS::Reconnection});
+    CNAVXConnection* pclSession = pclLost(clPeer);
+    CReconnectInfo clInfo;
+    pclSession->xReconnect(&clInfo);
+    clInfo.xReconnectSession();
+    CObject clAccess(pclSession, reconnect::DataAccess, "access");
+    CObject clLock(pclSession, reconnect::Lock, "lock");
+    clAccess.vxReconnect(&clInfo);
+    clLock.vxReconnect(&clInfo);
+    clPeer.On(F::Reconnect, [&](const stPeerFrame& stFrame) {
+        const uint64_t qwLock = astPartsOf(stFrame).at(1).qwIdentity;
+        clPeer.Reply(stFrame, abyStandardReply(reply::Done, {abyIdentity(qwLock) + abyWord(78)}));
+    });
+    clInfo.xExecute();
+    EXPECT_EQ(clLock.nPatched, 1);
+    EXPECT_EQ(clLock.dwAnswer, 78u);
+    EXPECT_EQ(clAccess.nPatched, 0);
+}
+
 TEST_F(Reconnection, NothingIsSentForALiveLinkNorForASessionWhoseObjectsWriteNothing) {
     CScriptedPeer clPeer({eFONC_CS::Reconnection});
     Describe("Office", clPeer);
