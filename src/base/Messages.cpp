@@ -32,10 +32,13 @@ static_assert(std::ranges::is_sorted(anEngineNumbers), "EngineMessages.def must 
 std::atomic<PFNLoadString> gpfnLoadStringRZM = nullptr;
 std::atomic<bool> gbLangue2 = false;
 
+/// Identifiers have 16 bits.
+constexpr uint32_t IdentifierMask = 0xFFFF;
+
 const char* pszOwnText(uint32_t nNumber) {
     if (const char* pszText = pszMessageRow(nNumber)) return pszText;
-    // Identifiers have 16 bits. The text of an error code's identifier is in the row of that code.
-    const uint32_t nId = nMessageIdOf(nNumber) & 0xFFFF;
+    // The text of an error code's identifier is in the row of that code.
+    const uint32_t nId = nMessageIdOf(nNumber) & IdentifierMask;
     if (const char* pszText = pszMessageRow(nId)) return pszText;
     for (const stErrorDef& stDef : gstErrorDef) {
         const char* pszText = stDef.nMessageId == nId ? pszMessageRow(stDef.nCode) : nullptr;
@@ -91,19 +94,26 @@ bool RZM_bLoadString(uint32_t nId, CTString* pclText) {
 }
 
 bool DLLRES_bLoadString(uint32_t nId, CTString* pclText) {
-    if (RZM_bLoadString(nMessageIdOf(nId), pclText)) return true;
-    const char* pszText = pszOwnText(nId);
+    if (RZM_bLoadString(nId, pclText)) return true;
+    const char* pszText = pszOwnText(nId & IdentifierMask);
     if (pszText) pclText->Set(pszText);
     return pszText != nullptr;
 }
 
 int DLLRES_nLoadString(uint32_t nId, char* pszBuffer, int nSize) {
     if (!pszBuffer || nSize <= 0) return 0;
-    if (const int nLength = RZM_nLoadString(nMessageIdOf(nId), pszBuffer, nSize); nLength > 0) return nLength;
-    const char* pszText = pszOwnText(nId);
+    if (const int nLength = RZM_nLoadString(nId, pszBuffer, nSize); nLength > 0) return nLength;
+    const char* pszText = pszOwnText(nId & IdentifierMask);
     const size_t nLength = std::string_view(pszText ? pszText : "").copy(pszBuffer, nSize - 1);
     pszBuffer[nLength] = '\0';
     return static_cast<int>(nLength);
+}
+
+bool bLoadMessageOfNumber(uint32_t nNumber, CTString* pclText) {
+    if (RZM_bLoadString(nMessageIdOf(nNumber), pclText)) return true;
+    const char* pszText = pszOwnText(nNumber);
+    if (pszText) pclText->Set(pszText);
+    return pszText != nullptr;
 }
 
 int DLLRES_nFormatMessageList(uint32_t nId, char** ppszOut, MessageArgs args) {

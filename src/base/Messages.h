@@ -79,11 +79,14 @@ void DLLRES_SetLangue(int nLangue2);
 bool DLLRES_bLangue2();
 void DLLRES_SetFichierRZM(const char* pszPath);
 
-/// The text of a message, from the machine's loader when it has one and otherwise from the rows. `nId` is a message
-/// identifier, or a user error code that stands for its message. False, with `pclText` unchanged, when there is none.
+/// The text of a message identifier, from the machine's loader when it has one and otherwise from the rows, where a
+/// number above 16 bits stands for its low 16 bits. False, with `pclText` unchanged, when there is none.
 bool DLLRES_bLoadString(uint32_t nId, CTString* pclText);
 /// The same into a buffer, cut to `nSize` - 1 characters. Returns the length written, 0 when there is no text.
 int DLLRES_nLoadString(uint32_t nId, char* pszBuffer, int nSize);
+/// The text of a message identifier or of a user error code: the loader is asked for the code's identifier, and the
+/// rows give a code's own text before the one that it shares with the other codes of its identifier.
+bool bLoadMessageOfNumber(uint32_t nNumber, CTString* pclText);
 
 /// The loader's text alone; 0 or false when it has none or no loader is installed.
 int RZM_nLoadString(uint32_t nId, char* pszBuffer, int nSize);

@@ -24,7 +24,7 @@ bool bIsEmpty(const char* pszText) {
 /// Gives the formatted message, or false and a debug text that says why there is none.
 bool bLoadMessage(uint32_t nId, MessageArgs args, std::string& sText) {
     CTString clFormat;
-    if (!DLLRES_bLoadString(nId, &clFormat)) {
+    if (!bLoadMessageOfNumber(nId, &clFormat)) {
         sText = sFormatMessage("##(CXError)-Ressource <%1$u> non chargée##"_ansi, MakeMessageArgs(nMessageIdOf(nId)));
         return false;
     }

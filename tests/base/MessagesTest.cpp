@@ -105,16 +105,37 @@ TEST(Messages, AreFoundByIdentifierOrByErrorCode) {
     ASSERT_TRUE(DLLRES_bLoadString(err::OpenFailed + 0x10000, &clText));
     EXPECT_STREQ(clText.pszGet(), pszMessageRow(err::OpenFailed));
     for (const uint32_t nNumber : {72326u, 608u}) {
-        ASSERT_TRUE(DLLRES_bLoadString(nNumber, &clText));
+        ASSERT_TRUE(bLoadMessageOfNumber(nNumber, &clText));
         EXPECT_STREQ(clText.pszGet(), pszMessageRow(72326));
     }
+    ASSERT_TRUE(bLoadMessageOfNumber(73239, &clText));
+    EXPECT_STREQ(clText.pszGet(), pszMessageRow(73239));
+}
+
+// What the machine asks for is an identifier, of 16 bits: a user error code stands for none of its own.
+TEST(Messages, AnIdentifierAboveSixteenBitsIsTakenForItsLowBits) {
+    CTString clText("kept");
+    // 70001 is 4465, which has no text; 70108 is 4572, the identifier of 73250.
+    EXPECT_FALSE(DLLRES_bLoadString(70001, &clText));
+    EXPECT_STREQ(clText.pszGet(), "kept");
+    ASSERT_TRUE(DLLRES_bLoadString(70108, &clText));
+    EXPECT_STREQ(clText.pszGet(), pszMessageRow(73250));
+
+    char szBuffer[100];
+    stLoadStringRequest stRequest{0, 70001, szBuffer, sizeof szBuffer, -1};
+    DLLRES_CommandeComposante(3, &stRequest);
+    EXPECT_EQ(stRequest.nResult, 0);
+    stRequest.nId = 70108;
+    DLLRES_CommandeComposante(3, &stRequest);
+    EXPECT_STREQ(szBuffer, pszMessageRow(73250));
 }
 
 TEST(Messages, EveryIdentifierOfTheErrorTableHasAText) {
     char szText[16];
+    CTString clText;
     for (const stErrorDef& stDef : gstErrorDef) {
         EXPECT_GT(DLLRES_nLoadString(stDef.nMessageId, szText, sizeof szText), 0) << stDef.nCode;
-        EXPECT_GT(DLLRES_nLoadString(stDef.nDetailId, szText, sizeof szText), 0) << stDef.nCode;
+        EXPECT_TRUE(bLoadMessageOfNumber(stDef.nDetailId, &clText)) << stDef.nCode;
     }
 }
 

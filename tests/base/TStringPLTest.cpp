@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/ErrorDefinitions.h"
 #include "base/ListeLangue.h"
 #include "base/Messages.h"
 #include "base/RZBuffer.h"
@@ -32,7 +33,7 @@ TEST(TStringPL, CompleteStringLeavesOutEmptyTexts) {
 
 TEST(TStringPL, FollowsAListOfLanguages) {
     CListeLangue clList;
-    for (const int nLangue : {2, 7, 5, 2}) clList.AjoutLangue(eLANGUE{nLangue}, err::InternalError);
+    for (const int nLangue : {2, 7, 5, 2}) clList.AjoutLangue(eLANGUE{nLangue}, nMessageIdOf(err::InternalError));
     clList.SupprimeLangue(eLANGUE{7});
     EXPECT_STRNE(clList.pszLibelleLangue(eLANGUE{5}), "");
     EXPECT_EQ(CTStringPL(&clList).eGetLangue(), eLANGUE{2});
