@@ -72,11 +72,12 @@ bool CContext::bVOuvreAnalyse(Text pszAnalysis, Text pszPassword) {
 }
 
 bool CContext::bVOuvreAnalyseEx(Text pszAnalysis, Text pszPassword, uint32_t dwOptions) {
-    return __bRunCommand([&] { xVOuvreAnalyse(pszAnalysis, pszPassword, dwOptions); });
+    return __bRunCommand("", shape::NonFatal, [&] { xVOuvreAnalyse(pszAnalysis, pszPassword, dwOptions); });
 }
 
 bool CContext::bVOuvreAnalyseFromBuffer(Text pszAnalysis, Text pszPassword, CSimpleBuffer* pclContent, Text pszExtra) {
-    return __bRunCommand([&] { m_clTableManager.xOpenAnalysis(pszAnalysis, pszPassword, pclContent, pszExtra); });
+    return __bRunCommand("", shape::NonFatal,
+                         [&] { m_clTableManager.xOpenAnalysis(pszAnalysis, pszPassword, pclContent, pszExtra); });
 }
 
 void CContext::xVOuvreAnalyse(Text pszAnalysis, Text pszPassword, uint32_t dwOptions) {

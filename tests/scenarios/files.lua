@@ -275,7 +275,10 @@ for _, service in ipairs {true, false} do
                                               {Name = "Sign", Type = vItemText, Size = 9, DefaultValue = "none"}}}},
             Links = {{Name = "In", SourceFile = "City", SourceKey = "Code", LinkedFile = "Shop", LinkedKey = "City"}},
         })
-        fails(71038, VOpenAnalysis("shop.rzd", "shut"))
+        -- A refused opening is a warning, whichever road read the file.
+        equal(select(2, fails(71038, VOpenAnalysis("shop.rzd", "shut"))), 2)
+        write_file("torn.rzd", read_file("shop.rzd"):sub(1, 40))
+        equal(select(2, fails(70105, VOpenAnalysis("torn.rzd"))), 2)
         assert(VOpenAnalysis("shop.rzd", "open"))
         equal(VListFile(), "City\r\nShop")
         assert(VCreationIfNotFound("*"))
