@@ -125,6 +125,10 @@ void CFTIndex::xReplaceWords(const CFileUser& clUser, int64_t llRecord, const FT
     });
 }
 
+void CFTIndex::xCheckLinks(const CFileUser& clUser) {
+    xInPass(*m_pclFile, clUser, eOPERATION::Browse, [&] { m_clTree.xCheckLinks(clUser); });
+}
+
 std::vector<int64_t> CFTIndex::xallSearch(const CFileUser& clUser, const FTWords& mapWords) {
     std::vector<stMatch> astMatches;
     if (!mapWords.empty())

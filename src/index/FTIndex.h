@@ -38,6 +38,9 @@ public:
     void xModifyRecord(const CFileUser& clUser, int64_t llRecord, const CFTIndexValues& clOld,
                        const CFTIndexValues& clNew);
 
+    /// Throws err::IndexDamaged, or the error of a node that cannot be read, when the tree does not hold together.
+    void xCheckLinks(const CFileUser& clUser);
+
     /// The words of a query as this index cuts them.
     FTWords xGetQueryWords(const char* pszQuery) const { return m_clTokenizer.xGetQueryWords(pszQuery); }
     /// The records that hold every word of the query: by decreasing sum of weights, then by number.

@@ -363,6 +363,9 @@ private:
     CBTree* __pclGetIndex(CDataAccess* pclAccess, const CItem* pclKey) const;
     /// Null for an unknown name.
     CFTIndex* __pclGetFTIndex(CDataAccess* pclAccess, const char* pszName) const;
+    /// Every key's tree, or the one of `pclItem`, with a gauge of `llActive` records.
+    void __xCheckBTrees(CTableAccess* pclAccess, CItemData* pclItem, IGaugeControl* piGauge, int64_t llActive,
+                        CTString* pclReport);
     /// The gauge takes a step every `llGaugeStep` entries; none for 0.
     void __xCheckBTree(CTableAccess* pclAccess, const CItem* pclKey, IGaugeControl* piGauge, int64_t llGaugeStep,
                        CTString* pclReport);

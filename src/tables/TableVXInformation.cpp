@@ -13,6 +13,7 @@
 #include "base/MessageFormat.h"
 #include "base/Messages.h"
 #include "index/BTree.h"
+#include "index/FTIndex.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItemKeyBTree.h"
@@ -216,8 +217,17 @@ void CTableVX::xVVerifieIndex(CTableAccess* pclAccess, CItemData* pclItem, IGaug
         }
     }
     if (!pclItem) m_pclFic->xCheckDeletedRecordLinks(pclAccess);
-    if (!__bIndexFile()) return;
+    if (__bIndexFile()) __xCheckBTrees(pclAccess, pclItem, piGauge, llActive, pclReport);
+    // Every node of the full-text trees, which a search may come to read.
+    if (!pclItem && __bFTIndexFile()) {
+        if (m_apclFTIndexes.size() < m_pclDesc->nGetNumFTIndex())
+            m_pclFtx->xThrowIndexError(pclAccess, err::IndexOutOfStep);
+        for (const auto& pclIndex : m_apclFTIndexes) pclIndex->xCheckLinks(pclAccess);
+    }
+}
 
+void CTableVX::__xCheckBTrees(CTableAccess* pclAccess, CItemData* pclItem, IGaugeControl* piGauge, int64_t llActive,
+                              CTString* pclReport) {
     const CIndexPass clPass(m_pclNdx.get(), pclAccess);
     const uint32_t nKeys = m_pclDesc->nGetNumKeys();
     const uint32_t nShare = pclItem ? 100 : 100 / nKeys;

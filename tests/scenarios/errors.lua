@@ -74,6 +74,28 @@ case("a damaged or lost index is rebuilt when the file is small enough, and only
     equal({t.N, VCheckIndex("T"), V.Error}, {20, 0, 0})
 end)
 
+local_only("a full-text search is no filter of a server's file")
+case("the check of a file's indexes finds the damage that the next read of them meets", function()
+    local search = "MATCH(Title, Note) AGAINST('fruit')"
+    for _, damaged in ipairs {{"t.ndx", function() return VReadSeekFirst("T", "Code", 3) end},
+                              {"t.ftx", function() return VFilter("T", search) end}} do
+        local file, read = damaged[1], damaged[2]
+        create_texts()
+        assert(VClose("T"))
+        local bytes = read_file(data_path(file))
+        write_file(data_path(file), bytes:sub(1, 1024) .. ("\0"):rep(#bytes - 1024))
+        V.AutoIndexingLimit = 0
+        equal(ok(VCheckIndex("T")), 1, file)
+        fails(70012, read())
+        V.AutoIndexingLimit = 100000
+        ok(read())
+        equal(ok(VCheckIndex("T")), 0, file)
+        equal(found_codes(ok(VFilter("T", search))), {2, 3, 4}, file)
+        assert(VClose("T") and VCancelDeclaration("T"))
+        for _, each in ipairs {"t.fic", "t.ndx", "t.ftx", "t.mmo"} do os.remove(data_path(each)) end
+    end
+end)
+
 case("the error commands read the last error and leave it as it was", function()
     create_codes()
     assert(add("T", {Code = 1}))
