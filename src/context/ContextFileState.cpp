@@ -83,10 +83,12 @@ bool CContext::bGetPasswordProtected(Text pszFile, int32_t* pbResult) {
     return __bRunOnAccess(pszFile, eOPENTIME::Never, shape::Full, [&](CDataAccess& clAccess) {
         CAny clValue;
         int32_t nValue = 0;
-        if (clAccess.vbGetPropPasswordProtected(prop::PasswordProtected, &clValue, &m_clError) &&
-            !result::bFailed(clValue.nCastTo(type::I4)))
-            clValue.nFillBuffer(&nValue);
+        CXError clRefusal;
+        const bool bRead = clAccess.vbGetPropPasswordProtected(prop::PasswordProtected, &clValue, &clRefusal);
+        if (bRead && !result::bFailed(clValue.nCastTo(type::I4))) clValue.nFillBuffer(&nValue);
         *pbResult = nValue != 0;
+        // A property that could not be read tells nothing of the file: its error is the command's failure.
+        if (!bRead && clRefusal.bIsError()) xThrowError(&clRefusal);
     });
 }
 

@@ -228,6 +228,23 @@ case("a file that is not open gives the identifications kept in its data file", 
     equal({t.GUIDAnalysis, t.GUIDFile}, {analysis, file})
 end)
 
+case("whether a file needs a password is told without changing the current file, or is an error", function()
+    create_people {Secure = true}
+    assert(VClose("People"))
+    create("Plain", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
+    assert(add("Plain", {Code = 9}))
+    if server.wanted() then
+        -- The stand-in server does not read the property for a client: that is no answer that the file has none.
+        local answered, protected, _, code = Context.bGetPasswordProtected("People")
+        equal({answered, protected, code}, {false, 0, 73234})
+    else
+        equal({Context.bGetPasswordProtected("People")}, {true, 1})
+        equal({Context.bGetPasswordProtected("Plain")}, {true, 0})
+    end
+    ok(VReadFirst("", "Code"))
+    equal(File("Plain").Code, 9)
+end)
+
 case("aliases, names, directories and declarations lead to the right files", function()
     create_people()
     assert(os.execute("mkdir other"))
