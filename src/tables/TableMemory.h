@@ -278,7 +278,9 @@ private:
     eLOCALIZATION m_eLocalization = eLOCALIZATION::Memory;
     uint64_t m_ullCharged = 0;
 
-    std::thread::id m_idFiller;      ///< of the last add during a fill: that thread must not wait for itself
+    /// Of the last add during a fill: that thread must not wait for itself. The signal of the fill's end (or of its
+    /// error) forgets it, since that thread may go on to read the table while another fills it again.
+    std::atomic<std::thread::id> m_idFiller;
     CRef<CItem> m_pclFilledInOrder;  ///< under the section
     std::mutex m_clFillLock;         ///< guards the next, and is taken inside the section
     uint64_t m_ullFillMoves = 0;     ///< records added and ends, under the lock above

@@ -42,9 +42,10 @@ void CTableMemory::SignalFill(eFILLWAIT eWhat) {
     {
         const std::lock_guard clLock(m_clFillLock);
         ++m_ullFillMoves;
-        if (eWhat == eFILLWAIT::End)
+        if (eWhat == eFILLWAIT::End) {
             ++m_ullFillEnds;
-        else
+            m_idFiller = std::thread::id();
+        } else
             bWake = m_nRecordWaiters > 0;
     }
     if (bWake) m_clFillMoved.notify_all();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -466,6 +467,50 @@ TEST_F(MemoryTable, AReaderWaitsForTheRecordsThatAFillThreadAdds) {
         }
         EXPECT_EQ(nCode, err::ViewMemoryExhausted);
     }
+}
+
+TEST_F(MemoryTable, TheThreadThatFilledTheTableBeforeWaitsForTheNextFillLikeAnyReader) {
+    // The threads of the fills are kept from one fill to the next: the one that filled the table last time may read
+    // it while another fills it again, and must wait for that fill's records as any reader does.
+    CTableMemory& clMemory = clTable();
+    CDataAccessParameters* pclParameters =
+        m_pclContext->pclGetTableManager()->xpclGetDataAccessParameters(Mem, nullptr, true, true);
+    CFillingAccess* pclView = new CFillingAccess(Mem, &clMemory, pclParameters, m_pclContext);
+    pclView->AddTMRef();
+    const ScopeExit clFree([&] { pclView->dwTMRelease(); });
+    m_pclContext->pclGetTableManager()->xAddItemDatasToDataAccess(pclView);
+    const auto AddCode = [&](int32_t nCode) {
+        const CCriticalScope clSection(*pclView);
+        pclView->xVRAZ("*", 0, nullptr);
+        CAny clCode;
+        clCode.SetI4(nCode);
+        pclView->xpclGetItemData("Code")->xSetValue(&clCode, 0);
+        clMemory.xVAjoute(pclView, 0);
+    };
+
+    std::promise<void> clFirstFilled;
+    std::promise<void> clSecondBegun;
+    bool bFound = false;
+    std::jthread clKept([&] {
+        pclView->StartFill();
+        AddCode(1);
+        pclView->EndFill();
+        clMemory.SignalFill(IIndexedTable::eFILLWAIT::End);
+        clFirstFilled.set_value();
+        clSecondBegun.get_future().wait();
+        // The second fill has added nothing yet.
+        pclView->xVLit(2, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+        bFound = !pclView->bGetVEnDehors();
+    });
+    clFirstFilled.get_future().wait();
+    pclView->StartFill();
+    clSecondBegun.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    AddCode(2);
+    pclView->EndFill();
+    clMemory.SignalFill(IIndexedTable::eFILLWAIT::End);
+    clKept.join();
+    EXPECT_TRUE(bFound);
 }
 
 TEST_F(MemoryTable, ATableThatMayMoveToDiskKeepsToItsBudget) {
