@@ -2,14 +2,15 @@
 // that thread and the program.
 #include "access/SnapShot.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <optional>
 
+#include "access/FillThreadPool.h"
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
 #include "base/StringFunctions.h"
-#include "base/WinThread.h"
 #include "base/XMalloc.h"
 #include "host/SQLFilter.h"
 #include "host/VMData.h"
@@ -33,9 +34,13 @@ struct CSnapShot::stFillThread {
     CSnapShot* pclView = nullptr;
     CItemData* pclItem = nullptr;  ///< of the source; the source holds it
     uint32_t dwOptions = 0;
-    eSTATE eState = eSTATE::Running;  ///< guarded by the view's fill mutex
-    bool bStarted = false;            ///< guarded by the view's fill mutex
-    pthread_t hThread = 0;
+    eSTATE eState = eSTATE::Running;   ///< guarded by the view's fill mutex
+    bool bStarted = false;             ///< guarded by the view's fill mutex
+    std::atomic<pthread_t> hThread{};  ///< the thread that fills, once it has started
+    /// Set once the thread touches the view no more: the end of a fill is waited for here, the thread living on.
+    std::mutex clEndMutex;
+    std::condition_variable clEnded;
+    bool bEnded = false;  ///< guarded by clEndMutex
 };
 
 namespace {
@@ -556,18 +561,19 @@ void CSnapShot::__xStartThread(CItemData* pclItem, uint32_t dwOptions) {
     SetCriticalInUse(true);
     m_bFillTerminated = false;
     m_pstThread = pstThread;
+    bool bRunning = false;
     {
         const CCriticalScope clSection(*this);
-        pstThread->hThread = _beginthreadex(nullptr, 0, s_SnapShotFillThreadRoutine, pstThread.get(), 0, nullptr);
+        // The task keeps the record alive until the thread is done with it.
+        bRunning = CFillThreadPool::s_clGet().bRun([pstThread] { s_SnapShotFillThreadRoutine(pstThread.get()); });
     }
-    if (!pstThread->hThread || pstThread->hThread == INVALID_THREAD) {
+    if (!bRunning) {
         // Nothing was read: the view stays empty, and says why.
         m_pstThread.reset();
         m_bFillTerminated = true;
         SetCriticalInUse(false);
         xThrowError(family::ResultSet, 5, err::InternalError);
     }
-    SetThreadPriority(pstThread->hThread, 0);
     std::unique_lock clLock(m_clFillMutex);
     m_clFillChanged.wait(clLock, [&] { return pstThread->bStarted; });
 }
@@ -577,6 +583,7 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     CSnapShot& clView = *stThread.pclView;
     IVMData* piVMData = gpclVXManager ? gpclVXManager->piGetVMData() : nullptr;
     if (piVMData) piVMData->dwAction(vmaction::ThreadStarted, 0);
+    stThread.hThread = pthread_self();
     {
         const std::lock_guard clLock(clView.m_clFillMutex);
         stThread.bStarted = true;
@@ -613,6 +620,11 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     }
     clView.__SignalReaders();
     if (piVMData) piVMData->dwAction(vmaction::ThreadEnded, 0);
+    {
+        const std::lock_guard clLock(stThread.clEndMutex);
+        stThread.bEnded = true;
+    }
+    stThread.clEnded.notify_all();
     return nullptr;
 }
 
@@ -730,7 +742,8 @@ void CSnapShot::__TerminateSnapShotThread() const {
     {
         const int nLevels = nLeaveCritical();
         const ScopeExit clEnterAgain([&] { EnterCritical(nLevels); });
-        pthread_join(pstThread->hThread, nullptr);
+        std::unique_lock clLock(pstThread->clEndMutex);
+        pstThread->clEnded.wait(clLock, [&] { return pstThread->bEnded; });
     }
     m_pstThread.reset();
     const_cast<CSnapShot*>(this)->SetCriticalInUse(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "access/FillThreadPool.h"
 #include "clientcache/CacheClient.h"
 #include "context/Context.h"
 #include "host/VXTransaction.h"
@@ -66,6 +67,8 @@ void CVXManager::Init2() {
 void CVXManager::Term() {
     if (!m_bInitialised) return;
     __DestroyAllContexts();
+    // No view is left to fill: the threads kept for the fills end before the library goes.
+    CFillThreadPool::s_clGet().Stop();
     __DiscardActions();
     m_pclActions->UnbindAll();
     m_pclTables->ReleaseAll();
