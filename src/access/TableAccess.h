@@ -116,7 +116,7 @@ public:
     void vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMode, uint32_t nWidth, uint32_t nHeight,
                         CAny* pclValue) override;
 
-    /// The same search is always the same object, as it was first evaluated.
+    /// The same search is always the same object, as it was first evaluated in the files that are open.
     IOpFullTextVX* piGetOpFullText(const char* pszTable, const char* pszIndex, const char* pszText,
                                    int nOptions) override;
     IOpFullTextVX* piGetOpFullTextByName(const char* pszName) override;

@@ -12,6 +12,7 @@
 #include "storage/VXError.h"
 #include "tables/JournalTable.h"
 #include "tables/Table.h"
+#include "tables/TableVX.h"
 #include "values/Any.h"
 
 namespace {
@@ -246,7 +247,8 @@ void CTableAccess::vxGetBestThumb(const char* pszItem, int64_t llRecord, int nMo
 
 // ---- Full-text searches
 
-// A search that is asked again is the same object, left as it was: a browse may stand in its results.
+// A search that is asked again is the same object, left as it was while the set stays open: a browse may stand in its
+// results. The access outlives the closing of its files, and a search kept from an earlier opening is evaluated again.
 IOpFullTextVX* CTableAccess::piGetOpFullText(const char* pszTable, const char* pszIndex, const char* pszText,
                                              int nOptions) {
     const CCriticalScope clSection(*this);
@@ -255,7 +257,11 @@ IOpFullTextVX* CTableAccess::piGetOpFullText(const char* pszTable, const char* p
     CTable* pclTable = _xpclNeedTable();
     const auto itKept = std::ranges::find_if(
         m_apclFullTextSearches, [&](const auto& pclKept) { return pclKept->bSame(pszIndex, pszText, nOptions); });
-    if (itKept != m_apclFullTextSearches.end()) return CRef<COpFullTextVX>(*itKept).pclDetach();
+    if (itKept != m_apclFullTextSearches.end()) {
+        auto* pclLocal = dynamic_cast<CTableVX*>(pclTable);
+        if (!pclLocal || pclLocal->xbKeepUpOpFullText(this, **itKept)) return CRef<COpFullTextVX>(*itKept).pclDetach();
+        m_apclFullTextSearches.erase(itKept);
+    }
 
     auto pclSearch = CRef<COpFullTextVX>::Adopt(pclTable->piGetOpFullText(this, pszIndex, pszText, nOptions));
     if (pclSearch) m_apclFullTextSearches.push_back(pclSearch);

@@ -186,6 +186,9 @@ public:
     int32_t vxnCompareKey(CDataAccess* pclAccess, const CItem* pclItem, CAny* pclFirst, CAny* pclSecond) override;
     COpFullTextVX* piGetOpFullText(CTableAccess* pclAccess, const char* pszIndex, const char* pszQuery,
                                    int32_t nOption) override;
+    /// Evaluates again a search that an access kept from an earlier opening of the set, whose files may have been
+    /// replaced since; false when the set has no such index any more.
+    bool xbKeepUpOpFullText(CTableAccess* pclAccess, COpFullTextVX& clSearch);
     bool vbGetPropPasswordProtected(CDataAccessParameters* pclParameters, IVM* piVM, CAny* pclValue,
                                     CXError* pclError) override;
     bool vbGetPropGenerationNumber(CTableAccess* pclAccess, int32_t nIndex, CAny* pclValue, CXError* pclError) override;

@@ -157,6 +157,18 @@ COpFullTextVX* CTableVX::piGetOpFullText(CTableAccess* pclAccess, const char* ps
     return pclSearch.get();
 }
 
+bool CTableVX::xbKeepUpOpFullText(CTableAccess* pclAccess, COpFullTextVX& clSearch) {
+    const CCriticalScope clSection(*this);
+    // Each opening of the data file has a number of its own, and a search's results hold only for the files that it
+    // was evaluated in: under the same names there may be older copies by now, or another set's files.
+    if (clSearch.stGetFoundIn().llOpening == m_pclFic->stGetChangeStamp().llOpening) return true;
+    CFTIndex* pclIndex = __pclGetFTIndex(pclAccess, clSearch.pszGetIndex());
+    if (!pclIndex) return false;
+    clSearch.xEvalue(pclAccess, *pclIndex);
+    clSearch.SetFoundIn(m_pclFic->stGetChangeStamp());
+    return true;
+}
+
 void CTableVX::vxSetIdAutoBounds(CTableAccess* pclAccess, int64_t llMin, int64_t llMax) {
     const CCriticalScope clSection(*this);
     m_pclFic->xSetIdAutoBounds(pclAccess, llMin, llMax);

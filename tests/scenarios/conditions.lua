@@ -190,4 +190,26 @@ case("a full-text filter passes over a record that lost its words after the sear
     equal(found_codes(search), {2, 4})
 end)
 
+-- The access outlives the closing of its files, and so do the searches that it keeps: their results hold for the files
+-- that they were found in, and a file put in the place of one while the set was closed is read as it is.
+local_only("a full-text search is no filter of a file on a server")
+case("a full-text search asked again once its files were closed finds what they hold now", function()
+    create_texts()
+    local function search()
+        local codes = found_codes(ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')")))
+        VDeactivateFilter("T")
+        return codes
+    end
+    equal(search(), {2, 3, 4})
+    assert(VClose("*"))
+    assert(os.execute(("cp '%s' '%s'"):format(data_path("t.ftx"), data_path("older.ftx"))))
+    assert(add("T", {Code = 5, Title = "melon", Note = "ripe fruit"}))
+    assert(VClose("*"))
+    equal(search(), {2, 3, 4, 5}, "the set reopened")
+    -- An older full-text file is rebuilt at the opening.
+    assert(VClose("*"))
+    assert(os.execute(("cp '%s' '%s'"):format(data_path("older.ftx"), data_path("t.ftx"))))
+    equal(search(), {2, 3, 4, 5}, "an older full-text file")
+end)
+
 return run()
