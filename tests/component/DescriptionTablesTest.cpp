@@ -107,6 +107,21 @@ TEST_F(DescriptionTables, TheLibraryExportsItsListAndNothingElse) {
     EXPECT_EQ(setOthers, std::set<std::string>());
 }
 
+// A library that the engine's caller loads beside it takes the machine's rules from the engine, by these names.
+TEST_F(DescriptionTables, TheMachinesBindingsArePassedOnUnderTheirCNames) {
+    void* hOther = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(hOther, nullptr) << dlerror();
+    for (const char* pszName : {"bInitKLConvFromServeur", "bInitKLCalcFromServeur"}) {
+        auto pfPassOn = reinterpret_cast<bool (*)(void*)>(dlsym(m_hLibrary, pszName));
+        ASSERT_NE(pfPassOn, nullptr) << pszName;
+        EXPECT_TRUE(pfPassOn(hOther)) << pszName << ": a library that takes no binding";
+    }
+    auto pfFactory = reinterpret_cast<bool (*)(void*)>(dlsym(m_hLibrary, "bInitFactory"));
+    ASSERT_NE(pfFactory, nullptr);
+    EXPECT_FALSE(pfFactory(hOther)) << "a library without pQueryProxy";
+    dlclose(hOther);
+}
+
 TEST_F(DescriptionTables, CommandsKeepTheirNamesFlagsAndTypeWords) {
     const auto astCommands = Table<STCommand>(Commands, CommandCount);
     EXPECT_STREQ(astCommands[2].pszFrench,
