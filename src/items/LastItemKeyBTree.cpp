@@ -99,6 +99,7 @@ void CLastItemKeyBTree::RecordPosition(CLastItemLight* pclLight) {
 
 void CLastItemKeyBTree::RewindPosition(const CLastItemLight* pclLight) {
     CLastItem::RewindPosition(pclLight);
+    // The leaf record number comes back with the key: among equal keys it is what tells the saved entry apart.
     if (const auto* pclSameKind = dynamic_cast<const CLastItemKeyBTreeLight*>(pclLight))
         xTakePlace(pclSameKind->m_stPlace);
 }
