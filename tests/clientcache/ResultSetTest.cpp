@@ -10,6 +10,8 @@
 #include "access/DataAccess.h"
 #include "access/SnapShot.h"
 #include "analysis/TableDesc.h"
+#include "base/LittleEndian.h"
+#include "client/TrameSorter.h"
 #include "clientcache/SnapShotVXClient.h"
 #include "context/Context.h"
 #include "items/ItemData.h"
@@ -224,4 +226,72 @@ TEST_F(ServerResultSets, AnExecutionAfterAFillGivenUpIsFilled) {
     clAccess("C").vSetFillingErrorHandled(true);
     ASSERT_TRUE(pclContext->bVExecuteVue("C", "Id <= 2")) << sError();
     EXPECT_EQ(allColumn("C", "Id"), (std::vector<int64_t>{1, 2}));
+}
+
+namespace {
+
+/// A result set on the connection of a view, which no server fills: the test hands its sorter the pages. Each page
+/// holds no body that reads, so that a page applied makes the sorter's step answer false and stop there.
+struct PageSorter : CServerAnalysisTest<CTestServer> {
+    PageSorter() {
+        WriteAnalysis({{.sName = "Item", .astItems = {{"Id", eVXTYPES::I8, 0, keyword::Unique}}}});
+        CContext* pclContext = pclOpenContext();
+        EXPECT_TRUE(pclContext->bVCreationSiInexistant("Item", nullptr));
+        EXPECT_TRUE(pclContext->bVCreeVue("V", "Item", "*", nullptr, nullptr, 0, 0));
+        auto* pclView = static_cast<CSnapShotVXClient*>(pclContext->pclGetTableManager()->xpclGetUserDataAccess("V"));
+        pclSet = new CSnapShotVXClient(pclView->pclGetConnection(), "R", pclView->pclGetTable(),
+                                       pclView->pclGetDataAccessParameters(), pclContext);
+        pclSet->AddTMRef();
+    }
+    ~PageSorter() override { pclSet->dwTMRelease(); }
+
+    void Add(uint32_t dwPage, uint8_t byExecution) {
+        const uint32_t dwSize = 12;
+        CHeapPtr<uint8_t> pbyRequest(static_cast<uint8_t*>(XXMALLOC_pNew_(dwSize)));
+        std::fill_n(pbyRequest.get(), dwSize, uint8_t{0xEE});
+        StoreLE<uint32_t>(pbyRequest.get(), 1);
+        StoreLE<uint32_t>(pbyRequest.get() + 4, dwSize - 8);
+        pclSet->clGetSorter().Add(dwPage, byExecution, std::move(pbyRequest), dwSize);
+    }
+    /// The number of pages that the fill thread applies before it waits for another one.
+    int nApplied() {
+        int nPages = 0;
+        for (;; ++nPages) {
+            pclSet->clGetSorter().OnStop();
+            if (pclSet->clGetSorter().bProcess()) return nPages;
+        }
+    }
+
+    CSnapShotVXClient* pclSet = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageSorter, PagesAreAppliedInTheirOrderAndThoseOfAnotherExecutionOrAlreadyAppliedAreDropped) {
+    const uint8_t byExecution = pclSet->byGetExecNumber();
+    EXPECT_EQ(nApplied(), 0);
+    Add(3, byExecution);
+    EXPECT_EQ(nApplied(), 0);
+    Add(1, static_cast<uint8_t>(byExecution + 1));
+    EXPECT_EQ(nApplied(), 0);
+    Add(1, byExecution);
+    EXPECT_EQ(nApplied(), 1);
+    Add(2, byExecution);
+    EXPECT_EQ(nApplied(), 2);
+    Add(2, byExecution);
+    Add(3, byExecution);
+    EXPECT_EQ(nApplied(), 0);
+}
+
+TEST_F(PageSorter, AnAbortedExecutionStartsTheNumberingAgainAndDropsItsQueuedPagesOnly) {
+    const uint8_t byExecution = pclSet->byGetExecNumber();
+    Add(5, byExecution);
+    // The first queued page belongs to another execution than the one given up: it stays.
+    pclSet->clGetSorter().AbortExec(static_cast<uint8_t>(byExecution + 1));
+    for (uint32_t dwPage = 1; dwPage <= 4; ++dwPage) Add(dwPage, byExecution);
+    EXPECT_EQ(nApplied(), 5);
+    Add(7, byExecution);
+    pclSet->clGetSorter().AbortExec(byExecution);
+    for (uint32_t dwPage = 1; dwPage <= 6; ++dwPage) Add(dwPage, byExecution);
+    EXPECT_EQ(nApplied(), 6);
 }
