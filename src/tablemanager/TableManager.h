@@ -788,6 +788,9 @@ private:
         return CHashTableBounce(hashtable::DefaultSize, CHashTableBounce::nStringLogiqueCompare,
                                 CHashTableBounce::dwStringLogiqueHashVal);
     }
+    /// Table names as sLogicalKey compares them.
+    static uint32_t s_dwTableNameHashVal(const void* pKey);
+    static int s_nTableNameCompare(const void* pFirst, const void* pSecond);
     uint32_t __nGetContextID() const;
     /// Null when the context runs without a machine.
     IVM* __piGetVM() const;
@@ -1004,7 +1007,9 @@ private:
     CREP m_clREP;
     CDataAccessParameters m_clDefaultParameters;
     /// CDataAccessParameters by table name, and by abbreviation too; each entry is counted.
-    CHashTableBounce m_clParameters = s_clNewLogicalTable();
+    /// Found under a name as the descriptions and the aliases are, blanks on its right ignored: the parameters hold the
+    /// physical name of an alias, which must not fall back to its table's file for another spelling.
+    CHashTableBounce m_clParameters{hashtable::DefaultSize, s_nTableNameCompare, s_dwTableNameHashVal};
 
     CHashTableBounce m_clSQLDeclaredAccesses = s_clNewLogicalTable();  ///< IDataAccess, not counted
     uint32_t m_dwLastNativeQueryId = 0;

@@ -1,4 +1,7 @@
 // The parameter sets of the tables, and the commands that change them.
+#include <functional>
+#include <string>
+
 #include "access/DataAccess.h"
 #include "analysis/Analysis.h"
 #include "analysis/TableDesc.h"
@@ -18,6 +21,14 @@ bool bIsNameEntry(const void* pKey, const CDataAccessParameters& clParameters) {
 }  // namespace
 
 // ---- The registry
+
+uint32_t CTableManager::s_dwTableNameHashVal(const void* pKey) {
+    return static_cast<uint32_t>(std::hash<std::string>{}(sLogicalKey(static_cast<const char*>(pKey))));
+}
+
+int CTableManager::s_nTableNameCompare(const void* pFirst, const void* pSecond) {
+    return sLogicalKey(static_cast<const char*>(pFirst)).compare(sLogicalKey(static_cast<const char*>(pSecond)));
+}
 
 CDataAccessParameters* CTableManager::xpclGetDataAccessParameters(Text pszName, Text pszAbbreviation, bool bCreate,
                                                                   bool bKeep) {

@@ -63,6 +63,15 @@ case("an alias is checked, opens a file of its own, and goes with its table", fu
     fails(70115, VCancelAlias("*"))
 end)
 
+case("an alias with blanks after it is the same alias, and leaves its table's file alone", function()
+    open_shop()
+    assert(VAlias("City", "Town"))
+    assert(VCreation("City") and add("City", {Code = 1}))
+    assert(VCreation("Town  ") and add("Town", {Code = 2}) and add("Town  ", {Code = 3}))
+    equal({ok(VNbRec("Town  ")), ok(VNbRec("Town")), ok(VNbRec("City"))}, {2, 2, 1})
+    equal(data_files(), {"./towns/city.fic", "./towns/town.fic"})
+end)
+
 case("a table's own directory holds until the general one changes", function()
     open_shop()
     assert(os.execute("mkdir general own"))
