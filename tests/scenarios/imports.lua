@@ -101,6 +101,22 @@ case("a trigger before each record can pass over it or stop the import", functio
     equal(column("T", "N"), {0, 1, 3})
 end)
 
+local_only("a file on a server is never written at consecutive numbers: its import adds, between the triggers of VAdd")
+case("an import into an empty file writes at consecutive numbers, between the triggers of VWrite", function()
+    create("T", {{"N", vItemInteger4}})
+    local writes, adds = 0, 0
+    function BeforeWrite()
+        writes = writes + 1
+        if writes == 2 then V.ToDo = "A" elseif writes == 4 then V.ToDo = "E" end
+    end
+    function BeforeAdd() adds = adds + 1 end
+    assert(VDescribeTrigger("T", "VWrite", "BeforeWrite", vTriggerBefore))
+    assert(VDescribeTrigger("T", "VAdd", "BeforeAdd", vTriggerBefore))
+    write_file("t.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n")
+    fails(72606, VImportText("T", "t.txt"))
+    equal({writes, adds, column("T", "N")}, {4, 0, {1, 3}})
+end)
+
 -- The fields of UnicodeData.txt, as items of as many bytes as the longest value.
 local unicode_fields = {"Code", "Name", "Category", "Combining", "Bidi", "Decomposition", "Decimal", "Digit",
                         "Numeric", "Mirrored", "OldName", "Comment", "Upper", "Lower", "Title"}
