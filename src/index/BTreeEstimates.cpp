@@ -65,8 +65,10 @@ int32_t CBTree::xnGetPosition(const CFileUser& clUser, CLastItemKeyBTree* pclPos
 void CBTree::xSetPosition(const CFileUser& clUser, int64_t* pllRecord, CLastItemKeyBTree* pclPosition,
                           int32_t nThousandths, _eVPRECISION ePrecision) {
     const CNodeStore::CUse clUse(*m_pclStore, clUser);
+    // The inverse of xnGetPosition, which gives the entry of rank r (from 0) among n the position ⌈1000 (r + 1) / n⌉:
+    // going back to a position that it gave lands on the same entry, as in the memory index.
     const auto llRankAmong = [&](int64_t llTotal) {
-        return llNarrow(Wide{llTotal} * std::clamp(nThousandths, 0, Whole) / Whole);
+        return llNarrow(Wide{llTotal} * (std::clamp(nThousandths, 1, Whole) - 1) / Whole);
     };
 
     stCursor stGap;

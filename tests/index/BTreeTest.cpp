@@ -225,8 +225,10 @@ TEST_F(BTree, PositionsAndRangesStayCloseInAnUnevenTree) {
     const std::vector<Pair> aContent = clTest.aContent();
     for (const int32_t nAsked : {0, 50, 333, 800, 999}) {
         clTest.clTree.xSetPosition(nullptr, &llRecord, &clPosition, nAsked, _eVPRECISION::High);
-        EXPECT_EQ(llRecord, aContent[aContent.size() * nAsked / 1000].second);
-        EXPECT_EQ(clTest.clTree.xnGetPosition(nullptr, &clPosition, _eVPRECISION::High), nAsked + 1);
+        // A position names the entries from 1 to 1000 thousandths: 0 is the first, as 1 is, and the position read back
+        // is the one set.
+        EXPECT_EQ(llRecord, aContent[aContent.size() * std::max(nAsked - 1, 0) / 1000].second);
+        EXPECT_EQ(clTest.clTree.xnGetPosition(nullptr, &clPosition, _eVPRECISION::High), std::max(nAsked, 1));
         for (const _eVPRECISION ePrecision : {_eVPRECISION::Low, _eVPRECISION::Medium}) {
             clTest.clTree.xSetPosition(nullptr, &llRecord, &clPosition, nAsked, ePrecision);
             EXPECT_NEAR(clTest.clTree.xnGetPosition(nullptr, &clPosition, ePrecision), nAsked, 2);

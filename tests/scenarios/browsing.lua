@@ -364,7 +364,7 @@ case("moves and searches that only position, places in thousandths, and a change
     fails(72302, VFirst("T", "Word", vDistinct))
     fails(72302, VNext("T", "Word", vNoRefresh))
 
-    for _, place in ipairs {{0, "b"}, {500, "c"}, {999, "d"}} do
+    for _, place in ipairs {{0, "b"}, {501, "c"}, {999, "d"}} do
         assert(VSetPosition("T", "Word", place[1]))
         equal(t.Word, place[2])
     end
@@ -384,6 +384,21 @@ case("moves and searches that only position, places in thousandths, and a change
     local position = ok(VSavePosition("T", "Word"))
     assert(VFreePosition(position))
     assert(not VRestorePosition(position))
+end)
+
+case("a place in thousandths read on a key is gone back to, in the file and in its view", function()
+    create("P", {{"Code", vItemInteger4, KeyType = vUniqueKey}})
+    for n = 1, 10 do assert(add("P", {Code = n})) end
+    ok(VCreateView("PV", "P", "*", "Code"))
+    for _, name in ipairs {"P", "PV"} do
+        for n = 1, 10 do
+            ok(VReadSeekFirst(name, "Code", n))
+            local place = ok(VGetCurrentPosition(name, "Code"))
+            -- The last record's place, 1000, is not one that can be asked.
+            assert(VSetPosition(name, "Code", math.min(place, 999)))
+            equal(File(name).Code, n, name)
+        end
+    end
 end)
 
 case("a return to a saved position gives the record back its new-record mark of that time", function()
