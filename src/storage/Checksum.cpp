@@ -62,7 +62,18 @@ __attribute__((target("sse4.2"))) uint32_t dwByInstruction(const uint8_t* pby, s
         llCrc = dwPastStripe(dwPastStripe(llCrc) ^ llSecond) ^ llThird;
     }
     for (; nSize >= 8; nSize -= 8, pby += 8) llCrc = _mm_crc32_u64(llCrc, LoadLE<uint64_t>(pby));
-    return dwByTable(pby, nSize, static_cast<uint32_t>(llCrc));
+    // The last bytes by the instruction too: by the table, those of a record's place took twice as long as its words.
+    auto dwCrc = static_cast<uint32_t>(llCrc);
+    if (nSize & 4) {
+        dwCrc = _mm_crc32_u32(dwCrc, LoadLE<uint32_t>(pby));
+        pby += 4;
+    }
+    if (nSize & 2) {
+        dwCrc = _mm_crc32_u16(dwCrc, LoadLE<uint16_t>(pby));
+        pby += 2;
+    }
+    if (nSize & 1) dwCrc = _mm_crc32_u8(dwCrc, *pby);
+    return dwCrc;
 }
 
 #endif

@@ -318,7 +318,9 @@ private:
     void __SetPlaces(int64_t llPlaces);
     int64_t __llRecordAt(int64_t oOffset, uint32_t nSize) const;
     void __xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize);
-    bool __xbPasses(int64_t llRecord, const uint8_t* pbyStored);
+    /// Reads a whole place; false when the file holds less of it or it fails its check.
+    bool __xbReadPassing(int64_t llRecord, uint8_t* pbyStored);
+    bool __bMatches(const uint8_t* pbyStored, const uint8_t* pbyCheck) const;
     /// Before a place changes: its check takes the new content, and keeps that of the content that it replaces, so
     /// that the place passes whichever of the two a death leaves. `nOffset` and `nSize` give the part that changes.
     void __xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize, bool bInChange);

@@ -82,8 +82,7 @@ bool CFileFic::__xbMendHeaders(bool bDeleteInvalid) {
     for (int64_t llRecord = 1; llRecord <= m_llPlaces; ++llRecord) {
         if (m_bChecked) {
             m_abyLinked.resize(m_nPlaceSize);
-            if (m_clBytes.xnRead(__oPlace(llRecord), m_abyLinked.data(), m_nPlaceSize) < m_nPlaceSize ||
-                !__xbPasses(llRecord, m_abyLinked.data())) {
+            if (!__xbReadPassing(llRecord, m_abyLinked.data())) {
                 __xWriteGivenUp(llRecord);
                 __MarkGivenUp({.llDamaged = 1, .llDamagedFirst = llRecord});
                 continue;

@@ -99,18 +99,26 @@ int64_t& CFileFic::__llCountOf(uint8_t byState) {
 void CFileFic::__xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize) {
     if (llRecord == m_llRedoRecord)
         std::memcpy(pbyImage, &m_abyRedo[RedoHeaderSize], nSize);
-    else if (m_clBytes.xnRead(__oPlace(llRecord), pbyImage, nSize) < nSize ||
-             (nSize == m_nPlaceSize && !__xbPasses(llRecord, pbyImage)))
+    else if (nSize == m_nPlaceSize ? !__xbReadPassing(llRecord, pbyImage)
+                                   : m_clBytes.xnRead(__oPlace(llRecord), pbyImage, nSize) < nSize)
         __xThrowRecordError(nullptr, err::InvalidRecordHeader, llRecord);
     if (llRecord == m_llRedoSource) pbyImage[0] = recordstate::Deleted;
 }
 
-bool CFileFic::__xbPasses(int64_t llRecord, const uint8_t* pbyStored) {
-    if (!m_bChecked) return true;
+bool CFileFic::__xbReadPassing(int64_t llRecord, uint8_t* pbyStored) {
     uint8_t abyCheck[CheckSize];
-    if (m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) < CheckSize) return false;
+    // Both lie in the mapping unless another program has cut the file short: one guard then reads them.
+    if (m_bChecked &&
+        m_clBytes.bReadMappedTwo(__oPlace(llRecord), pbyStored, m_nPlaceSize, __oCheck(llRecord), abyCheck, CheckSize))
+        return __bMatches(pbyStored, abyCheck);
+    if (m_clBytes.xnRead(__oPlace(llRecord), pbyStored, m_nPlaceSize) < m_nPlaceSize) return false;
+    return !m_bChecked ||
+           (m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize && __bMatches(pbyStored, abyCheck));
+}
+
+bool CFileFic::__bMatches(const uint8_t* pbyStored, const uint8_t* pbyCheck) const {
     const uint32_t dwFound = dwChecksum(pbyStored, m_nPlaceSize);
-    return dwFound == LoadLE<uint32_t>(abyCheck) || dwFound == LoadLE<uint32_t>(abyCheck + 4);
+    return dwFound == LoadLE<uint32_t>(pbyCheck) || dwFound == LoadLE<uint32_t>(pbyCheck + 4);
 }
 
 void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize,

@@ -235,6 +235,19 @@ void CMappedFile::SetExtent(int64_t oExtent) {
     m_oMappedExtent = std::min<int64_t>(oExtent, oReserved());
 }
 
+bool CMappedFile::bReadMappedTwo(int64_t oFirst, void* pFirst, uint32_t nFirst, int64_t oSecond, void* pSecond,
+                                 uint32_t nSecond) const {
+    const uint8_t* pbyFirst = pbyMapped(oFirst, nFirst);
+    const uint8_t* pbySecond = pbyMapped(oSecond, nSecond);
+    if (!pbyFirst || !pbySecond) return false;
+    const uint8_t* pbyLow = std::min(pbyFirst, pbySecond);
+    const uint8_t* pbyEnd = std::max(pbyFirst + nFirst, pbySecond + nSecond);
+    return bGuarded(pbyLow, static_cast<std::size_t>(pbyEnd - pbyLow), [&] {
+        std::memcpy(pFirst, pbyFirst, nFirst);
+        std::memcpy(pSecond, pbySecond, nSecond);
+    });
+}
+
 uint32_t CMappedFile::xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize) {
     if (nSize == 0) return 0;
     // After a fault the system's read tells what is left there, or why it cannot be read.

@@ -48,6 +48,9 @@ public:
     bool bReadMapped(int64_t oOffset, void* pBuffer, uint32_t nSize) const;
     /// The same for two little-endian 64-bit words, with one guard for both.
     bool bReadMappedWords(int64_t oFirst, int64_t oSecond, uint64_t* pllFirst, uint64_t* pllSecond) const;
+    /// The same for two ranges, with one guard for both.
+    bool bReadMappedTwo(int64_t oFirst, void* pFirst, uint32_t nFirst, int64_t oSecond, void* pSecond,
+                        uint32_t nSecond) const;
     /// Returns the number of bytes that were there.
     uint32_t xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize);
     void xWrite(int64_t oOffset, const void* pData, uint32_t nSize);
