@@ -13,16 +13,46 @@ constexpr int FillPriority = 0;
 
 }  // namespace
 
+namespace {
+
+/// The process's pool, made by its first use and deleted by the engine's end, so that nothing of it outlives the
+/// library.
+std::mutex g_clProcessPoolMutex;
+CFillThreadPool* g_pclProcessPool = nullptr;
+
+}  // namespace
+
 CFillThreadPool& CFillThreadPool::s_clGet() {
-    // Never destroyed: a thread of the pool may still be returning when the process ends; the engine's end stops
-    // them first.
-    static CFillThreadPool* const s_pclPool = [] {
-        auto* pclPool = new CFillThreadPool();
-        pthread_atfork([] { s_clGet().m_clMutex.lock(); }, [] { s_clGet().m_clMutex.unlock(); },
-                       [] { s_clGet().__ForgetThreads(); });
-        return pclPool;
-    }();
-    return *s_pclPool;
+    static std::once_flag s_clForkHandlers;
+    std::call_once(s_clForkHandlers, [] {
+        // A fork waits until no thread holds the pool's mutexes; the child has none of the parent's threads.
+        pthread_atfork(
+            [] {
+                g_clProcessPoolMutex.lock();
+                if (g_pclProcessPool) g_pclProcessPool->m_clMutex.lock();
+            },
+            [] {
+                if (g_pclProcessPool) g_pclProcessPool->m_clMutex.unlock();
+                g_clProcessPoolMutex.unlock();
+            },
+            [] {
+                if (g_pclProcessPool) g_pclProcessPool->__ForgetThreads();
+                g_clProcessPoolMutex.unlock();
+            });
+    });
+    const std::scoped_lock clLock(g_clProcessPoolMutex);
+    if (!g_pclProcessPool) g_pclProcessPool = new CFillThreadPool();
+    return *g_pclProcessPool;
+}
+
+void CFillThreadPool::s_Release() {
+    CFillThreadPool* pclPool = nullptr;
+    {
+        const std::scoped_lock clLock(g_clProcessPoolMutex);
+        std::swap(pclPool, g_pclProcessPool);
+    }
+    // Its destruction stops its threads.
+    delete pclPool;
 }
 
 CFillThreadPool::CFillThreadPool(std::chrono::milliseconds tIdleLimit) : m_tIdleLimit(tIdleLimit) {}

@@ -24,8 +24,11 @@ public:
     /// How long a thread of the process's pool waits for another fill before it ends.
     static constexpr std::chrono::milliseconds DefaultIdleLimit{5000};
 
-    /// The process's pool.
+    /// The process's pool, made by its first use.
     static CFillThreadPool& s_clGet();
+    /// Stops and deletes the process's pool, when there is one: the engine's end calls it, before the library goes,
+    /// when no fill is left. A later s_clGet makes a new one.
+    static void s_Release();
 
     explicit CFillThreadPool(std::chrono::milliseconds tIdleLimit = DefaultIdleLimit);
     /// Stop.

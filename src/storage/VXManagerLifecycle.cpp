@@ -68,7 +68,7 @@ void CVXManager::Term() {
     if (!m_bInitialised) return;
     __DestroyAllContexts();
     // No view is left to fill: the threads kept for the fills end before the library goes.
-    CFillThreadPool::s_clGet().Stop();
+    CFillThreadPool::s_Release();
     __DiscardActions();
     m_pclActions->UnbindAll();
     m_pclTables->ReleaseAll();
