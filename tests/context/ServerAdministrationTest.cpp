@@ -623,10 +623,11 @@ TEST_F(Administration, TheBlockGrowsWhileTheLinkIsFastAndTheThroughputComesFromT
          {1024, 3072},
          1024 * 32000 / 2000},
         {"a final probe that comes back faster measures nothing", {{1024, 3000}, {3072, 1000}}, {1024, 3072}, 77},
+        // The link's own time for the largest blocks, long under a sanitizer, stays small beside twenty seconds.
         {"the block grows until a probe takes a tenth of a second",
-         {{102400, 2000}, {307200, 4000}},
+         {{102400, 20000}, {307200, 40000}},
          {1024, 10240, 102400, 307200},
-         uint64_t{102400} * 32000 / 2000},
+         uint64_t{102400} * 32000 / 20000},
     };
     for (const stCase& stRow : astCases) {
         SCOPED_TRACE(stRow.pszCase);
