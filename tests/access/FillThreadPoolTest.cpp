@@ -75,10 +75,7 @@ TEST(FillThreadPool, AThreadLeftIdleEnds) {
 }
 
 TEST(FillThreadPool, AProcessForkedAfterTasksRunsItsOwn) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the thread sanitizer starts no thread in a process forked from one that has several";
-#endif
-    // The child has none of the threads that wait in the parent.
+    // The child has none of the threads that wait in the parent. A thread build lets this test's child start threads.
     CFillThreadPool& clPool = CFillThreadPool::s_clGet();
     RunAndWait(clPool, [] {});
     CForkedProcess clChild([] {
