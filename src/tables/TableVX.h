@@ -314,8 +314,9 @@ private:
     void __xOpenMmo(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, bool bAnySet = false);
     void __xOpenSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTString& sName, uint32_t nMissingCode,
                         eACCESS eAccess, eSHARE eShare, eCREATE eCreate, bool bAnySet = false);
-    /// The same for an index file; one that a dead process's rebuild left unsigned gives err::ReindexAbandoned.
-    void __xOpenIndexSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTString& sName, uint32_t nMissingCode,
+    /// The same for an index file; one that a dead process's rebuild left unsigned gives err::ReindexAbandoned, and
+    /// any other failed header err::IndexDamaged.
+    void __xOpenIndexSibling(CDataAccess* pclAccess, CFileNdx& clFile, const CTString& sName, uint32_t nMissingCode,
                              eACCESS eAccess, eSHARE eShare, eCREATE eCreate);
     void __xCheckPassword(const CDataAccess* pclAccess, const CryptKey& key, uint32_t nSite) const;
     /// Throws err::ReindexInProgress while somebody else rebuilds the indexes.

@@ -347,22 +347,28 @@ void CTableVX::__xOpenClosedFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE
     }
 }
 
-void CTableVX::__xOpenIndexSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTString& sName,
+void CTableVX::__xOpenIndexSibling(CDataAccess* pclAccess, CFileNdx& clFile, const CTString& sName,
                                    uint32_t nMissingCode, eACCESS eAccess, eSHARE eShare, eCREATE eCreate) {
     try {
         __xOpenSibling(pclAccess, clFile, sName, nMissingCode, eAccess, eShare, eCreate);
     } catch (const CXError& clError) {
+        const uint32_t nFirst = clError.nGetErrorId(0);
+        const bool bHeaderFailed =
+            nFirst == err::BadSignature || nFirst == err::WrongFileType || nFirst == err::BadHeaderSize;
+        if (eCreate != eCREATE::OpenExisting || !bHeaderFailed) throw;
         // A rebuild writes the header of its new index last: one whose process died before that leaves a file
         // without a signature, and its progress in the data file. It is an abandoned rebuild, made again.
-        if (eCreate != eCREATE::OpenExisting || clError.nGetErrorId(0) != err::BadSignature || !m_pclFic->bIsOpen() ||
-            m_pclFic->vxnGetReindexationInProgress() == 0 ||
-            m_pclFic->bZoneLockedByReindexation(pclAccess->nGetContextID()))
-            throw;
-        CXError clAbandoned = clMakeError(family::LocalTable, 21, err::ReindexAbandoned, sName.pszGet());
-        clAbandoned.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
-        clAbandoned.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
-        clAbandoned.AddInfo(EIT_DATAACCESS, pclAccess);
-        xThrowError(&clAbandoned);
+        if (nFirst == err::BadSignature && m_pclFic->bIsOpen() && m_pclFic->vxnGetReindexationInProgress() != 0 &&
+            !m_pclFic->bZoneLockedByReindexation(pclAccess->nGetContextID())) {
+            CXError clAbandoned = clMakeError(family::LocalTable, 21, err::ReindexAbandoned, sName.pszGet());
+            clAbandoned.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
+            clAbandoned.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
+            clAbandoned.AddInfo(EIT_DATAACCESS, pclAccess);
+            xThrowError(&clAbandoned);
+        }
+        // Any other failed header is damage, as anywhere else in the index, and not a file of another kind: the
+        // index is rebuilt from the data file.
+        clFile.xThrowIndexError(pclAccess, err::IndexDamaged);
     }
 }
 

@@ -74,6 +74,32 @@ case("a damaged or lost index is rebuilt when the file is small enough, and only
     equal({t.N, VCheckIndex("T"), V.Error}, {20, 0, 0})
 end)
 
+case("an index or full-text file whose header is gone is a damaged one, rebuilt when the file is small enough",
+     function()
+    local search = "MATCH(Title, Note) AGAINST('fruit')"
+    -- Zeroed, cut within it, and a data file in the index's place.
+    local damages = {"dd if=/dev/zero of=%s bs=4096 count=1 conv=notrunc status=none", "truncate -s 12 %s",
+                     "cp '" .. data_path("t.fic") .. "' %s"}
+    for _, file in ipairs {"t.ndx", "t.ftx"} do
+        for _, damage in ipairs(damages) do
+            local what = file .. ": " .. damage
+            create_texts()
+            assert(VClose("T"))
+            assert(os.execute(damage:format("'" .. data_path(file) .. "'")))
+            V.AutoIndexingLimit = 0
+            fails(70012, VReadSeekFirst("T", "Code", 3))
+            V.AutoIndexingLimit = 100000
+            assert(VReadSeekFirst("T", "Code", 3), what)
+            equal({File("T").Title, ok(VCheckIndex("T"))}, {"red cherry", 0}, what)
+            if not require("support.server").wanted() then
+                equal(found_codes(ok(VFilter("T", search))), {2, 3, 4}, what)
+            end
+            assert(VClose("T") and VCancelDeclaration("T"))
+            for _, each in ipairs {"t.fic", "t.ndx", "t.ftx", "t.mmo"} do os.remove(data_path(each)) end
+        end
+    end
+end)
+
 local_only("a full-text search is no filter of a server's file")
 case("the check of a file's indexes finds the damage that the next read of them meets", function()
     local search = "MATCH(Title, Note) AGAINST('fruit')"

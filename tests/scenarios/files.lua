@@ -21,7 +21,6 @@ case("a deleted or damaged index is rebuilt at the next use", function()
     for _, damage in ipairs {"rm " .. ndx, "dd if=/dev/zero of=" .. ndx .. " bs=300 count=1 conv=notrunc status=none",
                              abandoned, abandoned .. " && : > " .. ndx} do
         assert(VClose("People") and os.execute(damage))
-        if damage:find("^dd") then assert(VIndex("People")) end
         equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
     end
     equal(VIndexingInProgress("People"), 0)
