@@ -128,9 +128,14 @@ void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t 
     uint8_t abyCheck[CheckSize];
     const bool bWhole = m_clBytes.xnRead(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize) == m_nPlaceSize;
     const uint32_t dwFormer = dwChecksum(m_abyChecked.data(), m_nPlaceSize);
+    // Only what passed its check is vouched for again: a damaged place keeps failing after a write of a part of it,
+    // and after a write of the whole of it whose writer dies before the place.
+    const bool bSound = bWhole && m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize &&
+                        (dwFormer == LoadLE<uint32_t>(abyCheck) || dwFormer == LoadLE<uint32_t>(abyCheck + 4));
+    if (!bSound && nSize < m_nPlaceSize) return;
     std::memcpy(&m_abyChecked[nOffset], pbyPart, nSize);
     StoreLE<uint32_t>(abyCheck, dwChecksum(m_abyChecked.data(), m_nPlaceSize));
-    StoreLE<uint32_t>(abyCheck + 4, bWhole ? dwFormer : LoadLE<uint32_t>(abyCheck));
+    StoreLE<uint32_t>(abyCheck + 4, bSound ? dwFormer : LoadLE<uint32_t>(abyCheck));
     if (bInChange) return _xWriteInPlace(__oCheck(llRecord), abyCheck, CheckSize);
     m_bUnflushed = true;
     m_clBytes.xWrite(__oCheck(llRecord), abyCheck, CheckSize);

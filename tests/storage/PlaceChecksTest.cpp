@@ -1,6 +1,7 @@
 // The checks of a data file's places: a place whose bytes changed behind the engine's back is refused, never read.
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "storage/Checksum.h"
@@ -129,6 +130,43 @@ TEST(PlaceChecksOfAWrite, ThePlaceAsBeforeAndAsAfterBothPass) {
     EXPECT_EQ(clSet.sName(*clSet.pclRead(2)), "name 2");
     Overwrite(sData, oPlace, sFlipped(sBefore, nSize - 1));
     EXPECT_EQ(nCodeThrownBy([&] { clSet.pclRead(2); }), err::InvalidRecordHeader);
+}
+
+// A check vouches only for what was sound: a write over a damaged place makes none of the damage readable, whether it
+// writes a part of the place or the whole of it and its writer dies before the place.
+TEST(PlaceChecksOfAWrite, AWriteOverADamagedPlaceMakesNoneOfTheDamageReadable) {
+    const CTempFolder clFolder;
+    std::optional<CFileSet> clSet(std::in_place, clFolder, eCREATE::CreateAlways);
+    for (int i = 1; i <= 3; ++i) clSet->llAdd("name " + std::to_string(i));
+    const std::string sData = clSet->m_clData.pszGetName();
+    const auto nSize = static_cast<std::size_t>(clSet->m_clData._oRecordNumber2RecordOffset(3) -
+                                                clSet->m_clData._oRecordNumber2RecordOffset(2));
+    std::map<int64_t, std::string> mapSound;
+    std::map<int64_t, std::string> mapDamaged;
+    for (const int64_t llRecord : {2, 3}) {
+        mapSound[llRecord] = sRead(sData, clSet->m_clData._oRecordNumber2RecordOffset(llRecord), nSize);
+        // "name 2" becomes "namu 2".
+        mapDamaged[llRecord] = sFlipped(mapSound[llRecord], mapSound[llRecord].find("name") + 3);
+    }
+    const auto Damage = [&](int64_t llRecord) {
+        Overwrite(sData, clSet->m_clData._oRecordNumber2RecordOffset(llRecord), mapDamaged[llRecord]);
+    };
+    Damage(2);
+    Damage(3);
+    clSet.emplace(clFolder, eCREATE::OpenExisting);
+
+    // A change of the record reads it first.
+    EXPECT_EQ(nCodeThrownBy([&] { clSet->Modify(3, "other"); }), err::InvalidRecordHeader);
+    // A write of its state alone, as a reindexation marks each record.
+    const auto byIndexed = static_cast<uint8_t>(mapDamaged[3][0] | recordstate::Indexed);
+    clSet->m_clData.xWrite(clSet->m_clData._oRecordNumber2RecordOffset(3), &byIndexed, 1);
+    EXPECT_EQ(nCodeThrownBy([&] { clSet->pclRead(3); }), err::InvalidRecordHeader);
+    // A write of the whole place, as a rebuild gives it up, whose writer died before the place's bytes.
+    const std::string sOther = sFlipped(mapSound[2], mapSound[2].find("name") + 1);
+    clSet->m_clData.xWrite(clSet->m_clData._oRecordNumber2RecordOffset(2), sOther.data(), static_cast<uint32_t>(nSize));
+    EXPECT_EQ(clSet->sName(*clSet->pclRead(2)), "nqme 2");
+    Damage(2);
+    EXPECT_EQ(nCodeThrownBy([&] { clSet->pclRead(2); }), err::InvalidRecordHeader);
 }
 
 // An engine before this one wrote no checks: its files keep their places as they were, without checks.
