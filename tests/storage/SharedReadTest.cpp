@@ -1,0 +1,89 @@
+// What a reader of a shared file sees while another process changes it.
+#include <sys/mman.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "base/XStream.h"
+#include "storage/FileSet.h"
+#include "support/ForkedProcess.h"
+
+namespace {
+
+// Records of several pages, rewritten through the redo area, and a file that grows and shrinks by a group of places
+// at a time: a read that let the writer in would meet a half-written place, or a place past the end of the file.
+TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritten) {
+    const stSetOptions stOptions{.nNameSize = 20000};
+    constexpr int64_t Records = 6;
+    constexpr int64_t Passing = 40;
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways, stOptions);
+    // Each value names the step that wrote it, and fills the rest of the item with that step's letter.
+    const auto sMade = [&](int64_t llStep) {
+        std::string sName = std::to_string(llStep) + ":";
+        sName.resize(stOptions.nNameSize - 1, static_cast<char>('a' + llStep % 26));
+        return sName;
+    };
+    std::vector<int64_t> allIds;
+    for (int64_t i = 0; i < Records; ++i) allIds.push_back(clSet.llId(*clSet.pclRead(clSet.llAdd(sMade(i)))));
+    void* pShared = mmap(nullptr, sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    const ScopeExit clUnmap([&] { munmap(pShared, sizeof(int64_t)); });
+    auto& llDone = *new (pShared) std::atomic<int64_t>(Records);
+
+    CForkedProcess clWriter([&]() -> int {
+        CFileSet clOwn(clFolder, eCREATE::OpenExisting, stOptions);
+        for (;; ++llDone) {
+            const int64_t llStep = llDone;
+            clOwn.Modify(1 + llStep % Records, sMade(llStep));
+            if (llStep % 3 != 0) continue;
+            std::vector<int64_t> allAdded;
+            for (int64_t i = 0; i < Passing; ++i) allAdded.push_back(clOwn.llAdd(sMade(llStep)));
+            for (const int64_t llRecord : allAdded) clOwn.Delete(llRecord);
+            clOwn.m_clData.xEndCompact(Records + 1);
+        }
+    });
+    while (llDone < Records + 4) ASSERT_FALSE(clWriter.bEndsWithin(1));
+
+    int64_t llReads = 0;
+    int64_t llPastEnd = 0;
+    // Long enough for many changes of both kinds, under a sanitizer too.
+    const auto tStart = std::chrono::steady_clock::now();
+    const auto bGoOn = [&] {
+        const auto tSince = std::chrono::steady_clock::now() - tStart;
+        return tSince < std::chrono::seconds(2) || (llPastEnd == 0 && tSince < std::chrono::seconds(20));
+    };
+    while (bGoOn()) {
+        for (int64_t llRecord = 1; llRecord <= Records + Passing; ++llRecord) {
+            CRef<CRecordVX> pclRecord;
+            try {
+                pclRecord = clSet.pclRead(llRecord);
+            } catch (const CXException_EOF&) {
+                ASSERT_GT(llRecord, Records);
+                ++llPastEnd;
+                break;
+            } catch (const CXError& clError) {
+                FAIL() << "record " << llRecord << ": error " << clError.nGetUserErrorCode();
+            }
+            ++llReads;
+            if (llRecord > Records && pclRecord->bIsDeleted()) continue;
+            ASSERT_FALSE(pclRecord->bIsDeleted()) << llRecord;
+            if (llRecord <= Records) {
+                ASSERT_EQ(clSet.llId(*pclRecord), allIds[llRecord - 1]) << llRecord;
+            }
+            const std::string sName = clSet.sName(*pclRecord);
+            const int64_t llStep = std::stoll(sName);
+            ASSERT_LE(llStep, llDone.load());
+            ASSERT_TRUE(sName == sMade(llStep)) << "record " << llRecord << " of step " << llStep;
+            if (llRecord <= Records) {
+                ASSERT_EQ(llStep % Records, llRecord - 1) << llRecord;
+            }
+        }
+        ASSERT_EQ(clSet.nBrowse(), 0u);
+    }
+    clWriter.Kill();
+    EXPECT_GT(llReads, 0);
+    EXPECT_GT(llPastEnd, 0);
+}
+
+}  // namespace
