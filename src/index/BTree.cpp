@@ -248,13 +248,18 @@ bool CBTree::__xbReadLimit(const CFileUser& clUser, int64_t* pllRecord, CLastIte
     if (pclPosition) pclPosition->InitParsing();
     const bool bLowest = eLimit == eLIMIT::Lowest;
     stCursor stEntry = xstDescend(bLowest ? stKeyProbe::Start() : stKeyProbe::End());
-    return xbLand(bLowest ? xbSettle(stEntry) : xllRetreat(stEntry, 1) == 1, stEntry, pllRecord, pclPosition);
+    m_llRecordAhead = recnum::None;
+    const bool bLanded =
+        xbLand(bLowest ? xbSettle(stEntry) : xllRetreat(stEntry, 1) == 1, stEntry, pllRecord, pclPosition);
+    if (bLanded) __NoteAhead(stEntry, bLowest);
+    return bLanded;
 }
 
 bool CBTree::__xbReadNeighbour(const CFileUser& clUser, int64_t* pllRecord, CLastItemKeyBTree* pclPosition,
                                eNEIGHBOUR eNeighbour, int64_t llCount, bool bDistinct, int64_t* pllPassed) {
     const CNodeStore::CUse clUse(*m_pclStore, clUser);
     if (pllPassed) *pllPassed = 0;
+    m_llRecordAhead = recnum::None;
     stCursor stEntry;
     if (!bStandsOnEntry(*pclPosition)) return xbLand(false, stEntry, pllRecord, nullptr);
     if (llCount <= 0) {
@@ -275,7 +280,15 @@ bool CBTree::__xbReadNeighbour(const CFileUser& clUser, int64_t* pllRecord, CLas
         llPassed = xllRetreat(stEntry, llCount);
     }
     if (pllPassed) *pllPassed = llPassed;
-    return xbLand(llPassed == llCount, stEntry, pllRecord, pclPosition);
+    const bool bLanded = xbLand(llPassed == llCount, stEntry, pllRecord, pclPosition);
+    if (bLanded && !bDistinct && llCount == 1) __NoteAhead(stEntry, bForward);
+    return bLanded;
+}
+
+void CBTree::__NoteAhead(const stCursor& stEntry, bool bForward) {
+    const CNode& clLeaf = *stEntry.pclNode;
+    if (bForward ? stEntry.nEntry + 1 < clLeaf.nGetCount() : stEntry.nEntry > 0)
+        m_llRecordAhead = clLeaf.__oGetKeyOffset(bForward ? stEntry.nEntry + 1 : stEntry.nEntry - 1);
 }
 
 bool CBTree::xbReadHere(const CFileUser& clUser, int64_t* pllRecord, CLastItemKeyBTree* pclPosition) {

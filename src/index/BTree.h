@@ -102,6 +102,10 @@ public:
                            int64_t* pllPassed = nullptr);
     /// The position's entry or, when it is gone, the next.
     bool xbReadHere(const CFileUser& clUser, int64_t* pllRecord, CLastItemKeyBTree* pclPosition);
+    /// After __xbReadLimit or a single step of __xbReadNeighbour that landed: the record of the entry that the next
+    /// step the same way reaches, when that lies in the same leaf; recnum::None otherwise. A hint for the data file,
+    /// which may bring that record's place closer while this one is read; nothing reads it as an answer.
+    int64_t llGetRecordAhead() const { return m_llRecordAhead; }
 
     /// A place in a leaf, for a reader that needs no position. It must not be kept across a change or a pass.
     struct stCursor {
@@ -179,6 +183,8 @@ private:
     int64_t xllRetreat(stCursor& stGap, int64_t llCount);
     int64_t xllSkipKeys(stCursor& stEntry, const void* pKey, bool bForward, int64_t llCount);
     bool xbLand(bool bOnEntry, const stCursor& stEntry, int64_t* pllRecord, CLastItemKeyBTree* pclPosition);
+    /// Sets the record ahead from where a read landed.
+    void __NoteAhead(const stCursor& stEntry, bool bForward);
     bool bStandsOnEntry(const CLastItemKeyBTree& clPosition) const;
 
     void xSplitLeaf(stCursor& stGap, const void* pKey, int64_t llRecord, int64_t llWeight);
@@ -204,4 +210,5 @@ private:
     std::unique_ptr<CTreePreloader> m_pclPreloader;  ///< reads the store, so it ends first
     std::vector<stPathStep> m_astPath;               ///< of the change under way, the root first
     uint32_t m_nLastEntry = 0;                       ///< where the latest read landed in its leaf
+    int64_t m_llRecordAhead = recnum::None;          ///< of the entry beyond where the latest read landed
 };

@@ -128,6 +128,10 @@ public:
     CRef<CRecordVX> xpclCreateDefaultRecord();
     /// `pclRecord`, if given, is record `llRecord` as just read, and answers in place of the file.
     bool xbIsActiveRecord(int64_t llRecord, const CRecord* pclRecord = nullptr);
+    /// Asks the processor to bring the mapped place of a record and its check closer, for a read that is to come, so
+    /// that their bytes arrive while other work is done. It reads and checks nothing, and passes over a number that
+    /// the file does not hold or a place that is not mapped. Inside a bracket, like a read.
+    void Prefetch(int64_t llRecord) const;
     _eVRECORDSTATE xeGetRecordState(int64_t llRecord, const CRecord* pclRecord = nullptr);
     /// The first active one from `llRecord` on, else the last before it, else recnum::None.
     int64_t xllGetClosestActiveRecNum(int64_t llRecord);

@@ -116,6 +116,20 @@ bool CFileFic::__xbReadPassing(int64_t llRecord, uint8_t* pbyStored) {
            (m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize && __bMatches(pbyStored, abyCheck));
 }
 
+void CFileFic::Prefetch(int64_t llRecord) const {
+    // A large place is not brought whole: its first lines hold the header and the first items.
+    constexpr uint32_t CacheLine = 64;
+    constexpr uint32_t MostPrefetched = 4 * CacheLine;
+    if (llRecord < 1 || llRecord > m_llPlaces) return;
+    if (const uint8_t* pbyPlace = m_clBytes.pbyMapped(__oPlace(llRecord), m_nPlaceSize)) {
+        const uint32_t nBytes = std::min(m_nPlaceSize, MostPrefetched);
+        for (uint32_t n = 0; n < nBytes; n += CacheLine) __builtin_prefetch(pbyPlace + n);
+        __builtin_prefetch(pbyPlace + nBytes - 1);
+    }
+    if (const uint8_t* pbyCheck = m_bChecked ? m_clBytes.pbyMapped(__oCheck(llRecord), CheckSize) : nullptr)
+        __builtin_prefetch(pbyCheck);
+}
+
 bool CFileFic::__bMatches(const uint8_t* pbyStored, const uint8_t* pbyCheck) const {
     const uint32_t dwFound = dwChecksum(pbyStored, m_nPlaceSize);
     return dwFound == LoadLE<uint32_t>(pbyCheck) || dwFound == LoadLE<uint32_t>(pbyCheck + 4);

@@ -263,6 +263,10 @@ void CTableVX::_xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CItemD
     case ePARSEDIRECTION::Current: pclTree->xbReadHere(pclAccess, pllRecord, pclPosition); break;
     case ePARSEDIRECTION::Unset: break;
     }
+    // The entry's record lies anywhere in the data file, and so does the next one's: asking for both now lets their
+    // bytes come while this step is checked and its record read, instead of each read waiting for its own.
+    m_pclFic->Prefetch(*pllRecord);
+    if (eDirection != ePARSEDIRECTION::Current) m_pclFic->Prefetch(pclTree->llGetRecordAhead());
 }
 
 bool CTableVX::_xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CItemData* pclItem, const void* pValue,
@@ -284,8 +288,13 @@ bool CTableVX::_xbIndexedSearch(int64_t* pllRecord, CTableAccess* pclAccess, CIt
     // Some of the keys that begin with the value may lie before the filter's bound. A bound that is itself searched for
     // comes unconverted.
     const bool bPrefix = bConvert && !bExact && (pclDesc->bLiteral_() || pclDesc->bBinary_());
-    if (!bPrefix || !pclPosition->bFirstValueOutFilter(pValue, nSize, bForward))
-        return pclTree->xbSearch(pclAccess, pllRecord, pclPosition, pValue, nSize, bExact, bForward, bExcludeValue);
+    if (!bPrefix || !pclPosition->bFirstValueOutFilter(pValue, nSize, bForward)) {
+        const bool bFound =
+            pclTree->xbSearch(pclAccess, pllRecord, pclPosition, pValue, nSize, bExact, bForward, bExcludeValue);
+        // The record is read next, once its entry and its locks are checked: its bytes can come meanwhile.
+        m_pclFic->Prefetch(*pllRecord);
+        return bFound;
+    }
 
     _xGoToBound(pllRecord, pclAccess, pclItem, bForward, bForward);
     pclPosition->xInitParsing(pValue, nSize, false);
