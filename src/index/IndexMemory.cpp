@@ -257,6 +257,24 @@ int64_t CIndexMemory::llLand(CLastItemKeyMemory* pclPosition, int64_t llRank) co
     return llRecord;
 }
 
+void CIndexMemory::xFollowRecord(CDataAccess* pclAccess, CLastItemKeyMemory* pclPosition) const {
+    const int64_t llRank = pclPosition->oGetIndexMemoryPosition();
+    const int64_t llRecord = pclPosition->llGetRecNum();
+    if (llRank < 0 || !pclPosition->bValidIndexPosition() || (llRank < llGetCount() && m_clRecords[llRank] == llRecord))
+        return;
+    const CRecord* pclRecord = m_piTable->pclGetRecord(llRecord);
+    if (!pclRecord) return;
+    // A deleted record still has its key, and the position then stands where its entry was.
+    const std::vector<uint8_t> abyKey = xabyCopyKey(pclAccess, llRecord);
+    const int64_t llFirst = xllBound(pclAccess, abyKey.data(), m_nKeySize, false);
+    const int64_t llEnd = xllBound(pclAccess, abyKey.data(), m_nKeySize, true);
+    const int64_t llFound = pclRecord->bIsActive() ? m_clRecords.llFind(llRecord, llFirst, llEnd) : NoRank;
+    if (llFound != NoRank)
+        pclPosition->SetIndexMemoryPosition(llFound, true);
+    else
+        pclPosition->SetIndexMemoryPosition(llEnd, false);
+}
+
 bool CIndexMemory::xbSearch(CDataAccess* pclAccess, int64_t* pllRecord, CLastItemKeyMemory* pclPosition,
                             const void* pValue, uint32_t nSize, bool bExact, bool bConvert, bool bForward,
                             bool bNeighbour, bool bExcludeValue, int32_t nConversion) {
@@ -340,6 +358,7 @@ int64_t CIndexMemory::xllParse(CDataAccess* pclAccess, CLastItemKeyMemory* pclPo
             continue;
         }
         xCatchUp(pclAccess);
+        if (!bToLimit) xFollowRecord(pclAccess, pclPosition);
         const int64_t llRank = xllStep(pclAccess, *pclPosition, eDirection, llCount, dwOptions & opt::Distinct);
         if (eFill == eFILL::None || llRank < llGetCount()) return llLand(pclPosition, llRank);
         m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::Record);

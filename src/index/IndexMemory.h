@@ -113,6 +113,9 @@ private:
     int64_t xllStep(CDataAccess* pclAccess, const CLastItemKeyMemory& clPosition, ePARSEDIRECTION eDirection,
                     int64_t llCount, bool bDistinct) const;
     int64_t llLand(CLastItemKeyMemory* pclPosition, int64_t llRank) const;
+    /// Puts back on its record a position that a change of another context moved: the index corrects the positions
+    /// of the context that changes it only, and a thread's context shares its parent's memory tables.
+    void xFollowRecord(CDataAccess* pclAccess, CLastItemKeyMemory* pclPosition) const;
     void xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRank, bool bInserted);
     CLastItemKeyMemory* pclGetOwnPosition(CDataAccess* pclAccess) const;
     /// Whether an entry made now would move no position, so that it can wait.

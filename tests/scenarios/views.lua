@@ -342,6 +342,38 @@ case("a thread of the program reads the views of its parent", function()
     assert(#view_column("V", "N") == 2000)
 end)
 
+case("a thread's adds and deletes in its parent's sorted view leave the parent's browse and saved position on their records", function()
+    local words = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}}
+    -- Each step: what the thread does to the view, then the parent's next record and previous one after that.
+    local steps = {{function(v)
+        ok(VReset("V")); v.Word, v.N = "a0", 50; ok(VAdd("V"))
+        ok(VReset("V")); v.Word, v.N = "a1", 51; ok(VAdd("V"))
+    end, "d", "b"},
+                   {function() ok(VReadFirst("V", "Word")); ok(VDelete("V")) end, "d", "b"},
+                   {function() ok(VReadSeekFirst("V", "Word", "c")); ok(VDelete("V")) end, "d", "a"}}
+    create("T", words)
+    for rank, step in ipairs(steps) do
+        local change, after, before = table.unpack(step)
+        assert(VCreation("T"))
+        for n, word in ipairs {"d", "b", "e", "a", "c", "f"} do assert(add("T", {Word = word, N = n})) end
+        ok(VCreateView("V", "T", "*", "Word"))
+        local v = File("V")
+        ok(VReadSeekFirst("V", "Word", "c"))
+        local kept = ok(VSavePosition("V", "Word"))
+        Thread(change, v):join()
+        local label = ("step %d"):format(rank)
+        ok(VReadNext("V", "Word"))
+        equal(v.Word, after, label .. ", the next record")
+        ok(VReadPrevious("V", "Word")); ok(VReadPrevious("V", "Word"))
+        equal(v.Word, before, label .. ", the previous one")
+        if rank < 3 then
+            assert(VRestorePosition(kept))
+            equal(v.Word, "c", label .. ", the saved position")
+        end
+        assert(VDeleteView("V"))
+    end
+end)
+
 -- Two files of one structure, with the codes 1 to 4 and 3 to 6.
 local Codes = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 8}}
 local function two_files()
