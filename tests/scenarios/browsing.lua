@@ -704,4 +704,52 @@ case("threads browse on from their parent's positions while it browses too", fun
     end
 end)
 
+-- A server's file is read by pages of records of the size asked for the file or one of its items.
+case("small and changed pages of records read every record in order both ways, and a thread goes on from the middle of one", function()
+    local t = create("T", {{"N", vItemInteger4, KeyType = vUniqueKey}, {"W", vItemText, Size = 8, KeyType = vDuplicatesKey}})
+    for n = 1, 60 do assert(add("T", {N = n, W = ("w%03d"):format((n * 37) % 60)})) end
+    local function walk(item, first, step)
+        local seen = {}
+        ok(first("T", item))
+        while not VOut("T") do seen[#seen + 1] = t.N; ok(step("T", item)) end
+        return table.concat(seen, " ")
+    end
+    local function range(from, to, step)
+        local numbers = {}
+        for n = from, to, step or 1 do numbers[#numbers + 1] = n end
+        return table.concat(numbers, " ")
+    end
+    for _, size in ipairs {1, 2, 3, 7, 4999} do
+        ok(VSetCache(1, "T", size))
+        equal(walk("N", VReadFirst, VReadNext), range(1, 60), "forward, pages of " .. size)
+        equal(walk("N", VReadLast, VReadPrevious), range(60, 1, -1), "backward, pages of " .. size)
+    end
+    -- The page size changes under a browse, and another item's pages are its own.
+    ok(VSetCache(1, "T", 4))
+    ok(VReadFirst("T", "N") and VForward("T", "N", 9))
+    ok(VSetCache(1, "T", 2))
+    ok(VReadNext("T", "N"))
+    equal(t.N, 11, "after a smaller page")
+    ok(VSetCache(1, "T", 30))
+    ok(VReadPrevious("T", "N") and VReadPrevious("T", "N"))
+    equal(t.N, 9, "backward after a larger page")
+    ok(VSetCache(1, "T", "W", 2))
+    local words = {}
+    ok(VReadFirst("T", "W"))
+    while not VOut("T") do words[#words + 1] = t.W; ok(VReadNext("T", "W")) end
+    equal(#words, 60, "by W in pages of 2")
+    for rank = 2, #words do assert(words[rank - 1] <= words[rank], "the order of W at " .. rank) end
+    ok(VSetCache(1, "T", 6))
+    ok(VReadFirst("T", "N") and VForward("T", "N", 7))
+    local function on()
+        local seen = {t.N}
+        for _ = 1, 5 do ok(VReadNext("T", "N")); seen[#seen + 1] = t.N end
+        for _ = 1, 8 do ok(VReadPrevious("T", "N")); seen[#seen + 1] = t.N end
+        return table.concat(seen, " ")
+    end
+    local threads = {Thread(on), Thread(on)}
+    for _, thread in ipairs(threads) do equal(thread:join(), "8 9 10 11 12 13 12 11 10 9 8 7 6 5", "a thread") end
+    equal(on(), "8 9 10 11 12 13 12 11 10 9 8 7 6 5", "the parent")
+end)
+
 return run()

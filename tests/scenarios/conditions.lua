@@ -171,6 +171,60 @@ case("a full-text search is a condition of a filter", function()
     fails(73504, VFilter("T", "MATCH(Title, Code) AGAINST('fruit')"))
 end)
 
+-- A search's results are a list that a browse leaves at either end, as it leaves a file.
+local_only("a full-text search is no filter of a file on a server")
+case("a full-text search is browsed both ways and by counts, past both ends and without error", function()
+    local t = create_texts()
+    local function walk(search, first, step)
+        local codes = {}
+        ok(first("T", search))
+        while not VOut("T") do codes[#codes + 1] = t.Code; ok(step("T", search)) end
+        return codes
+    end
+    local function out() return {VOut("T"), VFound("T")} end
+    for _, condition in ipairs {"MATCH(Title, Note) AGAINST('fruit')", "MATCH(Title, Note) AGAINST('fruit') AND Code <> 3"} do
+        local search = ok(VFilter("T", condition))
+        local forward = walk(search, VReadFirst, VReadNext)
+        local backward = walk(search, VReadLast, VReadPrevious)
+        equal(#backward, #forward, condition)
+        for rank, code in ipairs(forward) do equal(backward[#forward + 1 - rank], code, condition .. ", backward") end
+        equal(out(), {true, false}, condition .. ", before the first")
+        ok(VReadPrevious("T", search))
+        equal(out(), {true, false}, condition .. ", a second step before the first")
+        ok(VReadNext("T", search))
+        equal({t.Code, VOut("T")}, {forward[1], false}, condition .. ", on again from before the first")
+        ok(VReadLast("T", search))
+        ok(VReadNext("T", search))
+        ok(VReadNext("T", search))
+        equal(out(), {true, false}, condition .. ", two steps past the last")
+        -- A count skips results of the search before the condition sees them, so it is tried without one.
+        if not condition:find("AND") then
+            ok(VReadFirst("T", search))
+            ok(VForward("T", search, #forward - 1))
+            equal({t.Code, VOut("T")}, {forward[#forward], false}, "forward to the last")
+            ok(VBackward("T", search, #forward - 1))
+            equal(t.Code, forward[1], "backward to the first")
+            ok(VForward("T", search, #forward))
+            equal(out(), {true, false}, "forward past the last")
+            ok(VReadLast("T", search))
+            ok(VBackward("T", search, #forward))
+            equal(out(), {true, false}, "backward past the first")
+        end
+        ok(VDeactivateFilter("T"))
+    end
+    -- One that finds nothing is out at once, and a search's name is compared as it was given.
+    local none = ok(VFilter("T", "MATCH(Title, Note) AGAINST('zebra')"))
+    for _, first in ipairs {VReadFirst, VReadLast} do
+        ok(first("T", none))
+        equal(out(), {true, false}, "a search that finds nothing")
+    end
+    ok(VDeactivateFilter("T"))
+    local search = ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')"))
+    ok(VDeactivateFilter("T"))
+    equal(ok(VFilter("T", "MATCH(Title, Note) AGAINST('fruit')")), search, "the same search asked again")
+    fails(71036, VReadFirst("T", search:lower()))
+end)
+
 -- A search gives the records as its index held them when it ran: a record that the file changed since is looked at
 -- again for the words, and one that lost them is passed over.
 local_only("a full-text search is no filter of a file on a server")

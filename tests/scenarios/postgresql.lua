@@ -86,21 +86,45 @@ case("changes and deletions reach the table, and a value with quotes is only a v
     equal(psql('SELECT count(*) FROM "Customer"'), {"0"})
 end)
 
-case("a record that another user deleted is a modification conflict", function()
+case("a record that another user deleted is a modification conflict that names no item", function()
     local c = customers()
     assert(VReadSeekFirst("Customer", "Name", "Adam"))
     psql([[DELETE FROM "Customer" WHERE "Name" = 'Adam']])
     c.Age = 46
     fails(70700, VModify("Customer"))
+    equal(VErrorInfo(vErrItem), "")
+    equal(VErrorStatusModification("Customer", vRecFile), vStateDel, "the record in the table")
+    equal({VErrorModification("Customer", "Age", vRecRead), VErrorModification("Customer", "Age", vRecUser)},
+          {"45", "46"}, "the record read and the program's")
+    equal(psql('SELECT count(*) FROM "Customer"'), {"2"})
 end)
 
-case("a record that another user changed in the same item is a modification conflict", function()
+-- The write sends every item of the record, so that an item that another user changed since the read is a conflict
+-- unless both wrote the same value there.
+case("a record that another user changed is a modification conflict that names the items the write would undo", function()
     local c = customers()
-    assert(VReadSeekFirst("Customer", "Name", "Adam"))
-    psql([[UPDATE "Customer" SET "Age" = 50 WHERE "Name" = 'Adam']])
-    c.Age = 46
-    fails(70700, VModify("Customer"))
-    equal(psql([[SELECT "Age" FROM "Customer" WHERE "Name" = 'Adam']]), {"50"})
+    -- Each step: the other user's change, the program's, the items of the conflict (none when the write goes
+    -- through) and the row afterwards.
+    local steps = {{"Adam", [["Age" = 50]], {Age = 46}, "Age", "Adam|50"},
+                   {"Mia", [["Age" = 28, "Name" = 'Mina']], {Age = 29, Name = "Mira"}, "Name\r\nAge", "Mina|28"},
+                   {"Zoé", [["Name" = 'Zoe']], {Age = 32}, "Name", "Zoe|31"},
+                   {"Adam", [["Age" = 40]], {Age = 40}, nil, "Adam|40"}}
+    for _, step in ipairs(steps) do
+        local name, theirs, mine, conflict, row = table.unpack(step)
+        assert(VReadSeekFirst("Customer", "Name", name))
+        local id = c.Id
+        psql(([[UPDATE "Customer" SET %s WHERE "Id" = %d]]):format(theirs, id))
+        fill("Customer", mine)
+        if conflict then
+            fails(70700, VModify("Customer"))
+            equal(VErrorInfo(vErrItem), conflict, name)
+            local age = tostring(mine.Age)
+            equal(VErrorModification("Customer", "Age", vRecUser), age, name .. ", the program's record")
+        else
+            assert(VModify("Customer"))
+        end
+        equal(psql(([[SELECT "Name", "Age" FROM "Customer" WHERE "Id" = %d]]):format(id)), {row}, name)
+    end
 end)
 
 case("a composite key orders by its components, and a duplicate of a unique key is refused", function()

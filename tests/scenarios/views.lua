@@ -342,6 +342,48 @@ case("a thread of the program reads the views of its parent", function()
     assert(#view_column("V", "N") == 2000)
 end)
 
+case("positions saved along a sorted view with equal values stay on their records through random adds and deletes", function()
+    create("T", Items)
+    for n = 1, 200 do assert(add("T", {Name = ("k%02d"):format((n * 13) % 40), N = n})) end
+    for _, order in ipairs {"Name", "-Name"} do
+        ok(VCreateView("S", "T", "*", order))
+        local s = File("S")
+        math.randomseed(29)
+        -- Every 17th record of the view's order keeps a position; the deletes spare those.
+        local saved, spared, rank = {}, {}, 0
+        ok(VReadFirst("S", "Name"))
+        while not VOut("S") do
+            rank = rank + 1
+            if rank % 17 == 0 then
+                saved[#saved + 1] = {ok(VSavePosition("S", "Name")), s.N, s.Name}
+                spared[s.N] = true
+            end
+            ok(VReadNext("S", "Name"))
+        end
+        for step = 1, 150 do
+            if math.random() < 0.5 then
+                ok(VReset("S"))
+                s.Name, s.N = ("k%02d"):format(math.random(0, 40)), 1000 + step
+                ok(VAdd("S"))
+            else
+                local target
+                repeat target = math.random(1, 200) until not spared[target]
+                spared[target] = true
+                ok(VReadFirst("S", "Name"))
+                while not VOut("S") and s.N ~= target do ok(VReadNext("S", "Name")) end
+                if not VOut("S") then ok(VDelete("S")) end
+            end
+            if step % 30 == 0 then
+                for _, each in ipairs(saved) do
+                    assert(VRestorePosition(each[1], vRPKeep))
+                    equal({s.N, s.Name}, {each[2], each[3]}, ("%s, the position on %d after step %d"):format(order, each[2], step))
+                end
+            end
+        end
+        assert(VDeleteView("S"))
+    end
+end)
+
 case("a thread's adds and deletes in its parent's sorted view leave the parent's browse and saved position on their records", function()
     local words = {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}}
     -- Each step: what the thread does to the view, then the parent's next record and previous one after that.
