@@ -31,11 +31,12 @@ CReindexArray::CReindexArray(bool bHugeFile, uint32_t nKeySize, const CKeyOrder&
 
 CReindexArray::~CReindexArray() = default;
 
-void CReindexArray::xBeginInsert(int64_t llCount, CContext* pclContext) {
+void CReindexArray::xBeginInsert(int64_t llCount, CContext* pclContext, uint32_t nSharing) {
     MEMORYSTATUS stStatus{};
     GlobalMemoryStatus(&stStatus);
-    xBeginInsert(llCount, pclContext ? pclContext->pszGetReindexTempDirectory() : nullptr,
-                 std::clamp(stStatus.dwAvailPhys / ShareOfFreeMemory, SmallestBudget, LargestBudget));
+    xBeginInsert(
+        llCount, pclContext ? pclContext->pszGetReindexTempDirectory() : nullptr,
+        std::clamp(stStatus.dwAvailPhys / ShareOfFreeMemory, SmallestBudget, LargestBudget) / std::max(nSharing, 1u));
 }
 
 void CReindexArray::xBeginInsert(int64_t llCount, const char* pszDirectory, size_t nBudget) {

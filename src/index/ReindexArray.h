@@ -23,8 +23,9 @@ public:
     CReindexArray(bool bHugeFile, uint32_t nKeySize, const CKeyOrder& clOrder, bool bWeighted = false);
     virtual ~CReindexArray();
 
-    /// The count is a hint. The context, which may be null, names the temporary directory.
-    void xBeginInsert(int64_t llCount, CContext* pclContext);
+    /// The count is a hint. The context, which may be null, names the temporary directory. The memory is shared with
+    /// as many arrays filled at the same time.
+    void xBeginInsert(int64_t llCount, CContext* pclContext, uint32_t nSharing = 1);
     /// The system's directory serves when this one is empty or refuses a file.
     void xBeginInsert(int64_t llCount, const char* pszDirectory, size_t nBudget);
     /// Copies the key.

@@ -8,7 +8,6 @@
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/GaugeControl.h"
-#include "base/ScratchArray.h"
 #include "index/FTIndex.h"
 #include "items/Item.h"
 #include "items/ItemDataMemo.h"
@@ -180,37 +179,51 @@ private:
         // The pass is what tells whether a transaction forbids the compaction.
         if (!(m_eMode & reindex::SkipRecordPass) || (m_eMode & reindex::Compact))
             m_clFic.xUpdateFile(m_pclAccess, m_pclRecord.get(), nullptr, &m_eMode, m_clTable.m_pclMmo.get(), dStep);
+        __xSortKeys();
+        m_eMode &= ~(reindex::Compact | reindex::CheckMemo);
         for (uint32_t nKey = 0; nKey < m_clDesc.nGetNumKeys(); ++nKey) {
-            clNdx.SetBTreeOffset(nKey, __xoReindexKey(m_clDesc.pclGetKey(nKey)));
-            m_eMode &= ~(reindex::Compact | reindex::CheckMemo);
+            const CItem* pclKey = m_clDesc.pclGetKey(nKey);
+            CBTree& clTree = *m_clTable.m_apclBTrees[nKey];
+            CReindexArray& clSorted = *m_apclSorted[nKey];
+            stReindexInfo stInfo;
+            clTree.xReindexStart(&stInfo, &clNdx, clNdx.pclGetBuffer(), pclKey->nGetKeySize(), pclKey->bIDAuto(),
+                                 pclKey->wGetKeyType() & keyword::Descending, m_nFillRate);
+            if (!(m_eMode & reindex::NoStatistics))
+                clTree.xReindexSetStatisticOn(clSorted.llGetCount(), clTree.xnGetBestStatisticSize(m_pclAccess));
+            clNdx.SetBTreeOffset(nKey, __xoBuild(clTree, stInfo, clSorted));
+            m_apclSorted[nKey].reset();
         }
         clNdx.xEndReindex();
     }
 
-    int64_t __xoReindexKey(const CItem* pclKey) {
-        CFileNdx& clNdx = *m_clTable.m_pclNdx;
-        const bool bDescending = pclKey->wGetKeyType() & keyword::Descending;
-        const uint32_t nKeySize = pclKey->nGetKeySize();
-        CBTree& clTree =
-            *m_clTable.m_apclBTrees.emplace_back(std::make_unique<CBTree>(pclKey->xpiGetCollator(), bDescending));
-
-        CReindexArray clSorted(clNdx.bIsHugeFile(), nKeySize, &clTree);
-        clSorted.xBeginInsert(m_clTable.xllVNbEnr(m_pclAccess, countstate::Active, opt::NoRefresh),
-                              m_pclAccess->pclGetContext());
-        CScratchArray<uint8_t> abyKey(nKeySize);
-        __xForEachActiveRecord([&](int64_t llRecord) {
-            void* pKey = abyKey.pGet();
-            xCalculateGenericKeyValue(m_pclAccess, pclKey, &pKey, m_pclRecord.get(), m_clFic.dwGetCharset());
-            clSorted.xInsert(pKey, llRecord);
-            m_pclRecord->xWriteHeaderAsIndexed();
-        });
-
-        stReindexInfo stInfo;
-        clTree.xReindexStart(&stInfo, &clNdx, clNdx.pclGetBuffer(), nKeySize, pclKey->bIDAuto(), bDescending,
-                             m_nFillRate);
-        if (!(m_eMode & reindex::NoStatistics))
-            clTree.xReindexSetStatisticOn(clSorted.llGetCount(), clTree.xnGetBestStatisticSize(m_pclAccess));
-        return __xoBuild(clTree, stInfo, clSorted);
+    /// One pass over the records gives every key its sorted pairs: each place is read, and its check met, once for
+    /// all the keys rather than once for each. The sorts share the memory that one alone would have.
+    void __xSortKeys() {
+        const uint32_t nKeys = m_clDesc.nGetNumKeys();
+        if (nKeys == 0) return;
+        const CFileNdx& clNdx = *m_clTable.m_pclNdx;
+        const int64_t llCount = m_clTable.xllVNbEnr(m_pclAccess, countstate::Active, opt::NoRefresh);
+        std::vector<std::vector<uint8_t>> aabyKeys(nKeys);
+        for (uint32_t nKey = 0; nKey < nKeys; ++nKey) {
+            const CItem* pclKey = m_clDesc.pclGetKey(nKey);
+            const CBTree& clTree = *m_clTable.m_apclBTrees.emplace_back(
+                std::make_unique<CBTree>(pclKey->xpiGetCollator(), (pclKey->wGetKeyType() & keyword::Descending) != 0));
+            auto& pclSorted = m_apclSorted.emplace_back(
+                std::make_unique<CReindexArray>(clNdx.bIsHugeFile(), pclKey->nGetKeySize(), &clTree));
+            pclSorted->xBeginInsert(llCount, m_pclAccess->pclGetContext(), nKeys);
+            aabyKeys[nKey].resize(pclKey->nGetKeySize());
+        }
+        __xForEachActiveRecord(
+            [&](int64_t llRecord) {
+                for (uint32_t nKey = 0; nKey < nKeys; ++nKey) {
+                    void* pKey = aabyKeys[nKey].data();
+                    xCalculateGenericKeyValue(m_pclAccess, m_clDesc.pclGetKey(nKey), &pKey, m_pclRecord.get(),
+                                              m_clFic.dwGetCharset());
+                    m_apclSorted[nKey]->xInsert(pKey, llRecord);
+                }
+                m_pclRecord->xWriteHeaderAsIndexed();
+            },
+            ReadingSteps * nKeys);
     }
 
     void __xReindexFT() {
@@ -225,9 +238,11 @@ private:
                 *m_clTable.m_apclFTIndexes.emplace_back(std::make_unique<CFTIndex>(m_clDesc.pclGetFTDesc(nIndex)));
             CFTReindexArray clSorted(clFtx.bIsHugeFile());
             clSorted.xBeginInsert(INT64_MAX, m_pclAccess->pclGetContext());
-            __xForEachActiveRecord([&](int64_t llRecord) {
-                clIndex.xBuildFTIndex(&clSorted, llRecord, xclGetFTValues(m_pclAccess, clIndex, m_pclRecord.get()));
-            });
+            __xForEachActiveRecord(
+                [&](int64_t llRecord) {
+                    clIndex.xBuildFTIndex(&clSorted, llRecord, xclGetFTValues(m_pclAccess, clIndex, m_pclRecord.get()));
+                },
+                ReadingSteps);
             stReindexInfo stInfo;
             clIndex.xReindexStart(&stInfo, &clFtx, m_nFillRate);
             clFtx.SetBTreeOffset(nIndex, __xoBuild(clIndex, stInfo, clSorted));
@@ -251,7 +266,8 @@ private:
     }
 
     /// Reads each into the buffer, compacting and checking the memos on the way when the mode says so.
-    void __xForEachActiveRecord(CFunctionRef<void(int64_t)> fnWork) {
+    /// The gauge moves by that many steps over the pass.
+    void __xForEachActiveRecord(CFunctionRef<void(int64_t)> fnWork, int64_t llReadingSteps) {
         const bool bCompact = m_eMode & reindex::Compact;
         const bool bCheckMemos = (m_eMode & reindex::CheckMemo) && m_clTable.__bMemoFileOpen();
         const int64_t llTotal = m_clFic.xllGetLastRecNum();
@@ -264,7 +280,7 @@ private:
         int64_t llSteps = 0;
         int64_t llRecord = 1;
         for (; llRecord <= llTotal; ++llRecord) {
-            for (; llSteps < llRecord * ReadingSteps / llTotal; ++llSteps) {
+            for (; llSteps < llRecord * llReadingSteps / llTotal; ++llSteps) {
                 pclHeld.reset();
                 __xAdvance();
             }
@@ -288,7 +304,7 @@ private:
         }
         pclHeld.reset();
         if (bCompact) m_clFic.xEndCompact(llRecord);
-        for (; llSteps < ReadingSteps; ++llSteps) __xAdvance();
+        for (; llSteps < llReadingSteps; ++llSteps) __xAdvance();
     }
 
     CTableVX& m_clTable;
@@ -299,6 +315,8 @@ private:
     IGaugeControl& m_clGauge;
     const uint32_t m_nFillRate;
     const CRef<CRecordVX> m_pclRecord;
+    /// Each key's pairs, from the pass over the records until its tree is built.
+    std::vector<std::unique_ptr<CReindexArray>> m_apclSorted;
 };
 
 void CTableVX::xVReindexe(CTableAccess* pclAccess, _eVNDXMODE eMode, IGaugeControl* piGauge, uint32_t nFillRate) {
