@@ -56,6 +56,18 @@ T fnReal(const char* pszName) {
     return reinterpret_cast<T>(dlsym(RTLD_NEXT, pszName));
 }
 
+// The next definition of a call, looked up once. Its cache is initialised as a constant and takes no guard: a
+// sanitizer's runtime takes over the guards of statics, and its own start may come here before it can serve them.
+template <typename T>
+T fnNext(std::atomic<T>& fnCache, const char* pszName) {
+    T fn = fnCache.load(std::memory_order_acquire);
+    if (fn == nullptr) {
+        fn = fnReal<T>(pszName);
+        fnCache.store(fn, std::memory_order_release);
+    }
+    return fn;
+}
+
 struct stSettings {
     bool bReady = false;
     char szFolder[4096] = {};
@@ -101,6 +113,11 @@ int nFindSystem(struct dl_phdr_info* pstInfo, size_t, void*) {
     return 0;
 }
 
+void FindSystem() {
+    static std::atomic<bool> bFound{false};
+    if (!bFound.exchange(true)) dl_iterate_phdr(nFindSystem, nullptr);
+}
+
 bool bFromSystem(const void* pCaller) {
     const auto o = reinterpret_cast<uintptr_t>(pCaller);
     for (const stRange& st : gastSystem)
@@ -127,7 +144,7 @@ const stSettings& stGetSettings() {
     st.nAllocAt = nNumber("VX_FAULT_ALLOC_AT");
     st.bNoMap = nNumber("VX_FAULT_NOMAP") == 1;
     st.bLinks = nNumber("VX_FAULT_LINKS") == 1;
-    dl_iterate_phdr(nFindSystem, nullptr);
+    FindSystem();
     if (const char* pszAction = getenv("VX_FAULT_ACTION")) {
         if (strcmp(pszAction, "kill") == 0) st.eAction = eACTION::Kill;
         if (strcmp(pszAction, "nospace") == 0) st.eAction = eACTION::NoSpace;
@@ -173,8 +190,10 @@ bool bFdUnder(int hFile) {
 void WriteCounts() {
     const stSettings& st = stGetSettings();
     if (st.hCount < 0) return;
-    static const PwriteFn fnPwrite = fnReal<PwriteFn>("pwrite");
-    static const TruncateFn fnTruncate = fnReal<TruncateFn>("ftruncate");
+    static std::atomic<PwriteFn> s_fnPwrite;
+    const PwriteFn fnPwrite = fnNext(s_fnPwrite, "pwrite");
+    static std::atomic<TruncateFn> s_fnTruncate;
+    const TruncateFn fnTruncate = fnNext(s_fnTruncate, "ftruncate");
     char szLine[4400];
     const int nSize = snprintf(szLine, sizeof szLine, "%ld %ld %ld %s\n", gnCalls.load(), gnAllocations.load(),
                                gnFired.load(), gszFired);
@@ -222,6 +241,20 @@ bool bAllocationFails(const void* pCaller = nullptr) {
     return true;
 }
 
+// The leak check of the address sanitizer takes what the dynamic loader allocates (the thread-local data of a library
+// loaded later) for reachable, knowing it by the allocator's caller. When this library is loaded before that runtime,
+// the caller that it sees is this library: it tells the check by hand. Absent without the runtime.
+extern "C" void __lsan_ignore_object(const void*) __attribute__((weak));
+
+// Only the code of the loader is looked for: the program's environment may not be there yet.
+void* pKept(void* p, const void* pCaller) {
+    if (p == nullptr || __lsan_ignore_object == nullptr) return p;
+    FindSystem();
+    const auto o = reinterpret_cast<uintptr_t>(pCaller);
+    if (o >= gastSystem[0].oStart && o < gastSystem[0].oEnd) __lsan_ignore_object(p);
+    return p;
+}
+
 // A program whose last allocations come after its last counted call still reports them. The other programs that
 // the library is loaded into (those that start the one under test) leave the counts alone.
 __attribute__((destructor)) void WriteFinalCounts() {
@@ -238,7 +271,8 @@ __attribute__((noinline)) void vx_fault_fired() {
 }
 
 ssize_t write(int hFile, const void* pData, size_t nSize) {
-    static const WriteFn fnReal_ = fnReal<WriteFn>("write");
+    static std::atomic<WriteFn> s_fnCache;
+    const WriteFn fnReal_ = fnNext(s_fnCache, "write");
     if (bFdUnder(hFile)) {
         const eACTION eAction =
             eCount("write", gszPath, bGrows(hFile, lseek(hFile, 0, SEEK_CUR) + static_cast<off_t>(nSize)));
@@ -249,7 +283,8 @@ ssize_t write(int hFile, const void* pData, size_t nSize) {
 }
 
 ssize_t pwrite(int hFile, const void* pData, size_t nSize, off_t oOffset) {
-    static const PwriteFn fnReal_ = fnReal<PwriteFn>("pwrite");
+    static std::atomic<PwriteFn> s_fnCache;
+    const PwriteFn fnReal_ = fnNext(s_fnCache, "pwrite");
     if (bFdUnder(hFile)) {
         const eACTION eAction = eCount("pwrite", gszPath, bGrows(hFile, oOffset + static_cast<off_t>(nSize)));
         if (eAction == eACTION::Short && nSize > 1) return fnReal_(hFile, pData, nSize / 2, oOffset);
@@ -263,7 +298,8 @@ ssize_t pwrite64(int hFile, const void* pData, size_t nSize, off_t oOffset) {
 }
 
 ssize_t writev(int hFile, const struct iovec* pstParts, int nParts) {
-    static const WritevFn fnReal_ = fnReal<WritevFn>("writev");
+    static std::atomic<WritevFn> s_fnCache;
+    const WritevFn fnReal_ = fnNext(s_fnCache, "writev");
     if (bFdUnder(hFile)) {
         off_t oEnd = lseek(hFile, 0, SEEK_CUR);
         for (int i = 0; i < nParts; ++i) oEnd += static_cast<off_t>(pstParts[i].iov_len);
@@ -290,7 +326,8 @@ int fdatasync(int hFile) {
 }
 
 int rename(const char* pszFrom, const char* pszTo) {
-    static const RenameFn fnReal_ = fnReal<RenameFn>("rename");
+    static std::atomic<RenameFn> s_fnCache;
+    const RenameFn fnReal_ = fnNext(s_fnCache, "rename");
     if (bUnder(pszFrom) || bUnder(pszTo)) {
         const eACTION eAction = eCount("rename", pszTo);
         if (eAction != eACTION::None) return nFail(eAction);
@@ -301,7 +338,8 @@ int rename(const char* pszFrom, const char* pszTo) {
 // The engine swaps two files, or renames one unless its new name is taken, in one call of the kernel.
 int renameat2(int hFromFolder, const char* pszFrom, int hToFolder, const char* pszTo, unsigned int nFlags) {
     using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned int);
-    static const Renameat2Fn fnReal_ = fnReal<Renameat2Fn>("renameat2");
+    static std::atomic<Renameat2Fn> s_fnCache;
+    const Renameat2Fn fnReal_ = fnNext(s_fnCache, "renameat2");
     // Only paths from the current folder or absolute ones are traced to the counted folder.
     const bool bFromHere = (hFromFolder == AT_FDCWD || (pszFrom && pszFrom[0] == '/')) && bUnder(pszFrom);
     const bool bToHere = (hToFolder == AT_FDCWD || pszTo[0] == '/') && bUnder(pszTo);
@@ -314,7 +352,8 @@ int renameat2(int hFromFolder, const char* pszFrom, int hToFolder, const char* p
 
 int unlink(const char* pszPath) {
     using UnlinkFn = int (*)(const char*);
-    static const UnlinkFn fnReal_ = fnReal<UnlinkFn>("unlink");
+    static std::atomic<UnlinkFn> s_fnCache;
+    const UnlinkFn fnReal_ = fnNext(s_fnCache, "unlink");
     if (stGetSettings().bLinks && bUnder(pszPath)) {
         const eACTION eAction = eCount("unlink", pszPath);
         if (eAction != eACTION::None) return nFail(eAction);
@@ -323,7 +362,8 @@ int unlink(const char* pszPath) {
 }
 
 int link(const char* pszFrom, const char* pszTo) {
-    static const RenameFn fnReal_ = fnReal<RenameFn>("link");
+    static std::atomic<RenameFn> s_fnCache;
+    const RenameFn fnReal_ = fnNext(s_fnCache, "link");
     if (stGetSettings().bLinks && bUnder(pszTo)) {
         const eACTION eAction = eCount("link", pszTo);
         if (eAction != eACTION::None) return nFail(eAction);
@@ -334,7 +374,8 @@ int link(const char* pszFrom, const char* pszTo) {
 // The name given to a file made without one, through its descriptor's path.
 int linkat(int hFromFolder, const char* pszFrom, int hToFolder, const char* pszTo, int nFlags) {
     using LinkatFn = int (*)(int, const char*, int, const char*, int);
-    static const LinkatFn fnReal_ = fnReal<LinkatFn>("linkat");
+    static std::atomic<LinkatFn> s_fnCache;
+    const LinkatFn fnReal_ = fnNext(s_fnCache, "linkat");
     if (stGetSettings().bLinks && (hToFolder == AT_FDCWD || pszTo[0] == '/') && bUnder(pszTo)) {
         const eACTION eAction = eCount("linkat", pszTo);
         if (eAction != eACTION::None) return nFail(eAction);
@@ -343,7 +384,8 @@ int linkat(int hFromFolder, const char* pszFrom, int hToFolder, const char* pszT
 }
 
 int ftruncate(int hFile, off_t oSize) {
-    static const TruncateFn fnReal_ = fnReal<TruncateFn>("ftruncate");
+    static std::atomic<TruncateFn> s_fnCache;
+    const TruncateFn fnReal_ = fnNext(s_fnCache, "ftruncate");
     if (bFdUnder(hFile)) {
         const eACTION eAction = eCount("ftruncate", gszPath);
         if (eAction != eACTION::None) return nFail(eAction);
@@ -356,7 +398,8 @@ int ftruncate64(int hFile, off_t oSize) {
 }
 
 int open(const char* pszPath, int nFlags, ...) {
-    static const OpenFn fnReal_ = fnReal<OpenFn>("open");
+    static std::atomic<OpenFn> s_fnCache;
+    const OpenFn fnReal_ = fnNext(s_fnCache, "open");
     mode_t nMode = 0;
     if (nFlags & (O_CREAT | O_TMPFILE)) {
         va_list args;
@@ -370,7 +413,8 @@ int open(const char* pszPath, int nFlags, ...) {
 
 // A mapping cannot be traced to its file cheaply: every flush of one is counted once a file call was.
 int msync(void* pAddress, size_t nSize, int nFlags) {
-    static const MsyncFn fnReal_ = fnReal<MsyncFn>("msync");
+    static std::atomic<MsyncFn> s_fnCache;
+    const MsyncFn fnReal_ = fnNext(s_fnCache, "msync");
     if (stGetSettings().nFolder != 0) {
         const eACTION eAction = eCount("msync", "");
         if (eAction != eACTION::None) return nFail(eAction);
@@ -379,7 +423,8 @@ int msync(void* pAddress, size_t nSize, int nFlags) {
 }
 
 void* mmap(void* pAddress, size_t nSize, int nProtection, int nFlags, int hFile, off_t oOffset) {
-    static const MmapFn fnReal_ = fnReal<MmapFn>("mmap");
+    static std::atomic<MmapFn> s_fnCache;
+    const MmapFn fnReal_ = fnNext(s_fnCache, "mmap");
     if ((nFlags & MAP_SHARED) && hFile >= 0 && stGetSettings().bNoMap && bFdUnder(hFile)) {
         errno = ENOMEM;
         return MAP_FAILED;
@@ -406,7 +451,7 @@ void* malloc(size_t nSize) {
         errno = ENOMEM;
         return nullptr;
     }
-    return pRealMalloc(nSize);
+    return pKept(pRealMalloc(nSize), __builtin_return_address(0));
 }
 
 void* realloc(void* pOld, size_t nSize) {
@@ -420,7 +465,7 @@ void* realloc(void* pOld, size_t nSize) {
         errno = ENOMEM;
         return nullptr;
     }
-    return fnReal_(pOld, nSize);
+    return pKept(fnReal_(pOld, nSize), __builtin_return_address(0));
 }
 
 alignas(16) static unsigned char gabyEarly[4096];
@@ -461,7 +506,7 @@ void* calloc(size_t nCount, size_t nSize) {
         errno = ENOMEM;
         return nullptr;
     }
-    return fnReal_(nCount, nSize);
+    return pKept(fnReal_(nCount, nSize), __builtin_return_address(0));
 }
 
 }  // extern "C"
