@@ -140,11 +140,14 @@ void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t 
     if (!m_bChecked) return;
     m_abyChecked.resize(m_nPlaceSize);
     uint8_t abyCheck[CheckSize];
-    const bool bWhole = m_clBytes.xnRead(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize) == m_nPlaceSize;
+    const bool bBoth = m_clBytes.bReadMappedTwo(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize,
+                                                __oCheck(llRecord), abyCheck, CheckSize);
+    const bool bWhole =
+        bBoth || m_clBytes.xnRead(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize) == m_nPlaceSize;
     const uint32_t dwFormer = dwChecksum(m_abyChecked.data(), m_nPlaceSize);
     // Only what passed its check is vouched for again: a damaged place keeps failing after a write of a part of it,
     // and after a write of the whole of it whose writer dies before the place.
-    const bool bSound = bWhole && m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize &&
+    const bool bSound = (bBoth || (bWhole && m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize)) &&
                         (dwFormer == LoadLE<uint32_t>(abyCheck) || dwFormer == LoadLE<uint32_t>(abyCheck + 4));
     if (!bSound && nSize < m_nPlaceSize) return;
     std::memcpy(&m_abyChecked[nOffset], pbyPart, nSize);
