@@ -53,7 +53,12 @@ end
 -- The command of change `k`, made `again` after a failure; its result as a command gives it.
 local function change(k, again)
     if kind == "reindex" then return VIndex("T") end
-    if kind == "import" then return VImportText("T", import_path(k), "N,Name,Note", "", 0) end
+    if kind == "import" then
+        -- An import that failed keeps the lines that it wrote, its one line among them when it failed looking for the
+        -- next, and checks no duplicates: made again, it would add that line twice.
+        if again and VReadSeekFirst("T", "N", model.imported + k) then return true end
+        return VImportText("T", import_path(k), "N,Name,Note", "", 0)
+    end
     if kind == "add" then
         local record = model.change(kind, k)[1000 + k]
         put {N = 1000 + k, Name = record.Name, Note = record.Note}
