@@ -19,6 +19,12 @@ using eFILLWAIT = IIndexedTable::eFILLWAIT;
 constexpr int64_t NoRank = -1;
 constexpr int32_t Whole = 1000;
 
+// How far ahead of a browse its records are brought into the cache: the places of their addresses first, then, once
+// those are there, the records. A browse in the order of an item meets the records in no order of their places, and
+// would otherwise wait for memory twice at each.
+constexpr int64_t PlacesAhead = 32;
+constexpr int64_t RecordsAhead = 12;
+
 /// The longest time of each wait for a fill, in milliseconds.
 class CFillDelays {
 public:
@@ -275,6 +281,14 @@ void CIndexMemory::xFollowRecord(CDataAccess* pclAccess, CLastItemKeyMemory* pcl
         pclPosition->SetIndexMemoryPosition(llEnd, false);
 }
 
+void CIndexMemory::PrefetchAhead(int64_t llRank, bool bForward) const {
+    const int64_t llStep = bForward ? 1 : -1;
+    if (const int64_t llAt = llRank + llStep * PlacesAhead; llAt >= 0 && llAt < llGetCount())
+        m_piTable->PrefetchPlace(m_clRecords[llAt]);
+    if (const int64_t llAt = llRank + llStep * RecordsAhead; llAt >= 0 && llAt < llGetCount())
+        m_piTable->PrefetchRecord(m_clRecords[llAt]);
+}
+
 bool CIndexMemory::xbSearch(CDataAccess* pclAccess, int64_t* pllRecord, CLastItemKeyMemory* pclPosition,
                             const void* pValue, uint32_t nSize, bool bExact, bool bConvert, bool bForward,
                             bool bNeighbour, bool bExcludeValue, int32_t nConversion) {
@@ -360,6 +374,9 @@ int64_t CIndexMemory::xllParse(CDataAccess* pclAccess, CLastItemKeyMemory* pclPo
         xCatchUp(pclAccess);
         if (!bToLimit) xFollowRecord(pclAccess, pclPosition);
         const int64_t llRank = xllStep(pclAccess, *pclPosition, eDirection, llCount, dwOptions & opt::Distinct);
+        if (eDirection == ePARSEDIRECTION::Next || eDirection == ePARSEDIRECTION::First) PrefetchAhead(llRank, true);
+        if (eDirection == ePARSEDIRECTION::Previous || eDirection == ePARSEDIRECTION::Last)
+            PrefetchAhead(llRank, false);
         if (eFill == eFILL::None || llRank < llGetCount()) return llLand(pclPosition, llRank);
         m_piTable->xWaitForFill(pclAccess, clDelays.nNext(), eFILLWAIT::Record);
     }

@@ -32,6 +32,11 @@ public:
     /// most; takes them again, and raises a pending error of the fill.
     virtual void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) = 0;
 
+    // Hints for a browse, which reads records in no order of their places: the first brings the place where that
+    // record's address lies into the cache, the second the record itself. Neither reads it, nor fails.
+    virtual void PrefetchPlace(int64_t /*llRecord*/) const {}
+    virtual void PrefetchRecord(int64_t /*llRecord*/) const {}
+
 protected:
     ~IIndexedTable() = default;
 };
@@ -116,6 +121,8 @@ private:
     /// Puts back on its record a position that a change of another context moved: the index corrects the positions
     /// of the context that changes it only, and a thread's context shares its parent's memory tables.
     void xFollowRecord(CDataAccess* pclAccess, CLastItemKeyMemory* pclPosition) const;
+    /// Before the read of the entry at that rank, of a browse that goes on in that direction.
+    void PrefetchAhead(int64_t llRank, bool bForward) const;
     void xUpdateManagerPositions(CDataAccess* pclAccess, int64_t llRank, bool bInserted);
     CLastItemKeyMemory* pclGetOwnPosition(CDataAccess* pclAccess) const;
     /// Whether an entry made now would move no position, so that it can wait.

@@ -70,6 +70,8 @@ public:
     /// At the end of a fill.
     void xCatchUpIndexes(CTableAccess* pclAccess);
     void xWaitForFill(CDataAccess* pclAccess, uint32_t nMilliseconds, eFILLWAIT eWait) override;
+    void PrefetchPlace(int64_t llRecord) const override;
+    void PrefetchRecord(int64_t llRecord) const override;
 
     // Opening and emptying
 

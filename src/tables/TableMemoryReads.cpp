@@ -31,6 +31,10 @@ void xRequireRead(uint64_t ullOptions, uint32_t nSite) {
     if (!(ullOptions & opt::ReadRecord)) xThrowError(family::MemoryTable, nSite, err::OperationUnavailable);
 }
 
+/// What a read of a stored record touches, about: the record and its image after it.
+constexpr size_t RecordPrefetchBytes = 320;
+constexpr size_t CacheLineBytes = 64;
+
 constexpr ePARSEDIRECTION eOnward(bool bForward) {
     return bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous;
 }
@@ -87,6 +91,18 @@ bool CTableMemory::_xbWaitForRecord(CDataAccess* pclAccess, int64_t llRecord) {
     for (CWaitLimits clLimits; llRecord > _llGetCount(); xWaitForFill(pclAccess, clLimits.nNext(), eFILLWAIT::Record))
         if (eGetFill(pclAccess, nullptr) == eFILL::None) return false;
     return llRecord >= 1;
+}
+
+// The index that asks holds the section.
+void CTableMemory::PrefetchPlace(int64_t llRecord) const {
+    if (llRecord >= 1 && llRecord <= _llGetCount()) __builtin_prefetch(&m_apclRecords[llRecord - 1]);
+}
+
+void CTableMemory::PrefetchRecord(int64_t llRecord) const {
+    if (llRecord < 1 || llRecord > _llGetCount()) return;
+    // A stored record is a clone, whose image follows it in the same block: a read touches both.
+    const auto* pbyRecord = reinterpret_cast<const char*>(m_apclRecords[llRecord - 1].get());
+    for (size_t nAt = 0; nAt < RecordPrefetchBytes; nAt += CacheLineBytes) __builtin_prefetch(pbyRecord + nAt);
 }
 
 bool CTableMemory::xbHasRecord(CDataAccess* pclAccess, int64_t llRecord) {
