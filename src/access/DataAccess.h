@@ -33,6 +33,7 @@ class CQueryRecCount;
 class CRecord;
 class CRecordedPosition;
 class CRecordGeneric;
+class CRecordCopyPlan;
 class CRecordRouting;
 class CSerialiseClientServeur;
 class CTable;
@@ -740,6 +741,9 @@ public:
     /// all the items that both have; with one, those; with both, each source item into the item of the same place.
     void xCopyRecordItems(CDataAccess* pclSource, CRecord* pclSourceRecord, const char* pszItems,
                           const char* pszSourceItems, uint32_t dwOptions);
+    /// The same without lists, through a plan that the caller keeps for copies from that source.
+    void xCopyRecordItems(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, CRecord* pclSourceRecord,
+                          uint32_t dwOptions);
 
     // ---- Filters
 
@@ -966,6 +970,11 @@ private:
     void __xCheckItems(const CDataAccess* pclSource, const CTSimpleArray<char*>& clNames,
                        const CTSimpleArray<char*>* pclSourceNames, uint32_t dwOptions) const;
     void __xCopyItem(CItemData* pclTarget, const CItemData* pclSource, CRecord* pclSourceRecord, uint32_t dwOptions);
+    bool __bPlanFits(const CRecordCopyPlan& clPlan, const CDataAccess* pclSource, uint32_t dwOptions) const;
+    void __MakePlan(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, uint32_t dwOptions);
+    /// False, having copied nothing, when the record does not suit the plan's runs.
+    bool __xbCopyByPlan(const CRecordCopyPlan& clPlan, CDataAccess* pclSource, CRecord* pclSourceRecord,
+                        uint32_t dwOptions);
     [[noreturn]] void __xRefuseViewCommand(uint32_t nSite) const;
     void __PrepareLinkedAccesses(eOPERATION eOperation, uint32_t dwOptions,
                                  std::vector<std::pair<const CDataAccess*, eOPERATION>>& aPrepared);

@@ -1,8 +1,10 @@
 // Whole records: copies between accesses, comparison, the caller's record buffer, and routing.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "access/DataAccess.h"
+#include "access/RecordCopyPlan.h"
 #include "access/RecordRouting.h"
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
@@ -19,6 +21,21 @@ namespace {
 /// -1 for an item that is no array.
 int nElementOf(const CItemData& clItem, uint32_t nIndex) {
     return clItem.nGetDimension_() > 1 ? static_cast<int>(nIndex) : -1;
+}
+
+/// Whether a copy of the item from the other moves its bytes as they are: the same stored form and size, no array of
+/// another size, nothing that a copy converts, computes or reads elsewhere (a memo, a binary value, whose bytes past
+/// its length a copy clears, a computed or composite item), and its values in its access's own current record.
+bool bCopiedAsBytes(const CItemData& clTarget, const CItemData& clSource, const CDataAccess* pclTarget,
+                    const CDataAccess* pclSource) {
+    const CItem& clTo = *clTarget.pclGetItem();
+    const CItem& clFrom = *clSource.pclGetItem();
+    return typeid(clTarget) == typeid(CItemData) && typeid(clSource) == typeid(CItemData) && !clTarget.bCalculated() &&
+           !clSource.bCalculated() && clTarget.pclGetDataAccess() == pclTarget &&
+           clSource.pclGetDataAccess() == pclSource && clTo.eGetType() == clFrom.eGetType() &&
+           clTo.nGetItemSize() == clFrom.nGetItemSize() && clTo.nGetDimension() == clFrom.nGetDimension() &&
+           !clTo.bIsComposedKey() && !clFrom.bIsComposedKey() && !clTo.bMemo_() && !clFrom.bMemo_() &&
+           !clTo.bBinary_() && (clTo.eGetType() != eITEMTYPE::Decimal || clTo.nGetScale() == clFrom.nGetScale());
 }
 
 bool bSameValue(const CAny& clFirst, const CAny& clSecond) {
@@ -139,6 +156,98 @@ void CDataAccess::xCopyRecordItems(CDataAccess* pclSource, CRecord* pclSourceRec
     for (uint32_t i = 0; i < clNames.nGetNumItems(); ++i)
         __xCopyItem(pclGetItemData(clNames[i]), pclSource->pclGetItemData(bPaired ? clSourceNames[i] : clNames[i]),
                     pclSourceRecord, dwOptions);
+}
+
+void CDataAccess::xCopyRecordItems(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, CRecord* pclSourceRecord,
+                                   uint32_t dwOptions) {
+    if (dwOptions & copyopt::ResetFirst)
+        return xCopyRecordItems(pclSource, pclSourceRecord, nullptr, nullptr, dwOptions);
+    if (!__bPlanFits(*pclPlan, pclSource, dwOptions)) __MakePlan(pclPlan, pclSource, dwOptions);
+    if (!pclPlan->m_bUsable || !__xbCopyByPlan(*pclPlan, pclSource, pclSourceRecord, dwOptions))
+        xCopyRecordItems(pclSource, pclSourceRecord, nullptr, nullptr, dwOptions);
+}
+
+bool CDataAccess::__bPlanFits(const CRecordCopyPlan& clPlan, const CDataAccess* pclSource, uint32_t dwOptions) const {
+    const std::span<CItemData* const> apclOwn = clGetItemDatas();
+    const std::span<CItemData* const> apclSource = pclSource->clGetItemDatas();
+    if (clPlan.m_pclTarget != this || clPlan.m_pclSource != pclSource || clPlan.m_dwOptions != dwOptions ||
+        clPlan.m_nTargetItems != apclOwn.size() || clPlan.m_nSourceItems != apclSource.size())
+        return false;
+    // Another access made at the same place would not have the same items at the same places, since the plan's are
+    // those of the accesses that it was made from; a description made anew has other items too.
+    size_t nOwn = 0;
+    for (const CRecordCopyPlan::stItem& stItem : clPlan.m_astItems) {
+        while (nOwn < apclOwn.size() && apclOwn[nOwn] != stItem.pclTarget) ++nOwn;
+        if (nOwn == apclOwn.size() || stItem.pclTarget->pclGetItem() != stItem.pclTargetItem ||
+            apclSource[stItem.nSourceIndex] != stItem.pclSource ||
+            stItem.pclSource->pclGetItem() != stItem.pclSourceItem)
+            return false;
+    }
+    return true;
+}
+
+void CDataAccess::__MakePlan(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, uint32_t dwOptions) {
+    const std::span<CItemData* const> apclSource = pclSource->clGetItemDatas();
+    CRecordCopyPlan clPlan;
+    clPlan.m_pclTarget = this;
+    clPlan.m_pclSource = pclSource;
+    clPlan.m_dwOptions = dwOptions;
+    clPlan.m_nTargetItems = static_cast<uint32_t>(clGetItemDatas().size());
+    clPlan.m_nSourceItems = static_cast<uint32_t>(apclSource.size());
+    // A query's items may each stand for another access's record.
+    clPlan.m_bUsable = !vbQuery() && !pclSource->vbQuery();
+    for (CItemData* pclItem : clGetItemDatas()) {
+        CItemData* pclFrom = pclSource->pclGetItemData(pclItem->pszGetNAME());
+        if (!pclFrom) continue;
+        const auto itFrom = std::ranges::find(apclSource, pclFrom);
+        if (itFrom == apclSource.end()) clPlan.m_bUsable = false;
+        if (!clPlan.m_bUsable) break;
+        const bool bBytes = !(pclItem->bIDAuto() && !(dwOptions & copyopt::AutoId)) &&
+                            bCopiedAsBytes(*pclItem, *pclFrom, this, pclSource);
+        clPlan.m_astItems.push_back({pclItem, pclFrom, pclItem->pclGetItem(), pclFrom->pclGetItem(),
+                                     static_cast<uint32_t>(itFrom - apclSource.begin()), bBytes});
+        if (!bBytes) continue;
+        const uint32_t oSource = pclFrom->pclGetItem()->nGetOffset();
+        const uint32_t oTarget = pclItem->pclGetItem()->nGetOffset();
+        const uint32_t nSize = pclItem->pclGetItem()->nGetTotalSize();
+        std::vector<CRecordCopyPlan::stRun>& astRuns = clPlan.m_astRuns;
+        if (!astRuns.empty() && astRuns.back().oSource + astRuns.back().nSize == oSource &&
+            astRuns.back().oTarget + astRuns.back().nSize == oTarget)
+            astRuns.back().nSize += nSize;
+        else
+            astRuns.push_back({oSource, oTarget, nSize});
+        clPlan.m_nSourceSize = std::max(clPlan.m_nSourceSize, oSource + nSize);
+        clPlan.m_nTargetSize = std::max(clPlan.m_nTargetSize, oTarget + nSize);
+    }
+    // Without a common item, the road by name reports it.
+    if (clPlan.m_astItems.empty()) clPlan.m_bUsable = false;
+    *pclPlan = std::move(clPlan);
+}
+
+bool CDataAccess::__xbCopyByPlan(const CRecordCopyPlan& clPlan, CDataAccess* pclSource, CRecord* pclSourceRecord,
+                                 uint32_t dwOptions) {
+    CRecord* pclFrom = pclSourceRecord ? pclSourceRecord : pclSource->pclGetCurrentRecord();
+    CRecord* pclTo = pclGetCurrentRecord();
+    if (!pclFrom || !pclTo || pclFrom == pclTo || clPlan.m_nSourceSize > pclFrom->nGetValSize() ||
+        clPlan.m_nTargetSize > pclTo->nGetValSize())
+        return false;
+    // A null value that this access refuses is reported by the road by name, at its item.
+    if (!(dwOptions & copyopt::AcceptNull) && !bNullSupported())
+        for (const CRecordCopyPlan::stItem& stItem : clPlan.m_astItems)
+            if (stItem.bBytes && !pclFrom->vbItemValueDefined(stItem.pclSourceItem)) return false;
+
+    for (const CRecordCopyPlan::stRun& stRun : clPlan.m_astRuns)
+        std::memcpy(pclTo->pbyGetValues() + stRun.oTarget, pclFrom->pbyGetValues() + stRun.oSource, stRun.nSize);
+    for (const CRecordCopyPlan::stItem& stItem : clPlan.m_astItems) {
+        if (stItem.bBytes) {
+            pclTo->vxUndefineKeyValue(stItem.pclTargetItem);
+            pclTo->vItemValueDefined(stItem.pclTargetItem, pclFrom->vbItemValueDefined(stItem.pclSourceItem),
+                                     stItem.pclTarget->nGetItemMemoIndice());
+        } else {
+            __xCopyItem(stItem.pclTarget, stItem.pclSource, pclSourceRecord, dwOptions);
+        }
+    }
+    return true;
 }
 
 void CDataAccess::__xCheckItems(const CDataAccess* pclSource, const CTSimpleArray<char*>& clNames,

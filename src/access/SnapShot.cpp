@@ -421,7 +421,7 @@ void CSnapShot::__xCopyRecordFromSource() {
     CDataAccess* pclSource = __pclReading();
     CRecord* pclRecord = pclGetCurrentRecord();
     _xResetToDefaults(pclRecord);
-    xCopyRecordItems(pclSource, nullptr, nullptr, nullptr, copyopt::AutoId | copyopt::AcceptNull);
+    xCopyRecordItems(&m_clFillCopy, pclSource, nullptr, copyopt::AutoId | copyopt::AcceptNull);
     if (auto* pclGeneric = dynamic_cast<CRecordGeneric*>(pclRecord)) {
         pclSource->SerializeRouting(pclGeneric);
         pclGeneric->SetOriginalRecNum(pclSource->llVNumEnr());

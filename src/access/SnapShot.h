@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "access/RecordCopyPlan.h"
 #include "access/TableAccess.h"
 #include "base/AUString.h"
 #include "base/Ref.h"
@@ -324,6 +325,8 @@ protected:
     uint32_t m_nPartNumber = 0;
     uint32_t m_nPartOffset = 0;
     int64_t m_llCurrentRecNum = 1;
+    CRecordCopyPlan m_clFillCopy;  ///< from the source into each record of the fill, on the fill's thread
+    CRecordCopyPlan m_clReadCopy;  ///< from a record read into the program's side of the source, under the section
     /// On the disk, the place of a deleted record holds the file's own chain instead of its origin.
     std::unordered_map<int64_t, std::pair<int64_t, int32_t>> m_mapDeletedOrigins;  ///< origin and source tag
 

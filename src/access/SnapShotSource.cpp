@@ -68,7 +68,7 @@ void CSnapShot::vxCopyCurrentRecordIntoSource() {
     const CCriticalScope clSection(*this);
     CDataAccess* pclSide = __pclProgramSide(m_pclSource.get(), true);
     if (!pclSide) return;
-    pclSide->xCopyRecordItems(this, pclGetCurrentRecord(), nullptr, nullptr, copyopt::AutoId);
+    pclSide->xCopyRecordItems(&m_clReadCopy, this, pclGetCurrentRecord(), copyopt::AutoId);
     if (pclSide->vbSnapShot()) pclSide->vxCopyCurrentRecordIntoSource();
 }
 
