@@ -12,6 +12,15 @@ constexpr uint32_t FewestChildren = 7;
 constexpr uint32_t ChildFieldsSize = 16;
 /// A huge file holds fewer than 2^56 bytes, and an entry takes 5 at least.
 constexpr int64_t MostEntries = int64_t{1} << 54;
+/// Below this many entries a search goes by halves from the start.
+constexpr uint32_t GuessedFrom = 32;
+
+/// The first `nSize` bytes (at most 8) as a number that orders as they do.
+uint64_t llLeadOf(const uint8_t* pbyKey, uint32_t nSize) {
+    uint64_t llLead = 0;
+    for (uint32_t n = 0; n < sizeof llLead; ++n) llLead = llLead << 8 | (n < nSize ? pbyKey[n] : 0);
+    return llLead;
+}
 
 }  // namespace
 
@@ -53,10 +62,52 @@ int64_t CNode::llGetTotal() const {
 
 uint32_t CNode::nFind(const CKeyOrder& clOrder, const stKeyProbe& stProbe, uint32_t nFrom) const {
     uint32_t nTo = nGetCount();
+    const auto bBefore = [&](uint32_t nEntry) {
+        const int nOrder = clOrder.nCompare(pbyEntry(nEntry), stProbe.pKey, stProbe.nSize);
+        return nOrder < 0 || (nOrder == 0 && __oGetKeyOffset(nEntry) < stProbe.llRecord);
+    };
+    // A binary search over a large node waits for a line of its image at each of its first probes. Keys that compare
+    // as bytes spread their first bytes over the node, so those tell about where the probe falls; the search gallops
+    // from there to the entries around it. Whatever the guess, the answer is the same: the first entry from `nFrom` on
+    // that does not lie before the probe.
+    if (nTo - nFrom >= GuessedFrom && !clOrder.bIsCollated() && stProbe.nSize > 0) {
+        const uint32_t nLead = std::min<uint32_t>({m_stLayout.wKeySize, stProbe.nSize, sizeof(uint64_t)});
+        const uint64_t llFirst = llLeadOf(pbyEntry(nFrom), nLead);
+        const uint64_t llLast = llLeadOf(pbyEntry(nTo - 1), nLead);
+        const uint64_t llProbe = llLeadOf(static_cast<const uint8_t*>(stProbe.pKey), nLead);
+        if (llFirst < llLast) {
+            const double dShare = llProbe <= llFirst ? 0.0
+                                  : llProbe >= llLast
+                                      ? 1.0
+                                      : static_cast<double>(llProbe - llFirst) / static_cast<double>(llLast - llFirst);
+            const uint32_t nGuess =
+                nFrom + std::min(nTo - 1 - nFrom, static_cast<uint32_t>(dShare * (nTo - 1 - nFrom)));
+            if (bBefore(nGuess)) {
+                nFrom = nGuess + 1;
+                for (uint32_t nStep = 1; nFrom + nStep - 1 < nTo; nStep *= 2) {
+                    const uint32_t nProbe = nFrom + nStep - 1;
+                    if (!bBefore(nProbe)) {
+                        nTo = nProbe;
+                        break;
+                    }
+                    nFrom = nProbe + 1;
+                }
+            } else {
+                nTo = nGuess;
+                for (uint32_t nStep = 1; nTo - nFrom >= nStep; nStep *= 2) {
+                    const uint32_t nProbe = nTo - nStep;
+                    if (bBefore(nProbe)) {
+                        nFrom = nProbe + 1;
+                        break;
+                    }
+                    nTo = nProbe;
+                }
+            }
+        }
+    }
     while (nFrom < nTo) {
         const uint32_t nMiddle = (nFrom + nTo) / 2;
-        const int nOrder = clOrder.nCompare(pbyEntry(nMiddle), stProbe.pKey, stProbe.nSize);
-        if (nOrder < 0 || (nOrder == 0 && __oGetKeyOffset(nMiddle) < stProbe.llRecord))
+        if (bBefore(nMiddle))
             nFrom = nMiddle + 1;
         else
             nTo = nMiddle;
