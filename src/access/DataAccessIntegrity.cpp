@@ -234,8 +234,10 @@ void CDataAccess::xCheckDeleteRule(CLinkedRecord* pclLinked, CRecord* pclRecord,
 
 void CDataAccess::xCheckUpdateRule(CLinkedRecord* pclLinked, CRecord* pclOld, CRecord* pclNew, uint32_t dwOptions) {
     if (!bGeneralOnUpdateRule()) return;
+    // A key that no link names has no rule to check: its old and new values are not compared.
     xForEachLinkKey(*this, [&](CItemData& clKey) {
-        if (clKey.xbKeyHasChanged(pclOld, pclNew)) clKey.xCheckUpdateRule(pclLinked, pclOld, dwOptions);
+        if (clKey.nGetNumForeignLink() != 0 && clKey.xbKeyHasChanged(pclOld, pclNew))
+            clKey.xCheckUpdateRule(pclLinked, pclOld, dwOptions);
     });
 }
 

@@ -37,6 +37,14 @@ std::string sBytesOf(const CAny& clValue) {
     return std::string(svData);
 }
 
+/// Whether the value of the item, a plain text of one byte a character, is the bytes of the record up to the first
+/// zero within the text's useful size: those that its value would hold.
+bool bTextWhereItLies(const CItemData& clItem) {
+    const uint16_t wType = clItem.nGetKLType() & type::CodeMask;
+    return !clItem.bCalculated() && !clItem.bComposed_() && !clItem.bMemo_() && clItem.bLiteral_() &&
+           (wType == type::Text || wType == type::AnsiString);
+}
+
 /// Adds one 8-byte count of rows.
 void Increment(CAny* pclValue) {
     if (pclValue->bIsNull() || pclValue->bIsEmpty()) {
@@ -304,8 +312,18 @@ void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) {
             continue;
         }
         CAny clValue;
-        stGroup.pclSource->xGetValue(&clValue, 0);
-        std::string_view svBytes = clValue.svGetUtilData();
+        std::string_view svBytes;
+        if (bTextWhereItLies(*stGroup.pclSource)) {
+            // The bytes that its value would hold, up to the first zero, read in the record without a copy.
+            const void* pValue = nullptr;
+            uint32_t nSize = 0;
+            stGroup.pclSource->xGetAddress(&pValue, &nSize, 0, nullptr);
+            const auto* pszText = static_cast<const char*>(pValue);
+            svBytes = pszText ? std::string_view(pszText, strnlen(pszText, nSize)) : std::string_view();
+        } else {
+            stGroup.pclSource->xGetValue(&clValue, 0);
+            svBytes = clValue.svGetUtilData();
+        }
         const CItem& clResult = *stGroup.pclResult->pclGetItem();
         if (clResult.bIsKey() &&
             (clResult.eGetType() == eITEMTYPE::Text || clResult.eGetType() == eITEMTYPE::UnicodeText)) {
