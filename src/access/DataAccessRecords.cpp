@@ -160,8 +160,10 @@ void CDataAccess::xCopyRecordItems(CDataAccess* pclSource, CRecord* pclSourceRec
 
 void CDataAccess::xCopyRecordItems(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, CRecord* pclSourceRecord,
                                    uint32_t dwOptions) {
-    if (dwOptions & copyopt::ResetFirst)
+    if ((dwOptions & copyopt::ResetFirst) || pclPlan->m_nCopiesByName < CRecordCopyPlan::CopiesByNameFirst) {
+        ++pclPlan->m_nCopiesByName;
         return xCopyRecordItems(pclSource, pclSourceRecord, nullptr, nullptr, dwOptions);
+    }
     if (!__bPlanFits(*pclPlan, pclSource, dwOptions)) __MakePlan(pclPlan, pclSource, dwOptions);
     if (!pclPlan->m_bUsable || !__xbCopyByPlan(*pclPlan, pclSource, pclSourceRecord, dwOptions))
         xCopyRecordItems(pclSource, pclSourceRecord, nullptr, nullptr, dwOptions);
@@ -173,8 +175,9 @@ bool CDataAccess::__bPlanFits(const CRecordCopyPlan& clPlan, const CDataAccess* 
     if (clPlan.m_pclTarget != this || clPlan.m_pclSource != pclSource || clPlan.m_dwOptions != dwOptions ||
         clPlan.m_nTargetItems != apclOwn.size() || clPlan.m_nSourceItems != apclSource.size())
         return false;
-    // Another access made at the same place would not have the same items at the same places, since the plan's are
-    // those of the accesses that it was made from; a description made anew has other items too.
+    // Another access, or a description made anew, has items of its own: a stale pairing would pass only if each of
+    // those came at the very address of the one that it replaced, in the same order, with its description's item
+    // also at the same address.
     size_t nOwn = 0;
     for (const CRecordCopyPlan::stItem& stItem : clPlan.m_astItems) {
         while (nOwn < apclOwn.size() && apclOwn[nOwn] != stItem.pclTarget) ++nOwn;
@@ -189,6 +192,7 @@ bool CDataAccess::__bPlanFits(const CRecordCopyPlan& clPlan, const CDataAccess* 
 void CDataAccess::__MakePlan(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, uint32_t dwOptions) {
     const std::span<CItemData* const> apclSource = pclSource->clGetItemDatas();
     CRecordCopyPlan clPlan;
+    clPlan.m_nCopiesByName = pclPlan->m_nCopiesByName;
     clPlan.m_pclTarget = this;
     clPlan.m_pclSource = pclSource;
     clPlan.m_dwOptions = dwOptions;

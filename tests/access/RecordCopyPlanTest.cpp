@@ -124,6 +124,7 @@ protected:
 
 // One plan serves every pair in turn, so that each copy also shows that a plan made for another pair is made again:
 // from the views into the program's records, as a read does, and from the file into the views, as their fill does.
+// A plan's first copies go by name; the second pass copies through it from its first pair on.
 TEST_F(RecordCopyPlan, LeavesEachRecordAsTheCopyByNameDoesAndFailsAsItDoes) {
     AddRecords();
     CDataAccess* pclMany = pclFile(Many);
@@ -142,6 +143,7 @@ TEST_F(RecordCopyPlan, LeavesEachRecordAsTheCopyByNameDoesAndFailsAsItDoes) {
     CRecordCopyPlan clPlan;
     uint32_t nRefusals = 0;
     uint32_t nCopies = 0;
+    static_assert(CRecordCopyPlan::CopiesByNameFirst <= 18, "a pass makes 18 copies");
     for (int nPass = 0; nPass < 2; ++nPass) {
         for (const auto& [pclSource, pclTarget, dwOptions] : astPairs) {
             SCOPED_TRACE(std::string(pclSource->pszGetName()) + " into " + pclTarget->pszGetName());
