@@ -8,8 +8,8 @@
 -- Parent records hold counters, which workers increment under a record lock, and balances, between which they transfer
 -- inside transactions. Each transfer also adds a child on each side, so that a parent's balance is always its first
 -- balance plus the amounts of its children. A child needs its parent, which cannot be deleted while it has one. Workers
--- also read views of both files while the others write, try what the integrity rule must refuse, and the first worker
--- reindexes now and then. Every wait is bounded: one that lasts longer than `patience` seconds is reported as a
+-- also read views of both files while the others write, seek and browse the parents without a lock, try what the
+-- integrity rule must refuse, and the first worker reindexes now and then. Every wait is bounded: one that lasts longer than `patience` seconds is reported as a
 -- deadlock.
 --
 -- Each worker writes REPORTS/NUMBER: its process ("pid P"), and at its end what it did ("done increments ...
@@ -95,7 +95,7 @@ local function work(number, seconds, seed, folder)
     V.NbRetry = 1
     math.randomseed(seed * 1000 + number)
     local tag = "w" .. number
-    local increments, transfers, cancelled, views, refusals, reindexations = {}, 0, 0, 0, 0, 0
+    local increments, transfers, cancelled, views, reads, refusals, reindexations = {}, 0, 0, 0, 0, 0, 0
     for code = 1, parents do increments[code] = 0 end
 
     local function seek(code, what)
@@ -204,6 +204,48 @@ local function work(number, seconds, seed, folder)
         end
     end
 
+    -- A seek and a browse along the code that ask for no lock, beside the others' changes: each parent is found, the
+    -- browse meets each once and in order, and every record read is whole, its name the one its count was given with.
+    -- A read that meets another's lock or reindexation reports it, and is made again.
+    local function read()
+        local function check_whole(what)
+            if p.Name ~= "n" .. p.Count % 37 then
+                failure(what, ("parent %d read with count %d and name %s"):format(p.Code, p.Count, p.Name), 0)
+            end
+        end
+        local code = math.random(parents)
+        persist("seek of " .. code .. " without a lock", function()
+            local found, message, code_ = VReadSeekFirst("Parent", "Code", code)
+            if not found and not code_ then failure("seek of " .. code .. " without a lock: not found", message, code_) end
+            return found, message, code_
+        end)
+        if p.Code ~= code then failure("seek of " .. code .. " without a lock", "parent " .. p.Code .. " read", 0) end
+        check_whole("seek of " .. code .. " without a lock")
+        local since = os.time()
+        while true do
+            local expected = 1
+            local found, message, code_ = VReadFirst("Parent", "Code")
+            while found and not VOut("Parent") do
+                if p.Code ~= expected then
+                    failure("browse of the parents", ("parent %d where %d was due"):format(p.Code, expected), 0)
+                end
+                check_whole("browse of the parents")
+                expected = expected + 1
+                found, message, code_ = VReadNext("Parent", "Code")
+            end
+            if found or not code_ then
+                if expected ~= parents + 1 then failure("browse of the parents", (expected - 1) .. " records", 0) end
+                reads = reads + 1
+                return
+            end
+            if not busy[code_] then failure("browse of the parents", message, code_) end
+            if os.time() - since > patience then
+                failure("browse of the parents: waited more than " .. patience .. " s, a deadlock", message, code_)
+            end
+            Sleep(math.random(0, 2))
+        end
+    end
+
     -- A child without a parent, and a parent that has children, are refused.
     local function refuse()
         assert(VReset("Child"))
@@ -228,7 +270,7 @@ local function work(number, seconds, seed, folder)
 
     -- The operations and their weights; VX_RACE_OPERATIONS may keep only some of them, to narrow a fault down.
     local operations = {{increment, 45, "increment"}, {transfer, 35, "transfer"}, {view, 12, "view"},
-                        {refuse, 6, "refuse"}, {reindex, number == 1 and 2 or 0, "reindex"}}
+                        {read, 12, "read"}, {refuse, 6, "refuse"}, {reindex, number == 1 and 2 or 0, "reindex"}}
     local kept = os.getenv("VX_RACE_OPERATIONS")
     if kept == "" then kept = nil end
     local weights = 0
@@ -253,8 +295,8 @@ local function work(number, seconds, seed, folder)
         report:write("fault ", type(why) == "table" and why.fault or tostring(why), "\n")
         return
     end
-    report:write(("done increments %s transfers %d cancelled %d views %d refusals %d reindexations %d\n"):format(
-        table.concat(increments, ","), transfers, cancelled, views, refusals, reindexations))
+    report:write(("done increments %s transfers %d cancelled %d views %d reads %d refusals %d reindexations %d\n"):format(
+        table.concat(increments, ","), transfers, cancelled, views, reads, refusals, reindexations))
 end
 
 if phase == "setup" then
@@ -294,7 +336,7 @@ local function fault(text, ...) faults[#faults + 1] = text:format(...) end
 
 -- What the workers did.
 local increments, transfers, incomplete = {}, {}, false
-local totals = {transfers = 0, cancelled = 0, views = 0, refusals = 0, reindexations = 0}
+local totals = {transfers = 0, cancelled = 0, views = 0, reads = 0, refusals = 0, reindexations = 0}
 for code = 1, parents do increments[code] = 0 end
 for number = 1, workers do
     local ended = false
@@ -413,7 +455,7 @@ local children = 0
 for _ in pairs(child_rows) do children = children + 1 end
 local made = 0
 for _, count in ipairs(increments) do made = made + count end
-print(("ok: %d workers, %d increments, %d transfers, %d cancelled, %d views, %d refusals, %d reindexations, %d children")
-    :format(workers, made, totals.transfers, totals.cancelled, totals.views, totals.refusals, totals.reindexations,
-            children))
+print(("ok: %d workers, %d increments, %d transfers, %d cancelled, %d views, %d reads, %d refusals, %d reindexations, %d children")
+    :format(workers, made, totals.transfers, totals.cancelled, totals.views, totals.reads, totals.refusals,
+            totals.reindexations, children))
 return 0
