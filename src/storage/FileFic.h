@@ -72,6 +72,8 @@ public:
 
     // Geometry and counts. On a local file system none of these makes a system call.
 
+    /// The places have checks, so that a read that takes no lock can tell a place torn by a writer.
+    bool bHasPlaceChecks() const { return m_bChecked; }
     int64_t oGetFirstRecordOffset() const { return __oPlacesStart() + (m_bChecked ? CheckBlockSize : 0); }
     int64_t _oRecordNumber2RecordOffset(int64_t llRecord) const;
     void SetRecordOffset(CRecord* pclRecord) const;

@@ -174,7 +174,8 @@ CLockTable::stConflict CLockTable::xstSetHeader(eHEADERLOCK eFrom, eHEADERLOCK e
     const std::lock_guard clGuard(m_clMutex);
     const int nOtherReaders = m_nReaders - (eFrom == eHEADERLOCK::Shared);
     const bool bOtherWriter = m_bWriter && eFrom != eHEADERLOCK::Exclusive;
-    if (eTo > eFrom && (bOtherWriter || (eTo == eHEADERLOCK::Exclusive && nOtherReaders > 0)))
+    if (eTo > eFrom &&
+        (bOtherWriter || (eTo == eHEADERLOCK::Exclusive && (nOtherReaders > 0 || m_nUnlockedReaders > 0))))
         return {eLOCKCONFLICT::Header, true};
     const auto Become = [&](eHEADERLOCK eHeld) {
         m_nReaders = nOtherReaders + (eHeld == eHEADERLOCK::Shared);
@@ -377,6 +378,23 @@ CLockTable::stConflict CLockTable::xstMayRead(uint32_t nContext, int64_t llRecor
     }
     if (!m_pclFile->xbIsLockedByOther(llByteOf(NoReadRegion, llRecord), 1, false)) return {};
     return xstFileConflict(eLOCKCONFLICT::Record);
+}
+
+bool CLockTable::bEnterUnlockedRead() {
+    const std::lock_guard clGuard(m_clMutex);
+    if (m_bWriter || !bUsesSystemLocks()) return false;
+    ++m_nUnlockedReaders;
+    return true;
+}
+
+void CLockTable::LeaveUnlockedRead() {
+    const std::lock_guard clGuard(m_clMutex);
+    if (m_nUnlockedReaders > 0) --m_nUnlockedReaders;
+}
+
+bool CLockTable::bTakesSystemLocks() {
+    const std::lock_guard clGuard(m_clMutex);
+    return bUsesSystemLocks();
 }
 
 bool CLockTable::bHeaderMissing() {

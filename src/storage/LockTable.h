@@ -62,6 +62,12 @@ public:
     /// Whether the process holds less of the system's header lock than its objects do: a lock of the file that was
     /// given up while another process had the header leaves it to be taken again.
     bool bHeaderMissing();
+    /// A read that takes no system lock, and validates what it read by the file's state instead: it keeps the other
+    /// objects of the process from changing the file as a shared header lock does, and asks the system nothing. False
+    /// while one of them changes it, or where the process holds the file's single-user lock.
+    bool bEnterUnlockedRead();
+    void LeaveUnlockedRead();
+    bool bTakesSystemLocks();
     stConflict xstLockForProcess(const CLocks* pclObject);
     void UnlockForProcess(const CLocks* pclObject);
     stConflict xstLockFile(const stHolder& stWho, eLOCKTYPE eType);
@@ -120,6 +126,7 @@ private:
     std::atomic<uint64_t> m_llAloneCount = 0;
 
     int m_nReaders = 0;
+    int m_nUnlockedReaders = 0;  ///< not among m_nReaders, since they want nothing of the system
     bool m_bWriter = false;
     eHEADERLOCK m_eSystemHeader = eHEADERLOCK::Free;
     /// Counts the times that the system's header lock was given up.

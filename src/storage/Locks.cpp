@@ -148,6 +148,10 @@ uint64_t CLocks::llGetAloneCount() const {
     return m_pclTable ? m_pclTable->llGetAloneCount() : 0;
 }
 
+bool CLocks::bMayReadUnlocked() const {
+    return m_pclTable && m_pclTable->bTakesSystemLocks();
+}
+
 void CLocks::SetWaitingWord(uint64_t* pllWord, bool bWritable) {
     m_pllWaitingWord = pllWord;
     m_bWaitingWordWritable = pllWord && bWritable;
@@ -210,14 +214,27 @@ void CLocks::xTakeHeader(const CFileUser& clUser, bool bExclusive) {
 
 void CLocks::LowerHeader(eHEADERLOCK eWanted) {
     if (eWanted >= m_eHeader) return;
+    if (m_bHeldUnlocked) {
+        m_pclTable->LeaveUnlockedRead();
+        m_bHeldUnlocked = false;
+        m_eHeader = eHEADERLOCK::Free;
+        return;
+    }
     m_pclTable->xstSetHeader(m_eHeader, eWanted);
     m_eHeader = eWanted;
 }
 
 void CLocks::xLockHeader(const CFileUser& clUser, bool bExclusive) {
-    if (m_eHeader < (bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared) ||
-        (m_eHeader == eHEADERLOCK::Shared && !bExclusive && xclTable().bHeaderMissing()))
+    if (m_bUnlockedRead && (bExclusive || m_eHeader == eHEADERLOCK::Free)) {
+        // Another process may have changed the file since this one last looked.
+        if (bExclusive || !xclTable().bEnterUnlockedRead()) xThrowConflict(clUser, eLOCKCONFLICT::Header, recnum::None);
+        m_bHeldUnlocked = true;
+        m_eHeader = eHEADERLOCK::Shared;
+        ++m_llTurn;
+    } else if (m_eHeader < (bExclusive ? eHEADERLOCK::Exclusive : eHEADERLOCK::Shared) ||
+               (m_eHeader == eHEADERLOCK::Shared && !bExclusive && !m_bHeldUnlocked && xclTable().bHeaderMissing())) {
         xTakeHeader(clUser, bExclusive);
+    }
     ++(bExclusive ? m_nExclusive : m_nShared);
     if (bExclusive) tl_astExclusiveHeaders.push_back(m_stIdentity);
 }
@@ -247,6 +264,10 @@ bool CLocks::xbWaitBeforeRetry(const CFileUser& clUser, bool bInProcess) {
 
 template <class Attempt>
 void CLocks::xRetry(const CFileUser& clUser, int64_t llRecord, bool bReading, Attempt fnAttempt) {
+    if (m_bUnlockedRead) {
+        if (const stConflict stMet = fnAttempt()) xThrowConflict(clUser, stMet.eKind, llRecord);
+        return;
+    }
     for (int32_t nTry = 0; const stConflict stMet = xstTryPatiently(fnAttempt); ++nTry)
         if (m_nExclusive > 0 || nTry >= nRetries(bReading) || !xbWaitBeforeRetry(clUser, stMet.bInProcess))
             xThrowConflict(clUser, stMet.eKind, llRecord);

@@ -102,6 +102,14 @@ public:
     void xLockHeader(const CFileUser& clUser, bool bExclusive);
     void UnlockHeader(bool bExclusive);
     bool bHeaderLocked() const { return m_nShared + m_nExclusive > 0; }
+    /// While set, a shared header lock taken when none is held enters the process's table alone, and asks the system
+    /// nothing: the caller validates what it read by the file's state (docs/formats/locks.md). A change, or a conflict
+    /// with a record lock, then fails at once instead of waiting. Set and cleared with no header lock held.
+    void SetUnlockedRead(bool bUnlocked) { m_bUnlockedRead = bUnlocked; }
+    bool bUnlockedRead() const { return m_bUnlockedRead; }
+    /// Whether such a read would spare a system call: false where the process holds the single-user lock, or the file
+    /// is kept in memory.
+    bool bMayReadUnlocked() const;
     /// Moves whenever others have had a chance to change the file.
     uint64_t llGetHeaderTurn() const { return m_llTurn; }
     /// True while no other process and no other object can change the file.
@@ -133,4 +141,6 @@ private:
     uint64_t m_llTurn = 0;
     uint64_t* m_pllWaitingWord = nullptr;
     bool m_bWaitingWordWritable = false;
+    bool m_bUnlockedRead = false;
+    bool m_bHeldUnlocked = false;  ///< the shared header held is in the table alone
 };

@@ -11,6 +11,10 @@
 #include "storage/MappedFile.h"
 
 class CDataAccessParameters;
+
+/// Thrown where a read without the header lock meets what only a locked read can judge: the caller makes it again
+/// under the lock.
+struct CXUnlockedReadFailed {};
 class CFileFic;
 class CTableDesc;
 class CUpgrade;
@@ -145,6 +149,14 @@ public:
     /// The change under way was cut short: what it wrote stays for the next writer to finish or to undo.
     bool bIsCutShort() const { return m_bCutShort; }
 
+    /// For a data file outside every bracket: the brackets that follow, until bEndUnlockedRead, read the set without
+    /// the system's header lock, when its state, read from the mapping, says that no change is under way. False, and
+    /// nothing begun, otherwise. The reads may then meet a change: each check that fails throws, and so does a state
+    /// that says a change is under way or was cut short, which they neither recover nor mark; their result is the
+    /// set's only when bEndUnlockedRead finds the state as it was at the beginning (docs/formats/locks.md).
+    bool bBeginUnlockedRead();
+    bool bEndUnlockedRead();
+
     class [[nodiscard]] CReadScope {
     public:
         explicit CReadScope(CVXFile& clFile, const CFileUser& clUser = nullptr) : m_clFile(clFile) {
@@ -254,6 +266,9 @@ private:
     bool __xbLoadHeaders();
     void __xWriteFixedHeader(std::span<const uint8_t> abyKindHeader, uint8_t byProgress);
     bool __xbLoadState(stState& stLoaded);
+    /// The sequence number of the newest copy, from the mapping without its checksum; false when it has flag 1 or the
+    /// state is not mapped.
+    bool __bReadMappedState(uint64_t* pllSequence) const;
     bool __bStateIsCurrent() const;
     void __xEnter(const CFileUser& clUser, bool bChange);
     void __Leave(bool bChange);
@@ -282,6 +297,7 @@ private:
     uint64_t m_llTurn = 0;
     uint64_t m_llAloneSince = 0;
     bool m_bStateKnown = false;
+    uint64_t m_llUnlockedSequence = 0;  ///< what bBeginUnlockedRead found
     bool m_bBothCopiesWhole = false;
     bool m_bRecovered = false;  ///< in memory only
     bool m_bMarked = false;     ///< by the change under way

@@ -16,6 +16,16 @@ namespace {
 constexpr uint32_t SequenceOffset = 8;
 constexpr uint32_t ValuesOffset = 40;
 
+/// Keeps the reads, or the writes, of a mapping that another process shares on their side of it. An x86 processor keeps
+/// loads in order and stores in order, so only the compiler must be kept from moving them there.
+void MappingFence() {
+#if defined(__x86_64__) || defined(__i386__)
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
 /// The two copies of the state are written in turn, so that one is always whole.
 uint32_t nCopyOffset(uint64_t llSequence) {
     return llSequence % 2 * StateRoom;
@@ -102,6 +112,7 @@ void CVXFile::_xRefresh() {
     if (_bInChange() || m_bMarked || __bStateIsCurrent()) return;
     _xCheckOpen(false);
     const uint64_t llAloneCount = m_clLocks.llGetAloneCount();
+    const bool bUnlocked = __clLeader().m_clLocks.bUnlockedRead();
     // Without the header lock the reading may meet two writes, or a file that is being shortened.
     constexpr int Attempts = 100;
     for (int i = 0; i < Attempts; ++i) {
@@ -113,7 +124,10 @@ void CVXFile::_xRefresh() {
             if (stLoaded.dwLayout != m_stState.dwLayout &&
                 (!__xbLoadHeaders() || stLoaded.dwLayout != m_stState.dwLayout))
                 continue;
+            // A read without the header lock cannot tell a change under way from one cut short: it gives way.
+            if (bUnlocked && (stLoaded.dwFlags & Changing)) throw CXUnlockedReadFailed();
             if (stLoaded.oSize > m_clBytes.oGetExtent()) m_clBytes.xoMeasure();
+            if (bUnlocked && stLoaded.oSize > m_clBytes.oGetExtent()) throw CXUnlockedReadFailed();
             if (stLoaded.oSize > m_clBytes.oGetExtent() && !(stLoaded.dwFlags & Changing)) {
                 // A change writes its state before it shortens the file: a state that was not current when the file
                 // was measured says nothing of it.
@@ -148,6 +162,7 @@ void CVXFile::__xCatchUp(bool bChange) {
     }
     _vxCheckUsable();
     if (!_bNeedsRecovery()) return;
+    if (m_pclLeader->m_clLocks.bUnlockedRead()) throw CXUnlockedReadFailed();
     ScopeExit clForget([&] { m_bStateKnown = m_bMarked = m_bCutShort = false; });
     m_clBytes.xoMeasure();
     _vxRecover(bChange);
@@ -165,6 +180,43 @@ void CVXFile::_xKeepUp() {
 CVXFile& CVXFile::__clLeader() {
     if (m_pclLeader) return *m_pclLeader;
     return m_pclDataFile && m_pclDataFile->bIsOpen() ? *m_pclDataFile : *this;
+}
+
+bool CVXFile::__bReadMappedState(uint64_t* pllSequence) const {
+    const auto bReadCopy = [&](uint64_t llParity, uint64_t* pllHead, uint64_t* pllOfCopy) {
+        const int64_t oCopy = StateOffset + nCopyOffset(llParity);
+        return m_clBytes.bReadMappedWords(oCopy, oCopy + SequenceOffset, pllHead, pllOfCopy);
+    };
+    uint64_t allHeads[2] = {};
+    uint64_t allSequences[2] = {};
+    if (!bReadCopy(0, &allHeads[0], &allSequences[0]) || !bReadCopy(1, &allHeads[1], &allSequences[1])) return false;
+    // The checksum and the flags make the first word; a copy being written may be torn, which the state that the
+    // reads load under its checksum then tells.
+    const int nNewest = allSequences[1] > allSequences[0] ? 1 : 0;
+    *pllSequence = allSequences[nNewest];
+    return !((allHeads[nNewest] >> 32) & Changing);
+}
+
+bool CVXFile::bBeginUnlockedRead() {
+    if (!m_bOpen || m_pclLeader || m_clLocks.bHeaderLocked() || m_clLocks.bUnlockedRead() ||
+        !m_clLocks.bMayReadUnlocked() || !__bReadMappedState(&m_llUnlockedSequence))
+        return false;
+    // The reads that follow come after the state's.
+    MappingFence();
+    m_clLocks.SetUnlockedRead(true);
+    return true;
+}
+
+bool CVXFile::bEndUnlockedRead() {
+    if (!m_clLocks.bUnlockedRead()) return false;
+    m_clLocks.SetUnlockedRead(false);
+    // The state is read again after everything that the reads found.
+    MappingFence();
+    uint64_t llSequence = 0;
+    const bool bSound = __bReadMappedState(&llSequence) && llSequence == m_llUnlockedSequence && m_bStateKnown &&
+                        m_stState.llSequence == llSequence && !(m_stState.dwFlags & Changing);
+    if (!bSound) m_bStateKnown = false;
+    return bSound;
 }
 
 void CVXFile::__xEnter(const CFileUser& clUser, bool bChange) {
@@ -245,6 +297,8 @@ void CVXFile::_xBeginWrite() {
     m_stState.dwFlags |= Changing;
     ++m_stState.llVersion;
     _xCommitState();
+    // Before anything that the change writes, for the readers that take no lock.
+    MappingFence();
     m_bMarked = true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/CryptKey.h"
+#include "items/LastItemKeyBTree.h"
 #include "tables/Table.h"
 #include "tables/TableGeneric.h"
 
@@ -423,6 +424,14 @@ private:
                        uint32_t dwOptions = 0);
     /// Makes the record, with its memos, the access's next current one.
     void __xReadRecord(CTableAccess* pclAccess, int64_t llRecord, uint32_t dwOptions);
+    /// A seek or a browse step along a key, made first without the system's header lock where the set allows it, and
+    /// kept when the data file's state says that nothing changed meanwhile (docs/formats/locks.md). False when it was
+    /// not made so, or made and undone: the caller then makes it on the locked road.
+    bool __xbStepUnlocked(CTableAccess* pclAccess, CItemData** ppclItem, bool bRead, eLOCKTYPE eLock,
+                          CFunctionRef<void()> fnStep);
+    /// The seek itself, on whichever road.
+    void __xSearch(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData** ppclItem, const void* pValue,
+                   uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE* pePrevious, uint32_t dwOptions, int32_t nConversion);
     /// Inside a pass on the index file. False, with nothing read, at the end of the bounds.
     bool __xbParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
                                uint64_t ullOptions, eLOCKTYPE* pePrevious);
@@ -475,6 +484,7 @@ private:
     bool m_bDeleteFilesAtEnd = false;
     std::unique_ptr<CFileNdx> m_pclNdx;
     std::unique_ptr<CFileMmo> m_pclMmo;
+    CRef<CLastItemKeyBTreeLight> m_pclSavedPlace;  ///< where a step without the header lock began
     std::unique_ptr<CFileFTX> m_pclFtx;
     // Null unless that file lies in a component library.
     CRef<IXStream> m_piFicStream;

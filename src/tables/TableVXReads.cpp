@@ -13,6 +13,7 @@
 #include "items/LinkedRecord.h"
 #include "items/RecordVX.h"
 #include "storage/FileFic.h"
+#include "storage/FileMmo.h"
 #include "storage/VXError.h"
 #include "tables/IndexPass.h"
 #include "tables/TableVX.h"
@@ -70,8 +71,12 @@ void CTableVX::xVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIR
     }
     const CCriticalScope clSection(*this);
     if (!bIsKey(*ppclItem)) return __xParseTableSequential(pclAccess, *ppclItem, eDirection, ullOptions, pePrevious);
-    const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
-    if (!__xbParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious)) throw CXException_EOF();
+    const auto xStep = [&] {
+        const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
+        if (!__xbParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious)) throw CXException_EOF();
+    };
+    if (!__xbStepUnlocked(pclAccess, ppclItem, ullOptions & opt::ReadRecord, eLockTypeFromOptions(ullOptions), xStep))
+        xStep();
 }
 
 bool CTableVX::xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection, uint64_t ullOptions,
@@ -79,8 +84,64 @@ bool CTableVX::xbVLitxxx(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDI
     if (!ppclItem || !*ppclItem) return CTable::xbVLitxxx(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
     const CCriticalScope clSection(*this);
     if (!bIsKey(*ppclItem)) return CTable::xbVLitxxx(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
-    const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
-    return __xbParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+    bool bFound = false;
+    const auto xStep = [&] {
+        const CIndexPass clPass(m_pclNdx.get(), pclAccess, ullOptions);
+        bFound = __xbParseTableIndexed(pclAccess, ppclItem, eDirection, ullOptions, pePrevious);
+    };
+    if (!__xbStepUnlocked(pclAccess, ppclItem, ullOptions & opt::ReadRecord, eLockTypeFromOptions(ullOptions), xStep))
+        xStep();
+    return bFound;
+}
+
+bool CTableVX::__xbStepUnlocked(CTableAccess* pclAccess, CItemData** ppclItem, bool bRead, eLOCKTYPE eLock,
+                                CFunctionRef<void()> fnStep) {
+    // A lock asked, a memo read, a filter of a query's and a data file of the older format, without place checks to
+    // tell a torn read, keep to the locked road.
+    if (eLock != eLOCKTYPE::NotAsked || !bRead || !m_pclNdx || (m_pclMmo && m_pclMmo->bIsOpen()) ||
+        pclAccess->bActiveISQLFilter() || !m_pclFic->bHasPlaceChecks() || !m_pclFic->bBeginUnlockedRead())
+        return false;
+    // What the step moves, put back when its reads were not the set's.
+    CItemData* const pclItem = *ppclItem;
+    CLastItem* const pclPosition = pclItem->pclGetLastItem();
+    if (!dynamic_cast<CLastItemKeyBTree*>(pclPosition)) {
+        m_pclFic->bEndUnlockedRead();
+        return false;
+    }
+    if (!m_pclSavedPlace || m_pclSavedPlace->m_nValueSize != pclPosition->nGetValueSize())
+        m_pclSavedPlace = CRef<CLastItemKeyBTreeLight>::Share(new CLastItemKeyBTreeLight(pclPosition->nGetValueSize()));
+    pclPosition->RecordPosition(m_pclSavedPlace.get());
+    const bool bParsingStarted = pclPosition->bParsingStarted();
+    const bool bSearchEvaluated = pclPosition->bSearchEvaluated();
+    const bool bSearchEvaluation = pclPosition->bSearchEvaluation();
+    const bool bFilterEvaluated = pclPosition->bFilterEvaluated();
+    const bool bFilterEvaluation = pclPosition->bFilterEvaluation();
+    const CRef<CRecord> pclNextCurrent = CRef<CRecord>::Share(pclAccess->pclGetNextCurrentRecord());
+    const auto PutBack = [&] {
+        *ppclItem = pclItem;
+        pclPosition->RewindPosition(m_pclSavedPlace.get());
+        pclPosition->SetParsingStarted(bParsingStarted);
+        pclPosition->ForgetEvaluations();
+        if (bSearchEvaluated) pclPosition->SetSearch(bSearchEvaluation);
+        if (bFilterEvaluated) pclPosition->SetFilter(bFilterEvaluation);
+        pclAccess->SetNextCurrentRecord(pclNextCurrent.get());
+    };
+    try {
+        fnStep();
+    } catch (const CXException_EOF&) {
+        // The end of the file or of the bounds, when the set stood still meanwhile.
+        if (m_pclFic->bEndUnlockedRead()) throw;
+        PutBack();
+        return false;
+    } catch (...) {
+        // Any failure of a read that took no lock is judged again under the lock.
+        m_pclFic->bEndUnlockedRead();
+        PutBack();
+        return false;
+    }
+    if (m_pclFic->bEndUnlockedRead()) return true;
+    PutBack();
+    return false;
 }
 
 bool CTableVX::__xbParseTableIndexed(CTableAccess* pclAccess, CItemData** ppclItem, ePARSEDIRECTION eDirection,
@@ -265,13 +326,28 @@ void CTableVX::xVRecherche(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CI
                            int32_t nConversion) {
     const CCriticalScope clSection(*this);
     const bool bRead = dwOptions & opt::ReadRecord;
-    const bool bForward = dwOptions & opt::Forward;
     if (!bRead) __xRequireKey(*ppclItem, pclAccess->pszGetName(), 2);
     const bool bKey = bIsKey(*ppclItem);
 
     std::vector<uint16_t> awStoredForm;
     if (!bKey) awStoredForm = _awToStoredForm(*ppclItem, &pValue, &nSize, nConversion);
 
+    if (bKey && !pclLinked) {
+        const auto xSeek = [&] {
+            __xSearch(pclAccess, pclLinked, ppclItem, pValue, nSize, eLock, pePrevious, dwOptions, nConversion);
+        };
+        if (!__xbStepUnlocked(pclAccess, ppclItem, bRead, eLock, xSeek)) xSeek();
+        return;
+    }
+    __xSearch(pclAccess, pclLinked, ppclItem, pValue, nSize, eLock, pePrevious, dwOptions, nConversion);
+}
+
+void CTableVX::__xSearch(CTableAccess* pclAccess, CLinkedRecord* pclLinked, CItemData** ppclItem, const void* pValue,
+                         uint32_t nSize, eLOCKTYPE eLock, eLOCKTYPE* pePrevious, uint32_t dwOptions,
+                         int32_t nConversion) {
+    const bool bRead = dwOptions & opt::ReadRecord;
+    const bool bForward = dwOptions & opt::Forward;
+    const bool bKey = bIsKey(*ppclItem);
     const CIndexPass clPass(bKey ? m_pclNdx.get() : nullptr, pclAccess, dwOptions);
     const bool bWasSearching =
         pclAccess->vbSetActiveKLSearch(bForward ? ePARSEDIRECTION::First : ePARSEDIRECTION::Last, true);
