@@ -13,7 +13,9 @@ namespace {
 
 // Records of several pages, rewritten through the redo area, and a file that grows and shrinks by a group of places
 // at a time: a read that let the writer in would meet a half-written place, or a place past the end of the file.
-TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritten) {
+// `bWithoutTheLock` reads each record first without the header lock, and keeps that read only when the state says that
+// nothing changed meanwhile; the reads under the lock and the passes over the index then find nothing marked.
+void ReadBesideAWriter(bool bWithoutTheLock) {
     const stSetOptions stOptions{.nNameSize = 20000};
     constexpr int64_t Records = 6;
     constexpr int64_t Passing = 40;
@@ -47,6 +49,25 @@ TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritt
 
     int64_t llReads = 0;
     int64_t llPastEnd = 0;
+    int64_t llKept = 0;
+    int64_t llMadeAgain = 0;
+    // The record as a read without the lock gave it, or null when that read must be made again under the lock. It
+    // throws the end of the file only when the set stood still.
+    const auto pclReadWithoutTheLock = [&](int64_t llRecord) -> CRef<CRecordVX> {
+        if (!clSet.m_clData.bBeginUnlockedRead()) return {};
+        CRef<CRecordVX> pclRecord;
+        bool bEnd = false;
+        try {
+            pclRecord = clSet.pclRead(llRecord);
+        } catch (const CXException_EOF&) {
+            bEnd = true;
+        } catch (...) {
+            // A torn read, or a change under way: the lock judges it.
+        }
+        if (!clSet.m_clData.bEndUnlockedRead()) return {};
+        if (bEnd) throw CXException_EOF();
+        return pclRecord;
+    };
     // Long enough for many changes of both kinds, under a sanitizer too.
     const auto tStart = std::chrono::steady_clock::now();
     const auto bGoOn = [&] {
@@ -57,7 +78,9 @@ TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritt
         for (int64_t llRecord = 1; llRecord <= Records + Passing; ++llRecord) {
             CRef<CRecordVX> pclRecord;
             try {
-                pclRecord = clSet.pclRead(llRecord);
+                if (bWithoutTheLock) pclRecord = pclReadWithoutTheLock(llRecord);
+                ++(pclRecord ? llKept : llMadeAgain);
+                if (!pclRecord) pclRecord = clSet.pclRead(llRecord);
             } catch (const CXException_EOF&) {
                 ASSERT_GT(llRecord, Records);
                 ++llPastEnd;
@@ -84,6 +107,18 @@ TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritt
     clWriter.Kill();
     EXPECT_GT(llReads, 0);
     EXPECT_GT(llPastEnd, 0);
+    if (bWithoutTheLock) {
+        EXPECT_GT(llKept, 0);
+        EXPECT_GT(llMadeAgain, 0);
+    }
+}
+
+TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritten) {
+    ReadBesideAWriter(false);
+}
+
+TEST(SharedRead, AReadWithoutTheLockIsKeptOnlyWhenTheSetStoodStillAndMarksNothing) {
+    ReadBesideAWriter(true);
 }
 
 }  // namespace
