@@ -264,7 +264,10 @@ void CTableVX::_xIndexedRead(int64_t* pllRecord, CTableAccess* pclAccess, CItemD
     case ePARSEDIRECTION::Unset: break;
     }
     // The entry's record lies anywhere in the data file, and so does the next one's: asking for both now lets their
-    // bytes come while this step is checked and its record read, instead of each read waiting for its own.
+    // bytes come while this step is checked and its record read, instead of each read waiting for its own. An entry
+    // past the filter's bounds ends them, as the one after it does: neither record is read, and asking for both cost
+    // a join, which steps past the matches of every outer row, a twentieth of its time.
+    if (!pclPosition->bInRange()) return;
     m_pclFic->Prefetch(*pllRecord);
     if (eDirection != ePARSEDIRECTION::Current) m_pclFic->Prefetch(pclTree->llGetRecordAhead());
 }
