@@ -14,6 +14,7 @@
 #include "items/Record.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXError.h"
+#include "support/AnalysisTest.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "support/ThrownError.h"
@@ -24,33 +25,28 @@ namespace {
 constexpr const char* Many = "Many";
 constexpr const char* Strict = "Strict";
 
-class RecordCopyPlan : public testing::Test {
+class RecordCopyPlan : public CAnalysisTest {
 protected:
     RecordCopyPlan() {
         using enum eVXTYPES;
         // Strict has some of the same items, elsewhere in its record, and refuses null values.
-        xWriteAnalysis(m_sAnalysis.c_str(),
-                       {.sName = "Kinds",
-                        .sGUID = "0123456789ABCDEF0123456789ABCDEF",
-                        .astFiles = {{.sName = Many,
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .dwFlags = tableflag::NullSupported,
-                                      .astItems = {{"Id", I4, 0, keyword::Unique},
-                                                   {"Note", Text, 12},
-                                                   {"Counts", I4, 0, 0, 3},
-                                                   {"Blob", Binary, 8},
-                                                   {"Price", R8},
-                                                   {"Memo", TextMemo4}}},
-                                     {.sName = Strict,
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Blob", Binary, 8}, {"Note", Text, 12}, {"Id", I4}}}}});
-        m_pclContext = m_clEngine.xpclGetContext();
-        clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
-        EXPECT_TRUE(m_pclContext->bVCreation(Many, nullptr));
-        EXPECT_TRUE(m_pclContext->bVCreation(Strict, nullptr));
+        OpenAnalysis({.sName = "Kinds",
+                      .sGUID = "0123456789ABCDEF0123456789ABCDEF",
+                      .astFiles = {{.sName = Many,
+                                    .sDirectory = m_clFolder.sPath(),
+                                    .dwFlags = tableflag::NullSupported,
+                                    .astItems = {{"Id", I4, 0, keyword::Unique},
+                                                 {"Note", Text, 12},
+                                                 {"Counts", I4, 0, 0, 3},
+                                                 {"Blob", Binary, 8},
+                                                 {"Price", R8},
+                                                 {"Memo", TextMemo4}}},
+                                   {.sName = Strict,
+                                    .sDirectory = m_clFolder.sPath(),
+                                    .astItems = {{"Blob", Binary, 8}, {"Note", Text, 12}, {"Id", I4}}}}},
+                     {Many, Strict});
     }
 
-    CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
     CDataAccess* pclFile(const char* pszName) { return clManager().xpclGetUserDataAccess(pszName); }
 
     static void Set(CDataAccess* pclAccess, const char* pszItem, CAny clValue, int32_t nElement = 0) {
@@ -113,11 +109,6 @@ protected:
         }
         return stResult;
     }
-
-    CTempFolder m_clFolder;
-    const std::string m_sAnalysis = m_clFolder.sPath("kinds.rzd");
-    CTestEngine m_clEngine;
-    CContext* m_pclContext = nullptr;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "items/ItemData.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
+#include "support/AnalysisTest.h"
 #include "support/Paths.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
@@ -21,22 +22,19 @@ namespace {
 constexpr const char* File = "People";
 constexpr int Count = 3000;
 
-class SnapShotFill : public testing::Test {
+class SnapShotFill : public CAnalysisTest {
 protected:
     SnapShotFill() {
         // The SQL library, which turns a condition into the source's filter, is loaded from the current folder.
         std::filesystem::current_path(BuiltFile(""));
         using enum eVXTYPES;
-        xWriteAnalysis(
-            m_sAnalysis.c_str(),
+        OpenAnalysis(
             {.sName = "People",
              .sGUID = "00112233445566778899AABBCCDDEE01",
              .astFiles = {{.sName = File,
                            .sDirectory = m_clFolder.sPath(),
-                           .astItems = {{"Id", I4, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}}}});
-        m_pclContext = m_clEngine.xpclGetContext();
-        clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
-        EXPECT_TRUE(m_pclContext->bVCreation(File, nullptr));
+                           .astItems = {{"Id", I4, 0, keyword::Unique}, {"Rank", I4, 0, keyword::Duplicates}}}}},
+            {File});
         // The ranks run against the ids.
         CDataAccess* pclAccess = pclSource();
         for (int nId = 1; nId <= Count; ++nId) {
@@ -51,7 +49,6 @@ protected:
     }
     ~SnapShotFill() override { std::filesystem::current_path(m_sFormerDirectory); }
 
-    CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
     CDataAccess* pclSource() { return clManager().xpclGetUserDataAccess(File); }
 
     /// The first `nTop` records of the sort, among those of the condition.
@@ -79,10 +76,6 @@ protected:
     }
 
     const std::filesystem::path m_sFormerDirectory = std::filesystem::current_path();
-    CTempFolder m_clFolder;
-    const std::string m_sAnalysis = m_clFolder.sPath("people.rzd");
-    CTestEngine m_clEngine;
-    CContext* m_pclContext = nullptr;
 };
 
 TEST_F(SnapShotFill, ATopWhoseConditionHasTheSourceReadInAnotherOrderFillsInTheCommandAndShowsNoOtherRecord) {

@@ -24,6 +24,7 @@
 #include "storage/CopyContextInfo.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
+#include "support/AnalysisTest.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "support/ThrownError.h"
@@ -49,23 +50,19 @@ namespace {
 
 constexpr const char* Doc = "Doc";
 
-class SnapShot : public testing::Test {
+class SnapShot : public CAnalysisTest {
 protected:
     SnapShot() {
         using enum eVXTYPES;
-        xWriteAnalysis(
-            m_sAnalysis.c_str(),
+        OpenAnalysis(
             {.sName = "Notes",
              .sGUID = "00112233445566778899AABBCCDDEEFF",
              .astFiles = {{.sName = Doc,
                            .sDirectory = m_clFolder.sPath(),
-                           .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}, {"Pad", Text, 2000}}}}});
-        m_pclContext = m_clEngine.xpclGetContext();
-        clManager().xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
-        EXPECT_TRUE(m_pclContext->bVCreation(Doc, nullptr));
+                           .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}, {"Pad", Text, 2000}}}}},
+            {Doc});
     }
 
-    CTableManager& clManager() { return *m_pclContext->pclGetTableManager(); }
     CDataAccess* pclSource() { return clManager().xpclGetUserDataAccess(Doc); }
 
     /// Records whose Ids come in that order, each with the note "nId".
@@ -115,11 +112,6 @@ protected:
         auto* pclTable = dynamic_cast<CTableVX*>(pclView->pclGetTable());
         return pclTable ? pclTable->__BuildFICName().pszGet() : "";
     }
-
-    CTempFolder m_clFolder;
-    const std::string m_sAnalysis = m_clFolder.sPath("notes.rzd");
-    CTestEngine m_clEngine;
-    CContext* m_pclContext = nullptr;
 };
 
 TEST_F(SnapShot, AViewOnTheDiskKeepsItsRecordsInFilesOfItsOwnUntilItGoes) {

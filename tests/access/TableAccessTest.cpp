@@ -8,6 +8,7 @@
 #include "items/ItemData.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/VXManager.h"
+#include "support/AnalysisTest.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "tablemanager/TableManager.h"
@@ -17,20 +18,17 @@ namespace {
 
 constexpr const char* Doc = "Doc";
 
-class TableAccess : public testing::Test {
+class TableAccess : public CAnalysisTest {
 protected:
     TableAccess() {
         using enum eVXTYPES;
-        xWriteAnalysis(m_sAnalysis.c_str(),
-                       {.sName = "Notes",
-                        .sGUID = "00112233445566778899AABBCCDDEEFF",
-                        .astFiles = {{.sName = Doc,
-                                      .sDirectory = m_clFolder.sPath(),
-                                      .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}},
-                                      .astFullTextIndexes = {{.sName = "Words", .sItems = "Note"}}}}});
-        m_pclContext = m_clEngine.xpclGetContext();
-        m_pclContext->pclGetTableManager()->xOpenAnalysis(m_sAnalysis.c_str(), nullptr, nullptr, nullptr);
-        EXPECT_TRUE(m_pclContext->bVCreation(Doc, nullptr));
+        OpenAnalysis({.sName = "Notes",
+                      .sGUID = "00112233445566778899AABBCCDDEEFF",
+                      .astFiles = {{.sName = Doc,
+                                    .sDirectory = m_clFolder.sPath(),
+                                    .astItems = {{"Id", I4, 0, keyword::Unique}, {"Note", Text, 40}},
+                                    .astFullTextIndexes = {{.sName = "Words", .sItems = "Note"}}}}},
+                     {Doc});
     }
 
     CDataAccess& clAccess() { return *m_pclContext->pclGetTableManager()->xpclGetUserDataAccess(Doc); }
@@ -55,11 +53,6 @@ protected:
         if (piSearch) piSearch->dwRelease();
         return static_cast<COpFullTextVX*>(piSearch);
     }
-
-    CTempFolder m_clFolder;
-    const std::string m_sAnalysis = m_clFolder.sPath("notes.rzd");
-    CTestEngine m_clEngine;
-    CContext* m_pclContext = nullptr;
 };
 
 // A browse may stand in the results of a search, which must not change under it.
