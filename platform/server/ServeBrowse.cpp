@@ -27,7 +27,7 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "tables/IndexPass.h"
+#include "tables/StepsInOnePass.h"
 #include "tables/Table.h"
 #include "tables/TableGeneric.h"
 #include "tables/TableVX.h"
@@ -258,21 +258,10 @@ public:
     CPageOnKey(CDataAccess& clAccess, const std::string& sItem, bool bWanted) {
         if (!bWanted) return;
         auto* pclAccess = dynamic_cast<CTableAccess*>(&clAccess);
-        auto* pclTable = pclAccess ? dynamic_cast<CTableVX*>(pclAccess->pclGetTable()) : nullptr;
         const CItemData* pclItem = clAccess.pclGetItemData(sItem.c_str());
-        if (!pclTable || !pclTable->pclGetFileNdx() || !pclItem || !pclItem->pclGetItem()->bIsKey()) return;
-        // The sections, in the order of every read, keep the other threads off the table for the page, since the
-        // pass is the file's.
-        try {
-            m_oAccessSection.emplace(*pclAccess);
-            m_oTableSection.emplace(*pclTable);
-            m_oPass.emplace(pclTable->pclGetFileNdx(), CFileUser(pclAccess));
-        } catch (const CXError&) {
-            // The reads of the page meet the same failure, and report it as they do.
-            m_oTableSection.reset();
-            m_oAccessSection.reset();
-            return;
-        }
+        if (!pclAccess || !pclItem || !pclItem->pclGetItem()->bIsKey()) return;
+        const CTableVX* pclTable = m_oSteps.emplace(*pclAccess).pclGetTable();
+        if (!pclTable) return;
         // Under the header lock, the locks of other processes are asked for once for the page.
         CLocks& clLocks = pclTable->pclGetFileFic()->clGetLocks();
         if (clLocks.bBeginReadsOfPass(CFileUser(pclAccess).nGetContextID())) m_pclReads = &clLocks;
@@ -284,9 +273,7 @@ public:
     CPageOnKey& operator=(const CPageOnKey&) = delete;
 
 private:
-    std::optional<CCriticalScope<CTableAccess>> m_oAccessSection;
-    std::optional<CCriticalScope<CTableVX>> m_oTableSection;
-    std::optional<CIndexPass> m_oPass;
+    std::optional<CStepsInOnePass> m_oSteps;
     CLocks* m_pclReads = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "access/FillThreadPool.h"
+#include "access/Query.h"
 #include "analysis/TableDesc.h"
 #include "base/LittleEndian.h"
 #include "base/Scope.h"
@@ -20,9 +21,11 @@
 #include "items/Record.h"
 #include "items/RecordGeneric.h"
 #include "storage/CopyContext.h"
+#include "storage/FileFic.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
 #include "tablemanager/TableManager.h"
+#include "tables/StepsInOnePass.h"
 #include "tables/Table.h"
 #include "tables/TableMemory.h"
 #include "values/Any.h"
@@ -69,6 +72,21 @@ bool bFillsInThread(eDATAACCESSTYPE eKind) {
 
 CTableMemory* pclMemoryTable(CTable* pclTable) {
     return dynamic_cast<CTableMemory*>(pclTable);
+}
+
+/// The rows of a run that a fill in the command reads in one pass over its source's file.
+constexpr uint32_t RowsInOnePass = 64;
+
+/// The access of a file set through which a fill reads its source, directly or under a named query, when no other
+/// process can open that file; null otherwise.
+CTableAccess* pclAloneTableAccess(CDataAccess* pclSource) {
+    if (pclSource && pclSource->eGetAccessType() == eDATAACCESSTYPE::Query)
+        pclSource = static_cast<CQueryAccess*>(pclSource)->pclGetSourceDataAccess();
+    if (!pclSource || pclSource->eGetAccessType() != eDATAACCESSTYPE::Table) return nullptr;
+    auto* pclAccess = static_cast<CTableAccess*>(pclSource);
+    auto* pclTable = dynamic_cast<CTableVX*>(pclAccess->pclGetTable());
+    CFileFic* pclFile = pclTable ? pclTable->pclGetFileFic() : nullptr;
+    return pclFile && pclFile->clGetLocks().bOthersShutOut() ? pclAccess : nullptr;
 }
 
 }  // namespace
@@ -359,6 +377,16 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
     }
 
     vxInitGroup();
+    // Where no other process can open the source's file, the rows of a run are read in one pass over it: no other
+    // process can see the difference, and a writer of this one waits for the run as for one row.
+    std::optional<CStepsInOnePass> oPass;
+    uint32_t nInPass = 0;
+    const auto NextPass = [&] {
+        oPass.reset();
+        nInPass = 0;
+        if (CTableAccess* pclAccess = pclAloneTableAccess(__pclReading())) oPass.emplace(*pclAccess);
+    };
+    NextPass();
     _xReadTableRecord(pclItem, m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First, dwOptions & ~opt::Distinct,
                       pclError);
     while (__pclReading()->bGetVTrouve()) {
@@ -376,6 +404,7 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
                         llVNumEnr());
         }
         if (m_bFirstRecordOnly) break;
+        if (++nInPass == RowsInOnePass) NextPass();
         _xReadTableRecord(pclItem, eOnward, dwOptions, pclError);
     }
 }

@@ -152,6 +152,10 @@ bool CLocks::bMayReadUnlocked() const {
     return m_pclTable && m_pclTable->bTakesSystemLocks();
 }
 
+bool CLocks::bOthersShutOut() const {
+    return m_pclTable && !m_pclTable->bTakesSystemLocks();
+}
+
 void CLocks::SetWaitingWord(uint64_t* pllWord, bool bWritable) {
     m_pllWaitingWord = pllWord;
     m_bWaitingWordWritable = pllWord && bWritable;

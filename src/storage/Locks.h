@@ -110,6 +110,8 @@ public:
     /// Whether such a read would spare a system call: false where the process holds the single-user lock, or the file
     /// is kept in memory.
     bool bMayReadUnlocked() const;
+    /// Whether no other process can open the file: this one holds its single-user lock, or it is kept in memory.
+    bool bOthersShutOut() const;
     /// Moves whenever others have had a chance to change the file.
     uint64_t llGetHeaderTurn() const { return m_llTurn; }
     /// True while no other process and no other object can change the file.
