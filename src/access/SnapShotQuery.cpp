@@ -384,12 +384,12 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
                                              stGroup.pclResult->nGetItemMemoIndice());
             }
         }
-        _xRunMovingToDisk([this] { CTableAccess::_xVAjoute(opt::IgnoreDuplicates); });
+        // The group's record goes to the table once its rows have made it, when the fill ends, in the order of the
+        // groups' first rows: until then the table is not touched for it.
         __CQueryGroupBy stNew;
-        stNew.llRecord = llVNumEnr();
         stNew.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
-        // The group's copy stands for the reads of its record that its rows would make: memory that runs out for it
-        // moves the result set to the disk as such a read would, and the copy is made once more.
+        // The group's copy stands for the add and the reads of its record that its rows would make: memory that runs
+        // out for it moves the result set to the disk as such an add would, and the copy is made once more.
         _xRunMovingToDisk(
             [&] { stNew.pclValues = CRef<CRecord>::Share(vxpclGetClone(pclGetCurrentRecord(), recordclone::All)); });
         __CQueryGroupBy& stGroup = m_astGroupList.emplace_back(std::move(stNew));
@@ -449,7 +449,10 @@ void CSnapShotQuery::_vxReportCurrentSourceRecordInSnapShot() {
     if (m_astGroups.empty() && !m_bHasAggregates) return;
     if (pstGroup && !bNew && m_allCountsAt[static_cast<size_t>(llRank)] >= 0)
         return __AddToCounts(m_allCountsAt[static_cast<size_t>(llRank)]);
-    __CopyRecordFromTAToSS(bNew, pstGroup ? pstGroup->llRecord : llVNumEnr(), paclDistinct);
+    const int64_t llSingle = llVNumEnr();
+    __CopyRecordFromTAToSS(
+        bNew, pstGroup ? static_cast<size_t>(llRank) : static_cast<size_t>(llSingle > 0 ? llSingle - 1 : 0),
+        paclDistinct);
     // Rewriting the group's record after each row would pass every row through the whole change path of the table;
     // the record is kept aside instead, and written when the fill ends.
     if (pstGroup) {
@@ -508,19 +511,28 @@ void CSnapShotQuery::__xWriteGroups() {
         m_bSingleGroupPending = false;
         _xRunMovingToDisk([this] { CTableAccess::xVModifie(llVNumEnr(), 0); });
     }
+    if (m_astGroupList.empty()) return;
     for (size_t nRank = 0; nRank < m_astGroupList.size(); ++nRank) {
-        const __CQueryGroupBy& stGroup = m_astGroupList[nRank];
+        __CQueryGroupBy& stGroup = m_astGroupList[nRank];
         _xRunMovingToDisk([&] {
-            CTableAccess::xVLit(stGroup.llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
             vxClone(stGroup.pclValues.get(), pclGetCurrentRecord(), recordclone::Values | recordclone::Memos);
             if (m_allCountsAt[nRank] >= 0) __xPutCounts(m_allCountsAt[nRank]);
-            CTableAccess::xVModifie(stGroup.llRecord, 0);
+            CTableAccess::_xVAjoute(opt::IgnoreDuplicates);
         });
+        stGroup.llRecord = llVNumEnr();
+    }
+    // The averages counted their values by group; they are read by the groups' records.
+    for (const auto& panCounts : m_apanAverageCounts) {
+        std::vector<uint32_t> anByRecord(static_cast<size_t>(std::max<int64_t>(m_astGroupList.back().llRecord, 0)), 0);
+        for (size_t nRank = 0; nRank < m_astGroupList.size() && nRank < panCounts->size(); ++nRank)
+            if (const int64_t llRecord = m_astGroupList[nRank].llRecord;
+                llRecord > 0 && static_cast<size_t>(llRecord) <= anByRecord.size())
+                anByRecord[static_cast<size_t>(llRecord - 1)] = (*panCounts)[nRank];
+        *panCounts = std::move(anByRecord);
     }
 }
 
-void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup,
-                                            std::vector<CDistinctTable>* paclDistinct) {
+void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, size_t nSlot, std::vector<CDistinctTable>* paclDistinct) {
     for (const _stITEMCONNECTION& stConnection : m_astConnections) {
         if (stConnection.eCode == eCODE::Plain || stConnection.pclResult->bComposed_()) continue;
         CItemData& clResult = *stConnection.pclResult;
@@ -552,7 +564,6 @@ void CSnapShotQuery::__CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup,
         case eCODE::Average: {
             if (bCounts) AddInto();
             std::vector<uint32_t>& anCounts = *stConnection.panCounts;
-            const auto nSlot = static_cast<size_t>(llGroup > 0 ? llGroup - 1 : 0);
             if (anCounts.size() <= nSlot) anCounts.resize(nSlot + 1, 0);
             anCounts[nSlot] = bNewGroup ? (bCounts ? 1u : 0u) : anCounts[nSlot] + (bCounts ? 1u : 0u);
             break;

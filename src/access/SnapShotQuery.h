@@ -58,8 +58,9 @@ private:
         CItemData* pclSource = nullptr;  ///< null for a count of rows
         int32_t nIndex = -1;
         bool bDistinct = false;
-        int32_t nDistinct = -1;                      ///< the rank among the DISTINCT aggregates
-        std::vector<uint32_t>* panCounts = nullptr;  ///< of an average: the values added, by group record
+        int32_t nDistinct = -1;  ///< the rank among the DISTINCT aggregates
+        std::vector<uint32_t>* panCounts =
+            nullptr;  ///< of an average: the values added, by group, then by group record
     };
     struct _stITEMGROUP {
         CItemData* pclResult = nullptr;
@@ -69,7 +70,7 @@ private:
     /// One group: its record, the values already counted by each DISTINCT aggregate, and the group's record as
     /// its rows have made it so far, which the table receives once, at the end of the fill.
     struct __CQueryGroupBy {
-        int64_t llRecord = -1;
+        int64_t llRecord = -1;  ///< once the fill has written it
         std::vector<CDistinctTable> aclDistinct;
         CRef<CRecord> pclValues;
     };
@@ -80,12 +81,14 @@ private:
     /// the single group). A group whose counts are kept aside is not touched: its rows only add to those counts.
     __CQueryGroupBy* __xpstPositionOnGroupRecord(bool* pbNewGroup, std::vector<CDistinctTable>** ppaclDistinct,
                                                  int64_t* pllRank);
-    /// Writes each group's record as its rows left it.
+    /// Adds each group's record as its rows left it, in the order of their first rows.
     void __xWriteGroups();
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
     /// lengths all differ.
     void __xFillQueryGroupByWithCurrentRecord(std::string* psKey);
-    void __CopyRecordFromTAToSS(bool bNewGroup, int64_t llGroup, std::vector<CDistinctTable>* paclDistinct);
+    /// Adds the current row to the aggregates of the current record. nSlot is the group's place in the counts of the
+    /// averages: its rank among the groups, or for the single group its record's number less one.
+    void __CopyRecordFromTAToSS(bool bNewGroup, size_t nSlot, std::vector<CDistinctTable>* paclDistinct);
     /// Whether every column is a grouped item or a count held in an 8-byte integer, none of distinct values.
     bool __bCountsOnly() const;
     /// Takes the counts of a new group, as its first row left them in the current record, into m_allCounts.
