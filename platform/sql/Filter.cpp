@@ -104,7 +104,7 @@ void CSQLFilter::xAddParsedCondition(CNodePtr pclCondition, std::string sText) {
                 });
     for (const stNode* pclTerm : apclTerms)
         if (pclTerm->eKind == stNode::eNODEKIND::Match) __xOpenFullText(*pclTerm);
-    m_asConditions.push_back(sText.empty() ? sNodeText(*pclCondition) : std::move(sText));
+    m_asConditions.push_back(std::move(sText));
     m_apclTerms.insert(m_apclTerms.end(), apclTerms.begin(), apclTerms.end());
     m_apclConditions.push_back(std::move(pclCondition));
     __xPlan();
@@ -491,9 +491,15 @@ void CSQLFilter::xCopyPosition(CHashTableBounce*, ICopyContextInfo*, ISQLFilter*
     m_aclPositions[nPosition] = {pclSource->m_aclPositions[nPosition].nGroup, 1};
 }
 
+std::string CSQLFilter::__sConditionText(std::size_t nCondition) const {
+    const std::string& sGiven = m_asConditions[nCondition];
+    return sGiven.empty() ? sNodeText(*m_apclConditions[nCondition]) : sGiven;
+}
+
 void CSQLFilter::xGetCondition(CKLDSTR* pclCondition) const {
     std::string sWhole;
-    for (const std::string& sCondition : m_asConditions) {
+    for (std::size_t i = 0; i < m_asConditions.size(); ++i) {
+        const std::string sCondition = __sConditionText(i);
         if (!sWhole.empty()) sWhole += " AND ";
         sWhole += m_asConditions.size() > 1 ? "(" + sCondition + ")" : sCondition;
     }

@@ -103,10 +103,13 @@ private:
     bool __bPlanAlternative(const std::vector<const stNode*>& apclTerms, std::vector<stGroup>* paclGroups);
     void __xComputeBounds(stGroup& clGroup);
     const char* __pszDefaultItem() const;
+    std::string __sConditionText(std::size_t nCondition) const;
     const stGroup& __clCurrent() const { return m_aclGroups[static_cast<std::size_t>(m_nCurrent)]; }
 
     ITableManager* const m_piManager;
     const CBinding m_clBinding;
+    /// The text of each condition as it was given; empty where it was given as a tree alone, whose text is made only
+    /// when asked for (__sConditionText), since a statement's filter rarely is.
     std::vector<std::string> m_asConditions;
     std::vector<CNodePtr> m_apclConditions;
     std::vector<const stNode*> m_apclTerms;     ///< the AND terms of every condition
