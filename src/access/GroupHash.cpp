@@ -47,17 +47,11 @@ void CGroupHash::Grow() {
 }
 
 uint32_t CGroupHash::nAdd(std::string_view svKey) {
-    const uint32_t nRank = m_nCount;
-    Add(svKey, nRank);
-    return nRank;
-}
-
-void CGroupHash::Add(std::string_view svKey, uint32_t nRank) {
     if (2 * (size_t{m_nCount} + 1) > m_astSlots.size()) Grow();
     const uint64_t ullHash = ullHashOf(svKey);
     stSlot& stAt = m_astSlots[nSlotOf(svKey, ullHash)];
     stAt.ullHash = ullHash;
-    stAt.nRank = nRank;
+    stAt.nRank = m_nCount;
     stAt.nLength = static_cast<uint32_t>(svKey.size());
     if (svKey.size() <= InlineKeyBytes) {
         std::memcpy(stAt.acKey, svKey.data(), svKey.size());
@@ -65,7 +59,7 @@ void CGroupHash::Add(std::string_view svKey, uint32_t nRank) {
         stAt.oKey = m_sKeys.size();
         m_sKeys.append(svKey);
     }
-    ++m_nCount;
+    return m_nCount++;
 }
 
 void CGroupHash::Clear() {

@@ -15,8 +15,6 @@ public:
     int64_t llFind(std::string_view svKey) const;
     /// Adds a key that llFind does not know, and gives its rank: the count of keys before it.
     uint32_t nAdd(std::string_view svKey);
-    /// Adds a key that llFind does not know with a rank of the caller's, which another key may have too.
-    void Add(std::string_view svKey, uint32_t nRank);
     void Clear();
 
 private:

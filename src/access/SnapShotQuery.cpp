@@ -268,7 +268,6 @@ void CSnapShotQuery::__FreeHashQueryGroupBy() {
     m_bSingleGroupPending = false;
     m_astGroupList.clear();
     m_clGroupKeys.Clear();
-    m_clRawKeys.Clear();
     m_aclSingleGroupDistinct.clear();
     m_allCounts.clear();
     m_allCountsAt.clear();
@@ -291,7 +290,6 @@ bool CSnapShotQuery::__bCountsOnly() const {
 void CSnapShotQuery::vxInitGroup() {
     __FreeHashQueryGroupBy();
     m_bCountsAside = __bCountsOnly();
-    m_bRawKeys = std::any_of(m_astGroups.begin(), m_astGroups.end(), &CSnapShotQuery::__bTakesKeyForm);
     m_anCountConnections.clear();
     for (size_t n = 0; m_bCountsAside && n < m_astConnections.size(); ++n)
         if (m_astConnections[n].eCode == eCODE::Count) m_anCountConnections.push_back(n);
@@ -306,13 +304,7 @@ void CSnapShotQuery::vxInitGroup() {
     }
 }
 
-bool CSnapShotQuery::__bTakesKeyForm(const _stITEMGROUP& stGroup) {
-    const CItem& clResult = *stGroup.pclResult->pclGetItem();
-    return clResult.bIsKey() &&
-           (clResult.eGetType() == eITEMTYPE::Text || clResult.eGetType() == eITEMTYPE::UnicodeText);
-}
-
-void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey, bool bKeyForms) {
+void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) {
     psKey->clear();
     for (const _stITEMGROUP& stGroup : m_astGroups) {
         if (!stGroup.pclSource->bItemValueDefined(nullptr)) {
@@ -332,10 +324,11 @@ void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey, bo
             stGroup.pclSource->xGetValue(&clValue, 0);
             svBytes = clValue.svGetUtilData();
         }
-        if (bKeyForms && __bTakesKeyForm(stGroup)) {
+        const CItem& clResult = *stGroup.pclResult->pclGetItem();
+        if (clResult.bIsKey() &&
+            (clResult.eGetType() == eITEMTYPE::Text || clResult.eGetType() == eITEMTYPE::UnicodeText)) {
             // Texts that the key holds equal are one group. Their key form, at most the key's size, is made in a
             // buffer kept from row to row.
-            const CItem& clResult = *stGroup.pclResult->pclGetItem();
             m_abyKeyForm.resize(std::max<size_t>(clResult.nGetKeySize(), 1));
             void* pKey = m_abyKeyForm.data();
             auto nKeySize = static_cast<uint32_t>(svBytes.size());
@@ -354,18 +347,8 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
     CRecord* pclRecord = pclGetCurrentRecord();
     *pllRank = -1;
     if (!m_astGroups.empty()) {
-        // A row whose texts are those of a row before finds its group by them as they lie, without their key form.
-        int64_t llFound = -1;
-        if (m_bRawKeys) {
-            __xFillQueryGroupByWithCurrentRecord(&m_sRawKey, false);
-            llFound = m_clRawKeys.llFind(m_sRawKey);
-        }
-        if (llFound < 0) {
-            __xFillQueryGroupByWithCurrentRecord(&m_sGroupKey, true);
-            llFound = m_clGroupKeys.llFind(m_sGroupKey);
-            if (llFound >= 0 && m_bRawKeys) m_clRawKeys.Add(m_sRawKey, static_cast<uint32_t>(llFound));
-        }
-        if (const int64_t llRank = llFound; llRank >= 0) {
+        __xFillQueryGroupByWithCurrentRecord(&m_sGroupKey);
+        if (const int64_t llRank = m_clGroupKeys.llFind(m_sGroupKey); llRank >= 0) {
             // The group's record is taken as its rows left it, not read back from the table: the table gets it once,
             // at the end of the fill.
             const auto nRank = static_cast<size_t>(llRank);
@@ -415,13 +398,6 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
         const ScopeFail clForgetCounts([&] { m_allCountsAt.pop_back(); });
         *pllRank = m_clGroupKeys.nAdd(m_sGroupKey);
         *ppaclDistinct = &stGroup.aclDistinct;
-        if (m_bRawKeys) {
-            try {
-                m_clRawKeys.Add(m_sRawKey, static_cast<uint32_t>(*pllRank));
-            } catch (const std::bad_alloc&) {
-                // The group's texts as they lie are only a shortcut to it: its next row finds it by their key form.
-            }
-        }
         return &stGroup;
     }
     if (m_bHasAggregates) {

@@ -84,10 +84,8 @@ private:
     /// Adds each group's record as its rows left it, in the order of their first rows.
     void __xWriteGroups();
     /// The row's group key: each value marked null or given with its length, so that null, empty and values of other
-    /// lengths all differ. Without bKeyForms, the texts of a key are taken as they are, not in their key form.
-    void __xFillQueryGroupByWithCurrentRecord(std::string* psKey, bool bKeyForms);
-    /// Whether the group compares the item's values in their key form: the texts of a key.
-    static bool __bTakesKeyForm(const _stITEMGROUP& stGroup);
+    /// lengths all differ.
+    void __xFillQueryGroupByWithCurrentRecord(std::string* psKey);
     /// Adds the current row to the aggregates of the current record. nSlot is the group's place in the counts of the
     /// averages: its rank among the groups, or for the single group its record's number less one.
     void __CopyRecordFromTAToSS(bool bNewGroup, size_t nSlot, std::vector<CDistinctTable>* paclDistinct);
@@ -111,13 +109,8 @@ private:
     /// The groups in the order of their first row, found by the bytes of their values through m_clGroupKeys.
     std::deque<__CQueryGroupBy> m_astGroupList;
     CGroupHash m_clGroupKeys;
-    /// When a group compares texts in their key form: the group of each set of texts as they lie that a row has had,
-    /// so that a row of the same texts finds its group without making their key form.
-    bool m_bRawKeys = false;
-    CGroupHash m_clRawKeys;
-    /// The current row's group key, and its texts as they lie, their bytes kept from one row to the next.
+    /// The current row's group key, its bytes kept from one row to the next.
     std::string m_sGroupKey;
-    std::string m_sRawKey;
     std::vector<uint8_t> m_abyKeyForm;
     CRef<IExpEvaluable> m_piHaving;
     std::vector<int64_t> m_allValues;
