@@ -290,6 +290,7 @@ bool CSnapShotQuery::__bCountsOnly() const {
 void CSnapShotQuery::vxInitGroup() {
     __FreeHashQueryGroupBy();
     m_bCountsAside = __bCountsOnly();
+    m_llFirstGroupRecord = m_astGroups.empty() ? recnum::None : xllVNbEnr(countstate::All, opt::NoRefresh) + 1;
     m_anCountConnections.clear();
     for (size_t n = 0; m_bCountsAside && n < m_astConnections.size(); ++n)
         if (m_astConnections[n].eCode == eCODE::Count) m_anCountConnections.push_back(n);
@@ -358,6 +359,7 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
             *ppaclDistinct = &stGroup.aclDistinct;
             if (m_allCountsAt[nRank] < 0)
                 vxClone(stGroup.pclValues.get(), pclRecord, recordclone::Values | recordclone::Memos);
+            pclRecord->SetRecNum(m_llFirstGroupRecord + llRank);
             return &stGroup;
         }
         *pbNewGroup = true;
@@ -386,6 +388,8 @@ CSnapShotQuery::__CQueryGroupBy* CSnapShotQuery::__xpstPositionOnGroupRecord(
         }
         // The group's record goes to the table once its rows have made it, when the fill ends, in the order of the
         // groups' first rows: until then the table is not touched for it.
+        // The number that the record will have, which a failure of this row names.
+        pclRecord->SetRecNum(m_llFirstGroupRecord + static_cast<int64_t>(m_astGroupList.size()));
         __CQueryGroupBy stNew;
         stNew.aclDistinct.resize(static_cast<size_t>(m_nDistinctAggregates));
         // The group's copy stands for the add and the reads of its record that its rows would make: memory that runs

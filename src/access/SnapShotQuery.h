@@ -108,6 +108,8 @@ private:
     std::vector<std::unique_ptr<std::vector<uint32_t>>> m_apanAverageCounts;
     /// The groups in the order of their first row, found by the bytes of their values through m_clGroupKeys.
     std::deque<__CQueryGroupBy> m_astGroupList;
+    /// The number that the first group's record will have; the groups' records follow it in their order.
+    int64_t m_llFirstGroupRecord = -1;
     CGroupHash m_clGroupKeys;
     /// The current row's group key, its bytes kept from one row to the next.
     std::string m_sGroupKey;
