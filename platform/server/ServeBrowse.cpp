@@ -202,6 +202,60 @@ void WritePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAccess,
     WritePosition(clPart, pclForm, clAccess.pclGetCurrentRecord()->llGetRecNum(), stData, dwForm);
 }
 
+/// Writes the positions of a page's lines, each as WritePosition writes it, with one position object and one buffer
+/// that every line fills anew instead of a position, its bytes and the record's key made for each line.
+class CLinePositions {
+public:
+    CLinePositions(CDataAccess& clAccess, const std::string& sItem, const stPageSearch* pstSearch, CVXClient* pclForm)
+        : m_clAccess(clAccess),
+          m_pclItem(clAccess.xpclGetItemData(sItem.c_str())->pclGetItem()),
+          m_pstSearch(pstSearch),
+          m_pclForm(pclForm) {}
+
+    /// The position of the access's current record.
+    void Write(CRZBuffer& clPart) {
+        CRecord* pclRecord = m_clAccess.pclGetCurrentRecord();
+        const uint8_t* pbyKey = m_pclItem->bIsKey() ? pclRecord->vxpGetKeyValue(&m_clAccess, m_pclItem) : nullptr;
+        const uint32_t nKeySize = pbyKey ? m_pclItem->nGetKeySize() : 0;
+        m_abyData.clear();
+        Append(pbyKey, nKeySize);
+        m_abyData.push_back(static_cast<uint8_t>(m_pstSearch ? m_pstSearch->eKind : eSEARCH::None));
+        if (m_pstSearch)
+            Append(m_pstSearch->abyKey.data(), static_cast<uint32_t>(m_pstSearch->abyKey.size()));
+        else
+            Append(nullptr, 0);
+        // The bytes replace those of the line before only when they are as many: a position keeps its largest.
+        if (!m_pclPosition || m_pclPosition->nGetGenericDatasSize() != m_abyData.size()) __MakePosition();
+        m_pclPosition->SetRecNum(pclRecord->llGetRecNum());
+        m_pclPosition->xSetGenericDatas(m_abyData.data(), static_cast<uint32_t>(m_abyData.size()));
+        if (!m_pclPosition->bSerializeCS(&clPart, m_pclForm, 0)) xThrowInvalidMessage();
+    }
+
+private:
+    void Append(const uint8_t* pbyBytes, uint32_t nSize) {
+        uint8_t abySize[sizeof(uint32_t)];
+        StoreLE<uint32_t>(abySize, nSize);
+        m_abyData.insert(m_abyData.end(), abySize, abySize + sizeof abySize);
+        if (nSize != 0) m_abyData.insert(m_abyData.end(), pbyBytes, pbyBytes + nSize);
+    }
+    void __MakePosition() {
+        m_pclPosition = MakeRef<CLastItem>();
+        m_pclPosition->SetParsingStarted(true);
+        m_pclPosition->xSetGenericDatas(m_abyData.data(), static_cast<uint32_t>(m_abyData.size()));
+        // The position shows its search too, which the client forgets on its positions when it cancels the search.
+        if (m_pstSearch && m_pstSearch->eKind != eSEARCH::None)
+            m_pclPosition->xInitParsing(m_pstSearch->abyKey.data(), static_cast<uint32_t>(m_pstSearch->abyKey.size()),
+                                        true);
+    }
+
+    CDataAccess& m_clAccess;
+    const CItem* const m_pclItem;
+    const stPageSearch* const m_pstSearch;
+    CVXClient* const m_pclForm;
+    CRef<CLastItem> m_pclPosition;
+    std::vector<uint8_t> m_abyData;
+};
+
 /// A position that the client sends back: its record number and what it holds. A part may begin with the value marker.
 struct stSentPosition {
     int64_t llRecord = -1;
@@ -272,10 +326,18 @@ public:
     CPageOnKey(const CPageOnKey&) = delete;
     CPageOnKey& operator=(const CPageOnKey&) = delete;
 
+    /// Whether the reads that follow are in the pass.
+    bool bActive() const { return m_oSteps && m_oSteps->pclGetTable(); }
+
 private:
     std::optional<CStepsInOnePass> m_oSteps;
     CLocks* m_pclReads = nullptr;
 };
+
+/// The lines that a page may hold. A lock is asked of one record only.
+uint32_t nLinesOf(const stPageRequest& stPage) {
+    return (stPage.nOptions & (opt::LockWrite | opt::LockReadWrite)) ? 1 : std::max(stPage.dwSize, 1u);
+}
 
 /// Writes the lines from the access's current record on, moving in a direction, and the head of the page. The access
 /// is out when there is no first line.
@@ -286,9 +348,7 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
                                                  stPage.dwPage, stPage.sItem);
     const auto itSearch = stAccess.mapSearches.find(stPage.dwPage);
     const stPageSearch* pstSearch = itSearch == stAccess.mapSearches.end() ? nullptr : &itSearch->second;
-    // A lock is asked of one record only.
-    const uint32_t nLargest =
-        (stPage.nOptions & (opt::LockWrite | opt::LockReadWrite)) ? 1 : std::max(stPage.dwSize, 1u);
+    const uint32_t nLargest = nLinesOf(stPage);
     CVXClient* pclForm = stCall.clPeer.pclGetForm();
 
     uint32_t nLines = 0;
@@ -296,13 +356,14 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         // A read that locks gets a page of one line, and may wait for a record that another holds: no pass waits so.
         const CPageOnKey clPass(clAccess, stPage.sItem, nLargest > 1);
+        CLinePositions clPositions(clAccess, stPage.sItem, pstSearch, pclForm);
         while (!bExhausted) {
             CRecord* pclRecord = clAccess.pclGetCurrentRecord();
             const uint8_t byFlags =
                 byRecordFollows | byPositionFollows | (bMatches(clAccess, pstSearch) ? byMarked : 0);
             clPart << byFlags << pclRecord->llGetRecNum();
             pclRecord->bSerializeCS(&clPart, pclForm, 0);
-            WritePosition(clPart, pclForm, clAccess, stPage.sItem, pstSearch);
+            clPositions.Write(clPart);
             if (++nLines == nLargest) break;
             // Only the first line of a distinct read skips: the window holds the records that follow it, for the
             // plain reads that the client answers from it.
@@ -446,11 +507,17 @@ void SeekKey(CDataAccess& clAccess, const stPageRequest& stPage, const std::vect
     }
 }
 
-/// A page from the ends of the item, or from a record that the client names by its number or by a position.
-void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirection, int64_t llCount, int64_t llFrom,
-               const stPositionData* pstFrom) {
+/// Where the lines of a page begin: the page's kind, and the direction in which its lines follow.
+struct stPageStart {
+    uint8_t byKind = pageflag::NextPage;
+    ePARSEDIRECTION eStep = ePARSEDIRECTION::Next;
+};
+
+/// Puts the access on the first line of a page from the ends of the item, or from a record that the client names by
+/// its number or by a position. It may run again from the start: it reads, and sets what the request says.
+stPageStart xstPlacePage(stPageRequest& stPage, ePARSEDIRECTION eDirection, int64_t llCount, int64_t llFrom,
+                         const stPositionData* pstFrom) {
     CDataAccess& clAccess = stPage.clUse.clGet();
-    const CFilterLeftOut clFilter(stPage);
     const uint64_t ullOptions = ullReadOptions(stPage.nOptions);
     const char* pszItem = stPage.sItem.c_str();
     auto& mapSearches = stPage.clUse.stGet().mapSearches;
@@ -462,8 +529,7 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
         mapSearches.erase(stPage.dwPage);
         xBrowseWaitingForLocks(ullOptions,
                                [&] { clAccess.xVLitxxx(pszItem, bBackward ? Last : First, 1, ullOptions); });
-        AnswerPage(stCall, stPage, bBackward ? pageflag::LastPage : pageflag::FromStart, bBackward ? Previous : Next);
-        return;
+        return {bBackward ? pageflag::LastPage : pageflag::FromStart, bBackward ? Previous : Next};
     }
     if (pstFrom && pstFrom->eSearch != eSEARCH::None)
         mapSearches[stPage.dwPage] = {stPage.sItem, pstFrom->abySearch, pstFrom->eSearch};
@@ -482,27 +548,39 @@ void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirect
             pclItem->pclGetLastItem()->SetRecNum(llFrom);
             const ePARSEDIRECTION eStep = eDirection == Current ? Next : eDirection;
             Step(clAccess, stPage.sItem, eStep, llCount, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
-            AnswerPage(stCall, stPage, eDirection == Current ? pageflag::FromPosition : byKind, eStep);
-            return;
+            return {eDirection == Current ? pageflag::FromPosition : byKind, eStep};
         }
         SeekKey(clAccess, stPage, pstFrom->abyKey, llFrom, !bBackward, ullOptions);
-        if (eDirection == Current) {
-            AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
-            return;
-        }
+        if (eDirection == Current) return {pageflag::FromPosition, Next};
         // The record found takes the place of the one that is gone: it is the first line.
         if (llCount > 1 && !clAccess.bGetVEnDehors())
             Step(clAccess, stPage.sItem, eDirection, llCount - 1, ullOptions,
                  pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
-        AnswerPage(stCall, stPage, byKind, eDirection);
-        return;
+        return {byKind, eDirection};
     }
-    if (eDirection == Current) {
-        AnswerPage(stCall, stPage, pageflag::FromPosition, Next);
-        return;
-    }
+    if (eDirection == Current) return {pageflag::FromPosition, Next};
     Step(clAccess, stPage.sItem, eDirection, llCount, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
-    AnswerPage(stCall, stPage, byKind, eDirection);
+    return {byKind, eDirection};
+}
+
+/// A page from the ends of the item, or from a record that the client names by its number or by a position.
+void ServePage(stRequest& stCall, stPageRequest& stPage, ePARSEDIRECTION eDirection, int64_t llCount, int64_t llFrom,
+               const stPositionData* pstFrom) {
+    const CFilterLeftOut clFilter(stPage);
+    // The return to where the page stood and its lines are one pass, as the lines alone would be: the header is taken
+    // once for the request instead of once for each read, and the lines' own pass nests in it.
+    std::optional<CPageOnKey> oPass(std::in_place, stPage.clUse.clGet(), stPage.sItem, nLinesOf(stPage) > 1);
+    stPageStart stStart;
+    try {
+        stStart = xstPlacePage(stPage, eDirection, llCount, llFrom, pstFrom);
+    } catch (const CXError& clError) {
+        // A read in a pass is refused at once by a record that another client holds, where a read alone waits for
+        // it: the return is made again without the pass, as it was asked.
+        if (!oPass->bActive() || !bLockErrorCode(clError.nGetUserErrorCode())) throw;
+        oPass.reset();
+        stStart = xstPlacePage(stPage, eDirection, llCount, llFrom, pstFrom);
+    }
+    AnswerPage(stCall, stPage, stStart.byKind, stStart.eStep);
 }
 
 uint32_t dwGetPage(stRequest& stCall) {

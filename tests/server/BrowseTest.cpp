@@ -1,6 +1,8 @@
 // Writes, and the pages of records that a browse receives, through the client's calls.
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "analysis/Described.h"
 #include "base/AUString.h"
@@ -314,6 +316,30 @@ TEST_F(ServerBrowse, AnswersNoMoreLinesThanTheMaximumOfTheRequest) {
     stResult.dwResult = clClient().dwGetPage(m_pclSession, m_dwAccess, "Name", ePARSEDIRECTION::First, 1, 1, false, 7,
                                              1, 2, 5, -1, 0, &clBody);
     EXPECT_EQ(stReadPage(clBody, stResult).asNames, (Names{"apple", "fig"}));
+}
+
+TEST_F(ServerBrowse, APageFromARecordThatAnotherContextHoldsWaitsForItsRelease) {
+    const stPage stFirst = stGetPage(ePARSEDIRECTION::First);
+    ASSERT_EQ(stFirst.apclPositions.size(), 3u);
+    const int64_t llFig = stFirst.allRecords[1];
+    // An access of another context of the client holds it.
+    const stOpened stOther = stCreate(*m_pclSession, *m_pclDesc, true, nullptr, nullptr, nContext + 1);
+    ASSERT_EQ(stOther.dwResult, reply::Answer) << stOther.sError;
+    CSerialiseClientServeur clLock;
+    ASSERT_EQ(clClient().nVBloqueNumEnr(m_pclSession, stOther.dwAccess, llFig, eLOCKTYPE::ReadWrite, &clLock),
+              reply::Answer);
+
+    // The page after fig reads fig again: it waits for it as a read alone does, and goes on once the other lets it
+    // go.
+    std::thread clRelease([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CSerialiseClientServeur clUnlock;
+        clClient().nVDebloqueNumEnr(m_pclSession, stOther.dwAccess, llFig, &clUnlock);
+    });
+    const stPage stNext = stGetPageFrom(ePARSEDIRECTION::Next, *stFirst.apclPositions[1]);
+    clRelease.join();
+    EXPECT_EQ(stNext.dwResult, reply::Answer);
+    EXPECT_EQ(stNext.asNames, (Names{"peach", "pear", "plum"}));
 }
 
 TEST_F(ServerBrowse, ChangesTheItemOfABrowse) {
