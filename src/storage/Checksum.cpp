@@ -1,5 +1,6 @@
 #include "storage/Checksum.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/LittleEndian.h"
@@ -86,4 +87,34 @@ uint32_t dwChecksum(const void* pData, std::size_t nSize, uint32_t dwSoFar) {
     if (__builtin_cpu_supports("sse4.2")) return ~dwByInstruction(pby, nSize, ~dwSoFar);
 #endif
     return ~dwByTable(pby, nSize, ~dwSoFar);
+}
+
+CChecksumShift::CChecksumShift(std::size_t nZeros) : m_nZeros(nZeros), m_aadwByByte{} {
+    constexpr std::size_t Chunk = 256;
+    static constexpr std::array<uint8_t, Chunk> abyZeros{};
+    for (int nBit = 0; nBit < 32; ++nBit) {
+        // A running sum is carried by the raw register, without the complements at both ends.
+        uint32_t dwRegister = 1U << nBit;
+        for (std::size_t nDone = 0; nDone < nZeros; nDone += Chunk)
+            dwRegister = ~dwChecksum(abyZeros.data(), std::min(Chunk, nZeros - nDone), ~dwRegister);
+        for (uint32_t i = 0; i < 256; ++i)
+            if (i >> (nBit % 8) & 1) m_aadwByByte[nBit / 8][i] ^= dwRegister;
+    }
+}
+
+uint32_t dwChecksumOfChange(uint32_t dwFormer, const void* pOld, const void* pNew, std::size_t nSize,
+                            const CChecksumShift& clAfter) {
+    // The sum of the change alone, from a register of zeros, which the bytes before it leave at zero, carried past
+    // the bytes after it: that is what the change adds to the sum of the whole.
+    constexpr std::size_t Chunk = 64;
+    const auto* pbyOld = static_cast<const uint8_t*>(pOld);
+    const auto* pbyNew = static_cast<const uint8_t*>(pNew);
+    std::array<uint8_t, Chunk> abyChange;
+    uint32_t dwRegister = 0;
+    for (std::size_t nDone = 0; nDone < nSize; nDone += Chunk) {
+        const std::size_t nPart = std::min(Chunk, nSize - nDone);
+        for (std::size_t i = 0; i < nPart; ++i) abyChange[i] = pbyOld[nDone + i] ^ pbyNew[nDone + i];
+        dwRegister = ~dwChecksum(abyChange.data(), nPart, ~dwRegister);
+    }
+    return dwFormer ^ clAfter.dwPast(dwRegister);
 }

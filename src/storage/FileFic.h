@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "storage/Checksum.h"
 #include "storage/VXFile.h"
 
 class CFileFicPreload;
@@ -326,7 +327,8 @@ private:
     void __xReadStored(int64_t llRecord, uint8_t* pbyImage, uint32_t nSize);
     /// Reads a whole place; false when the file holds less of it or it fails its check.
     bool __xbReadPassing(int64_t llRecord, uint8_t* pbyStored);
-    bool __bMatches(const uint8_t* pbyStored, const uint8_t* pbyCheck) const;
+    /// True when the place passes; its sum is then kept, for a write that follows with nothing between.
+    bool __bMatches(int64_t llRecord, const uint8_t* pbyStored, const uint8_t* pbyCheck);
     /// Before a place changes: its check takes the new content, and keeps that of the content that it replaces, so
     /// that the place passes whichever of the two a death leaves. `nOffset` and `nSize` give the part that changes.
     void __xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize, bool bInChange);
@@ -397,8 +399,19 @@ private:
     std::vector<uint8_t> m_abyImage;    ///< a record being changed
     std::vector<uint8_t> m_abyLinked;   ///< a record of the chain
     std::vector<uint8_t> m_abyChecked;  ///< a place whose check is being made
-    std::vector<uint8_t> m_abyRedo;     ///< the redo area being written, or found by a reader
-    int64_t m_llRedoRecord = 0;         ///< for a reader of a file that was cut short: the record that it holds
+    /// The last place that a read found whole, with its sum and its first bytes: still so while neither the hold of
+    /// the header lock nor the count of this file's writes has moved.
+    struct stPassed {
+        static constexpr uint32_t Kept = 16;
+        int64_t llRecord = 0;
+        uint32_t dwSum = 0;
+        uint64_t llHold = 0;
+        uint64_t llWrites = 0;
+        std::array<uint8_t, Kept> abyFirst{};
+    } m_stPassed;
+    CChecksumShift m_clPastHeader;   ///< past the rest of a place after the part that a write of a header changes
+    std::vector<uint8_t> m_abyRedo;  ///< the redo area being written, or found by a reader
+    int64_t m_llRedoRecord = 0;      ///< for a reader of a file that was cut short: the record that it holds
     int64_t m_llRedoSource = 0;
     int64_t m_llNextToCompact = 0;
     std::vector<CRef<CRecordVX>> m_apclSpareRecords;

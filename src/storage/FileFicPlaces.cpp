@@ -110,10 +110,10 @@ bool CFileFic::__xbReadPassing(int64_t llRecord, uint8_t* pbyStored) {
     // Both lie in the mapping unless another program has cut the file short: one guard then reads them.
     if (m_bChecked &&
         m_clBytes.bReadMappedTwo(__oPlace(llRecord), pbyStored, m_nPlaceSize, __oCheck(llRecord), abyCheck, CheckSize))
-        return __bMatches(pbyStored, abyCheck);
+        return __bMatches(llRecord, pbyStored, abyCheck);
     if (m_clBytes.xnRead(__oPlace(llRecord), pbyStored, m_nPlaceSize) < m_nPlaceSize) return false;
-    return !m_bChecked ||
-           (m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize && __bMatches(pbyStored, abyCheck));
+    return !m_bChecked || (m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize &&
+                           __bMatches(llRecord, pbyStored, abyCheck));
 }
 
 void CFileFic::Prefetch(int64_t llRecord) const {
@@ -130,9 +130,18 @@ void CFileFic::Prefetch(int64_t llRecord) const {
         __builtin_prefetch(pbyCheck);
 }
 
-bool CFileFic::__bMatches(const uint8_t* pbyStored, const uint8_t* pbyCheck) const {
+bool CFileFic::__bMatches(int64_t llRecord, const uint8_t* pbyStored, const uint8_t* pbyCheck) {
     const uint32_t dwFound = dwChecksum(pbyStored, m_nPlaceSize);
-    return dwFound == LoadLE<uint32_t>(pbyCheck) || dwFound == LoadLE<uint32_t>(pbyCheck + 4);
+    if (dwFound != LoadLE<uint32_t>(pbyCheck) && dwFound != LoadLE<uint32_t>(pbyCheck + 4)) return false;
+    // A read without the header lock may meet a writer: what it found is kept for nothing.
+    if (_bInBracket() && !m_clLocks.bUnlockedRead()) {
+        m_stPassed.llRecord = llRecord;
+        m_stPassed.dwSum = dwFound;
+        m_stPassed.llHold = _llGetHold();
+        m_stPassed.llWrites = m_clBytes.llGetWrites();
+        std::memcpy(m_stPassed.abyFirst.data(), pbyStored, std::min(m_nPlaceSize, stPassed::Kept));
+    }
+    return true;
 }
 
 void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize,
@@ -140,6 +149,28 @@ void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t 
     if (!m_bChecked) return;
     m_abyChecked.resize(m_nPlaceSize);
     uint8_t abyCheck[CheckSize];
+    // A place that a read found whole in this hold of the header lock, with nothing written since, is still so: its
+    // sum is the former one, and the new one follows from the bytes that change alone, so that neither the place nor
+    // its check is read again. The new sum is that of the place as the read found it with the part written: were the
+    // place changed meanwhile behind the engine's back, outside that part, it would fail its check.
+    if (m_stPassed.llRecord == llRecord && m_stPassed.llHold == _llGetHold() &&
+        m_stPassed.llWrites == m_clBytes.llGetWrites() && _bInBracket() && !m_clLocks.bUnlockedRead() &&
+        (nSize == m_nPlaceSize || nOffset + nSize <= stPassed::Kept)) {
+        const uint32_t dwFormer = m_stPassed.dwSum;
+        uint32_t dwNew = 0;
+        if (nSize == m_nPlaceSize) {
+            dwNew = dwChecksum(pbyPart, nSize);
+        } else {
+            const uint32_t nAfter = m_nPlaceSize - nOffset - nSize;
+            if (m_clPastHeader.nGetZeros() != nAfter) m_clPastHeader = CChecksumShift(nAfter);
+            dwNew = dwChecksumOfChange(dwFormer, &m_stPassed.abyFirst[nOffset], pbyPart, nSize, m_clPastHeader);
+        }
+        StoreLE<uint32_t>(abyCheck, dwNew);
+        StoreLE<uint32_t>(abyCheck + 4, dwFormer);
+        if (bInChange) return _xWriteInPlace(__oCheck(llRecord), abyCheck, CheckSize);
+        m_bUnflushed = true;
+        return m_clBytes.xWrite(__oCheck(llRecord), abyCheck, CheckSize);
+    }
     const bool bBoth = m_clBytes.bReadMappedTwo(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize,
                                                 __oCheck(llRecord), abyCheck, CheckSize);
     const bool bWhole =

@@ -202,6 +202,7 @@ void CMappedFile::xAttach(IXStream* piStream, CDiskFile* pclDisk) {
 }
 
 void CMappedFile::Detach() {
+    ++m_llWrites;
     for (const auto abyMapping : m_aMappings) munmap(abyMapping.data(), abyMapping.size());
     m_aMappings.clear();
     m_piStream.Reset();
@@ -261,6 +262,7 @@ uint32_t CMappedFile::xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize) {
 
 void CMappedFile::xWrite(int64_t oOffset, const void* pData, uint32_t nSize) {
     if (nSize == 0) return;
+    ++m_llWrites;
     if (uint8_t* pbyMappedBytes = m_bWritesInPlace ? pbyMapped(oOffset, nSize) : nullptr) {
         // What survives a killed process depends on the order of the writes, which the guard keeps.
         if (bGuardedCopy(pbyMappedBytes, pData, nSize, pbyMappedBytes)) return;
@@ -316,6 +318,7 @@ void CMappedFile::xGrow(int64_t oSize) {
 }
 
 void CMappedFile::xTruncate(int64_t oSize) {
+    ++m_llWrites;
     SetExtent(std::min(oSize, m_oExtent));
     m_piStream->xSetSize(oSize);
 }

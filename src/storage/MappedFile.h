@@ -59,6 +59,8 @@ public:
     /// Writes zeros from the extent up to `oSize`.
     void xGrow(int64_t oSize);
     void xTruncate(int64_t oSize);
+    /// Moves with every write, cut and attachment through this object: bytes read while it stays are still there.
+    uint64_t llGetWrites() const { return m_llWrites; }
 
 private:
     CRef<IXStream> m_piStream;
@@ -67,5 +69,6 @@ private:
     uint8_t* m_pbyMapping = nullptr;
     int64_t m_oExtent = 0;
     int64_t m_oMappedExtent = 0;
+    uint64_t m_llWrites = 0;
     std::vector<std::span<uint8_t>> m_aMappings;  ///< the last is the one in use
 };

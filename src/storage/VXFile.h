@@ -230,6 +230,9 @@ protected:
     CDiskFile* _pclGetDiskFile() const { return m_pclDisk.get(); }
     bool _bInChange() const { return m_nChangeDepth > 0; }
     bool _bInBracket() const { return m_pclLeader != nullptr; }
+    /// Moves at each bracket entered from outside every bracket, and at each change: while it stays, the header lock
+    /// has been held all along, and nobody else has written.
+    uint64_t _llGetHold() const { return m_llHolds; }
     /// The state as read cannot be trusted before a bracket has been entered.
     bool _bNeedsRecovery() const;
     void LeaveFailedChange();
@@ -294,6 +297,7 @@ private:
     CVXFile* m_pclLeader = nullptr;  ///< whose header lock the open brackets hold
     int m_nReadDepth = 0;
     int m_nChangeDepth = 0;
+    uint64_t m_llHolds = 0;
     uint64_t m_llTurn = 0;
     uint64_t m_llAloneSince = 0;
     bool m_bStateKnown = false;

@@ -221,6 +221,7 @@ bool CVXFile::bEndUnlockedRead() {
 
 void CVXFile::__xEnter(const CFileUser& clUser, bool bChange) {
     if (!m_bOpen || (bChange && !m_bWritable)) _xCheckOpen(bChange);
+    if (bChange || m_nReadDepth + m_nChangeDepth == 0) ++m_llHolds;
     CVXFile& clLeader = __clLeader();
     if (&clLeader != this)
         clLeader.__xEnter(clUser, bChange);

@@ -125,6 +125,27 @@ TEST(Checksum, IsTheCastagnoliOneAtEveryLength) {
     }
 }
 
+// A part of some bytes changed: the sum made from the former one and the part alone is that of the bytes summed whole,
+// wherever the part lies and however many bytes follow it, past the stripes that the instruction sums side by side.
+TEST(Checksum, OfAChangeIsThatOfTheChangedBytes) {
+    struct stCase {
+        std::size_t nLength, nOffset, nSize;
+    };
+    for (const stCase stC : {stCase{110, 0, 7}, stCase{110, 0, 1}, stCase{110, 103, 7}, stCase{110, 40, 70},
+                             stCase{1600, 0, 16}, stCase{1600, 500, 300}, stCase{3, 1, 1}, stCase{64, 0, 64}}) {
+        std::string sBefore;
+        for (std::size_t i = 0; i < stC.nLength; ++i) sBefore += static_cast<char>(i * 31 + 7);
+        std::string sAfter = sBefore;
+        for (std::size_t i = stC.nOffset; i < stC.nOffset + stC.nSize; ++i)
+            sAfter[i] = static_cast<char>(~sAfter[i] + i);
+        const CChecksumShift clAfter(stC.nLength - stC.nOffset - stC.nSize);
+        EXPECT_EQ(dwChecksumOfChange(dwChecksum(sBefore.data(), sBefore.size()), &sBefore[stC.nOffset],
+                                     &sAfter[stC.nOffset], stC.nSize, clAfter),
+                  dwChecksum(sAfter.data(), sAfter.size()))
+            << stC.nLength << " " << stC.nOffset << " " << stC.nSize;
+    }
+}
+
 TEST(FileFic, OnlyAFileThatIsNotSecuredGivesItsRecordsWithoutTheKey) {
     for (const bool bSecure : {false, true}) {
         const CTempFolder clFolder;

@@ -169,6 +169,55 @@ TEST(PlaceChecksOfAWrite, AWriteOverADamagedPlaceMakesNoneOfTheDamageReadable) {
     EXPECT_EQ(nCodeThrownBy([&] { clSet->pclRead(2); }), err::InvalidRecordHeader);
 }
 
+// A reindexation marks each record that it has just read, in the same hold of the header lock: the check that it
+// writes then vouches for the place as that read found it, with the state written, whichever of the two a death
+// leaves; after a second mark, for the place as the first left it; and never for a change made behind its back.
+TEST(PlaceChecksOfAWrite, AStateWrittenRightAfterAReadVouchesForThePlaceAsThatReadFoundIt) {
+    const CTempFolder clFolder;
+    CFileSet clSet(clFolder, eCREATE::CreateAlways);
+    for (int i = 1; i <= 3; ++i) clSet.llAdd("name " + std::to_string(i));
+    const std::string sData = clSet.m_clData.pszGetName();
+    const auto oPlace = [&](int64_t llRecord) { return clSet.m_clData._oRecordNumber2RecordOffset(llRecord); };
+    const auto nSize = static_cast<std::size_t>(oPlace(3) - oPlace(2));
+    const auto WriteState = [&](int64_t llRecord, uint8_t byState) {
+        clSet.m_clData.xWrite(oPlace(llRecord), &byState, 1);
+    };
+
+    const std::string sBefore = sRead(sData, oPlace(2), nSize);
+    const auto byIndexed = static_cast<uint8_t>(sBefore[0] | recordstate::Indexed);
+    std::string sMarked;
+    {
+        const CVXFile::CReadScope clHeld(clSet.m_clData);
+        EXPECT_EQ(clSet.sName(*clSet.pclRead(2)), "name 2");
+        WriteState(2, byIndexed);
+        sMarked = sRead(sData, oPlace(2), nSize);
+        WriteState(2, static_cast<uint8_t>(sBefore[0]));
+    }
+    EXPECT_EQ(clSet.sName(*clSet.pclRead(2)), "name 2");
+    for (const std::string& sLeft : {sMarked, sBefore}) {
+        Overwrite(sData, oPlace(2), sLeft);
+        const auto pclRecord = clSet.pclRead(2);
+        EXPECT_EQ(pclRecord->byGetState(), static_cast<uint8_t>(sLeft[0]));
+        EXPECT_EQ(clSet.sName(*pclRecord), "name 2");
+    }
+
+    // Between the read and the mark, "name 3" becomes "namu 3" in one copy; in the other the state changes, which the
+    // mark then writes over.
+    const std::string sSound = sRead(sData, oPlace(3), nSize);
+    const auto byMarked = static_cast<uint8_t>(sSound[0] | recordstate::Indexed);
+    for (const std::size_t nFlipped : {sSound.find("name") + 3, std::size_t{0}}) {
+        Overwrite(sData, oPlace(3), sSound);
+        const CVXFile::CReadScope clHeld(clSet.m_clData);
+        EXPECT_EQ(clSet.sName(*clSet.pclRead(3)), "name 3");
+        Overwrite(sData, oPlace(3), sFlipped(sSound, nFlipped));
+        WriteState(3, byMarked);
+        if (nFlipped != 0)
+            EXPECT_EQ(nCodeThrownBy([&] { clSet.pclRead(3); }), err::InvalidRecordHeader);
+        else
+            EXPECT_EQ(clSet.pclRead(3)->byGetState(), byMarked);
+    }
+}
+
 // An engine before this one wrote no checks: its files keep their places as they were, without checks.
 TEST(PlaceChecksOfAnOlderFile, AFileWithoutChecksIsReadAndWrittenAsItWas) {
     using namespace filelayout;
