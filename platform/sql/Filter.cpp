@@ -295,31 +295,30 @@ void CSQLFilter::__xComputeBounds(stGroup& clGroup) {
     for (std::size_t i = 0; i < clGroup.aclRanges.size(); ++i) {
         const stRange& stRange = clGroup.aclRanges[i];
         CBound* pclBound = clGroup.apclBounds[i].get();
-        // True when the side's key was made.
+        // True when the side's key was made, over the one of the last reset, whose bytes it may take again.
         const auto xbSide = [&](const stNode* pclSide, CAny* pclKey, bool* pbSet) {
             *pbSet = pclSide != nullptr;
-            *pclKey = CAny();
-            if (!pclSide) return false;
+            if (!pclSide) {
+                *pclKey = CAny();
+                return false;
+            }
             CAny clValue;
             xEvaluate(*pclSide, &clValue);
             // Nothing is equal to null, nor above or below it.
             if (clValue.bIsNull()) {
+                *pclKey = CAny();
                 clGroup.bNoMatch = true;
                 return false;
             }
             clGroup.piItem->xCalculateKeyValue(pclKey, &clValue, piDesc->eGetAnalysisType(), piDesc->wGetKeyType(), 0);
             return true;
         };
-        const bool bMinMade = xbSide(stRange.pclLow, &pclBound->m_clMin, &pclBound->m_bMin);
-        // An equality has one expression for both sides: its key is made once.
-        if (stRange.pclHigh == stRange.pclLow) {
+        xbSide(stRange.pclLow, &pclBound->m_clMin, &pclBound->m_bMin);
+        // An equality has one expression for both sides: its key is made once, and is both.
+        pclBound->m_bMaxIsMin = stRange.pclHigh == stRange.pclLow;
+        if (pclBound->m_bMaxIsMin) {
             pclBound->m_bMax = pclBound->m_bMin;
             pclBound->m_clMax = CAny();
-            // With bytes of its own, as the two sides had when each was made.
-            if (bMinMade) {
-                pclBound->m_clMax.nCopy(&pclBound->m_clMin);
-                pclBound->m_clMax.SetFlags(pclBound->m_clMin.wGetFlags());
-            }
         } else {
             xbSide(stRange.pclHigh, &pclBound->m_clMax, &pclBound->m_bMax);
         }

@@ -61,12 +61,14 @@ private:
     class CBound final : public ISQLBound {
     public:
         CAny* pclGetMin() override { return m_bMin ? &m_clMin : nullptr; }
-        CAny* pclGetMax() override { return m_bMax ? &m_clMax : nullptr; }
+        CAny* pclGetMax() override { return m_bMax ? (m_bMaxIsMin ? &m_clMin : &m_clMax) : nullptr; }
         bool bIncludeMin() const override { return m_bIncludeMin; }
         bool bIncludeMax() const override { return m_bIncludeMax; }
 
         CAny m_clMin, m_clMax;
         bool m_bMin = false, m_bMax = false, m_bIncludeMin = true, m_bIncludeMax = true;
+        /// An equality's two sides are one key, made once for both.
+        bool m_bMaxIsMin = false;
     };
 
     /// A range of a key, whose sides are expressions on other accesses (or constants), computed at each reset.

@@ -426,6 +426,8 @@ bool CDataAccess::bRecordNumberHiddenByRestorePosition(const __stQUERYRECCOUNT* 
 // ---- How a query browses the access
 
 void CDataAccess::xSetQueryParseKey(const char* pszItem, _eVORDER eOrder) {
+    // A join sets its inner side's key again for each outer row: the same name kept with the same order was known.
+    if (pszItem && *pszItem && m_eOrder == eOrder && m_clQueryParseKey.svGet() == pszItem) return;
     const bool bKnown = pszItem && *pszItem && (pclGetItemData(pszItem) || piGetOpFullTextByName(pszItem));
     m_clQueryParseKey = bKnown ? pszItem : pszGetDefaultParsingItemName();
     m_eOrder = bKnown ? eOrder : _eVORDER::Ascending;

@@ -465,7 +465,8 @@ public:
         CItemData* pclThirdItem = nullptr;
         int32_t nReset = 0;
         std::vector<uint8_t> abyOldValue;
-        CRef<CRecord> pclSavedRecord;  ///< the first access's record while it is blanked for an outer row
+        std::vector<uint8_t> abyNewValue;  ///< of the old value's size: where each row's value is read, then kept
+        CRef<CRecord> pclSavedRecord;      ///< the first access's record while it is blanked for an outer row
     };
 
     using CQueryCartesian::CQueryCartesian;

@@ -427,7 +427,9 @@ bool CQueryJoin::__xbResetAllFilter(std::vector<std::unique_ptr<_stRESETFILTER>>
             return true;
         }
         const CItemData& clItem = *pstEntry->pclFirstItem;
-        std::vector<uint8_t> abyValue(pstEntry->abyOldValue.size(), 0);
+        // Read into a buffer that the entry keeps, so that a row makes no block of its own.
+        std::vector<uint8_t>& abyValue = pstEntry->abyNewValue;
+        abyValue.assign(pstEntry->abyOldValue.size(), 0);
         if (clItem.bComposed_()) {
             CAny clKey;
             CItemData& clWritable = const_cast<CItemData&>(clItem);
@@ -444,7 +446,7 @@ bool CQueryJoin::__xbResetAllFilter(std::vector<std::unique_ptr<_stRESETFILTER>>
             }
         }
         if (!bForce && abyValue == pstEntry->abyOldValue) continue;
-        pstEntry->abyOldValue = std::move(abyValue);
+        pstEntry->abyOldValue.swap(abyValue);
         if (pstEntry->nReset) pstEntry->pclSecond->vxResetFilter();
     }
     return false;

@@ -93,9 +93,8 @@ void CLastItem::xInitParsing(const void* pValue, uint32_t nSize, bool bExact) {
     ForgetEvaluations();
 }
 
-void CLastItem::InitParsing(void* pMin, uint32_t nMinSize, bool bIncludeMin, void* pMax, uint32_t nMaxSize,
+void CLastItem::InitParsing(const void* pMin, uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize,
                             bool bIncludeMax) {
-    const CHeapPtr<void> pOwnedMin(pMin), pOwnedMax(pMax);
     m_eSearchMode = eSEARCHMODE::None;
     ForgetEvaluations();
     FreeFilter();

@@ -101,8 +101,9 @@ public:
     void InitParsing();
     /// Starts a search on a copy of the value, cut to the key's size.
     void xInitParsing(const void* pValue, uint32_t nSize, bool bExact);
-    /// Sets and activates the filter. Takes over the two blocks of the C heap; a null one leaves that side open.
-    void InitParsing(void* pMin, uint32_t nMinSize, bool bIncludeMin, void* pMax, uint32_t nMaxSize, bool bIncludeMax);
+    /// Sets and activates the filter on copies of the two bounds; a null one leaves that side open.
+    void InitParsing(const void* pMin, uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize,
+                     bool bIncludeMax);
     void ForgetFilter();
     /// Keeps the cached results.
     void FreeFilter();

@@ -3,6 +3,7 @@
 
 #include "access/TableAccess.h"
 #include "base/AUString.h"
+#include "base/ScratchArray.h"
 #include "base/StringFunctions.h"
 #include "host/SQLFilter.h"
 #include "items/Item.h"
@@ -22,19 +23,25 @@ struct stBound {
     uint32_t nSize = 0;
 };
 
-/// The key form of a bound, followed by what pads a shorter value in that key. Nothing for a null value.
-stBound xstMakeBound(const CItemData* pclItem, const void* pValue, uint32_t nSize, bool bConvert, int32_t nConversion) {
-    if (!pValue) return {};
+/// The key form of a bound in `pKey`, which has the key's size, followed by what pads a shorter value in that key;
+/// gives the size of the value's part.
+uint32_t nMakeBound(const CItemData* pclItem, void* pKey, const void* pValue, uint32_t nSize, bool bConvert,
+                    int32_t nConversion) {
     const CItem* pclDesc = pclItem->pclGetItem();
     const uint32_t nKeySize = pclDesc->nGetKeySize();
     const bool bInverted = (pclDesc->wGetKeyType() & keyword::Descending) && !pclDesc->bUnicode_();
-
-    stBound stResult{CHeapPtr<void>(XXMALLOC_pNew_(nKeySize)), nSize};
-    void* pKey = stResult.pKey.get();
     std::memset(pKey, bInverted ? 0xFF : 0, nKeySize);
-    if (bConvert) pclItem->xCalculateKeyValue(&pKey, pValue, &stResult.nSize, nConversion);
-    stResult.nSize = std::min(stResult.nSize, nKeySize);
-    if (!bConvert) std::memcpy(pKey, pValue, stResult.nSize);
+    if (bConvert) pclItem->xCalculateKeyValue(&pKey, pValue, &nSize, nConversion);
+    nSize = std::min(nSize, nKeySize);
+    if (!bConvert) std::memcpy(pKey, pValue, nSize);
+    return nSize;
+}
+
+/// The same in a block of its own. Nothing for a null value.
+stBound xstMakeBound(const CItemData* pclItem, const void* pValue, uint32_t nSize, bool bConvert, int32_t nConversion) {
+    if (!pValue) return {};
+    stBound stResult{CHeapPtr<void>(XXMALLOC_pNew_(pclItem->pclGetItem()->nGetKeySize())), 0};
+    stResult.nSize = nMakeBound(pclItem, stResult.pKey.get(), pValue, nSize, bConvert, nConversion);
     return stResult;
 }
 
@@ -79,15 +86,20 @@ char* CTableGeneric::xpzSetMinMaxFilterGeneric(CTableAccess* pclAccess, CItemDat
                                                uint32_t nMinSize, bool bIncludeMin, const void* pMax, uint32_t nMaxSize,
                                                bool bIncludeMax, bool bConvert, int32_t nConversion) {
     const CItem* pclDesc = pclItem->pclGetItem();
-    stBound stMin = xstMakeBound(pclItem, pMin, nMinSize, bConvert, nConversion);
+    const uint32_t nKeySize = pclDesc->nGetKeySize();
+    // A join sets the bounds of its inner side for each outer row: they are made on the stack, and the position
+    // keeps copies.
+    CScratchArray<uint8_t, 512> abyMin(pMin ? nKeySize : 0);
+    CScratchArray<uint8_t, 512> abyMax(pMax ? nKeySize : 0);
+    uint32_t nMin = pMin ? nMakeBound(pclItem, abyMin.pGet(), pMin, nMinSize, bConvert, nConversion) : 0;
     // With its terminator the minimum shuts out itself alone, and not the values that begin with it.
     const uint32_t nTerminator = pclDesc->bUnicode_() ? 4 : 1;
-    if (pMin && !bIncludeMin) stMin.nSize = std::min(stMin.nSize + nTerminator, pclDesc->nGetKeySize());
-    stBound stMax = xstMakeBound(pclItem, pMax, nMaxSize, bConvert, nConversion);
-    if (pMax) stMax.nSize = nGetMaximumSize(pclAccess, pclDesc, stMax.nSize);
+    if (pMin && !bIncludeMin) nMin = std::min(nMin + nTerminator, nKeySize);
+    uint32_t nMax = pMax ? nMakeBound(pclItem, abyMax.pGet(), pMax, nMaxSize, bConvert, nConversion) : 0;
+    if (pMax) nMax = nGetMaximumSize(pclAccess, pclDesc, nMax);
 
-    pclItem->pclGetLastItem()->InitParsing(stMin.pKey.release(), stMin.nSize, bIncludeMin, stMax.pKey.release(),
-                                           stMax.nSize, bIncludeMax);
+    pclItem->pclGetLastItem()->InitParsing(pMin ? abyMin.pGet() : nullptr, nMin, bIncludeMin,
+                                           pMax ? abyMax.pGet() : nullptr, nMax, bIncludeMax);
     return STR_pszCreate(pclDesc->pszGetName());
 }
 
