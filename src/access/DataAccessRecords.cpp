@@ -198,15 +198,16 @@ void CDataAccess::__MakePlan(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, u
     clPlan.m_dwOptions = dwOptions;
     clPlan.m_nTargetItems = static_cast<uint32_t>(clGetItemDatas().size());
     clPlan.m_nSourceItems = static_cast<uint32_t>(apclSource.size());
-    // A query's items may each stand for another access's record.
-    clPlan.m_bUsable = !vbQuery() && !pclSource->vbQuery();
+    // A query's items may each stand for another access's record: they are paired, and each copied as an item.
+    const bool bQuery = vbQuery() || pclSource->vbQuery();
+    clPlan.m_bUsable = true;
     for (CItemData* pclItem : clGetItemDatas()) {
         CItemData* pclFrom = pclSource->pclGetItemData(pclItem->pszGetNAME());
         if (!pclFrom) continue;
         const auto itFrom = std::ranges::find(apclSource, pclFrom);
         if (itFrom == apclSource.end()) clPlan.m_bUsable = false;
         if (!clPlan.m_bUsable) break;
-        const bool bBytes = !(pclItem->bIDAuto() && !(dwOptions & copyopt::AutoId)) &&
+        const bool bBytes = !bQuery && !(pclItem->bIDAuto() && !(dwOptions & copyopt::AutoId)) &&
                             bCopiedAsBytes(*pclItem, *pclFrom, this, pclSource);
         clPlan.m_astItems.push_back({pclItem, pclFrom, pclItem->pclGetItem(), pclFrom->pclGetItem(),
                                      static_cast<uint32_t>(itFrom - apclSource.begin()), bBytes});
@@ -232,8 +233,10 @@ bool CDataAccess::__xbCopyByPlan(const CRecordCopyPlan& clPlan, CDataAccess* pcl
                                  uint32_t dwOptions) {
     CRecord* pclFrom = pclSourceRecord ? pclSourceRecord : pclSource->pclGetCurrentRecord();
     CRecord* pclTo = pclGetCurrentRecord();
-    if (!pclFrom || !pclTo || pclFrom == pclTo || clPlan.m_nSourceSize > pclFrom->nGetValSize() ||
-        clPlan.m_nTargetSize > pclTo->nGetValSize())
+    // Without runs, every item is copied as the road by name copies it, each from and to its own record.
+    if (!clPlan.m_astRuns.empty() &&
+        (!pclFrom || !pclTo || pclFrom == pclTo || clPlan.m_nSourceSize > pclFrom->nGetValSize() ||
+         clPlan.m_nTargetSize > pclTo->nGetValSize()))
         return false;
     // A null value that this access refuses is reported by the road by name, at its item.
     if (!(dwOptions & copyopt::AcceptNull) && !bNullSupported())

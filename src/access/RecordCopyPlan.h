@@ -41,8 +41,8 @@ private:
     uint32_t m_dwOptions = 0;
     uint32_t m_nTargetItems = 0;
     uint32_t m_nSourceItems = 0;
-    /// False when the two accesses share no item, or when a side's records are not its own current ones: the copy
-    /// then takes the road by name.
+    /// False when the two accesses share no item: the copy then takes the road by name, which reports it. When a side
+    /// is a query, whose items may each stand for another access's record, no item goes as bytes.
     bool m_bUsable = false;
     /// Every target item that has a source item of its name, in the target's order.
     std::vector<stItem> m_astItems;
