@@ -13,7 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 void SetBounds(CLastItem& clPosition, const char* pszMin, bool bIncludeMin, const char* pszMax, bool bIncludeMax) {
-    clPosition.InitParsing(strdup(pszMin), static_cast<uint32_t>(std::strlen(pszMin)), bIncludeMin, strdup(pszMax),
+    clPosition.InitParsing(pszMin, static_cast<uint32_t>(std::strlen(pszMin)), bIncludeMin, pszMax,
                            static_cast<uint32_t>(std::strlen(pszMax)), bIncludeMax);
 }
 
