@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cinttypes>
+#include <exception>
 #include <optional>
+#include <utility>
 
 #include "access/FillThreadPool.h"
 #include "access/Query.h"
@@ -44,6 +46,17 @@ struct CSnapShot::stFillThread {
     std::mutex clEndMutex;
     std::condition_variable clEnded;
     bool bEnded = false;  ///< guarded by clEndMutex
+
+    // Where the fill stands: a thread goes on from there with a fill that the command began.
+    bool bBegun = false;
+    CRef<CRecord> pclRecord;  ///< the buffer of each record copied
+    ePARSEDIRECTION eDirection = ePARSEDIRECTION::First;
+    ePARSEDIRECTION eOnward = ePARSEDIRECTION::Next;
+    uint32_t dwReadOptions = 0;
+    bool bCut = false;
+    bool bRead = false;  ///< the source stands on a record read and not copied yet
+    /// What the step that the command left to the thread raised: the thread meets it as its own.
+    std::exception_ptr pFailure;
 };
 
 namespace {
@@ -87,6 +100,15 @@ CTableAccess* pclAloneTableAccess(CDataAccess* pclSource) {
     auto* pclTable = dynamic_cast<CTableVX*>(pclAccess->pclGetTable());
     CFileFic* pclFile = pclTable ? pclTable->pclGetFileFic() : nullptr;
     return pclFile && pclFile->clGetLocks().bOthersShutOut() ? pclAccess : nullptr;
+}
+
+/// Whether the reads of a source wait for nobody: a file that no other process, and no other object of this one, can
+/// open, lock or change. The records of such a source read in the command are those that a thread would have read.
+bool bSourceWaitsForNobody(CDataAccess* pclSource) {
+    if (!pclSource || pclSource->eGetAccessType() != eDATAACCESSTYPE::Table) return false;
+    auto* pclTable = dynamic_cast<CTableVX*>(static_cast<CTableAccess*>(pclSource)->pclGetTable());
+    CFileFic* pclFile = pclTable ? pclTable->pclGetFileFic() : nullptr;
+    return pclFile && pclFile->clGetLocks().bAlone();
 }
 
 }  // namespace
@@ -359,8 +381,22 @@ void CSnapShot::_vxFillTable(const CAUStringManip& clCondition, CItemData* pclIt
 
 void CSnapShot::_xFillTable(const CAUStringManip&, CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
     if (!__pclReading()) return;
-    if (m_bThreadedFill) return __xStartThread(pclItem, dwOptions);
+    if (m_bThreadedFill) return __xFillThenStartThread(pclItem, dwOptions);
     __xFillSynchronously(pclItem, dwOptions, pclError);
+}
+
+void CSnapShot::__xFillThenStartThread(CItemData* pclItem, uint32_t dwOptions) {
+    auto pstThread = std::make_shared<stFillThread>();
+    pstThread->pclView = this;
+    pstThread->pclItem = pclItem;
+    pstThread->dwOptions = dwOptions;
+    // The thread's first records are copied here, in its own steps, while no other thread can be in the way of the
+    // source's reads: what the program then sees is what it might have seen of a thread that had gone that far. The
+    // first failure, and the records after those, are the thread's.
+    if (eGetAccessType() == eDATAACCESSTYPE::SnapShot && bSourceWaitsForNobody(m_pclSource.get()) &&
+        __bRunFill(*pstThread, true))
+        return;
+    __xStartThread(std::move(pstThread));
 }
 
 void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXError* pclError) {
@@ -587,6 +623,10 @@ void CSnapShot::__xStartThread(CItemData* pclItem, uint32_t dwOptions) {
     pstThread->pclView = this;
     pstThread->pclItem = pclItem;
     pstThread->dwOptions = dwOptions;
+    __xStartThread(std::move(pstThread));
+}
+
+void CSnapShot::__xStartThread(std::shared_ptr<stFillThread> pstThread) {
     SetCriticalInUse(true);
     m_bFillTerminated = false;
     m_pstThread = pstThread;
@@ -597,7 +637,7 @@ void CSnapShot::__xStartThread(CItemData* pclItem, uint32_t dwOptions) {
         bRunning = CFillThreadPool::s_clGet().bRun([pstThread] { s_SnapShotFillThreadRoutine(pstThread.get()); });
     }
     if (!bRunning) {
-        // Nothing was read: the view stays empty, and says why.
+        // The view keeps the records that the command copied, if any, and says why the others are missing.
         m_pstThread.reset();
         m_bFillTerminated = true;
         SetCriticalInUse(false);
@@ -619,29 +659,7 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     }
     clView.m_clFillChanged.notify_all();
 
-    try {
-        clView.vxThread_xFill(stThread);
-    } catch (const CXError& clError) {
-        // An error that ends the fill waits for the program as any other: the view is not complete.
-        const std::lock_guard clLock(clView.m_clFillMutex);
-        if (!clView.m_pclFillError) clView.m_pclFillError = std::make_unique<CXError>(clError);
-        clView.m_eFillError = eFILLERROR::Pending;
-    } catch (...) {
-        clView.__CatchInternalErrorDuringThreadFilling();
-    }
-    {
-        const CCriticalScope clSection(clView);
-        // A fill that an error ended has copied records too, which the next execution must empty first.
-        clView.m_bExecuted = true;
-        if (clView.m_bSourceLocked) {
-            try {
-                clView._vxUnLockSource();
-            } catch (...) {
-                clView.__CatchInternalErrorDuringThreadFilling();
-            }
-        }
-    }
-
+    clView.__bRunFill(stThread, false);
     {
         const std::lock_guard clLock(clView.m_clFillMutex);
         clView.m_bFillTerminated = true;
@@ -657,25 +675,70 @@ void* CSnapShot::s_SnapShotFillThreadRoutine(void* pArgument) {
     return nullptr;
 }
 
+bool CSnapShot::__bRunFill(stFillThread& stThread, bool bInCommand) {
+    try {
+        if (bInCommand) {
+            if (!__xbFillSteps(stThread, true)) return false;
+        } else {
+            vxThread_xFill(stThread);
+        }
+    } catch (const CXError& clError) {
+        // An error that ends the fill waits for the program as any other: the view is not complete.
+        const std::lock_guard clLock(m_clFillMutex);
+        if (!m_pclFillError) m_pclFillError = std::make_unique<CXError>(clError);
+        m_eFillError = eFILLERROR::Pending;
+    } catch (...) {
+        __CatchInternalErrorDuringThreadFilling();
+    }
+    const CCriticalScope clSection(*this);
+    // A fill that an error ended has copied records too, which the next execution must empty first.
+    m_bExecuted = true;
+    if (m_bSourceLocked) {
+        try {
+            _vxUnLockSource();
+        } catch (...) {
+            __CatchInternalErrorDuringThreadFilling();
+        }
+    }
+    return true;
+}
+
 void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
-    CRef<CRecord> pclRecord;
-    ePARSEDIRECTION eOnward = ePARSEDIRECTION::Next;
-    bool bCut = false;
-    {
+    __xbFillSteps(stThread, false);
+}
+
+bool CSnapShot::__xbFillSteps(stFillThread& stThread, bool bInCommand) {
+    if (!stThread.bBegun) {
         const CCriticalScope clSection(*this);
-        _xAllocOneRecord(&pclRecord);
-        eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
+        _xAllocOneRecord(&stThread.pclRecord);
+        stThread.eOnward = m_bReverse ? ePARSEDIRECTION::Previous : ePARSEDIRECTION::Next;
+        stThread.eDirection = m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First;
+        stThread.dwReadOptions = stThread.dwOptions & ~opt::Distinct;
         if (CTableMemory* pclTable = pclMemoryTable(m_pclTable)) pclTable->xSetDistinctRecord(m_bDistinctRecords);
-        bCut = m_bCutWhileFilling;
+        stThread.bCut = m_bCutWhileFilling;
+        stThread.bBegun = true;
     }
     const auto bStopAsked = [&] {
         const std::lock_guard clLock(m_clFillMutex);
         return stThread.eState != stFillThread::eSTATE::Running;
     };
-    // One step, tried again while the program asks it.
+    // One step. In the command, a step that fails is left to the thread, with what it raised; in the thread, it is
+    // tried again while the program asks it.
+    bool bLeftToThread = false;
     const auto bStep = [&](auto fnStep) {
+        if (bInCommand) {
+            try {
+                fnStep();
+                return true;
+            } catch (...) {
+                stThread.pFailure = std::current_exception();
+                bLeftToThread = true;
+                return false;
+            }
+        }
         for (;;) {
             try {
+                if (stThread.pFailure) std::rethrow_exception(std::exchange(stThread.pFailure, nullptr));
                 fnStep();
                 return true;
             } catch (const CXError& clError) {
@@ -691,32 +754,46 @@ void CSnapShot::__vxThread_xFill(stFillThread& stThread) {
     };
 
     CItemData* pclItem = stThread.pclItem;
-    const uint32_t dwOptions = stThread.dwOptions;
     // A program's read of this view writes its record into the source when that is a result set (its side of the
     // record): such a source is read under the section, held until the record is copied, so that no read comes
     // between the two. The program's side of a file is another access, and a query has none.
     const bool bSourceShared = m_pclSource->vbSnapShot();
-    ePARSEDIRECTION eDirection = m_bReverse ? ePARSEDIRECTION::Last : ePARSEDIRECTION::First;
-    uint32_t dwReadOptions = dwOptions & ~opt::Distinct;
-    for (;; eDirection = eOnward, dwReadOptions = dwOptions) {
+    // The command's records are read in one pass over the source's file, as those of a fill in the command.
+    std::optional<CStepsInOnePass> oPass;
+    if (CTableAccess* pclAlone = bInCommand ? pclAloneTableAccess(m_pclSource.get()) : nullptr)
+        oPass.emplace(*pclAlone);
+    for (uint32_t nCopied = 0;; ++nCopied) {
         std::optional<CCriticalScope<CSnapShot>> clTurn;
         if (bSourceShared) clTurn.emplace(*this);
-        const bool bRead = bStep([&] {
-            _xCancelOnUserRequest();
-            m_pclSource->xParseTable(pclItem, eDirection, 1, dwReadOptions | ThreadReadOptions);
-        });
-        if (!bRead || !m_pclSource->bGetVTrouve() || bStopAsked()) break;
+        if (!stThread.bRead) {
+            const bool bRead = bStep([&] {
+                _xCancelOnUserRequest();
+                m_pclSource->xParseTable(pclItem, stThread.eDirection, 1, stThread.dwReadOptions | ThreadReadOptions);
+            });
+            if (bLeftToThread) return false;
+            if (!bRead || !m_pclSource->bGetVTrouve() || bStopAsked()) break;
+            stThread.bRead = true;
+            // The source has more: the thread copies the record read and those after it.
+            if (bInCommand && nCopied == RecordsBeforeThread) return false;
+        }
         const CCriticalScope clSection(*this);
-        m_pclResultSetRecord = pclRecord;
+        m_pclResultSetRecord = stThread.pclRecord;
         const ScopeExit clRelease([this] { m_pclResultSetRecord.Reset(); });
-        if (!bStep([this] { _vxReportCurrentSourceRecordInSnapShot(); })) break;
-        if (bCut) {
+        const bool bCopied = bStep([this] { _vxReportCurrentSourceRecordInSnapShot(); });
+        if (bLeftToThread) return false;
+        if (!bCopied) break;
+        stThread.bRead = false;
+        stThread.eDirection = stThread.eOnward;
+        stThread.dwReadOptions = stThread.dwOptions;
+        if (stThread.bCut) {
             const CTableMemory* pclTable = pclMemoryTable(m_pclTable);
             if (pclTable && pclTable->llNbEnrWhileFilling() >= static_cast<int64_t>(m_nPartNumber)) break;
         }
     }
+    oPass.reset();
     const CCriticalScope clSection(*this);
-    _xTermFillTable(pclItem, dwOptions);
+    _xTermFillTable(pclItem, stThread.dwOptions);
+    return true;
 }
 
 bool CSnapShot::_bFillStopAsked(const stFillThread& stThread) const {

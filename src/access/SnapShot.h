@@ -56,6 +56,9 @@ class CSnapShot : public CTableAccess {
 public:
     /// The states of a fill error.
     enum class eFILLERROR : int32_t { None = 0, Pending = 1, Taken = 2, Handled = 4, Retry = 8, CopyFailed = 16 };
+    /// The records that a fill meant for a thread copies in the command first, where the reads of its source wait for
+    /// nobody: a view of no more records is filled without a thread.
+    static constexpr uint32_t RecordsBeforeThread = 64;
 
     CSnapShot(const char* pszName, CTable* pclTable, CDataAccessParameters* pclParameters, CContext* pclContext);
     ~CSnapShot() override;
@@ -296,6 +299,16 @@ protected:
 
     // The fill thread.
     void __xStartThread(CItemData* pclItem, uint32_t dwOptions);
+    void __xStartThread(std::shared_ptr<stFillThread> pstThread);
+    /// A fill meant for a thread: its first records copied in the command where nothing can hold up its reads, the
+    /// thread started only for the rest of them or for a failure.
+    void __xFillThenStartThread(CItemData* pclItem, uint32_t dwOptions);
+    /// Runs the fill, in the command or in its thread, and ends it as the thread does: what ends it waits for the
+    /// program as a fill error. False when the command leaves the rest to a thread.
+    bool __bRunFill(stFillThread& stThread, bool bInCommand);
+    /// The steps of the fill from where it stands, and its end. In the command, at most the first
+    /// RecordsBeforeThread records, and no failure: false when the rest is left to a thread.
+    bool __xbFillSteps(stFillThread& stThread, bool bInCommand);
     static void* s_SnapShotFillThreadRoutine(void* pArgument);
     void __vxThread_xFill(stFillThread& stThread);
     /// The body of the fill thread: the records of the source by default.

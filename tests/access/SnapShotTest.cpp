@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,11 +38,15 @@ extern "C" void* __real__Z14XXMALLOC_pNew_m(size_t nSize);
 size_t gnFailingSize = 0;
 int gnFailAfter = 0;
 int gnFailures = 0;
+/// The failing allocation raises an engine's error, which a fill thread hands to the program, instead of the lack of
+/// memory.
+bool gbFailAsError = false;
 
 extern "C" void* __wrap__Z14XXMALLOC_pNew_m(size_t nSize) {
     if (gnFailingSize != 0 && nSize == gnFailingSize && gnFailAfter-- == 0) {
         gnFailingSize = 0;
         ++gnFailures;
+        if (gbFailAsError) xThrowError(family::ResultSet, 3, err::ViewCopyFailed);
         throw CXExceptionMemory();
     }
     return __real__Z14XXMALLOC_pNew_m(nSize);
@@ -293,6 +299,73 @@ TEST_F(SnapShot, TheErrorThatEndedAFillThreadIsNotRaisedAgainForTheNextFill) {
         pclFailed->xVExecuteVue(CAUStringManip(""));
         EXPECT_EQ(nCodeThrownBy([&] { pclFailed->vxWaitUntilFillTerminated(); }), 0u);
         EXPECT_EQ(anBrowse(pclFailed, nullptr), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+}
+
+TEST_F(SnapShot, AViewFilledFirstInTheCommandAndThenByItsThreadHoldsEachSourceRecordOnceInItsOrder) {
+    // The records before the thread's are copied in the command: around that count, and far above it, in both
+    // directions of the source's key, and without a sort.
+    constexpr int First = static_cast<int>(CSnapShot::RecordsBeforeThread);
+    int nAdded = 0;
+    for (const int nCount : {First - 1, First, First + 1, 3 * First + 5}) {
+        std::vector<int> anNew;
+        // Added in another order than that of the key.
+        for (int nId = nCount; nId > nAdded; --nId) anNew.push_back(nId);
+        Add(anNew);
+        nAdded = nCount;
+        std::vector<int> anAscending(nCount);
+        for (int n = 0; n < nCount; ++n) anAscending[n] = n + 1;
+        const std::vector<int> anDescending(anAscending.rbegin(), anAscending.rend());
+        for (const char* pszSort : {"Id", "-Id", ""}) {
+            SCOPED_TRACE(std::to_string(nCount) + " records, sort \"" + pszSort + "\"");
+            CSnapShot* pclFilled =
+                pclView(("V" + std::to_string(nCount) + pszSort).c_str(), eLOCALIZATION::Memory, pszSort, 0);
+            // A view of no more records than the command copies is whole at once.
+            if (nCount <= First) {
+                EXPECT_TRUE(pclFilled->vbFillTerminated());
+            }
+            pclFilled->vxWaitUntilFillTerminated();
+            // In the order of the fill and in that of the key, both that of the sort.
+            const std::vector<int>& anSorted = std::string(pszSort) == "-Id" ? anDescending : anAscending;
+            EXPECT_EQ(anBrowse(pclFilled, nullptr), anSorted);
+            EXPECT_EQ(anBrowse(pclFilled, "Id"), anSorted);
+        }
+    }
+}
+
+TEST_F(SnapShot, AFailureOfAFillIsHandedToTheProgramAndTriedAgainOrNotWhereverItComes) {
+    constexpr int First = static_cast<int>(CSnapShot::RecordsBeforeThread);
+    constexpr int Count = 2 * First;
+    std::vector<int> anIds(Count);
+    for (int n = 0; n < Count; ++n) anIds[n] = n + 1;
+    Add(anIds);
+    // A copy that fails among the records of the command, and among those of the thread.
+    for (const int nFailing : {3, First + 10}) {
+        for (const bool bRetry : {false, true}) {
+            SCOPED_TRACE(std::to_string(nFailing) + (bRetry ? ", tried again" : ", given up"));
+            CSnapShot* pclFailed = static_cast<CSnapShot*>(clManager().xpclGetNewSnapShotAndKeepIt(
+                ("F" + std::to_string(nFailing) + (bRetry ? "R" : "G")).c_str(), pclSource(), nullptr, viewkind::Single,
+                "*", eLOCALIZATION::Memory, nullptr, nullptr));
+            gnFailures = 0;
+            gnFailAfter = nFailing - 1;
+            gbFailAsError = true;
+            gnFailingSize = sizeof(CRecordGeneric) + pclFailed->pclGetCurrentRecord()->nGetSizeOnDisk();
+            // The creation succeeds: the failure waits for the program's next wait, as a command's.
+            pclFailed->xVCreeVue("Id", CAUStringManip(""), 0, 64);
+            EXPECT_EQ(nCodeThrownBy([&] { pclFailed->vxWaitUntilFillTerminated(); }), err::ViewCopyFailed);
+            gnFailingSize = 0;
+            gbFailAsError = false;
+            ASSERT_EQ(gnFailures, 1);
+            pclFailed->vSetFillingErrorHandled(bRetry);
+            for (int n = 0; n < 5000 && !pclFailed->vbFillTerminated(); ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(pclFailed->vbFillTerminated());
+            EXPECT_EQ(nCodeThrownBy([&] { pclFailed->vxWaitUntilFillTerminated(); }), 0u);
+            // Tried again, the record that failed comes once, and the others after it; given up, the view keeps the
+            // records before it.
+            const std::vector<int> anExpected(anIds.begin(), bRetry ? anIds.end() : anIds.begin() + nFailing - 1);
+            EXPECT_EQ(anBrowse(pclFailed, nullptr), anExpected);
+        }
     }
 }
 
