@@ -413,6 +413,10 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
     }
 
     vxInitGroup();
+    if (!m_bFirstRecordOnly && !m_bReverse && m_ePart == eOPTIONSELECTPARTIEL::All)
+        if (CTableAccess* pclAlone = pclAloneTableAccess(__pclReading());
+            pclAlone && _vxbFillFromKeys(*pclAlone, pclError))
+            return;
     // Where no other process can open the source's file, the rows of a run are read in one pass over it: no other
     // process can see the difference, and a writer of this one waits for the run as for one row.
     std::optional<CStepsInOnePass> oPass;
@@ -443,6 +447,10 @@ void CSnapShot::__xFillSynchronously(CItemData* pclItem, uint32_t dwOptions, CXE
         if (++nInPass == RowsInOnePass) NextPass();
         _xReadTableRecord(pclItem, eOnward, dwOptions, pclError);
     }
+}
+
+void CSnapShot::_AddRowError(CXError* pclError, const CXError& clFailure, int64_t llRecord) {
+    AddSubError(pclError, err::ViewRecordsFailed, clFailure, llRecord);
 }
 
 void CSnapShot::_vxInitDistinctRecord() {

@@ -200,6 +200,12 @@ protected:
     /// completes its groups there.
     virtual void vxInitGroup() {}
     virtual void _vxTermFill() {}
+    /// A fill in the command whose rows its source's keys alone can give, from the indexes of the source's file
+    /// instead of its records, when no other process can open that file: true once it has reported its rows, false
+    /// when it reported none and the records are to be read.
+    virtual bool _vxbFillFromKeys(CTableAccess& /*clSource*/, CXError* /*pclError*/) { return false; }
+    /// Adds a failure of one row to the fill's error.
+    static void _AddRowError(CXError* pclError, const CXError& clFailure, int64_t llRecord);
     /// Tells the table whether it keeps one record of each set of equal ones.
     virtual void _vxInitDistinctRecord();
     virtual void _vxFillTable(const CAUStringManip& clCondition, CItemData* pclItem, uint32_t dwOptions,

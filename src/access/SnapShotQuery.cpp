@@ -13,10 +13,12 @@
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/ItemDataMemo.h"
+#include "items/LastItem.h"
 #include "items/Record.h"
 #include "storage/CopyContext.h"
 #include "storage/VXError.h"
 #include "tables/Table.h"
+#include "tables/TableVX.h"
 #include "values/Any.h"
 #include "values/Calculation.h"
 
@@ -303,6 +305,138 @@ void CSnapShotQuery::vxInitGroup() {
         int64_t llRank = -1;
         __xpstPositionOnGroupRecord(&bNew, &paclDistinct, &llRank);
     }
+}
+
+bool CSnapShotQuery::_vxbFillFromKeys(CTableAccess& clSource, CXError* pclError) {
+    if (!m_bCountsAside || m_astGroups.size() != 1 || !m_apclHiddenItems.empty()) return false;
+    const _stITEMGROUP& stGroup = m_astGroups.front();
+    CItemData* pclGrouped = stGroup.pclSource;
+    // The group's value and counts of rows, nothing that another item of the row would give.
+    for (const _stITEMCONNECTION& stConnection : m_astConnections)
+        if (stConnection.pclResult->bComposed_() ||
+            (stConnection.eCode == eCODE::Plain ? stConnection.pclSource != pclGrouped
+                                                : stConnection.pclSource != nullptr))
+            return false;
+    // A text of one byte a character, held in its key form by the result's key as by the file's: equal keys are one
+    // group on either road. A value that may be null would be a group of its own, which the index does not tell.
+    auto* pclTable = dynamic_cast<CTableVX*>(clSource.pclGetTable());
+    if (!pclTable || !pclTable->pclGetFileNdx() || !pclGrouped || pclGrouped->pclGetDataAccess() != &clSource ||
+        !bTextWhereItLies(*pclGrouped) || !pclGrouped->pclGetItem()->bIsKey() ||
+        !stGroup.pclResult->pclGetItem()->bIsKey() ||
+        stGroup.pclResult->pclGetItem()->nGetKeySize() != pclGrouped->pclGetItem()->nGetKeySize() ||
+        clSource.bNullSupported() || __pclSource()->bNullSupported())
+        return false;
+    // Every row, as a browse without condition, filter or bounds reads them along the source's key.
+    if (clSource.bActiveISQLFilter() || __pclSource()->bActiveISQLFilter()) return false;
+    CItemData* pclParsed = clSource.pclGetItemData(clSource.pszGetQueryParseKey());
+    if (!pclParsed || !pclParsed->pclGetItem()->bIsKey() || pclParsed->bComposed_()) return false;
+    for (const CItemData* pclKey : clSource.clGetKeyItemDatas()) {
+        const CLastItem* pclPosition = pclKey->pclGetLastItem();
+        if (pclPosition && (pclPosition->bActiveCondition() || pclPosition->bActiveSearch())) return false;
+    }
+
+    // The rank of each record along the road of the source, then the runs of the grouped item's entries: their
+    // lengths, and the record of least rank in each, its first row.
+    constexpr uint32_t NoRank = UINT32_MAX;
+    const bool bSameKey = pclParsed->pclGetItem() == pclGrouped->pclGetItem();
+    struct stRun {
+        uint32_t nRows = 0;
+        uint32_t nFirstRank = NoRank;
+        uint32_t nEntry = 0;  ///< where its records begin in allRecords
+    };
+    std::vector<uint32_t> anRanks;
+    std::vector<int64_t> allRecords;
+    std::vector<stRun> astRuns;
+    uint32_t nParsed = 0;
+    bool bInStep = true;
+    std::vector<const CItem*> apclKeys;
+    if (!bSameKey) apclKeys.push_back(pclParsed->pclGetItem());
+    apclKeys.push_back(pclGrouped->pclGetItem());
+    const size_t nGroupedKey = apclKeys.size() - 1;
+    const int64_t llActive =
+        pclTable->xllWalkKeys(&clSource, apclKeys, [&](size_t nKey, bool bNewRun, int64_t llRecord) {
+            if (llRecord < 0 || llRecord >= INT32_MAX) {
+                bInStep = false;
+                return;
+            }
+            const auto nRecord = static_cast<size_t>(llRecord);
+            if (nKey != nGroupedKey) {
+                if (anRanks.size() <= nRecord) anRanks.resize(std::max(nRecord + 1, anRanks.size() * 2), NoRank);
+                if (anRanks[nRecord] != NoRank) bInStep = false;
+                anRanks[nRecord] = nParsed++;
+                return;
+            }
+            const uint32_t nRank = bSameKey ? static_cast<uint32_t>(allRecords.size())
+                                            : (nRecord < anRanks.size() ? anRanks[nRecord] : NoRank);
+            if (nRank == NoRank) bInStep = false;
+            if (bNewRun) astRuns.push_back({0, NoRank, static_cast<uint32_t>(allRecords.size())});
+            stRun& stLast = astRuns.back();
+            ++stLast.nRows;
+            stLast.nFirstRank = std::min(stLast.nFirstRank, nRank);
+            allRecords.push_back(llRecord);
+        });
+    // Indexes that do not hold each active record once, as the records would, leave the grouping to the records.
+    if (!bInStep || static_cast<int64_t>(allRecords.size()) != llActive ||
+        (!bSameKey && static_cast<int64_t>(nParsed) != llActive))
+        return false;
+    const auto nRankOf = [&](uint32_t nEntry) {
+        return bSameKey ? nEntry : anRanks[static_cast<size_t>(allRecords[nEntry])];
+    };
+    // The groups in the order of their first rows, which gives their records the numbers that the rows would.
+    std::sort(astRuns.begin(), astRuns.end(),
+              [](const stRun& stA, const stRun& stB) { return stA.nFirstRank < stB.nFirstRank; });
+
+    for (const stRun& stRun : astRuns) {
+        _xCancelOnUserRequest();
+        // The run's rows in their order, of which the first whose record reads and reports makes the group; a row that
+        // fails is reported in the fill's error and left out, as on the records' road.
+        std::vector<uint32_t> anEntries;
+        uint32_t nLeft = stRun.nRows;
+        bool bMade = false;
+        for (uint32_t nTried = 0; !bMade && nLeft > 0; ++nTried, --nLeft) {
+            uint32_t nEntry = stRun.nEntry;
+            if (nTried == 0) {
+                while (nRankOf(nEntry) != stRun.nFirstRank) ++nEntry;
+            } else {
+                if (anEntries.empty()) {
+                    for (uint32_t n = 0; n < stRun.nRows; ++n) anEntries.push_back(stRun.nEntry + n);
+                    std::sort(anEntries.begin(), anEntries.end(),
+                              [&](uint32_t nA, uint32_t nB) { return nRankOf(nA) < nRankOf(nB); });
+                }
+                nEntry = anEntries[nTried];
+            }
+            const int64_t llRecord = allRecords[nEntry];
+            try {
+                clSource.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
+            } catch (const CXError& clError) {
+                if (clError.nGetUserErrorCode() == err::InterruptedByUser) throw;
+                _AddRowError(pclError, clError, recnum::None);
+                continue;
+            }
+            const size_t nGroups = m_astGroupList.size();
+            try {
+                _vxReportCurrentSourceRecordInSnapShot();
+            } catch (const CXError& clError) {
+                _AddRowError(pclError, clError, llVNumEnr());
+                continue;
+            }
+            bMade = true;
+            // The group that the row made, or found when the result's key holds two of the index's runs equal.
+            const int64_t llRank =
+                m_astGroupList.size() > nGroups ? static_cast<int64_t>(nGroups) : m_clGroupKeys.llFind(m_sGroupKey);
+            if (llRank < 0) continue;
+            // The rows after the first, each as the records' road would add it.
+            const int64_t llCounts = m_allCountsAt[static_cast<size_t>(llRank)];
+            if (llCounts < 0) {
+                for (uint32_t n = 1; n < nLeft; ++n) _vxReportCurrentSourceRecordInSnapShot();
+                continue;
+            }
+            int64_t* pllCount = m_allCounts.data() + llCounts;
+            for (size_t n = 0; n < m_anCountConnections.size(); ++n, ++pllCount)
+                *pllCount = (*pllCount == UndefinedCount ? 0 : *pllCount) + (nLeft - 1);
+        }
+    }
+    return true;
 }
 
 void CSnapShotQuery::__xFillQueryGroupByWithCurrentRecord(std::string* psKey) {

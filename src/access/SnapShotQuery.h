@@ -47,6 +47,10 @@ protected:
     void _vxReportCurrentSourceRecordInSnapShot() override;
     void _vxTermFill() override;
     void _vxInitDistinctRecord() override;
+    /// A grouping on one text key of the file whose columns are that item and counts of rows: each run of equal
+    /// entries of the item's index is a group, counted there, which takes its shown value from its first row's record
+    /// along the road that the source is read by; the rank of each record on that road comes from its own index.
+    bool _vxbFillFromKeys(CTableAccess& clSource, CXError* pclError) override;
 
 private:
     /// What the result item of one column holds.

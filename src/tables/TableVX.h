@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/CryptKey.h"
@@ -48,6 +49,13 @@ public:
     CFileFic* pclGetFileFic() const { return m_pclFic.get(); }
     CFileNdx* pclGetFileNdx() const { return m_pclNdx.get(); }
     CFileMmo* pclGetFileMmo() const { return m_pclMmo.get(); }
+
+    /// Gives every entry of each key's tree in the tree's order, the key's rank in the list first, in one pass over the
+    /// index file that no writer of this process comes into, and answers the active records as that pass sees them.
+    /// A key's entries say whether they begin a run of keys that the tree holds equal. The trees' nodes are checked as
+    /// every read checks them; a damaged or stale index throws as they throw.
+    int64_t xllWalkKeys(CTableAccess* pclAccess, std::span<const CItem* const> apclKeys,
+                        CFunctionRef<void(size_t nKey, bool bNewRun, int64_t llRecord)> fnEntry);
 
     CTString __BuildFICName() const;
     CTString __BuildNDXName() const;

@@ -346,3 +346,32 @@ char* CTableVX::xpzVFiltre(CTableAccess* pclAccess, const CAUStringManip& clCond
     const CCriticalScope clSection(*this);
     return xpzSetFilterGeneric(pclAccess, clCondition);
 }
+
+int64_t CTableVX::xllWalkKeys(CTableAccess* pclAccess, std::span<const CItem* const> apclKeys,
+                              CFunctionRef<void(size_t nKey, bool bNewRun, int64_t llRecord)> fnEntry) {
+    // The sections in the order of every read, then the pass: no writer of this process changes the set meanwhile.
+    const CCriticalScope<CTableAccess> clAccessSection(*pclAccess);
+    const CCriticalScope clSection(*this);
+    if (!m_pclNdx) {
+        const CXError clError = clMakeInternalError(family::LocalTable, 92);
+        xThrowError(&clError);
+    }
+    const CIndexPass clPass(m_pclNdx.get(), pclAccess);
+    std::vector<uint8_t> abyRun;
+    for (size_t nKey = 0; nKey < apclKeys.size(); ++nKey) {
+        CBTree& clTree = *__pclGetIndex(pclAccess, apclKeys[nKey]);
+        const uint16_t wKeySize = clTree.wGetKeySize();
+        abyRun.resize(wKeySize);
+        CBTree::stCursor stEntry;
+        bool bFirst = true;
+        for (bool bOn = clTree.xbSeek(pclAccess, &stEntry, stKeyProbe::Start()); bOn;
+             bOn = clTree.xbStep(pclAccess, &stEntry)) {
+            const uint8_t* pbyKey = stEntry.pbyGetKey();
+            const bool bNewRun = bFirst || clTree.nCompareKey(pbyKey, abyRun.data()) != 0;
+            if (bNewRun) std::copy_n(pbyKey, wKeySize, abyRun.begin());
+            bFirst = false;
+            fnEntry(nKey, bNewRun, stEntry.llGetRecord());
+        }
+    }
+    return m_pclFic->xllGetNumActiveRecord(pclAccess, pclAccess->nGetContextID(), false);
+}

@@ -684,4 +684,78 @@ case("texts of a group key around the length that a group's slot holds, and text
     equal(sorted(folded), rows(expected.Long))
 end)
 
+
+
+-- A grouping on a text key whose columns are that item and counts of rows counts the runs of the key's entries, each
+-- group showing the value of its first row's record. A condition that every row passes keeps the records' road, and
+-- both must give the same groups, in the same records, with the same values and counts.
+local function groups(file, item, condition)
+    ok(VExecuteSQLQuery("Q", ("SELECT %s, COUNT(*) AS N FROM %s %s GROUP BY %s"):format(item, file, condition or "",
+                                                                                       item)))
+    local q, rows = File("Q"), {}
+    for n = 1, VNbRec("Q") do
+        assert(VRead("Q", n))
+        rows[#rows + 1] = tostring(q[item]) .. "|" .. tostring(q.N)
+    end
+    return rows
+end
+
+local function same_groups(file, items, condition, what)
+    for _, item in ipairs(items) do
+        equal(groups(file, item), groups(file, item, condition), (what or "") .. " " .. file .. "." .. item)
+    end
+end
+
+case("a grouping counted along the grouped item's index gives the groups of the records, in their order", function()
+    local items = {"Name", "Folded", "Plain", "Long", "Other"}
+    create("L", {{"Id", vItemInteger4, KeyType = vUniqueKey},
+                 {"Name", vItemText, Size = 12, KeyType = vDuplicatesKey},
+                 {"Folded", vItemText, Size = 12, KeyType = vDuplicatesKey, CaseSensitive = false},
+                 {"Plain", vItemText, Size = 12, KeyType = vDuplicatesKey, AccentuationSensitive = false},
+                 {"Long", vItemText, Size = 200, KeyType = vDuplicatesKey}, {"Other", vItemText, Size = 12}})
+    -- The same words in S, whose only key is the grouped item, so that the rows are read along it.
+    create("S", {{"Id", vItemInteger4}, {"Name", vItemText, Size = 12, KeyType = vDuplicatesKey}})
+    local words = {"cab", "Cab", "abc", "émile", "", "emile", "abc", "Émile", "cab ", "b", "CAB", "", "b", "Emile",
+                   "abc", "cab"}
+    local long = ("x"):rep(198)
+    -- The identifiers do not follow the records, so that the order of the first rows is not that of their records.
+    for n, word in ipairs(words) do
+        local id = (n * 7) % 17
+        assert(add("L", {Id = id, Name = word, Folded = word, Plain = word, Long = long .. word, Other = word}))
+        assert(add("S", {Id = id, Name = word}))
+    end
+    -- A server answers with a result set that the client browses as a view, in another order than its records': there
+    -- only the two roads are compared.
+    local here = not require("support.server").wanted()
+    same_groups("S", {"Name"}, "WHERE Id > -1")
+    if here then
+        equal(groups("S", "Name"), {"|2", "CAB|1", "Cab|1", "Emile|1", "abc|3", "b|2", "cab|2", "cab |1", "emile|1",
+                                    "Émile|1", "émile|1"})
+    end
+    -- A deleted record and a crossed one leave the groups.
+    assert(VReadSeekFirst("L", "Id", (3 * 7) % 17) and VDelete("L"))
+    assert(VReadSeekFirst("L", "Id", (11 * 7) % 17) and VCross("L"))
+    same_groups("L", items, "WHERE Id > -1")
+    -- The groups by the order of their first rows along Id, each with that row's value.
+    if here then
+        equal(groups("L", "Folded"), {"|2", "b|2", "abc|2", "Émile|2", "cab|3", "emile|2", "cab |1"})
+        equal(groups("L", "Plain"), {"|2", "b|2", "abc|2", "Émile|2", "cab|2", "emile|2", "cab |1", "Cab|1"})
+        equal(groups("L", "Name"), {"|2", "b|2", "abc|2", "Émile|1", "cab|2", "emile|1", "émile|1", "cab |1",
+                                    "Emile|1", "Cab|1"})
+    end
+
+    -- Within a transaction, and after its cancel.
+    assert(VTransactionStart())
+    assert(VReadSeekFirst("L", "Id", 1))
+    fill("L", {Name = "b", Folded = "B", Plain = "b"})
+    assert(VModify("L"))
+    assert(VReadSeekFirst("L", "Id", 2) and VDelete("L"))
+    assert(add("L", {Id = 40, Name = "zed", Folded = "ZED", Plain = "zèd", Long = "z", Other = "z"}))
+    same_groups("L", items, "WHERE Id > -1", "in the transaction:")
+    if here then equal(groups("L", "Name")[1], "b|2") end
+    assert(VTransactionCancel())
+    same_groups("L", items, "WHERE Id > -1", "after the cancel:")
+    if here then equal(groups("L", "Name")[1], "|2") end
+end)
+
 return run()
