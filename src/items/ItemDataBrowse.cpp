@@ -106,6 +106,8 @@ void CItemData::DeactivateFilter() {
 
 const void* CItemData::__xpGetTestedValue(uint32_t* pnSize) const {
     *pnSize = CLastItem::UnknownSize;
+    // A key's position tests the entry that it stands on: the record's key would be worked out for nothing.
+    if (m_pclLastItem->bTestsOwnEntry()) return nullptr;
     if (bKey_() && !bMemo_()) return m_pclAccess->pclGetCurrentRecord()->vxpGetKeyValue(m_pclAccess, pclGetItem());
     const void* pValue = nullptr;
     xGetAddress(&pValue, pnSize, -1, nullptr);

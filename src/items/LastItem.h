@@ -85,6 +85,8 @@ public:
     /// The search test and the range test. Without `bGivenKey`, the key kinds test the entry that they stand on.
     virtual bool _xbEquals(const void* pKey, uint32_t nSize, bool bGivenKey) const;
     virtual bool _xbInRange(const void* pKey, uint32_t nSize, bool bGivenKey) const;
+    /// Whether those tests, without `bGivenKey`, read the entry alone and never the key that they are given.
+    virtual bool bTestsOwnEntry() const { return false; }
 
     /// Null when the form cannot be read.
     static CLastItem* pDeserializeCS(CRZBuffer* pclBuffer, CVXClient* pclServer, uint32_t dwOptions,

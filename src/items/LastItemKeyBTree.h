@@ -53,6 +53,7 @@ public:
     bool bDeserialize(CRZBuffer* pclBuffer, uint32_t dwOptions) override;
     bool _xbEquals(const void* pKey, uint32_t nSize, bool bGivenKey) const override;
     bool _xbInRange(const void* pKey, uint32_t nSize, bool bGivenKey) const override;
+    bool bTestsOwnEntry() const override { return true; }
     using CLastItem::vxCopyContext;
     virtual void vxCopyContext(CContext* pclContext, CLastItemKeyBTree* pclSource, CHashTableBounce* pclMap,
                                ICopyContextInfo* piInfo, uint32_t dwOptions);

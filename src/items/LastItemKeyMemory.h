@@ -37,6 +37,7 @@ public:
     void RewindPosition(const CLastItemLight* pclLight) override;
     bool _xbEquals(const void* pKey, uint32_t nSize, bool bGivenKey) const override;
     bool _xbInRange(const void* pKey, uint32_t nSize, bool bGivenKey) const override;
+    bool bTestsOwnEntry() const override { return true; }
     using CLastItem::vxCopyContext;
     virtual void vxCopyContext(CContext* pclContext, CLastItemKeyMemory* pclSource, CHashTableBounce* pclMap,
                                ICopyContextInfo* piInfo, uint32_t dwOptions);

@@ -151,6 +151,12 @@ const char* CTableManager::__xpszNameOrLastUsed(Text pszName) {
 void CTableManager::SetLastUsedDataAccess(CDataAccess* pclAccess) {
     const CTableDesc* pclDesc = pclAccess ? pclAccess->pclGetTableDesc() : nullptr;
     if (pclDesc && pclDesc->bGetTransactionFile()) return;
+    // Command after command on the same file, nothing changes: the manager's section is taken only for a change,
+    // which holds both locks, so that a reader under either one sees the same access.
+    {
+        const CCriticalScope clKept(m_clKeptLock);
+        if (m_pclLastUsedAccess == pclAccess) return;
+    }
     const CCriticalScope clSection(*this);
     const CCriticalScope clKept(m_clKeptLock);
     m_pclLastUsedAccess = pclAccess;
