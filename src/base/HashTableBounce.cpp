@@ -40,6 +40,7 @@ uint32_t CHashTableBounce::dwGetNumElement() const {
 }
 
 void CHashTableBounce::xAddElement(const void* pKey, void* pValue) {
+    m_clTable.xAllocate();
     if (m_clTable.bIsFull()) __xGrow();
     m_clTable.Store(pKey, pValue);
 }

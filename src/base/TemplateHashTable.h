@@ -55,7 +55,8 @@ uint32_t dwTemplatePtrHashVal(K key) {
 
 /// A hash table whose entries lie in one pool, chained by number. It looks for no duplicate key, frees nothing that a
 /// key or value points to, and takes no lock. The `x` operations throw CXExceptionMemory. Output pointers may be null.
-/// The address of a value is good until the next addition or removal.
+/// The address of a value is good until the next addition or removal. The pool and the chains of a table that is
+/// made or emptied are taken from the heap at its first addition: many tables are made and thrown away empty.
 template <class K, class V>
 class CTemplateHashTable {
 public:
@@ -81,11 +82,13 @@ public:
     PFNHash pfGetHashVal() const { return m_pfnHash; }
 
     uint32_t dwGetNumElement() const { return m_nElements; }
-    uint32_t dwGetPoolSize() const { return static_cast<uint32_t>(m_astPool.size()); }
-    uint32_t dwGetNumBucket() const { return static_cast<uint32_t>(m_anBuckets.size()); }
+    /// The sizes of the pool and of the chains, counted whether they are taken from the heap yet or not.
+    uint32_t dwGetPoolSize() const { return m_nPoolSize; }
+    uint32_t dwGetNumBucket() const { return hashtable::Primes[m_nPrimeIndex]; }
 
     /// Hides an entry with an equal key, which stays. Returns the stored value.
     V& xAddElement(K key, V value) {
+        xAllocate();
         if (bIsFull()) {
             xEnlarge();
             Rehash();
@@ -203,22 +206,26 @@ private:
 
     _stELEMENT& stAt(uint32_t n) { return m_astPool[n - 1]; }
     const _stELEMENT& stAt(uint32_t n) const { return m_astPool[n - 1]; }
-    uint32_t nBucketOf(const K& key) const { return m_pfnHash(key) % dwGetNumBucket(); }
+    /// The entries that the pool holds now: none before the first addition.
+    uint32_t nStored() const { return static_cast<uint32_t>(m_astPool.size()); }
+    uint32_t nBucketOf(const K& key) const { return m_pfnHash(key) % static_cast<uint32_t>(m_anBuckets.size()); }
     bool bIsFull() const { return m_nFirstFree == 0; }
     bool bShouldReduce() const {
         return m_nWalks == 0 && m_nPrimeIndex > 0 && m_nElements < hashtable::Primes[m_nPrimeIndex - 1] / 4;
     }
 
+    /// Plans a pool of `nSize` entries, which xAllocate takes.
     void xInit(uint32_t nSize) {
-        const int nIndex = hashtable::nFirstPrimeIndex(nSize);
-        std::vector<_stELEMENT> astPool;
-        std::vector<uint32_t> anBuckets;
-        xReserve(astPool, nSize);
-        xReserve(anBuckets, hashtable::Primes[nIndex]);
-        m_astPool.swap(astPool);
-        m_anBuckets.swap(anBuckets);
+        std::vector<_stELEMENT>().swap(m_astPool);
+        std::vector<uint32_t>().swap(m_anBuckets);
         m_nFirstFree = m_nElements = 0;
-        xExtend(nIndex, nSize);
+        m_nPrimeIndex = hashtable::nFirstPrimeIndex(nSize);
+        m_nPoolSize = nSize;
+    }
+
+    /// The planned pool and chains, unless they are taken already.
+    void xAllocate() {
+        if (m_anBuckets.empty()) xExtend(m_nPrimeIndex, m_nPoolSize);
     }
 
     /// The chains are stale afterwards, as they are after Compact and Shrink: Rehash follows.
@@ -230,17 +237,18 @@ private:
     void xExtend(int nIndex, uint32_t nSize) {
         xReserve(m_astPool, nSize);
         xReserve(m_anBuckets, hashtable::Primes[nIndex]);
-        const uint32_t nOldSize = dwGetPoolSize();
+        const uint32_t nOldSize = nStored();
         m_astPool.resize(nSize);
         m_anBuckets.resize(hashtable::Primes[nIndex]);
         m_nPrimeIndex = nIndex;
+        m_nPoolSize = nSize;
         for (uint32_t n = nSize; n > nOldSize; --n) stAt(n).nNext = std::exchange(m_nFirstFree, n);
     }
 
     /// Moves every entry into the first `nSize` of the pool.
     void Compact(uint32_t nSize) {
         uint32_t nHole = 1;
-        for (uint32_t n = dwGetPoolSize(); n > nSize; --n) {
+        for (uint32_t n = nStored(); n > nSize; --n) {
             if (stAt(n).nPrevious == Free) continue;
             while (stAt(nHole).nPrevious != Free) ++nHole;
             std::swap(stAt(nHole), stAt(n));
@@ -252,7 +260,8 @@ private:
 
     void Shrink(int nIndex) {
         m_nPrimeIndex = nIndex;
-        m_astPool.resize(hashtable::Primes[nIndex] / 2);
+        m_nPoolSize = hashtable::Primes[nIndex] / 2;
+        m_astPool.resize(m_nPoolSize);
         m_astPool.shrink_to_fit();
         m_anBuckets.resize(hashtable::Primes[nIndex]);
         m_anBuckets.shrink_to_fit();
@@ -260,7 +269,7 @@ private:
 
     void Rehash() {
         m_anBuckets.assign(m_anBuckets.size(), 0);
-        for (uint32_t n = 1; n <= dwGetPoolSize(); ++n)
+        for (uint32_t n = 1; n <= nStored(); ++n)
             if (stAt(n).nPrevious != Free) Link(n);
     }
 
@@ -309,7 +318,7 @@ private:
     /// The next entry of a walk, or 0 at its end.
     uint32_t nAdvance(uint32_t* pnPos) {
         if (*pnPos == 0) ++m_nWalks;
-        for (uint32_t i = *pnPos; i < dwGetPoolSize(); ++i)
+        for (uint32_t i = *pnPos; i < nStored(); ++i)
             if (m_astPool[i].nPrevious != Free) return *pnPos = i + 1;
         StopParsing();
         return 0;
@@ -317,13 +326,15 @@ private:
 
     template <class T>
     bool bReplace(uint32_t n, T _stELEMENT::*pMember, T replacement, T* pOld) {
-        if (n == 0 || n > dwGetPoolSize() || stAt(n).nPrevious == Free) return false;
+        if (n == 0 || n > nStored() || stAt(n).nPrevious == Free) return false;
         std::swap(stAt(n).*pMember, replacement);
         if (pOld) *pOld = std::move(replacement);
         return true;
     }
 
     std::vector<_stELEMENT> m_astPool;
+    /// The pool's size, planned or taken.
+    uint32_t m_nPoolSize = 0;
     uint32_t m_nFirstFree = 0;
     std::vector<uint32_t> m_anBuckets;  ///< the first entry of each chain
     uint32_t m_nElements = 0;

@@ -63,7 +63,27 @@ TEST(HashTableBounce, SizesFollowThePrimes) {
         EXPECT_EQ(clTable.dwGetNumBucket(), nBuckets);
         clTable.xDeleteAll();
         EXPECT_EQ(clTable.dwGetPoolSize(), nElements > 0 ? 7 : nPool);
+        // Emptied, it grows again as a table made at the size that it went back to.
+        CHashTableBounce clFresh(nElements > 0 ? 7 : nFirstPool);
+        Fill(clTable, nElements);
+        Fill(clFresh, nElements);
+        EXPECT_EQ(clTable.dwGetPoolSize(), clFresh.dwGetPoolSize());
+        EXPECT_EQ(clTable.dwGetNumBucket(), clFresh.dwGetNumBucket());
+        EXPECT_EQ(clTable.pGetElement(pWord(nElements)), nElements > 0 ? pWord(nElements) : nullptr);
     }
+}
+
+TEST(HashTableBounce, ATableNeverFilledAnswersAsAnEmptyOne) {
+    CHashTableBounce clTable(0, CHashTableBounce::nStringCompare, CHashTableBounce::dwStringHashVal);
+    EXPECT_EQ(clTable.pGetElement("a"), nullptr);
+    EXPECT_FALSE(clTable.xbDeleteElement("a"));
+    uint32_t nPos = 0;
+    EXPECT_FALSE(clTable.bParseTable(&nPos, false, nullptr));
+    EXPECT_FALSE(clTable.bParseSetElement(1, nullptr));
+    clTable.xDeleteAll();
+    clTable.xAddElement("a", pWord(1));
+    EXPECT_EQ(clTable.pGetElement("a"), pWord(1));
+    EXPECT_EQ(clTable.dwGetNumElement(), 1u);
 }
 
 TEST(HashTableBounce, ANewerEntryHidesAnEqualKey) {
