@@ -23,9 +23,10 @@ bool bWordChar(unsigned char c) {
 
 std::vector<stToken> xaclTokenize(std::string_view svText) {
     std::vector<stToken> aclTokens;
-    // Room for the tokens of a short statement at once, in a block small enough for the allocator's quick sizes: the
-    // tokens are not moved again and again as they grow.
-    aclTokens.reserve(std::min<std::size_t>(svText.size() / 5 + 2, 25));
+    // Room for the tokens of a short statement at once, in a block within the allocator's quick sizes (a kibibyte):
+    // the tokens are not moved again and again as they grow, and a larger first block cost more than the moves.
+    constexpr std::size_t nQuickRoom = 1024 / sizeof(stToken);
+    aclTokens.reserve(std::min(svText.size() / 5 + 2, nQuickRoom));
     std::size_t i = 0;
     const auto nAt = [](std::size_t n) { return static_cast<uint32_t>(n + 1); };
     while (true) {
