@@ -160,10 +160,8 @@ void CDataAccess::xCopyRecordItems(CDataAccess* pclSource, CRecord* pclSourceRec
 
 void CDataAccess::xCopyRecordItems(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, CRecord* pclSourceRecord,
                                    uint32_t dwOptions) {
-    if ((dwOptions & copyopt::ResetFirst) || pclPlan->m_nCopiesByName < CRecordCopyPlan::CopiesByNameFirst) {
-        ++pclPlan->m_nCopiesByName;
+    if (dwOptions & copyopt::ResetFirst)
         return xCopyRecordItems(pclSource, pclSourceRecord, nullptr, nullptr, dwOptions);
-    }
     if (!__bPlanFits(*pclPlan, pclSource, dwOptions)) __MakePlan(pclPlan, pclSource, dwOptions);
     if (!pclPlan->m_bUsable || !__xbCopyByPlan(*pclPlan, pclSource, pclSourceRecord, dwOptions))
         xCopyRecordItems(pclSource, pclSourceRecord, nullptr, nullptr, dwOptions);
@@ -192,7 +190,6 @@ bool CDataAccess::__bPlanFits(const CRecordCopyPlan& clPlan, const CDataAccess* 
 void CDataAccess::__MakePlan(CRecordCopyPlan* pclPlan, CDataAccess* pclSource, uint32_t dwOptions) {
     const std::span<CItemData* const> apclSource = pclSource->clGetItemDatas();
     CRecordCopyPlan clPlan;
-    clPlan.m_nCopiesByName = pclPlan->m_nCopiesByName;
     clPlan.m_pclTarget = this;
     clPlan.m_pclSource = pclSource;
     clPlan.m_dwOptions = dwOptions;

@@ -10,14 +10,9 @@ class CItemData;
 /// What CDataAccess::xCopyRecordItems does for every item that two accesses share, worked out once for that pair: the
 /// items whose values lie in the same form on both sides go as runs of bytes with their null flags, the others one by
 /// one as before. A result set keeps one for its fill and one for the program's side of its source, and the copy
-/// makes it, after its first few copies, and again whenever the items of either access are no longer those it was
-/// made from.
+/// makes it at its first use, and again whenever the items of either access are no longer those it was made from: a
+/// pairing costs less than the copies by name of the records of even a 10-record view.
 class CRecordCopyPlan {
-public:
-    /// A pairing costs about as much as a few copies by name: the first copies, those of a small result set, do
-    /// without one.
-    static constexpr uint32_t CopiesByNameFirst = 16;
-
 private:
     friend class CDataAccess;
 
@@ -35,7 +30,6 @@ private:
         uint32_t nSize;
     };
 
-    uint32_t m_nCopiesByName = 0;
     const CDataAccess* m_pclTarget = nullptr;
     const CDataAccess* m_pclSource = nullptr;
     uint32_t m_dwOptions = 0;

@@ -115,7 +115,7 @@ protected:
 
 // One plan serves every pair in turn, so that each copy also shows that a plan made for another pair is made again:
 // from the views into the program's records, as a read does, and from the file into the views, as their fill does.
-// A plan's first copies go by name; the second pass copies through it from its first pair on.
+// Both passes copy through the plan; the second begins on the plan of the first pass's last pair.
 TEST_F(RecordCopyPlan, LeavesEachRecordAsTheCopyByNameDoesAndFailsAsItDoes) {
     AddRecords();
     CDataAccess* pclMany = pclFile(Many);
@@ -134,7 +134,6 @@ TEST_F(RecordCopyPlan, LeavesEachRecordAsTheCopyByNameDoesAndFailsAsItDoes) {
     CRecordCopyPlan clPlan;
     uint32_t nRefusals = 0;
     uint32_t nCopies = 0;
-    static_assert(CRecordCopyPlan::CopiesByNameFirst <= 18, "a pass makes 18 copies");
     for (int nPass = 0; nPass < 2; ++nPass) {
         for (const auto& [pclSource, pclTarget, dwOptions] : astPairs) {
             SCOPED_TRACE(std::string(pclSource->pszGetName()) + " into " + pclTarget->pszGetName());
