@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Columns.h"
@@ -47,12 +49,77 @@ enum : int32_t { JoinInner = 0, JoinFull = 1, JoinRight = 2, JoinLeft = 3 };
     throw CXError(err::SQLNotSupported, pszWhat);
 }
 
+/// The accesses that a failed statement gives back, closed only once its error has let go of the access that it
+/// names: an error holds the access where it arose, and a close while the error is still in flight would take that
+/// hold for the last one, free the access, and leave the error pointing at it.
+class CFailureCloses {
+public:
+    explicit CFailureCloses(ITableManager* piManager) : m_piManager(piManager), m_pclOuter(s_pclCurrent) {
+        s_pclCurrent = this;
+    }
+    ~CFailureCloses() {
+        s_pclCurrent = m_pclOuter;
+        CloseAll();
+    }
+    CFailureCloses(const CFailureCloses&) = delete;
+    CFailureCloses& operator=(const CFailureCloses&) = delete;
+
+    /// Keeps the access for the end of the failure; false when it must be closed at once.
+    static bool bDefer(IDataAccess* piAccess) noexcept {
+        if (!s_pclCurrent) return false;
+        try {
+            s_pclCurrent->m_apiAccesses.push_back(piAccess);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    /// Closes the accesses given back, in their order. One that the error names stays the error's, whose release
+    /// closes it last, and through which the command may mend the file and run again; one that the error names inside
+    /// another access, which closes it, gives the error's hold to that close.
+    void Release(CXError* pclError) {
+        if (CRZUnknown* pclNamed = pclError->pclGetDataAccess()) {
+            const auto itNamed = std::ranges::find_if(
+                m_apiAccesses, [&](IDataAccess* piAccess) { return static_cast<CRZUnknown*>(piAccess) == pclNamed; });
+            if (itNamed != m_apiAccesses.end()) {
+                m_apiAccesses.erase(itNamed);
+            } else {
+                pclNamed->dwAddRef();
+                pclError->DeleteInfo(EIT_DATAACCESS);
+            }
+        }
+        CloseAll();
+    }
+
+private:
+    void CloseAll() noexcept {
+        for (IDataAccess* piAccess : std::exchange(m_apiAccesses, {})) {
+            try {
+                m_piManager->CloseDataAccess(piAccess);
+            } catch (...) {
+                // The statement reports its own failure; a close that fails too leaves what it could not free.
+            }
+        }
+    }
+
+    static thread_local CFailureCloses* s_pclCurrent;
+    ITableManager* const m_piManager;
+    CFailureCloses* const m_pclOuter;
+    std::vector<IDataAccess*> m_apiAccesses;
+};
+
+thread_local CFailureCloses* CFailureCloses::s_pclCurrent = nullptr;
+
 /// An access that the manager gave and that nothing has adopted yet goes back to it on failure.
 class COwnedAccess {
 public:
-    COwnedAccess(ITableManager* piManager, IDataAccess* piAccess) : m_piManager(piManager), m_piAccess(piAccess) {}
+    COwnedAccess(ITableManager* piManager, IDataAccess* piAccess)
+        : m_piManager(piManager), m_piAccess(piAccess), m_nUncaught(std::uncaught_exceptions()) {}
     ~COwnedAccess() {
-        if (m_piAccess) m_piManager->CloseDataAccess(m_piAccess);
+        if (!m_piAccess) return;
+        if (std::uncaught_exceptions() > m_nUncaught && CFailureCloses::bDefer(m_piAccess)) return;
+        m_piManager->CloseDataAccess(m_piAccess);
     }
     COwnedAccess(const COwnedAccess&) = delete;
     COwnedAccess& operator=(const COwnedAccess&) = delete;
@@ -64,6 +131,7 @@ public:
 private:
     ITableManager* const m_piManager;
     IDataAccess* m_piAccess;
+    const int m_nUncaught;
 };
 
 /// A name that no access of the program has, for the nodes inside a statement.
@@ -1071,10 +1139,16 @@ void CBuilder::xBuildWrite(const char* pszName, stStatement& clStatement) {
 
 IDataAccess* xpiBuildStatement(ITableManager* piManager, const char* pszName, uint32_t nMode, stStatement& clStatement,
                                const std::string& sText) {
-    CBuilder clBuilder(piManager, nMode, sText);
-    if (clStatement.eKind != stStatement::eSTATEMENT::Select) {
-        clBuilder.xBuildWrite(pszName, clStatement);
-        return nullptr;
+    CFailureCloses clCloses(piManager);
+    try {
+        CBuilder clBuilder(piManager, nMode, sText);
+        if (clStatement.eKind != stStatement::eSTATEMENT::Select) {
+            clBuilder.xBuildWrite(pszName, clStatement);
+            return nullptr;
+        }
+        return clBuilder.xBuildSelect(pszName, *clStatement.pclSelect, eWANT::Top).piAccess;
+    } catch (CXError& clError) {
+        clCloses.Release(&clError);
+        throw;
     }
-    return clBuilder.xBuildSelect(pszName, *clStatement.pclSelect, eWANT::Top).piAccess;
 }

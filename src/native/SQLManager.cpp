@@ -286,7 +286,8 @@ void CSQLManager::_xSupprimeRequete(const char* pszName) {
 }
 
 bool CSQLManager::xbSQLExec(int32_t* pnOut, const char* pszSQL, const char* pszName) {
-    *pnOut = 1;
+    // A statement that fails, whether it says so or raises the engine's error, has not run.
+    *pnOut = 0;
     CSQLConnexion* pclConnection = _xpclGetCurrent();
     if (_xpclGetRequete(pszName, true)) {
         int32_t nClosed = 0;

@@ -100,6 +100,74 @@ case("an index or full-text file whose header is gone is a damaged one, rebuilt 
     end
 end)
 
+case("a statement on a file whose index is damaged fails with the index's error, or runs on it rebuilt", function()
+    WriteAnalysis("set.rzd", {Name = "Set", Files = {{Name = "T", Items = {
+        {Name = "Code", Type = vItemInteger4, KeyType = vUniqueKey},
+        {Name = "Name", Type = vItemText, Size = 20, KeyType = vDuplicatesKey}, {Name = "N", Type = vItemInteger4}}},
+        {Name = "U", Items = {{Name = "Id", Type = vItemInteger4, KeyType = vUniqueKey},
+                              {Name = "Code", Type = vItemInteger4}}}}})
+    equal(SQLConnecte("set.rzd", "", ""), -1)
+    assert(VCreation("T") and VCreation("U"))
+    local stale
+    for n = 1, 3000 do
+        if n == 1001 then
+            assert(VClose("T"))
+            stale = read_file(data_path("t.ndx"))
+        end
+        assert(add("T", {Code = n, Name = "n" .. n, N = n}))
+    end
+    for id = 1, 3 do assert(add("U", {Id = id, Code = id * 10})) end
+    assert(VClose("*"))
+    local whole = read_file(data_path("t.ndx"))
+    local zeroed = whole:sub(1, 4096) .. ("\0"):rep(#whole - 4096)
+
+    local function column(item)
+        local found = {}
+        ok(VReadFirst("Q"))
+        while not VOut("Q") do
+            found[#found + 1] = File("Q")[item]
+            ok(VReadNext("Q"))
+        end
+        return found
+    end
+    local function n_of(code)
+        ok(VReadSeekFirst("T", "Code", code))
+        return V.Found and File("T").N or "none"
+    end
+    local select = "SELECT Code, N FROM T WHERE Code BETWEEN 1999 AND 2001"
+    -- The header page left whole and the rest zeroed, the second half cut, or an older copy; and the file on the
+    -- inner side of a join, and under each write, which opens it through its own access.
+    local runs = {
+        {"zeroed", zeroed, select, function() return column("N") end, {1999, 2000, 2001}},
+        {"cut", whole:sub(1, #whole // 2), select, function() return column("N") end, {1999, 2000, 2001}},
+        {"stale", stale, select, function() return column("N") end, {1999, 2000, 2001}},
+        {"join", zeroed, "SELECT U.Id, T.N FROM U JOIN T ON T.Code = U.Code", function() return column("N") end,
+         {10, 20, 30}},
+        {"update", zeroed, "UPDATE T SET N = 0 WHERE Code = 5", function() return n_of(5) end, 0},
+        {"delete", zeroed, "DELETE FROM T WHERE Code = 6", function() return n_of(6) end, "none"},
+        {"insert", zeroed, "INSERT INTO T (Code, Name, N) VALUES (5000, 'x', 7)", function() return n_of(5000) end, 7},
+    }
+    for _, run in ipairs(runs) do
+        local name, bytes, statement, result, expected = table.unpack(run)
+        write_file(data_path("t.ndx"), bytes)
+        V.AutoIndexingLimit = 0
+        fails(70012, VExecuteSQLQuery("Q", statement))
+        -- The language's SQL functions say that the statement did not run.
+        local done, message, code = SQLExec(statement, "S")
+        equal({done, code}, {0, 70012}, name)
+        assert(message:find("t.ndx", 1, true), message)
+        assert(VClose("*"))
+
+        -- On a server the statement runs beside its files, and fails with the index's error whatever the setting.
+        if not require("support.server").wanted() then
+            V.AutoIndexingLimit = 100000
+            ok(VExecuteSQLQuery("Q", statement))
+            equal({result(), ok(VCheckIndex("T"))}, {expected, 0}, name)
+            assert(VClose("*"))
+        end
+    end
+end)
+
 local_only("a full-text search is no filter of a server's file")
 case("the check of a file's indexes finds the damage that the next read of them meets", function()
     local search = "MATCH(Title, Note) AGAINST('fruit')"
