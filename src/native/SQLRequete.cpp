@@ -150,8 +150,17 @@ int64_t CSQLRequete::_nCompteNbEnregParcours() {
     return llCount;
 }
 
+// A query with no rows to browse (its statement failed, or wrote and selected nothing) is out of its rows at once, and
+// says so: a loop that waits for SQL.EnDehors must end.
+bool CSQLRequete::_bHorsRequete(bool bQuiet) {
+    m_bOut = 1;
+    m_llCurrent = 0;
+    if (!bQuiet) SetVarSQL55Context(m_pclContext);
+    return false;
+}
+
 bool CSQLRequete::_bDeplaceDansRequete(eDIRECTION eDirection, bool bQuiet) {
-    if (!m_pclDataAccess) return false;
+    if (!m_pclDataAccess) return _bHorsRequete(bQuiet);
     std::optional<CCriticalScope<CCriticalSection>> clFetch;
     if (m_bFetching) {
         clFetch.emplace(m_clFetchLock);
@@ -193,7 +202,7 @@ bool CSQLRequete::_bDeplaceDansRequete(eDIRECTION eDirection, bool bQuiet) {
 }
 
 bool CSQLRequete::bSQLPremier(CContext*, int64_t llRows) {
-    if (!m_pclDataAccess) return false;
+    if (!m_pclDataAccess) return _bHorsRequete(false);
     if (llRows < 1 || m_bBrowsed) {
         m_bBrowsed = 1;
         if (!m_bCounted) m_llRows = _nCompteNbEnreg();

@@ -84,6 +84,7 @@ protected:
     /// Publishes the query's state in its context's SQL variables.
     void SetVarSQL55Context(CContext* pclContext) const;
     virtual bool _bDeplaceDansRequete(eDIRECTION eDirection, bool bQuiet);
+    bool _bHorsRequete(bool bQuiet);
     virtual void _ListeAffecteTitreColonne();
     virtual int64_t _nCompteNbEnreg();
     int64_t _nCompteNbEnregParcours();

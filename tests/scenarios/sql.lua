@@ -304,4 +304,23 @@ case("ODBC: quotes, semicolons and braces in a value change no connect string", 
     with_odbc("odbc_connect")
 end)
 
+case("own files: a query that failed or wrote no rows is out at once when browsed", function()
+    shop()
+    equal(SQLConnecte("shop.rzd", "", ""), -1)
+    assert(VCreation("Customer"))
+    assert(add("Customer", {Id = 1, Name = "ann"}))
+    for _, statement in ipairs {"SELECT Id FROM Nowhere", "UPDATE Customer SET Name = 'bob' WHERE Id = 1"} do
+        equal(SQLExec("SELECT Id, Name FROM Customer", "Q"), 1)
+        SQLPremier("Q")
+        equal(SQL.EnDehors, false)
+        SQLExec(statement, "R")
+        SQLPremier("R")
+        equal(SQL.EnDehors, true)
+        SQLSuivant("R")
+        equal(SQL.EnDehors, true)
+        SQLDernier("R")
+        equal(SQL.EnDehors, true)
+    end
+end)
+
 return run()
