@@ -168,7 +168,6 @@ end)
 
 -- The reads that ask for no lock, which a shared file makes first without the system's locks, meet another process's
 -- read-and-write lock as any read does: refused after their tries, or waiting for it while they have tries left.
-local_only("clients meet each other's locks in the server's one table, not through processes' announcements")
 case("a seek and a browse without a lock meet another process's read-and-write lock", function()
     local counter = open_counters()
     for _, what in ipairs {"record", "file"} do
