@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "base/LittleEndian.h"
 
@@ -89,17 +90,37 @@ uint32_t dwChecksum(const void* pData, std::size_t nSize, uint32_t dwSoFar) {
     return ~dwByTable(pby, nSize, ~dwSoFar);
 }
 
-CChecksumShift::CChecksumShift(std::size_t nZeros) : m_nZeros(nZeros), m_aadwByByte{} {
+namespace {
+
+/// Past no bytes a register stays as it is: each byte of it gives itself.
+constexpr CChecksumShift::Tables aadwPastNothing = [] {
+    CChecksumShift::Tables aadwMade{};
+    for (uint32_t nByte = 0; nByte < 4; ++nByte)
+        for (uint32_t i = 0; i < 256; ++i) aadwMade[nByte][i] = i << (8 * nByte);
+    return aadwMade;
+}();
+
+}  // namespace
+
+CChecksumShift::CChecksumShift(std::size_t nZeros) : m_nZeros(nZeros) {
+    if (nZeros == 0) {
+        // Owns nothing: the constant lives as long as the program.
+        m_paadwByByte = std::shared_ptr<const Tables>(std::shared_ptr<const Tables>(), &aadwPastNothing);
+        return;
+    }
     constexpr std::size_t Chunk = 256;
     static constexpr std::array<uint8_t, Chunk> abyZeros{};
+    auto paadwMade = std::make_shared<Tables>();
+    Tables& aadwByByte = *paadwMade;
     for (int nBit = 0; nBit < 32; ++nBit) {
         // A running sum is carried by the raw register, without the complements at both ends.
         uint32_t dwRegister = 1U << nBit;
         for (std::size_t nDone = 0; nDone < nZeros; nDone += Chunk)
             dwRegister = ~dwChecksum(abyZeros.data(), std::min(Chunk, nZeros - nDone), ~dwRegister);
         for (uint32_t i = 0; i < 256; ++i)
-            if (i >> (nBit % 8) & 1) m_aadwByByte[nBit / 8][i] ^= dwRegister;
+            if (i >> (nBit % 8) & 1) aadwByByte[nBit / 8][i] ^= dwRegister;
     }
+    m_paadwByByte = std::move(paadwMade);
 }
 
 uint32_t dwChecksumOfChange(uint32_t dwFormer, const void* pOld, const void* pNew, std::size_t nSize,

@@ -138,9 +138,14 @@ TEST(Checksum, OfAChangeIsThatOfTheChangedBytes) {
         std::string sAfter = sBefore;
         for (std::size_t i = stC.nOffset; i < stC.nOffset + stC.nSize; ++i)
             sAfter[i] = static_cast<char>(~sAfter[i] + i);
-        const CChecksumShift clAfter(stC.nLength - stC.nOffset - stC.nSize);
+        // Made for its count as a file does, over one made for another, and kept as a copy while the first one is
+        // made for yet another count: each carries the sum past its own count.
+        CChecksumShift clAfter;
+        clAfter = CChecksumShift(stC.nLength - stC.nOffset - stC.nSize);
+        const CChecksumShift clKept = clAfter;
+        clAfter = CChecksumShift(stC.nLength - stC.nOffset - stC.nSize == 0 ? 5 : 0);
         EXPECT_EQ(dwChecksumOfChange(dwChecksum(sBefore.data(), sBefore.size()), &sBefore[stC.nOffset],
-                                     &sAfter[stC.nOffset], stC.nSize, clAfter),
+                                     &sAfter[stC.nOffset], stC.nSize, clKept),
                   dwChecksum(sAfter.data(), sAfter.size()))
             << stC.nLength << " " << stC.nOffset << " " << stC.nSize;
     }
