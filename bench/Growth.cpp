@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,13 @@ private:
     int32_t m_nData;
     std::vector<char> m_acBuffer;
 };
+
+/// The processor time that the process has had, in seconds.
+double dProcessorSeconds() {
+    timespec stNow{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stNow);
+    return static_cast<double>(stNow.tv_sec) + static_cast<double>(stNow.tv_nsec) / 1e9;
+}
 
 void CheckCommand(bool bDone, const char* pszCommand, const char* pszFile) {
     if (!bDone) Fail(std::string(pszCommand) + " on " + pszFile + ": " + sEngineError());
@@ -304,8 +312,12 @@ void Maintain(const stGrowthOptions& stO) {
 
 /// One reader, then four at once, each in a process of its own, seek in the grown file in multi-user mode for the
 /// same span of time.
+/// Each reader also tells the processor time that it had while it sought: on a busy machine four processes may get
+/// less of it each than one, which the seeks per second of processor time tell apart from a slower seek.
 void Read(const stGrowthOptions& stO) {
-    std::printf("\n| readers | seeks per second, all together | per reader |\n|---|---|---|\n");
+    std::printf(
+        "\n| readers | seeks per second, all together | per reader | processor time per reader, share of the span | "
+        "seeks per second of processor time, per reader |\n|---|---|---|---|---|\n");
     double adTotal[2] = {};
     const int anReaders[2] = {1, 4};
     for (int nStep = 0; nStep < 2; ++nStep) {
@@ -318,13 +330,18 @@ void Read(const stGrowthOptions& stO) {
         for (int n = 0; n < anReaders[nStep]; ++n)
             astChildren.push_back(stSpawn({"reader", stO.sFolder, std::to_string(stO.nLarge), std::to_string(llStart),
                                            std::to_string(stO.dReaderSeconds), std::to_string(nSeed + 2 + n)}));
+        double dSeeksAll = 0, dProcessorAll = 0;
         for (stChild& stC : astChildren) {
             const std::string sOutput = sCollect(stC);
-            double dSeeks = 0;
-            if (std::sscanf(sOutput.c_str(), "%lf", &dSeeks) != 1) Fail("a reader gave " + sOutput);
+            double dSeeks = 0, dProcessor = 0;
+            if (std::sscanf(sOutput.c_str(), "%lf %lf", &dSeeks, &dProcessor) != 2) Fail("a reader gave " + sOutput);
             adTotal[nStep] += dSeeks / stO.dReaderSeconds;
+            dSeeksAll += dSeeks;
+            dProcessorAll += dProcessor;
         }
-        std::printf("| %d | %.0f | %.0f |\n", anReaders[nStep], adTotal[nStep], adTotal[nStep] / anReaders[nStep]);
+        std::printf("| %d | %.0f | %.0f | %.3f | %.0f |\n", anReaders[nStep], adTotal[nStep],
+                    adTotal[nStep] / anReaders[nStep], dProcessorAll / anReaders[nStep] / stO.dReaderSeconds,
+                    dProcessorAll > 0 ? dSeeksAll / dProcessorAll : 0.0);
     }
     const double dRatio = adTotal[1] / adTotal[0];
     std::printf("\nfour readers give %.2f times the seeks of one (at least %.1f: %s)\n", dRatio, dLeastReaderGain,
@@ -457,14 +474,16 @@ int nRunGrowthChild(int nArgs, char** ppszArgs) {
             const std::chrono::system_clock::time_point clStart{std::chrono::milliseconds(std::stoll(ppszArgs[5]))};
             std::this_thread::sleep_until(clStart);
             const auto clEnd = CClock::now() + std::chrono::duration<double>(std::stod(ppszArgs[6]));
+            const double dProcessorBefore = dProcessorSeconds();
             uint64_t nSeeks = 0;
             while (CClock::now() < clEnd) {
                 for (int n = 0; n < 64; ++n)
                     Seek(pszGrowthFile, clRecord, nRecords, static_cast<int32_t>(clRandom() % nRecords));
                 nSeeks += 64;
             }
+            const double dProcessor = dProcessorSeconds() - dProcessorBefore;
             CloseFile(pszGrowthFile);
-            std::printf("%llu\n", static_cast<unsigned long long>(nSeeks));
+            std::printf("%llu %.6f\n", static_cast<unsigned long long>(nSeeks), dProcessor);
             return 0;
         }
         Fail("no such child: " + sRole);
