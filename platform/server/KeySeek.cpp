@@ -1,7 +1,6 @@
 // A place that the client names comes as the bytes of a key, which the local access does not search for: its searches
-// take values. The browse position of the key is put instead on the pair of that key and record number, and the read
-// of the current record finds the entry that follows the pair in the index, as it does for a position whose record
-// is gone.
+// take values. The browse position of the key is put instead on the pair of that key and record number, and the index
+// finds the entry that follows the pair, as it does for a position whose record is gone.
 #include "platform/server/KeySeek.h"
 
 #include <algorithm>
@@ -9,12 +8,14 @@
 #include <vector>
 
 #include "access/DataAccess.h"
+#include "access/TableAccess.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItemKeyBTree.h"
 #include "items/Record.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
+#include "tables/Table.h"
 
 bool bBrowseFromCurrent(CDataAccess& clAccess, const char* pszItem) {
     try {
@@ -25,15 +26,38 @@ bool bBrowseFromCurrent(CDataAccess& clAccess, const char* pszItem) {
     }
 }
 
+namespace {
+
+/// The order of a key and its record number against the place of `abyKey` and `llRecord` along the item: keys compare
+/// over the length of `abyKey`, in the index's order, and then by their record numbers.
+int nOrderToPlace(CItemData& clItem, const void* pKey, int64_t llFound, std::span<const uint8_t> abyKey,
+                  int64_t llRecord) {
+    const auto nCompared = static_cast<uint32_t>(std::min<size_t>(abyKey.size(), clItem.pclGetItem()->nGetKeySize()));
+    const int nOrder = pKey ? clItem.pclGetLastItem()->xnCompare(pKey, abyKey.data(), nCompared) : 0;
+    if (nOrder != 0) return nOrder;
+    return llFound < llRecord ? -1 : llFound > llRecord ? 1 : 0;
+}
+
+/// Moves the item's position by one entry of the index, or onto one, without reading the entry's record: a record that
+/// another holds is met only by the read of the one that the seek finds, as on a local file. False when there is no
+/// entry there.
+bool bStepInIndex(CTable& clTable, CTableAccess& clAccess, CItemData* pclItem, ePARSEDIRECTION eDirection) {
+    try {
+        clTable.xSkipRecord(&clAccess, &pclItem, eDirection, 1, 0, nullptr);
+        return true;
+    } catch (const CXException_EOF&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                   bool bForward) {
     CItemData* pclItemData = clAccess.xpclGetItemData(pszItem);
-    const CItem* pclItem = pclItemData->pclGetItem();
     CRecord* pclRecord = clAccess.pclGetCurrentRecord();
-    const auto* pbyKey = pclRecord->vxpGetKeyValue(&clAccess, pclItem);
-    const auto nCompared = static_cast<uint32_t>(std::min<size_t>(abyKey.size(), pclItem->nGetKeySize()));
-    int nOrder = pbyKey ? pclItemData->pclGetLastItem()->xnCompare(pbyKey, abyKey.data(), nCompared) : 0;
-    if (nOrder == 0) nOrder = pclRecord->llGetRecNum() < llRecord ? -1 : pclRecord->llGetRecNum() > llRecord ? 1 : 0;
+    const int nOrder = nOrderToPlace(*pclItemData, pclRecord->vxpGetKeyValue(&clAccess, pclItemData->pclGetItem()),
+                                     pclRecord->llGetRecNum(), abyKey, llRecord);
     return bForward ? nOrder > 0 : nOrder < 0;
 }
 
@@ -42,7 +66,9 @@ bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<con
     using enum ePARSEDIRECTION;
     CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
     auto* pclPosition = dynamic_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
-    if (!pclItem->pclGetItem()->bIsKey() || !pclPosition) return false;
+    auto* pclTableAccess = dynamic_cast<CTableAccess*>(&clAccess);
+    CTable* pclTable = pclTableAccess ? pclTableAccess->pclGetTable() : nullptr;
+    if (!pclItem->pclGetItem()->bIsKey() || !pclPosition || !pclTable) return false;
 
     // The bytes that a shorter key leaves are the lowest before its records and the highest after them, in a rising
     // order of bytes.
@@ -57,37 +83,48 @@ bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<con
     // A place that is no entry of a leaf: the index looks the pair up.
     pclPosition->SetLeafOffset(0);
     pclPosition->vUnvalidate();
-    clAccess.xVLitxxx(pszItem, Current, 1, ullOptions);
 
-    // The entry read is the first at or after the pair: forward it is the one sought, unless it is the record of the
-    // place itself; backward the one sought comes before it.
-    const auto bBeyond = [&] { return bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward); };
-    const ePARSEDIRECTION eOnward = bForward ? Next : Previous;
-    const ePARSEDIRECTION eBack = bForward ? Previous : Next;
-    if (bForward && !clAccess.bGetVEnDehors() && !bBeyond()) clAccess.xVLitxxx(pszItem, Next, 1, ullOptions);
+    // The place is found among the entries of the index, which hold the keys: the records beside it are not read.
+    const auto bStep = [&](ePARSEDIRECTION eDirection) {
+        return bStepInIndex(*pclTable, *pclTableAccess, pclItem, eDirection);
+    };
+    const auto nOrder = [&] {
+        return nOrderToPlace(*pclItem, pclPosition->pGetValue(), pclPosition->llGetRecNum(), abyKey, llRecord);
+    };
+    const auto bBeyond = [&] { return bForward ? nOrder() > 0 : nOrder() < 0; };
+
+    // The entry reached is the first at or after the pair: forward it is the one sought, unless it is the record of
+    // the place itself; backward the one sought comes before it.
+    bool bOn = bStep(Current);
+    if (bForward && bOn && !bBeyond()) bOn = bStep(Next);
     if (!bForward) {
-        if (clAccess.bGetVEnDehors())
-            clAccess.xVLitxxx(pszItem, Last, 1, ullOptions);
-        else if (bBeyondPlace(clAccess, pszItem, abyKey, llRecord, false))
+        if (!bOn)
+            bOn = bStep(Last);
+        else if (nOrder() < 0)
             return false;
         else
-            clAccess.xVLitxxx(pszItem, Previous, 1, ullOptions);
+            bOn = bStep(Previous);
     }
-    if (clAccess.bGetVEnDehors()) {
-        // Nothing lies beyond: the nearest record on the other side must fall short of the place.
-        clAccess.xVLitxxx(pszItem, bForward ? Last : First, 1, ullOptions);
-        if (clAccess.bGetVEnDehors()) return true;
-        if (bBeyond()) return false;
-        clAccess.xVLitxxx(pszItem, eOnward, 1, ullOptions);
+    if (!bOn) {
+        // Nothing lies beyond: the nearest entry on the other side must fall short of the place. The browse then runs
+        // off the end of the item from there, or from an empty index, and the access is out.
+        if (bStep(bForward ? Last : First)) {
+            if (bBeyond()) return false;
+            clAccess.xVLitxxx(pszItem, bForward ? Next : Previous, 1, ullOptions);
+        } else {
+            clAccess.xVLitxxx(pszItem, bForward ? First : Last, 1, ullOptions);
+        }
         return clAccess.bGetVEnDehors();
     }
     if (!bBeyond()) return false;
-    // The record before it, on the way to it, must fall short of the place, or the index has another order.
-    const int64_t llFound = clAccess.pclGetCurrentRecord()->llGetRecNum();
-    clAccess.xVLitxxx(pszItem, eBack, 1, ullOptions);
-    if (!clAccess.bGetVEnDehors() && bBeyond()) return false;
+    // The entry before it, on the way to it, must fall short of the place, or the index has another order.
+    const int64_t llFound = pclPosition->llGetRecNum();
+    if (bStep(bForward ? Previous : Next) && bBeyond()) return false;
+    // Only the record found is read, and it must still stand where its entry did.
     clAccess.xVLit(llFound, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
-    if (clAccess.bGetVEnDehors() || !bBrowseFromCurrent(clAccess, pszItem)) return false;
+    if (clAccess.bGetVEnDehors() || !bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward) ||
+        !bBrowseFromCurrent(clAccess, pszItem))
+        return false;
     pclItem->StartParsing(false, false);
     return true;
 }

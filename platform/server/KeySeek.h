@@ -22,8 +22,8 @@ bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const ui
                   bool bForward);
 
 /// Puts the access on the first record beyond a place, as bBeyondPlace tells; out when there is none. The index is
-/// searched for the place, and only the records beside it are read. The local filter must be off. False, with the
-/// access anywhere, for an item that is no key of a local file set, and when the index does not order the bytes as
-/// they compare, so that the caller must find the record itself.
+/// searched for the place, and only the record found is read: a record beside it that another holds refuses nothing.
+/// The local filter must be off. False, with the access anywhere, for an item that is no key of a local file set, and
+/// when the index does not order the bytes as they compare, so that the caller must find the record itself.
 bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                        bool bForward, uint64_t ullOptions);

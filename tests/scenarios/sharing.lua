@@ -147,6 +147,68 @@ case("a locked read that waits for a record reads it as it stands once the lock 
     end
 end)
 
+-- Holds the record of Id 2 under a read-and-write lock, or the whole file, until the file "release" appears; lets it go
+-- 0.3 s later. A case that failed before it released them is not waited for beyond two minutes.
+role("hold for reads", function(what)
+    open_counters()
+    if what == "file" then
+        assert(VLockFile("Counter", vLockReadWrite))
+    else
+        assert(VReadSeekFirst("Counter", "Id", 2, vLockReadWrite))
+    end
+    assert(io.open("held", "w")):close()
+    local deadline = os.time() + 120
+    while not io.open("release") and os.time() < deadline do Sleep(10) end
+    os.execute("sleep 0.3")
+    if what == "file" then
+        assert(VUnlockFile("Counter"))
+    else
+        assert(VUnlockRecNum("Counter"))
+    end
+end)
+
+-- The reads that ask for no lock, which a shared file makes first without the system's locks, meet another process's
+-- read-and-write lock as any read does: refused after their tries, or waiting for it while they have tries left.
+case("a seek and a browse without a lock meet another process's read-and-write lock", function()
+    local counter = open_counters()
+    for _, what in ipairs {"record", "file"} do
+        for _, path in ipairs {"held", "release"} do os.remove(path) end
+        assert(VClose("*") and VCreation("Counter"))
+        for id = 1, 3 do assert(add("Counter", {Id = id, Count = 10 * id})) end
+        local process = start("hold for reads", what)
+        while not io.open("held") do end
+        V.NbRetry = 1
+        for _ = 1, 2 do
+            fails(70100, VReadSeekFirst("Counter", "Id", 2))
+            if what == "record" then
+                -- A seek of a record beside the one held, from either side and under a lock of its own, reads it.
+                for _, seek in ipairs {{"VReadSeekFirst", 3}, {"VReadSeekLast", 1}, {"VReadSeekFirst", 3, vLockWrite}} do
+                    assert(_G[seek[1]]("Counter", "Id", table.unpack(seek, 2)))
+                    equal(counter.Count, 10 * seek[2], seek[1])
+                end
+                assert(VUnlockRecNum("Counter"))
+                assert(VReadFirst("Counter", "Id"))
+                equal(counter.Id, 1, what)
+                fails(70100, VReadNext("Counter", "Id"))
+                assert(VReadLast("Counter", "Id"))
+                equal(counter.Id, 3, what)
+                fails(70100, VReadPrevious("Counter", "Id"))
+            else
+                fails(70100, VReadSeekFirst("Counter", "Id", 3))
+                fails(70100, VReadFirst("Counter", "Id"))
+            end
+        end
+        -- With tries enough, the read waits for the lock to go.
+        V.NbRetry = 100
+        assert(io.open("release", "w")):close()
+        assert(VReadSeekFirst("Counter", "Id", 2))
+        equal(counter.Count, 20, what)
+        assert(process:close())
+        assert(VReadFirst("Counter", "Id") and VReadNext("Counter", "Id") and VReadNext("Counter", "Id"))
+        equal(counter.Id, 3, what)
+    end
+end)
+
 role("reword", function()
     assert(VMode(vModeMulti))
     local texts = describe_texts()
