@@ -50,7 +50,51 @@ bool bStepInIndex(CTable& clTable, CTableAccess& clAccess, CItemData* pclItem, e
     }
 }
 
+/// The local table whose index the item's position steps in, and the access as a table's; null for an item that is no
+/// key of a local file set, and while a filter of the access's own condition is on, whose steps read the records.
+CTable* pclIndexedTable(CDataAccess& clAccess, CItemData& clItem, CTableAccess** ppclTableAccess) {
+    auto* pclTableAccess = dynamic_cast<CTableAccess*>(&clAccess);
+    if (!pclTableAccess || !clItem.pclGetItem()->bIsKey() ||
+        !dynamic_cast<CLastItemKeyBTree*>(clItem.pclGetLastItem()) || clAccess.bActiveISQLFilter())
+        return nullptr;
+    *ppclTableAccess = pclTableAccess;
+    return pclTableAccess->pclGetTable();
+}
+
+/// Puts the item's position on the pair of a key and a record number, which the next step in the index looks up. The
+/// search that the position stands in stays when it is kept.
+void PutOnPair(CItemData& clItem, CLastItemKeyBTree& clPosition, std::span<const uint8_t> abyKey, int64_t llRecord,
+               bool bKeepSearch = false) {
+    // The bytes that a shorter key leaves are the lowest before its records and the highest after them, in a rising
+    // order of bytes.
+    const uint32_t nKeySize = clItem.pclGetItem()->nGetKeySize();
+    std::vector<uint8_t> abyPlace(nKeySize, llRecord == llAfterKey ? 0xFF : 0x00);
+    std::memcpy(abyPlace.data(), abyKey.data(), std::min<size_t>(abyKey.size(), nKeySize));
+    clItem.StartParsing(false, false);
+    if (!bKeepSearch) clPosition.vForgetSearch();
+    clPosition.SetRecNum(llRecord);
+    clPosition.xSetValue(abyPlace.data(), nKeySize);
+    clPosition.SetLeafRecNum(llRecord);
+    // A place that is no entry of a leaf: the index looks the pair up.
+    clPosition.SetLeafOffset(0);
+    clPosition.vUnvalidate();
+}
+
 }  // namespace
+
+bool bStandOnEntry(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord) {
+    CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
+    CTableAccess* pclTableAccess = nullptr;
+    CTable* pclTable = pclIndexedTable(clAccess, *pclItem, &pclTableAccess);
+    if (!pclTable || abyKey.size() != pclItem->pclGetItem()->nGetKeySize()) return false;
+    auto* pclPosition = static_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
+    // As a change of key from the record would, the browse keeps its search.
+    PutOnPair(*pclItem, *pclPosition, abyKey, llRecord, true);
+    // The entry reached is the first at or after the pair: the pair itself while the record keeps that key.
+    return bStepInIndex(*pclTable, *pclTableAccess, pclItem, ePARSEDIRECTION::Current) &&
+           pclPosition->llGetRecNum() == llRecord && pclPosition->pGetValue() &&
+           std::memcmp(pclPosition->pGetValue(), abyKey.data(), abyKey.size()) == 0;
+}
 
 bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                   bool bForward) {
@@ -66,23 +110,10 @@ bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<con
     using enum ePARSEDIRECTION;
     CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
     auto* pclPosition = dynamic_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
-    auto* pclTableAccess = dynamic_cast<CTableAccess*>(&clAccess);
-    CTable* pclTable = pclTableAccess ? pclTableAccess->pclGetTable() : nullptr;
-    if (!pclItem->pclGetItem()->bIsKey() || !pclPosition || !pclTable) return false;
-
-    // The bytes that a shorter key leaves are the lowest before its records and the highest after them, in a rising
-    // order of bytes.
-    const uint32_t nKeySize = pclItem->pclGetItem()->nGetKeySize();
-    std::vector<uint8_t> abyPlace(nKeySize, llRecord == llAfterKey ? 0xFF : 0x00);
-    std::memcpy(abyPlace.data(), abyKey.data(), std::min<size_t>(abyKey.size(), nKeySize));
-    pclItem->StartParsing(false, false);
-    pclPosition->vForgetSearch();
-    pclPosition->SetRecNum(llRecord);
-    pclPosition->xSetValue(abyPlace.data(), nKeySize);
-    pclPosition->SetLeafRecNum(llRecord);
-    // A place that is no entry of a leaf: the index looks the pair up.
-    pclPosition->SetLeafOffset(0);
-    pclPosition->vUnvalidate();
+    CTableAccess* pclTableAccess = nullptr;
+    CTable* pclTable = pclIndexedTable(clAccess, *pclItem, &pclTableAccess);
+    if (!pclTable) return false;
+    PutOnPair(*pclItem, *pclPosition, abyKey, llRecord);
 
     // The place is found among the entries of the index, which hold the keys: the records beside it are not read.
     const auto bStep = [&](ePARSEDIRECTION eDirection) {

@@ -27,3 +27,8 @@ bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const ui
 /// when the index does not order the bytes as they compare, so that the caller must find the record itself.
 bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                        bool bForward, uint64_t ullOptions);
+
+/// Puts the browse of `pszItem` on the entry of `abyKey`, a whole key, and `llRecord` in the index, without reading the
+/// record: the steps that follow go on from there. False, with the browse anywhere, when the index holds no such entry,
+/// for an item that is no key of a local file set, and while a filter of the access's own condition is on.
+bool bStandOnEntry(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord);

@@ -536,6 +536,13 @@ stPageStart xstPlacePage(stPageRequest& stPage, ePARSEDIRECTION eDirection, int6
     else if (pstFrom)
         mapSearches.erase(stPage.dwPage);
     const uint8_t byKind = eDirection == Previous ? pageflag::PreviousPage : pageflag::NextPage;
+    // A page that goes on from its last line along a key needs only that line's entry in the index: its record, which
+    // the client read already and another may hold since, is not read again, as a local browse does not read it.
+    if (eDirection != Current && pstFrom && bStandOnEntry(clAccess, pszItem, pstFrom->abyKey, llFrom)) {
+        clAccess.xpclGetItemData(pszItem)->StartParsing(stPage.bFiltered, stPage.bFiltered);
+        Step(clAccess, stPage.sItem, eDirection, llCount, ullOptions, pstSearchOf(stPage.clUse.stGet(), stPage.dwPage));
+        return {byKind, eDirection};
+    }
     // A number that a new record took over after a deletion is not the place where the page stood.
     const bool bSamePlace = bStandOn(stPage, llFrom) && (!pstFrom || pstFrom->abyKey.empty() ||
                                                          abyKeyOf(clAccess, stPage.sItem) == pstFrom->abyKey);

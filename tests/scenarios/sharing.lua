@@ -404,6 +404,21 @@ case("a browse reads up to a record that another context holds for reading, from
     end
     equal({step(VReadFirst), step(VReadNext)}, {1, 70100})
     equal({step(VReadLast), step(VReadPrevious), step(VReadPrevious)}, {4, 3, 70100})
+    -- It goes on from the record on which it stands, which the other context may hold since: that record is not read
+    -- again.
+    local function hold(free, held)
+        other:run(function()
+            for _, number in ipairs(free) do assert(VUnlockRecNum("Counter", number)) end
+            assert(VLockRecNum("Counter", held, vLockReadWrite))
+        end)
+    end
+    equal(step(VReadFirst), 1)
+    hold({2}, 1)
+    equal({step(VReadNext), step(VReadNext)}, {2, 3})
+    hold({1, 3}, 3)
+    equal(step(VReadLast), 4)
+    hold({3}, 4)
+    equal({step(VReadPrevious), step(VReadPrevious)}, {3, 2})
 end)
 
 case("a lock and a lost race are reported to the other context", function()
