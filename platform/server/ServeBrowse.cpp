@@ -725,7 +725,12 @@ uint32_t dwVPositionCourante(stRequest& stCall) {
     const auto ePrecision = static_cast<_eVPRECISION>(stCall.clFields.Read<int32_t>());
     const auto dwOptions = stCall.clFields.Read<uint32_t>();
     const stSentPosition stFrom = stReadPositionPart(stCall);
-    if (stFrom.llRecord < 0 || !bStandOn(stPage, stFrom.llRecord)) return reply::Done;
+    // Where a line stands along a key is the place of its entry in the index: its record, which another may hold since,
+    // is not read.
+    if (stFrom.llRecord < 0 ||
+        !(bStandOnEntry(clUse.clGet(), stPage.sItem.c_str(), stFrom.stData.abyKey, stFrom.llRecord) ||
+          bStandOn(stPage, stFrom.llRecord)))
+        return reply::Done;
     int nPosition = 0;
     clUse.clGet().xVPositionCourante(&nPosition, stPage.sItem.c_str(), ePrecision, dwOptions);
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { clPart << static_cast<int32_t>(nPosition); });

@@ -404,8 +404,8 @@ case("a browse reads up to a record that another context holds for reading, from
     end
     equal({step(VReadFirst), step(VReadNext)}, {1, 70100})
     equal({step(VReadLast), step(VReadPrevious), step(VReadPrevious)}, {4, 3, 70100})
-    -- It goes on from the record on which it stands, which the other context may hold since: that record is not read
-    -- again.
+    -- It goes on from the record on which it stands, which the other context may hold since, and tells where it stands:
+    -- that record is not read again.
     local function hold(free, held)
         other:run(function()
             for _, number in ipairs(free) do assert(VUnlockRecNum("Counter", number)) end
@@ -414,6 +414,7 @@ case("a browse reads up to a record that another context holds for reading, from
     end
     equal(step(VReadFirst), 1)
     hold({2}, 1)
+    equal(VGetCurrentPosition("Counter", "Id"), 250)
     equal({step(VReadNext), step(VReadNext)}, {2, 3})
     hold({1, 3}, 3)
     equal(step(VReadLast), 4)
