@@ -323,13 +323,18 @@ private:
     void __xOpenMmo(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate, bool bAnySet = false);
     void __xOpenSibling(CDataAccess* pclAccess, CVXFile& clFile, const CTString& sName, uint32_t nMissingCode,
                         eACCESS eAccess, eSHARE eShare, eCREATE eCreate, bool bAnySet = false);
-    /// The same for an index file; one that a dead process's rebuild left unsigned gives err::ReindexAbandoned, and
-    /// any other failed header err::IndexDamaged.
+    /// The same for an index file; one whose header is not written yet while another process rebuilds it gives
+    /// err::ReindexInProgress, one that a dead process's rebuild left unsigned err::ReindexAbandoned, and any other
+    /// failed header err::IndexDamaged.
     void __xOpenIndexSibling(CDataAccess* pclAccess, CFileNdx& clFile, const CTString& sName, uint32_t nMissingCode,
                              eACCESS eAccess, eSHARE eShare, eCREATE eCreate);
     void __xCheckPassword(const CDataAccess* pclAccess, const CryptKey& key, uint32_t nSite) const;
     /// Throws err::ReindexInProgress while somebody else rebuilds the indexes.
     void __xCheckNoReindexation(const CDataAccess* pclAccess) const;
+    [[noreturn]] void __xThrowReindexInProgress(const CDataAccess* pclAccess) const;
+    /// What the data file shows of a rebuild by others.
+    enum class eREBUILD { None, Live, Abandoned };
+    eREBUILD __xeGetRebuildSeen(const CDataAccess* pclAccess) const;
     /// Throws err::RecordOutOfFile for a number that names no place of the data file.
     void __xRequireRecordInFile(const CDataAccess* pclAccess, int64_t llRecord);
     void __xVerifyVersion(const CVXFile& clFile) const;

@@ -278,6 +278,10 @@ void CTableVX::__xCheckPassword(const CDataAccess* pclAccess, const CryptKey& ke
 void CTableVX::__xCheckNoReindexation(const CDataAccess* pclAccess) const {
     if (m_pclFic->vxnGetReindexationInProgress() == 0) return;
     if (!m_pclFic->bZoneLockedByReindexation(pclAccess->nGetContextID())) return;
+    __xThrowReindexInProgress(pclAccess);
+}
+
+void CTableVX::__xThrowReindexInProgress(const CDataAccess* pclAccess) const {
     CXError clError = clMakeError(family::LocalTable, 21, err::ReindexInProgress, m_pclFic->pszGetName());
     clError.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
     clError.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
@@ -349,27 +353,47 @@ void CTableVX::__xOpenClosedFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE
 
 void CTableVX::__xOpenIndexSibling(CDataAccess* pclAccess, CFileNdx& clFile, const CTString& sName,
                                    uint32_t nMissingCode, eACCESS eAccess, eSHARE eShare, eCREATE eCreate) {
-    try {
-        __xOpenSibling(pclAccess, clFile, sName, nMissingCode, eAccess, eShare, eCreate);
-    } catch (const CXError& clError) {
-        const uint32_t nFirst = clError.nGetErrorId(0);
-        const bool bHeaderFailed =
-            nFirst == err::BadSignature || nFirst == err::WrongFileType || nFirst == err::BadHeaderSize;
-        if (eCreate != eCREATE::OpenExisting || !bHeaderFailed) throw;
-        // A rebuild writes the header of its new index last: one whose process died before that leaves a file
-        // without a signature, and its progress in the data file. It is an abandoned rebuild, made again.
-        if (nFirst == err::BadSignature && m_pclFic->bIsOpen() && m_pclFic->vxnGetReindexationInProgress() != 0 &&
-            !m_pclFic->bZoneLockedByReindexation(pclAccess->nGetContextID())) {
-            CXError clAbandoned = clMakeError(family::LocalTable, 21, err::ReindexAbandoned, sName.pszGet());
-            clAbandoned.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
-            clAbandoned.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
-            clAbandoned.AddInfo(EIT_DATAACCESS, pclAccess);
-            xThrowError(&clAbandoned);
+    // An opening reads the headers without the data file's header lock, under which another process's rebuild makes
+    // its new index: the opening may meet that index before its header is written. A rebuild shows its progress in
+    // the data file from before it makes the index until after it has finished it, so a look at the progress tells
+    // such a moment from damage; a rebuild that ended in between leaves a whole index, and the opening is made again.
+    constexpr int Attempts = 3;
+    for (int nTry = 1;; ++nTry) {
+        try {
+            return __xOpenSibling(pclAccess, clFile, sName, nMissingCode, eAccess, eShare, eCreate);
+        } catch (const CXError& clError) {
+            const uint32_t nFirst = clError.nGetErrorId(0);
+            const bool bHeaderFailed =
+                nFirst == err::BadSignature || nFirst == err::WrongFileType || nFirst == err::BadHeaderSize;
+            if (eCreate != eCREATE::OpenExisting || !bHeaderFailed) throw;
+            if (m_pclFic->bIsOpen()) {
+                const eREBUILD eRebuild = __xeGetRebuildSeen(pclAccess);
+                if (eRebuild == eREBUILD::Live) __xThrowReindexInProgress(pclAccess);
+                // A rebuild writes the header of its new index last: one whose process died before that leaves a file
+                // without a signature, and its progress in the data file. It is an abandoned rebuild, made again.
+                if (eRebuild == eREBUILD::Abandoned && nFirst == err::BadSignature) {
+                    CXError clAbandoned = clMakeError(family::LocalTable, 21, err::ReindexAbandoned, sName.pszGet());
+                    clAbandoned.AddInfo(EIT_PATHFIC, m_pclFic->pszGetName());
+                    clAbandoned.AddInfo(EIT_LOGICALTABLENAME, pclAccess->pszGetName());
+                    clAbandoned.AddInfo(EIT_DATAACCESS, pclAccess);
+                    xThrowError(&clAbandoned);
+                }
+                if (eRebuild == eREBUILD::None && nTry < Attempts) continue;
+            }
+            // Any other failed header is damage, as anywhere else in the index, and not a file of another kind: the
+            // index is rebuilt from the data file.
+            clFile.xThrowIndexError(pclAccess, err::IndexDamaged);
         }
-        // Any other failed header is damage, as anywhere else in the index, and not a file of another kind: the
-        // index is rebuilt from the data file.
-        clFile.xThrowIndexError(pclAccess, err::IndexDamaged);
     }
+}
+
+CTableVX::eREBUILD CTableVX::__xeGetRebuildSeen(const CDataAccess* pclAccess) const {
+    // A rebuild takes the zone before it shows its progress, and clears its progress before it gives the zone up: a
+    // progress read between two looks at the zone that both find it free was left by a process that is gone.
+    const uint32_t nContext = pclAccess->nGetContextID();
+    const bool bHeldBefore = m_pclFic->bZoneLockedByReindexation(nContext);
+    if (m_pclFic->vxnGetReindexationInProgress() == 0) return eREBUILD::None;
+    return bHeldBefore || m_pclFic->bZoneLockedByReindexation(nContext) ? eREBUILD::Live : eREBUILD::Abandoned;
 }
 
 void CTableVX::__xOpenNdx(CDataAccess* pclAccess, eACCESS eAccess, eSHARE eShare, eCREATE eCreate) {

@@ -592,7 +592,12 @@ case("a process reads and adds while another rebuilds, and gets what it asked fo
                     error(("%s (error %s)"):format(message, code))
                 end
             end
-            local added, message, code = add("Rebuilt", {Id = count + round, Name = "new", Rank = 0})
+            -- A refused opening leaves the files closed, and the reset opens them again: it may meet the rebuild too.
+            local added, message, code = VReset("Rebuilt")
+            if added then
+                fill("Rebuilt", {Id = count + round, Name = "new", Rank = 0})
+                added, message, code = VAdd("Rebuilt")
+            end
             if added then
                 kept = kept + 1
             elseif not refused[code] then
@@ -609,6 +614,32 @@ case("a process reads and adds while another rebuilds, and gets what it asked fo
         if VReadSeekFirst("Rebuilt", "Id", id) then kept = kept - 1 end
     end
     equal(kept, 0)
+end)
+
+-- An opening reads the headers of the index without the header lock, under which another process's rebuild makes its
+-- new index: one that meets that index before its header is written is refused as at any other moment of the rebuild.
+local_only("on a server the opening and the rebuild meet in its one table, which a rebuild holds to its end")
+case("a process opens the files again and again while another rebuilds them, and is refused or reads", function()
+    open_rebuilt()
+    assert(VCreation("Rebuilt"))
+    for n = 1, 20 do assert(add("Rebuilt", {Id = n, Name = "n" .. n, Rank = n})) end
+    assert(VClose("Rebuilt"))
+    local rebuilder = start("rebuild")
+    while not io.open("rebuilding") do Sleep(5) end
+    V.NbRetry = 1
+    local refused = {[70100] = true, [70720] = true}
+    local worked, failure = pcall(function()
+        for _ = 1, 1000 do
+            assert(VClose("Rebuilt"))
+            local found, message, code = VRead("Rebuilt", 1)
+            if not found and not refused[code] then error(("%s (error %s)"):format(message, code)) end
+            if found and File("Rebuilt").Id ~= 1 then error(("record 1 holds %d"):format(File("Rebuilt").Id)) end
+        end
+    end)
+    assert(io.open("stop", "w")):close()
+    assert(rebuilder:close())
+    assert(worked, failure)
+    equal(VCheckIndex("Rebuilt"), 0)
 end)
 
 return run()
