@@ -105,6 +105,26 @@ bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const ui
     return bForward ? nOrder > 0 : nOrder < 0;
 }
 
+bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey,
+                           int64_t llRecord, bool bForward, uint64_t ullOptions) {
+    CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
+    const CItem* pclKey = pclItem->pclGetItem();
+    auto* pclPosition = dynamic_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
+    // The bytes that a shorter key leaves make the place exact only in a rising order of bytes, which a collation
+    // does not keep.
+    if (!dynamic_cast<CTableAccess*>(&clAccess) || !pclKey->bIsKey() || !pclPosition ||
+        (pclKey->bUnicode_() && pclKey->xpiGetCollator()))
+        return false;
+    PutOnPair(*pclItem, *pclPosition, abyKey, llRecord);
+    // The step goes from the place as from a record that is gone, along the filter, which it keeps to as a browse from
+    // the first record would on its options: the records that it passes are those that a local seek under the filter
+    // reads, and none before the place. A place outside the bounds of the filter, or before every entry, runs out
+    // there without telling whether a record lies beyond it.
+    pclItem->StartParsing((ullOptions & (opt::KeepFilter | opt::QueryMode)) == opt::KeepFilter, false);
+    clAccess.xVLitxxx(pszItem, bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, 1, ullOptions);
+    return !clAccess.bGetVEnDehors() && bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward);
+}
+
 bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                        bool bForward, uint64_t ullOptions) {
     using enum ePARSEDIRECTION;

@@ -28,6 +28,13 @@ bool bBeyondPlace(CDataAccess& clAccess, const char* pszItem, std::span<const ui
 bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,
                        bool bForward, uint64_t ullOptions);
 
+/// The same along the filter that the access has on: the first record beyond the place that the filter lets through,
+/// read from the place on. False, with the access anywhere, for an item that is no key of a local file set, for a key
+/// whose index is collated, and when the step from the place finds no record beyond it, so that the caller must find
+/// the record, or that there is none, itself.
+bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey,
+                           int64_t llRecord, bool bForward, uint64_t ullOptions);
+
 /// Puts the browse of `pszItem` on the entry of `abyKey`, a whole key, and `llRecord` in the index, without reading the
 /// record: the steps that follow go on from there. False, with the browse anywhere, when the index holds no such entry,
 /// for an item that is no key of a local file set, and while a filter of the access's own condition is on.

@@ -470,8 +470,11 @@ void SeekKeyUnlocked(CDataAccess& clAccess, const stPageRequest& stPage, const s
         return;
     }
     const bool bFilterOn = stPage.bFiltered && stPage.clUse.stGet().bFilterActive;
-    if (!bFilterOn && bSeekPlaceInIndex(clAccess, pszItem, abyKey, llRecord, bForward, ullOptions)) return;
-    // Along the filter, or in an order that the index does not give the bytes, from the end of the item.
+    if (bFilterOn ? bSeekPlaceAlongFilter(clAccess, pszItem, abyKey, llRecord, bForward, ullOptions)
+                  : bSeekPlaceInIndex(clAccess, pszItem, abyKey, llRecord, bForward, ullOptions))
+        return;
+    // Along a filter that the step from the place ran out of, or in an order that the index does not give the bytes,
+    // from the end of the item.
     clAccess.xVLitxxx(pszItem, bForward ? First : Last, 1, ullOptions);
     while (!clAccess.bGetVEnDehors() && !bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward))
         clAccess.xVLitxxx(pszItem, bForward ? Next : Previous, 1, ullOptions);

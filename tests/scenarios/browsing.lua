@@ -496,6 +496,38 @@ case("filters keep the records between their bounds", function()
     fails(72341, VDeactivateAutoFilter("*", "*"))
 end)
 
+case("a seek that keeps to a filter stands on the nearest record beyond its key that the filter lets through", function()
+    local t = create("T", {{"Word", vItemText, Size = 6, KeyType = vDuplicatesKey}, {"N", vItemInteger4, KeyType = vUniqueKey}})
+    for n, word in ipairs {"a", "b", "b", "c", "d", "e"} do assert(add("T", {Word = word, N = n})) end
+    -- Each seek: how, the word sought, then whether it is found and the N on which it stands (or "out"), with
+    -- vKeepFilter and without. A filter on N binds a seek on Word only when it keeps to it.
+    local seeks = {
+        {{"Word", "b", "d"}, {{"first", "a", false, 2}, {"last", "b", true, 3}, {"generic", "c", true, 4},
+                              {"last", "e", false, 5}, {"first", "e", false, "out"}, {"last", "a", false, "out"}}},
+        {{"N > 2 AND N <> 4"}, {{"first", "b", true, 3, true, 2}, {"last", "b", true, 3, true, 3},
+                                {"first", "c", false, 5, true, 4}, {"last", "c", false, 3, true, 4},
+                                {"generic", "a", false, 3, true, 1}, {"last", "a", false, "out", true, 1},
+                                {"first", "f", false, "out", false, "out"}}},
+        {{"N", 3, 5}, {{"first", "b", true, 3, true, 2}, {"first", "a", false, 3, true, 1},
+                        {"last", "e", false, 5, true, 6}, {"generic", "e", false, "out", true, 6}}},
+    }
+    for _, filter in ipairs(seeks) do
+        local item = ok(VFilter("T", table.unpack(filter[1])))
+        for _, seek in ipairs(filter[2]) do
+            local how, word = seek[1], seek[2]
+            local command = how == "last" and VReadSeekLast or VReadSeekFirst
+            for _, kept in ipairs {true, false} do
+                local options = (kept and vKeepFilter or 0) | (how == "generic" and vGeneric or 0)
+                local found = ok(command("T", "Word", word, options))
+                local expected = {table.unpack(seek, kept and 3 or item == "Word" and 3 or 5)}
+                equal({found, VOut("T") and "out" or t.N}, {expected[1], expected[2]},
+                      ("%s %s %s%s"):format(filter[1][1], how, word, kept and " kept" or ""))
+            end
+        end
+        assert(VDeactivateFilter("T"))
+    end
+end)
+
 case("a return to a position saved under a filter, with vRPFilter, puts the filter back on", function()
     local t = create_words()
     for n, word in ipairs {"a", "b", "c", "d", "e"} do assert(add("T", {Word = word, N = n})) end

@@ -186,6 +186,15 @@ case("a seek and a browse without a lock meet another process's read-and-write l
                     assert(_G[seek[1]]("Counter", "Id", table.unpack(seek, 2)))
                     equal(counter.Count, 10 * seek[2], seek[1])
                 end
+                -- So does one that keeps to a filter of bounds or of a condition.
+                for _, filter in ipairs {{"Id", 1, 3}, {"Count > 0"}} do
+                    equal(VFilter("Counter", table.unpack(filter)), "Id")
+                    for _, seek in ipairs {{"VReadSeekFirst", 3}, {"VReadSeekLast", 1}} do
+                        local found, _, code = _G[seek[1]]("Counter", "Id", seek[2], vKeepFilter)
+                        equal({found, code, counter.Count}, {true, nil, 10 * seek[2]}, seek[1] .. " " .. filter[1])
+                    end
+                    assert(VDeactivateFilter("Counter"))
+                end
                 assert(VUnlockRecNum("Counter"))
                 assert(VReadFirst("Counter", "Id"))
                 equal(counter.Id, 1, what)
