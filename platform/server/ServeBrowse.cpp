@@ -693,8 +693,12 @@ uint32_t dwGetUpdatePosition(stRequest& stCall) {
     stPageRequest stPage{clUse, sItemOf(clUse.clGet(), stCall.clFields.xpszText())};
     stPage.dwPage = stCall.clFields.Read<uint32_t>();
     stSentPosition stSent = stReadPositionPart(stCall);
-    if (stSent.llRecord >= 0 && bStandOn(stPage, stSent.llRecord)) {
-        stSent.stData.abyKey = abyKeyOf(clUse.clGet(), stPage.sItem);
+    // A record that still has its entry in the index keeps the key that the position holds: it is not read, and another
+    // may hold it since.
+    const bool bOnEntry = stSent.llRecord >= 0 &&
+                          bStandOnEntry(clUse.clGet(), stPage.sItem.c_str(), stSent.stData.abyKey, stSent.llRecord);
+    if (bOnEntry || (stSent.llRecord >= 0 && bStandOn(stPage, stSent.llRecord))) {
+        if (!bOnEntry) stSent.stData.abyKey = abyKeyOf(clUse.clGet(), stPage.sItem);
         const stPageSearch* pstSearch = pstSearchOf(clUse.stGet(), stPage.dwPage);
         stSent.stData.eSearch = pstSearch ? pstSearch->eKind : eSEARCH::None;
         stSent.stData.abySearch = pstSearch ? pstSearch->abyKey : std::vector<uint8_t>{};
@@ -748,7 +752,11 @@ uint32_t dwTableVirtualMove(stRequest& stCall) {
     const auto dwMode = stCall.clFields.Read<uint32_t>();
     if (dwMode == 1) {
         const stSentPosition stFrom = stReadPositionPart(stCall);
-        if (stFrom.llRecord < 0 || !bStandOn(stPage, stFrom.llRecord))
+        // The move starts from the entry of the page's line in the index, as a local one starts from the browse's
+        // place: the record there, which another may hold since, is not read.
+        if (stFrom.llRecord < 0 ||
+            !(bStandOnEntry(clUse.clGet(), stPage.sItem.c_str(), stFrom.stData.abyKey, stFrom.llRecord) ||
+              bStandOn(stPage, stFrom.llRecord)))
             xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
     }
     clUse.clGet().vxTableVirtualMove(stPage.sItem.c_str(), &llCount, dwMode, nullptr);

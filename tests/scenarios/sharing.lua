@@ -424,8 +424,17 @@ case("a browse reads up to a record that another context holds for reading, from
     equal(step(VReadFirst), 1)
     hold({2}, 1)
     equal(VGetCurrentPosition("Counter", "Id"), 250)
+    -- A write of the other context empties the page, and the position saved then is still that of the record.
+    other:run(function()
+        assert(VRead("Counter", 4))
+        File("Counter").Count = 40
+        assert(VModify("Counter"))
+    end)
+    local saved = ok(VSavePosition("Counter", "Id"))
     equal({step(VReadNext), step(VReadNext)}, {2, 3})
     hold({1, 3}, 3)
+    assert(VRestorePosition(saved))
+    equal({counter.Id, step(VReadNext)}, {1, 2})
     equal(step(VReadLast), 4)
     hold({3}, 4)
     equal({step(VReadPrevious), step(VReadPrevious)}, {3, 2})

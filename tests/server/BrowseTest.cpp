@@ -342,6 +342,27 @@ TEST_F(ServerBrowse, APageFromARecordThatAnotherContextHoldsWaitsForItsRelease) 
     EXPECT_EQ(stNext.asNames, (Names{"peach", "pear", "plum"}));
 }
 
+TEST_F(ServerBrowse, MovesFromAPositionOnARecordThatAnotherContextHoldsWithoutReadingIt) {
+    const stPage stFirst = stGetPage(ePARSEDIRECTION::First);
+    ASSERT_EQ(stFirst.apclPositions.size(), 3u);
+    const stOpened stOther = stCreate(*m_pclSession, *m_pclDesc, true, nullptr, nullptr, nContext + 1);
+    ASSERT_EQ(stOther.dwResult, reply::Answer) << stOther.sError;
+    CSerialiseClientServeur clLock;
+    ASSERT_EQ(
+        clClient().nVBloqueNumEnr(m_pclSession, stOther.dwAccess, stFirst.allRecords[1], eLOCKTYPE::ReadWrite, &clLock),
+        reply::Answer);
+    m_pclManager->SetVNbEssais(0);
+
+    // A move of the table control from fig, as a local one, does not read the record that it starts from, which would
+    // be refused at once with no tries.
+    CSerialiseClientServeur clMove;
+    PositionBody(clMove, *stFirst.apclPositions[1], false);
+    const uint32_t dwMoved = clClient().dwTableVirtualMove(m_pclSession, m_dwAccess, "Name", 10, 1, &clMove);
+    ASSERT_EQ(dwMoved, reply::Answer) << sErrorOf(dwMoved, clMove, clClient());
+    clMove.bDeserialisation();
+    EXPECT_EQ(clMove.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 3);
+}
+
 TEST_F(ServerBrowse, ChangesTheItemOfABrowse) {
     const stPage stFirst = stGetPage(ePARSEDIRECTION::First, -1, 2);
     CSerialiseClientServeur clBody;
