@@ -16,6 +16,8 @@ constexpr size_t SmallestBudget = 4u << 20;
 constexpr size_t ShareOfFreeMemory = 4;
 constexpr size_t WriteSize = 256u << 10;
 constexpr const char* FilePrefix = "ndx";
+/// How many entries ahead of the one given a sorted array's walk brings into the cache.
+constexpr size_t PrefetchDistance = 8;
 
 }  // namespace
 
@@ -192,8 +194,16 @@ bool CReindexArray::bGetNext(const void** ppKey, int64_t* pllRecord, int64_t* pl
     const uint8_t* pbyNext = nullptr;
     if (!m_astRuns.empty())
         pbyNext = xpbyMergeNext();
-    else if (m_nNextItem < m_astItems.size())
+    else if (m_nNextItem < m_astItems.size()) {
+        // The entries come in the order of their keys, scattered over the array: the one a few steps ahead is asked
+        // for now, so that it is in the cache when its turn comes.
+        if (m_nNextItem + PrefetchDistance < m_astItems.size()) {
+            const uint8_t* pbyAhead = pbyEntry(m_astItems[m_nNextItem + PrefetchDistance].nEntry);
+            __builtin_prefetch(pbyAhead);
+            __builtin_prefetch(pbyAhead + m_nEntrySize - 1);
+        }
         pbyNext = pbyEntry(m_astItems[m_nNextItem++].nEntry);
+    }
     if (!pbyNext) return false;
 
     *ppKey = pbyNext;
