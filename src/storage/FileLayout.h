@@ -15,6 +15,12 @@ inline constexpr uint32_t FirstFixedEnd = 198;
 inline constexpr uint32_t SetIdentityOffset = 198;
 inline constexpr uint32_t SetIdentitySize = 16;
 inline constexpr uint32_t FixedEnd = SetIdentityOffset + SetIdentitySize;
+/// The byte that says whether a process may hold a read-and-write lock, the number of those that announced one, and its
+/// complement.
+inline constexpr uint32_t AnnouncementOffset = 216;
+inline constexpr uint32_t AnnouncersOffset = 8;
+inline constexpr uint32_t AnnouncersCheckOffset = 16;
+inline constexpr uint32_t AnnouncementSize = 24;
 inline constexpr uint32_t StateOffset = 256;
 inline constexpr uint32_t StateRoom = 256;
 inline constexpr uint32_t KindHeaderOffset = StateOffset + 2 * StateRoom;

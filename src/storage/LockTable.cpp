@@ -3,9 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "base/DiskFile.h"
+#include "base/LittleEndian.h"
+#include "base/Scope.h"
+#include "storage/FileLayout.h"
+#include "storage/MappedFile.h"
 #include "storage/VXError.h"
 
 namespace {
@@ -21,6 +28,16 @@ constexpr uint64_t NoChangeRegion = PresenceByte + RegionSize;
 constexpr uint64_t NoReadRegion = NoChangeRegion + RegionSize;
 constexpr uint64_t TransactionRegion = NoReadRegion + RegionSize;
 constexpr uint64_t EndOfLocks = TransactionRegion + RegionSize;
+/// Beyond the lock of single-user mode, which a process holds for long.
+constexpr uint64_t AnnouncementByte = EndOfLocks;
+/// Far from 0 in both directions.
+constexpr uint64_t DamagedCount = uint64_t{1} << 62;
+
+[[noreturn]] void xThrowAnnouncementFailure(const CDiskFile* pclFile) {
+    CXError clError = clMakeError(family::Locks, 1, err::FileAccessFailed, pclFile->pszGetName());
+    clError.SetSystemError(static_cast<uint32_t>(errno));
+    xThrowError(&clError);
+}
 
 /// Byte 0 of a region is no record's, and stands for the file.
 uint64_t llByteOf(uint64_t llRegion, int64_t llRecord) {
@@ -40,7 +57,16 @@ bool bSelected(const CLockTable::stSelection& stWhich, const CLockTable::stHolde
 
 }  // namespace
 
-CLockTable::~CLockTable() = default;
+CLockTable::~CLockTable() {
+    if (!m_bAnnounced) return;
+    // The locks go with the descriptor, and the announcement only after them.
+    Free(NoReadRegion, RegionSize);
+    if (!m_apclProcessHolders.empty()) Free(ProcessByte, EndOfLocks - ProcessByte);
+    m_nReadWriteRecords = 0;
+    m_eFileType = eLOCKTYPE::NotAsked;
+    m_apclProcessHolders.clear();
+    Withdraw();
+}
 
 std::shared_ptr<CLockTable> CLockTable::pclOf(const CDiskFile* pclFile) {
     if (!pclFile) return std::make_shared<CLockTable>();
@@ -111,6 +137,84 @@ CLockTable::stConflict CLockTable::xstFileConflict(eLOCKCONFLICT eOtherwise) con
     return {xbTakenByOther(FileByte) ? eLOCKCONFLICT::NoChanges : eOtherwise};
 }
 
+bool CLockTable::bHoldsNoReads() const {
+    return m_nReadWriteRecords > 0 || m_eFileType == eLOCKTYPE::ReadWrite || !m_apclProcessHolders.empty();
+}
+
+// The number of processes that announce, and the byte that readers look at, change together under the announcement
+// lock, so that they never need an atomic operation of the memory: any descriptor open for writing can take part.
+void CLockTable::xChangeAnnouncements(CDiskFile* pclFile, int nChange) {
+    using namespace filelayout;
+    // Held only for a read and a write, unless a process opened the whole file for itself.
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!pclFile->bLock(AnnouncementByte, 1)) {
+        if (static_cast<uint32_t>(errno) != syserr::LockedByOther || std::chrono::steady_clock::now() > tGiveUp)
+            xThrowAnnouncementFailure(pclFile);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    const ScopeExit clUnlock([&] { pclFile->bUnlock(AnnouncementByte, 1); });
+    // A process that holds the presence byte may have announced, and one that takes it now waits for this lock.
+    if (nChange == 0 && pclFile->xbIsLockedByOther(PresenceByte, 1, true)) return;
+    std::array<uint8_t, AnnouncementSize> abyWords{};
+    const int hFile = pclFile->hGetDescriptor();
+    const ssize_t nRead = TEMP_FAILURE_RETRY(pread(hFile, abyWords.data(), abyWords.size(), AnnouncementOffset));
+    if (nRead < 0) xThrowAnnouncementFailure(pclFile);
+    uint64_t llCount = LoadLE<uint64_t>(abyWords.data() + AnnouncersOffset);
+    // A count that damage changed could reach 0 while a lock is held: it is taken for one that never does, until the
+    // next mend. A file of no announcement yet holds zeros.
+    const bool bSound =
+        abyWords == decltype(abyWords){} ||
+        (abyWords[0] == (llCount > 0) && ~llCount == LoadLE<uint64_t>(abyWords.data() + AnnouncersCheckOffset));
+    if (!bSound) llCount = DamagedCount;
+    if (nChange == 0) llCount = 0;
+    if (nChange > 0) ++llCount;
+    if (nChange < 0 && llCount > 0) --llCount;
+    std::array<uint8_t, AnnouncementSize> abyNew{};
+    abyNew[0] = llCount > 0 ? 1 : 0;
+    StoreLE<uint64_t>(abyNew.data() + AnnouncersOffset, llCount);
+    StoreLE<uint64_t>(abyNew.data() + AnnouncersCheckOffset, llCount == 0 ? 0 : ~llCount);
+    if (nChange == 0 && abyNew == abyWords) return;
+    // One byte is the flag that readers load, whichever order the system copies the rest in.
+    if (TEMP_FAILURE_RETRY(pwrite(hFile, abyNew.data(), abyNew.size(), AnnouncementOffset)) !=
+        static_cast<ssize_t>(abyNew.size()))
+        xThrowAnnouncementFailure(pclFile);
+}
+
+// Before the first read-and-write lock of the process, whatever its kind, is asked of the system.
+void CLockTable::xAnnounce(CDiskFile* pclFile) {
+    if (m_bAnnounced || !bIsWritable(pclFile->veGetAccess())) return;
+    xChangeAnnouncements(pclFile, 1);
+    m_bAnnounced = true;
+}
+
+// After the last one was given back to the system. A failure leaves the count too high, which only costs the readers
+// their shortcut until the count is mended.
+void CLockTable::Withdraw() {
+    if (!m_bAnnounced || bHoldsNoReads()) return;
+    m_bAnnounced = false;
+    try {
+        xChangeAnnouncements(m_pclFile.get(), -1);
+    } catch (...) {
+    }
+}
+
+// What a killed process announced stays, until a process finds that nobody else has the file open.
+void CLockTable::xMendAnnouncements() {
+    if (m_bWritable && !m_bAnnounced && !m_pclFile->xbIsLockedByOther(PresenceByte, 1, true))
+        xChangeAnnouncements(m_pclFile.get(), 0);
+}
+
+bool CLockTable::bNoneAnnounced() const {
+    uint8_t byFlag = 1;
+    return !m_apbyFlags.empty() && bLoadMappedByte(m_apbyFlags.front().second, &byFlag) && byFlag == 0;
+}
+
+void CLockTable::SetAnnouncementFlag(const CLocks* pclObject, const uint8_t* pbyFlag) {
+    const std::lock_guard clGuard(m_clMutex);
+    std::erase_if(m_apbyFlags, [&](const auto& stEntry) { return stEntry.first == pclObject; });
+    if (pbyFlag) m_apbyFlags.emplace_back(pclObject, pbyFlag);
+}
+
 CLockTable::stConflict CLockTable::stFileLockInTheWay(uint32_t nContext) const {
     if (m_eFileType == eLOCKTYPE::NotAsked || m_stFileHolder.nContext == nContext) return {};
     return {m_eFileType == eLOCKTYPE::ReadWrite ? eLOCKCONFLICT::NoReads : eLOCKCONFLICT::NoChanges, true};
@@ -120,8 +224,20 @@ CLockTable::stConflict CLockTable::xstJoin(const CLocks* pclObject, CDiskFile* p
     const std::lock_guard clGuard(m_clMutex);
     if (pclFile && (!m_pclFile || (!m_bWritable && bIsWritable(pclFile->veGetAccess())))) {
         // Other readers may share the process's lock until now.
-        if (!m_apclProcessHolders.empty() && !pclFile->bLock(ProcessByte, EndOfLocks - ProcessByte))
-            return {eLOCKCONFLICT::NoChanges};
+        if (!m_apclProcessHolders.empty()) {
+            const bool bWasAnnounced = m_bAnnounced;
+            xAnnounce(pclFile);
+            if (!pclFile->bLock(ProcessByte, EndOfLocks - ProcessByte)) {
+                if (m_bAnnounced && !bWasAnnounced) {
+                    m_bAnnounced = false;
+                    try {
+                        xChangeAnnouncements(pclFile, -1);
+                    } catch (...) {
+                    }
+                }
+                return {eLOCKCONFLICT::NoChanges};
+            }
+        }
         m_pclEarlier = std::exchange(m_pclFile, CRef<CDiskFile>::Share(pclFile));
         m_bWritable = bIsWritable(pclFile->veGetAccess());
     }
@@ -133,6 +249,7 @@ CLockTable::stConflict CLockTable::xstJoin(const CLocks* pclObject, CDiskFile* p
             std::erase(m_apclExcluding, pclObject);
             if (m_apclExcluding.empty() && !xbTakeShared(PresenceByte)) return {eLOCKCONFLICT::NoReads};
         }
+        if (m_apclObjects.empty()) xMendAnnouncements();
     }
     Enter(m_apclObjects, pclObject);
     Changed();
@@ -142,6 +259,7 @@ CLockTable::stConflict CLockTable::xstJoin(const CLocks* pclObject, CDiskFile* p
 void CLockTable::Leave(const CLocks* pclObject) {
     const std::lock_guard clGuard(m_clMutex);
     std::erase(m_apclObjects, pclObject);
+    std::erase_if(m_apbyFlags, [&](const auto& stEntry) { return stEntry.first == pclObject; });
     if (std::erase(m_apclExcluding, pclObject) && m_apclExcluding.empty()) m_pclFile->bLockShared(PresenceByte, 1);
     Changed();
 }
@@ -210,6 +328,8 @@ CLockTable::stConflict CLockTable::xstSetHeader(eHEADERLOCK eFrom, eHEADERLOCK e
 
 CLockTable::stConflict CLockTable::xstLockForProcess(const CLocks* pclObject) {
     const std::lock_guard clGuard(m_clMutex);
+    const ScopeExit clSettle([&] { Withdraw(); });
+    if (bUsesSystemLocks()) xAnnounce(m_pclFile.get());
     if (bUsesSystemLocks() && !m_pclFile->bLock(ProcessByte, EndOfLocks - ProcessByte)) {
         if (static_cast<uint32_t>(errno) != syserr::LockedByOther)
             m_pclFile->xLockFile(ProcessByte, EndOfLocks - ProcessByte);
@@ -225,6 +345,7 @@ CLockTable::stConflict CLockTable::xstLockForProcess(const CLocks* pclObject) {
 void CLockTable::UnlockForProcess(const CLocks* pclObject) {
     const std::lock_guard clGuard(m_clMutex);
     if (!std::erase(m_apclProcessHolders, pclObject)) return;
+    const ScopeExit clSettle([&] { Withdraw(); });
     Changed();
     if (!bUsesSystemLocks()) return;
     // The locks that were kept in memory are carved out of the one that covered them.
@@ -244,6 +365,7 @@ void CLockTable::SettleFileBytes() {
         SetSystemHeader(eHEADERLOCK::Shared);
     FreeAllButHeld(NoReadRegion, TransactionRegion);
     FreeAllButHeld(FrozenByte, FileByte + 1);
+    Withdraw();
 }
 
 // Each side takes its own byte before it looks at the other's, so that two cannot both pass.
@@ -256,6 +378,7 @@ CLockTable::stConflict CLockTable::xstLockFile(const stHolder& stWho, eLOCKTYPE 
         return {eLOCKCONFLICT::NoChanges, true};
 
     if (bUsesSystemLocks()) {
+        if (eType == eLOCKTYPE::ReadWrite) xAnnounce(m_pclFile.get());
         stConflict stMet;
         if (m_eFileType == eLOCKTYPE::NotAsked) {
             if (!xbTake(FileByte) || xbTakenByOther(FrozenByte) || xbTakenByOther(NoChangeRegion, RegionSize) ||
@@ -319,6 +442,8 @@ CLockTable::stConflict CLockTable::xstSetRecord(const stHolder& stWho, int64_t l
     if (!bKnown && !stWanted.bHeld()) return {};
     if (const stConflict stMet = stFileLockInTheWay(stWho.nContext); stMet && !bKnown) return stMet;
 
+    const ScopeExit clSettle([&] { Withdraw(); });
+    if (bUsesSystemLocks() && stWanted.eUser == eLOCKTYPE::ReadWrite) xAnnounce(m_pclFile.get());
     if (bUsesSystemLocks()) {
         const bool bTaken =
             (bKnown || (xbTake(llByteOf(NoChangeRegion, llRecord)) && !xbTakenByOther(FileByte))) &&
@@ -331,6 +456,8 @@ CLockTable::stConflict CLockTable::xstSetRecord(const stHolder& stWho, int64_t l
         }
     }
     FreeRecordBytes(llRecord, stBefore, stWanted);
+    m_nReadWriteRecords += (stWanted.eUser == eLOCKTYPE::ReadWrite);
+    m_nReadWriteRecords -= (stBefore.eUser == eLOCKTYPE::ReadWrite);
     if (!stWanted.bHeld())
         m_mapRecords.erase(itLock);
     else if (bKnown && stBefore.eUser != eLOCKTYPE::NoLock)
@@ -342,11 +469,13 @@ CLockTable::stConflict CLockTable::xstSetRecord(const stHolder& stWho, int64_t l
 
 void CLockTable::Remove(const stSelection& stWhich) {
     const std::lock_guard clGuard(m_clMutex);
+    const ScopeExit clSettle([&] { Withdraw(); });
     for (auto itLock = m_mapRecords.begin(); stWhich.bRecords && itLock != m_mapRecords.end();) {
         stLayers& stHeld = itLock->second.stHeld;
         if (bSelected(stWhich, itLock->second.stWho)) {
             const stLayers stLeft{eLOCKTYPE::NoLock, stHeld.bTransaction && !stWhich.bTransactions};
             FreeRecordBytes(itLock->first, stHeld, stLeft);
+            m_nReadWriteRecords -= (stHeld.eUser == eLOCKTYPE::ReadWrite);
             stHeld = stLeft;
         }
         itLock = stHeld.bHeld() ? std::next(itLock) : m_mapRecords.erase(itLock);
@@ -376,7 +505,9 @@ CLockTable::stConflict CLockTable::xstMayRead(uint32_t nContext, int64_t llRecor
                 m_pclFile->xbIsLockedByOther(NoReadRegion, RegionSize, false) ? eOTHERSREADS::Some : eOTHERSREADS::None;
         if (m_eOthersReads == eOTHERSREADS::None) return {};
     }
-    if (!m_pclFile->xbIsLockedByOther(llByteOf(NoReadRegion, llRecord), 1, false)) return {};
+    // No other process can hold a read-and-write lock that it did not announce first: the read then comes before any
+    // that is announced after this look.
+    if (bNoneAnnounced() || !m_pclFile->xbIsLockedByOther(llByteOf(NoReadRegion, llRecord), 1, false)) return {};
     return xstFileConflict(eLOCKCONFLICT::Record);
 }
 

@@ -68,6 +68,9 @@ public:
     bool bEnterUnlockedRead();
     void LeaveUnlockedRead();
     bool bTakesSystemLocks();
+    /// The byte of the file's header, mapped by that object, through which processes announce their read-and-write
+    /// locks; null for none. The object's mapping must outlive the entry or its replacement.
+    void SetAnnouncementFlag(const CLocks* pclObject, const uint8_t* pbyFlag);
     stConflict xstLockForProcess(const CLocks* pclObject);
     void UnlockForProcess(const CLocks* pclObject);
     stConflict xstLockFile(const stHolder& stWho, eLOCKTYPE eType);
@@ -113,6 +116,12 @@ private:
     void SettleFileBytes();
     void Changed();
     stConflict xstFileConflict(eLOCKCONFLICT eOtherwise) const;
+    bool bHoldsNoReads() const;
+    void xAnnounce(CDiskFile* pclFile);
+    void Withdraw();
+    void xMendAnnouncements();
+    void xChangeAnnouncements(CDiskFile* pclFile, int nChange);
+    bool bNoneAnnounced() const;
     stConflict stFileLockInTheWay(uint32_t nContext) const;
 
     std::mutex m_clMutex;
@@ -140,4 +149,9 @@ private:
     stHolder m_stFileHolder;
     std::vector<stHolder> m_astZones;
     std::map<int64_t, stRecordLock> m_mapRecords;
+    /// Those of m_mapRecords whose user's layer is a read-and-write lock.
+    std::size_t m_nReadWriteRecords = 0;
+    /// Whether the process is counted among those that announce read-and-write locks in the file's header.
+    bool m_bAnnounced = false;
+    std::vector<std::pair<const CLocks*, const uint8_t*>> m_apbyFlags;
 };

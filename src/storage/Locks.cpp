@@ -156,9 +156,10 @@ bool CLocks::bOthersShutOut() const {
     return m_pclTable && !m_pclTable->bTakesSystemLocks();
 }
 
-void CLocks::SetWaitingWord(uint64_t* pllWord, bool bWritable) {
+void CLocks::SetWaitingWord(uint64_t* pllWord, bool bWritable, const uint8_t* pbyAnnouncement) {
     m_pllWaitingWord = pllWord;
     m_bWaitingWordWritable = pllWord && bWritable;
+    if (m_pclTable) m_pclTable->SetAnnouncementFlag(this, pbyAnnouncement);
 }
 
 // Readers that overlap without a break would otherwise keep a writer out for ever.

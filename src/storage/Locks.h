@@ -118,8 +118,9 @@ public:
     bool bAlone() const;
     /// Moves whenever that may have changed.
     uint64_t llGetAloneCount() const;
-    /// The word of the file's header through which a waiting writer holds new readers back; null for none.
-    void SetWaitingWord(uint64_t* pllWord, bool bWritable);
+    /// The word of the file's header through which a waiting writer holds new readers back, and the byte through which
+    /// processes announce their read-and-write locks; null for none.
+    void SetWaitingWord(uint64_t* pllWord, bool bWritable, const uint8_t* pbyAnnouncement = nullptr);
 
 private:
     template <class Attempt>

@@ -301,6 +301,12 @@ bool bLoadMappedWord(const uint64_t* pllWord, uint64_t* pllValue) {
     });
 }
 
+bool bLoadMappedByte(const uint8_t* pbyByte, uint8_t* pbyValue) {
+    return bGuarded(pbyByte, 1, [&] {
+        *pbyValue = std::atomic_ref(*const_cast<uint8_t*>(pbyByte)).load(std::memory_order_acquire);
+    });
+}
+
 bool bStoreMappedWord(uint64_t* pllWord, uint64_t llValue) {
     return bGuarded(reinterpret_cast<const uint8_t*>(pllWord), sizeof *pllWord,
                     [&] { std::atomic_ref(*pllWord).store(llValue, std::memory_order_relaxed); });

@@ -13,6 +13,7 @@ class IXStream;
 /// reached, as in a file that another program has cut short.
 bool bLoadMappedWord(const uint64_t* pllWord, uint64_t* pllValue);
 bool bStoreMappedWord(uint64_t* pllWord, uint64_t llValue);
+bool bLoadMappedByte(const uint8_t* pbyByte, uint8_t* pbyValue);
 
 /// Transfers bytes to and from a file with the fewest system calls that are safe on its file system.
 ///

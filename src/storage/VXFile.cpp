@@ -241,7 +241,8 @@ int64_t CVXFile::_oGetContentOffset() const {
 
 void CVXFile::__WatchHeader() {
     uint8_t* pbyWord = m_clBytes.pbyMapped(WaitingWordOffset, sizeof(uint64_t));
-    m_clLocks.SetWaitingWord(reinterpret_cast<uint64_t*>(pbyWord), m_clBytes.bWritesInPlace());
+    m_clLocks.SetWaitingWord(reinterpret_cast<uint64_t*>(pbyWord), m_clBytes.bWritesInPlace(),
+                             m_clBytes.pbyMapped(AnnouncementOffset, 1));
 }
 
 // Others may have the first page mapped, so it is overwritten and never cut off.
@@ -257,9 +258,12 @@ void CVXFile::__xCreate() {
     __InstallCoding();
 
     // Nothing of the former content may be taken for sound once part of it is gone.
+    // The announcements of other processes' locks stay: they go on holding them.
     const std::array<uint8_t, KindHeaderOffset> abyZeros{};
     m_clBytes.xoMeasure();
-    m_clBytes.xWrite(0, abyZeros.data(), KindHeaderOffset);
+    m_clBytes.xWrite(0, abyZeros.data(), AnnouncementOffset);
+    m_clBytes.xWrite(AnnouncementOffset + AnnouncementSize, abyZeros.data(),
+                     KindHeaderOffset - AnnouncementOffset - AnnouncementSize);
     m_clBytes.xTruncate(KindHeaderOffset);
     m_bForeign = false;
     // A file of the set made before its data file takes the identity that the data file will have.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -9,6 +10,7 @@
 
 #include "base/CriticalSection.h"
 #include "base/DiskFile.h"
+#include "base/OpenFile.h"
 #include "storage/FileSet.h"
 #include "storage/VXManager.h"
 #include "support/ForkedProcess.h"
@@ -157,6 +159,47 @@ TEST_F(Locks, SingleUserModeClosesTheSetToOtherProcesses) {
     pclProcess->Kill();
     m_clSet.LockForProcess();
     EXPECT_FALSE(m_clSet.m_clData.bZoneLockedByReindexation(1));
+}
+
+/// The byte of the data file through which processes announce their read-and-write locks, read through a descriptor
+/// that the process keeps while others hold locks.
+int nAnnounced(const CFileSet& clSet) {
+    const auto pclFile = COpenFile::pclOpen(clSet.m_clData.pszGetName(), O_RDONLY);
+    uint8_t byFlag = 0xFF;
+    return pread(pclFile->hGetDescriptor(), &byFlag, 1, 216) == 1 ? byFlag : -1;
+}
+
+TEST_F(Locks, ReadAndWriteLocksAreAnnouncedUntilTheyGoAndWhatAKilledHolderLeftIsMendedByTheNextLoneOpening) {
+    bool bStale = false;
+    for (const Action& fnHold : {LockRecord(1, ReadWrite), LockFile(ReadWrite), LockFile(Header)}) {
+        EXPECT_EQ(nAnnounced(m_clSet), bStale);
+        LockRecord(2, ReadWrite)(m_clSet);
+        EXPECT_EQ(nAnnounced(m_clSet), 1);
+        m_clSet.m_clData.clGetLocks().xDeleteAllLocks();
+        EXPECT_EQ(nAnnounced(m_clSet), bStale);
+        const auto pclProcess = pclHolder(fnHold);
+        EXPECT_EQ(nAnnounced(m_clSet), 1);
+        EXPECT_NE(nCodeThrownBy([&] { m_clSet.pclRead(1); }), 0u);
+        // A killed holder cannot withdraw, and the set stays open here: the readers keep to the system's test.
+        pclProcess->Kill();
+        bStale = true;
+        EXPECT_EQ(nAnnounced(m_clSet), 1);
+        EXPECT_EQ(anProbe(m_clSet), Codes{});
+    }
+    // Nor does an opening beside another.
+    {
+        const CFileSet clBeside(m_clFolder, eCREATE::OpenExisting);
+        EXPECT_EQ(nAnnounced(m_clSet), 1);
+    }
+    m_clSet.m_clData.Close();
+    m_clSet.m_clIndex.Close();
+    m_clSet.m_clMemos.Close();
+    CFileSet clAlone(m_clFolder, eCREATE::OpenExisting);
+    EXPECT_EQ(nAnnounced(clAlone), 0);
+    // Write locks keep no reader out, and are not announced.
+    LockRecord(1, Write)(clAlone);
+    EXPECT_EQ(nAnnounced(clAlone), 0);
+    EXPECT_EQ(clAlone.sName(*clAlone.pclRead(1)), "changed");
 }
 
 TEST_F(Locks, AReadOnlyHolderKeepsWritersOut) {
