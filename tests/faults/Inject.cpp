@@ -6,8 +6,8 @@
 //   VX_FAULT_AT      the number of the call that fails, from 1; none when absent or 0
 //   VX_FAULT_ACTION  kill, nospace, io or short (a write that stops half way; any other call then fails with EIO)
 //   VX_FAULT_COUNT   a file that receives "calls allocations fired" at each counted call (the allocations as of
-//                    that call), then the name of the failed call and of its file, and "growing" when that call
-//                    was a write past the end of the file
+//                    that call), then the name of the failed call and of its file, "growing" when that call
+//                    was a write past the end of the file, and "bytes=OFFSET+SIZE" for a write at an offset
 //   VX_FAULT_ALLOC_AT the number of the allocation that fails, counted from the first opening of one of those files
 //   VX_FAULT_NOMAP   when 1, a shared mapping of those files is refused, so that the program writes them through
 //                    calls that are counted; otherwise what it stores through a mapping is not seen
@@ -208,7 +208,7 @@ bool bGrows(int hFile, off_t oEnd) {
 }
 
 // What a counted call must do.
-eACTION eCount(const char* pszCall, const char* pszPath, bool bGrowing = false) {
+eACTION eCount(const char* pszCall, const char* pszPath, bool bGrowing = false, off_t oOffset = -1, size_t nSize = 0) {
     const stSettings& st = stGetSettings();
     const long nCall = ++gnCalls;
     eACTION eAction = eACTION::None;
@@ -216,7 +216,10 @@ eACTION eCount(const char* pszCall, const char* pszPath, bool bGrowing = false) 
         eAction = st.eAction;
         gnFired = nCall;
         vx_fault_fired();
-        snprintf(gszFired, sizeof gszFired, "%s %s%s", pszCall, pszPath, bGrowing ? " growing" : "");
+        const int nUsed = snprintf(gszFired, sizeof gszFired, "%s %s%s", pszCall, pszPath, bGrowing ? " growing" : "");
+        if (oOffset >= 0 && nUsed > 0 && static_cast<size_t>(nUsed) < sizeof gszFired)
+            snprintf(gszFired + nUsed, sizeof gszFired - static_cast<size_t>(nUsed), " bytes=%lld+%zu",
+                     static_cast<long long>(oOffset), nSize);
     }
     WriteCounts();
     if (eAction == eACTION::Kill) kill(getpid(), SIGKILL);
@@ -286,7 +289,8 @@ ssize_t pwrite(int hFile, const void* pData, size_t nSize, off_t oOffset) {
     static std::atomic<PwriteFn> s_fnCache;
     const PwriteFn fnReal_ = fnNext(s_fnCache, "pwrite");
     if (bFdUnder(hFile)) {
-        const eACTION eAction = eCount("pwrite", gszPath, bGrows(hFile, oOffset + static_cast<off_t>(nSize)));
+        const eACTION eAction =
+            eCount("pwrite", gszPath, bGrows(hFile, oOffset + static_cast<off_t>(nSize)), oOffset, nSize);
         if (eAction == eACTION::Short && nSize > 1) return fnReal_(hFile, pData, nSize / 2, oOffset);
         if (eAction != eACTION::None && eAction != eACTION::Short) return nFail(eAction);
     }

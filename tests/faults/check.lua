@@ -5,7 +5,11 @@
 local model = require "model"
 local mode, kind, report_path, action, fired = arg[1], arg[2], arg[3], arg[4], tonumber(arg[5]) or 0
 local fired_file = arg[7] or ""
-local fired_growing = arg[8] == "growing"
+local fired_growing, fired_bytes = false, nil
+for i = 8, #arg do
+    if arg[i] == "growing" then fired_growing = true end
+    fired_bytes = arg[i]:match("^bytes=(.*)$") or fired_bytes
+end
 
 local faults = {}
 local function fault(text, ...) faults[#faults + 1] = text:format(...) end
@@ -140,8 +144,12 @@ end
 
 -- A call that failed must be reported by a command, unless the engine made up for it: a short write is finished; the
 -- blocks of a memo that a change replaced or removed are freed once the change stands, so that a failure there
--- costs only their room; and an index that finds no room to grow ahead of its blocks grows by the block alone.
-local made_up = fired_file:match("%.mmo$") or (action == "nospace" and fired_growing and fired_file:match("%.ndx$"))
+-- costs only their room; an index that finds no room to grow ahead of its blocks grows by the block alone; and a
+-- process whose withdrawal of its announced locks fails (the 24 bytes at 216 of the header) leaves the count high,
+-- which only keeps the readers on the system's test of each lock. Its announcement itself fails the lock that needed
+-- it, which a command reports.
+local made_up = fired_file:match("%.mmo$") or (action == "nospace" and fired_growing and fired_file:match("%.ndx$")) or
+    fired_bytes == "216+24"
 if fired > 0 and (action == "nospace" or action == "io") and not failed and not made_up then
     fault("call %d failed with %s and every command reported success", fired, action)
 end
