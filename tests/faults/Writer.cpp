@@ -1,7 +1,7 @@
-// fault_writer setup|run|check MODE KIND REPORT [ACTION FIRED [CALL FILE [growing]]]: the writer of the fault
-// harnesses for the two operations that no program of the language reaches. It works from the current folder, whose
-// writes are counted, and keeps its analyses and its report beside REPORT, outside it. TMPDIR names a folder inside
-// it, where the temporary files go.
+// fault_writer setup|run|check MODE KIND REPORT [ACTION FIRED [CALL FILE [growing] [bytes=OFFSET+SIZE]]]: the writer of
+// the fault harnesses for the two operations that no program of the language reaches. It works from the current folder,
+// whose writes are counted, and keeps its analyses and its report beside REPORT, outside it. TMPDIR names a folder
+// inside it, where the temporary files go.
 //
 //   upgrade  the data file, written under the first generation of its analysis, is upgraded to the second, which
 //            copies every record into a new set that then takes the place of the former one. The report says "done"
@@ -462,8 +462,16 @@ int main(int nArgs, char** ppszArgs) {
         st.sAction = nArgs > 5 ? ppszArgs[5] : "";
         st.nFired = nArgs > 6 ? std::atol(ppszArgs[6]) : 0;
         const std::string sFiredFile = nArgs > 8 ? ppszArgs[8] : "";
-        st.bMadeUp = st.sAction == "nospace" && nArgs > 9 && std::strcmp(ppszArgs[9], "growing") == 0 &&
-                     sFiredFile.ends_with(".ndx");
+        bool bGrowing = false, bAnnouncement = false;
+        for (int i = 9; i < nArgs; ++i) {
+            bGrowing |= std::strcmp(ppszArgs[i], "growing") == 0;
+            bAnnouncement |= std::strcmp(ppszArgs[i], "bytes=216+24") == 0;
+        }
+        // An index with no room to grow ahead of its blocks grows by the block alone. The 24 bytes at 216 of a
+        // header are a process's announcement of its locks: a failed withdrawal leaves the count high, which only
+        // keeps the readers on the system's test, and a failed announcement fails the lock that needed it, which the
+        // command reports, or the opening for writing, which an automatic opening then makes for reading.
+        st.bMadeUp = (st.sAction == "nospace" && bGrowing && sFiredFile.ends_with(".ndx")) || bAnnouncement;
         st.sBeside = fs::absolute(st.sReport).parent_path().string();
         st.sData = fs::current_path().string();
         const std::string sPhase = pszPhase;

@@ -147,7 +147,7 @@ end
 -- costs only their room; an index that finds no room to grow ahead of its blocks grows by the block alone; and a
 -- process whose withdrawal of its announced locks fails (the 24 bytes at 216 of the header) leaves the count high,
 -- which only keeps the readers on the system's test of each lock. Its announcement itself fails the lock that needed
--- it, which a command reports.
+-- it, which a command reports, or the opening for writing, which an automatic opening then makes for reading.
 local made_up = fired_file:match("%.mmo$") or (action == "nospace" and fired_growing and fired_file:match("%.ndx$")) or
     fired_bytes == "216+24"
 if fired > 0 and (action == "nospace" or action == "io") and not failed and not made_up then
