@@ -46,16 +46,20 @@ int32_t xnSetOwnMemoStatus(CDataAccess& clAccess, _eVMEMO eMemo) {
     return clAccess.vxnSetStatus("*", eSTATUS::Memo, static_cast<int32_t>(eMemo), true);
 }
 
-/// What the check itself finds wrong comes without a message number.
+/// The errors that tell of a damaged index, raised here or by a server.
+bool bTellsOfIndexDamage(const CXError& clError) {
+    const uint32_t nCode = __nGetUserErrorCodeFromInternalUserErrorCode(&clError);
+    return nCode == usererr::IndexDamaged || nCode == usererr::KeySizeDiffers;
+}
+
+/// What the check itself finds wrong may also come without a message number.
 bool bIsIndexDamage(const CXError& clError) {
-    switch (clError.nGetUserErrorCode()) {
-    case err::IndexDamaged:
-    case err::IndexOutOfStep:
-    case err::KeySizeDiffers:
-    case err::BinaryKeySizeDiffers:
-    case err::IndexNodeDamaged: return true;
-    default: return clError.nNumErrorId() == 0;
-    }
+    return bTellsOfIndexDamage(clError) || clError.nNumErrorId() == 0;
+}
+
+/// A damage met on the way is the check's finding: its message joins the report.
+void AddDamageToReport(CTString* pclReport, const CXError& clError) {
+    if (const char* pszMessage = clError.pszGetUserMessage(); *pszMessage) pclReport->AddPrintf("%s\r\n", pszMessage);
 }
 
 bool bKeepsStatistics(CDataAccess& clAccess) {
@@ -138,15 +142,26 @@ void CContext::xVVerifieIndex(int32_t* pnResult, CTString* pclReport, Text pszFi
     const auto xRestoreStatus = [&] { __xnSetStatus(pclAccess->pszGetName(), "*", eSTATUS::Memo, nFormerStatus); };
     {
         const ScopeFail clRestore(xRestoreStatus);
-        if (pclAccess->vbNeedOpen(eACCESS::Read, true)) __xAutoOpen(pclAccess.get(), eACCESS::Read);
-        __StartGauge(piGauge);
+        // The opening binds the index to its data file and checks the nodes that it reads: a damage found there is
+        // reported as the check's own, and the index is not read.
         try {
-            pclAccess->xVVerifieIndex(pszItem, piGauge, pclReport);
-        } catch (const CXException_EOF&) {
-            *pnResult = verdict::Damaged;
+            if (pclAccess->vbNeedOpen(eACCESS::Read, true)) __xAutoOpen(pclAccess.get(), eACCESS::Read);
         } catch (const CXError& clError) {
-            if (!bIsIndexDamage(clError)) throw;
+            if (!bTellsOfIndexDamage(clError)) throw;
+            AddDamageToReport(pclReport, clError);
             *pnResult = verdict::Damaged;
+        }
+        if (*pnResult != verdict::Damaged) {
+            __StartGauge(piGauge);
+            try {
+                pclAccess->xVVerifieIndex(pszItem, piGauge, pclReport);
+            } catch (const CXException_EOF&) {
+                *pnResult = verdict::Damaged;
+            } catch (const CXError& clError) {
+                if (!bIsIndexDamage(clError)) throw;
+                AddDamageToReport(pclReport, clError);
+                *pnResult = verdict::Damaged;
+            }
         }
     }
     xRestoreStatus();
@@ -172,7 +187,13 @@ bool CContext::bVVerifieIndex(int32_t* pnResult, Text pszFile, Text pszItem, IGa
         }
         if (!clReport.bEstVide()) m_sVCommentaire = CKLDSTR(clReport.pszGet());
         *pnResult = !clReport.bEstVide() || nVerdict == verdict::Damaged ? verdict::Damaged : verdict::Sound;
-        __xMakeNamedFileCurrent(pszFile);
+        try {
+            __xMakeNamedFileCurrent(pszFile);
+        } catch (const CXError& clError) {
+            // The program's access of a file on a server is made by opening the file there, which the damage that
+            // the check has just reported refuses: the verdict is the answer, and the current file stays as it was.
+            if (*pnResult != verdict::Damaged || !bTellsOfIndexDamage(clError)) throw;
+        }
     });
 }
 

@@ -163,6 +163,33 @@ case("an older index, or one of another set, is rebuilt before it is read", func
     end
 end)
 
+-- The opening finds these before the check reads a node: that is the check's finding all the same.
+case("the check of an older, another set's, cut or flipped index answers 1 with the damage, and leaves it", function()
+    create_people_and_others()
+    local sound = read_file(data_path("people.ndx"))
+    local function flipped(bytes)
+        for at = 4096 + 40, #bytes - 1, 4096 do
+            bytes = bytes:sub(1, at) .. string.char(bytes:byte(at + 1) ~ 0x44) .. bytes:sub(at + 2)
+        end
+        return bytes
+    end
+    for _, row in ipairs {{"older", read_file(data_path("older.ndx"))}, {"others", read_file(data_path("others.ndx"))},
+                          {"cut", sound:sub(1, 900)}, {"flipped", flipped(sound)}} do
+        local damage, bytes = row[1], row[2]
+        write_file(data_path("people.ndx"), bytes)
+        -- Described again, the file is new to the program: on a server, making it current opens it there.
+        assert(VCancelDeclaration("People"))
+        describe("People", items)
+        V.Comment = ""
+        equal(ok(VCheckIndex("People")), 1, damage)
+        assert(#tostring(V.Comment) > 0, damage .. ": the check names what it found")
+        equal(read_file(data_path("people.ndx")) == bytes, true, damage .. ": the index as it was")
+        assert(VIndex("People"))
+        equal({ok(VCheckIndex("People")), column("People", "Name", "Name")}, {0, {"Amir", "Bea", "Zoé"}}, damage)
+        assert(VClose("*"))
+    end
+end)
+
 case("an older memo file, or one of another set, is refused until a rebuild that checks the memos takes it over",
      function()
     create_people_and_others()
