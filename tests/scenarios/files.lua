@@ -28,6 +28,28 @@ case("a deleted or damaged index is rebuilt at the next use", function()
     equal(file:seek("set", 130) and file:read(1), "\0")
 end)
 
+-- Asked whether a rebuild runs, the engine tells of one left unfinished as any command that meets it does, and its
+-- automatic rebuild mends it within the limit.
+case("a rebuild left unfinished is told to the question whether one runs, and rebuilt within the limit", function()
+    create_people()
+    local path = data_path("people.fic")
+    for _, gauge in ipairs {false, true} do
+        local function asked() if gauge then return VIndexingInProgress("People", Window(1)) end
+                               return VIndexingInProgress("People") end
+        assert(VClose("People"))
+        local bytes = read_file(path)
+        local left = bytes:sub(1, 130) .. "\037" .. bytes:sub(132)
+        write_file(path, left)
+        V.AutoIndexingLimit = 0
+        fails(70314, asked())
+        equal(read_file(path) == left, true, "the data file as it was")
+        V.AutoIndexingLimit = 100000
+        equal(ok(asked()), 0)
+        equal(read_file(path):byte(131), 0)
+    end
+    equal(column("People", "Name", "Name"), {"Amir", "Maud", "Zoé"})
+end)
+
 case("a data file that lost its end is refused until a rebuild keeps the whole records and says what was lost",
      function()
     create_people()
