@@ -111,14 +111,20 @@ uint32_t dwVFinInterditModif(stRequest& stCall) {
     return reply::Done;
 }
 
-/// The information comes before the message.
+/// The information comes before the message. A context that names a table instead of an access has no access here to
+/// ask, and the local accesses of this server know no holder to name: it is answered with no text, as they are.
 uint32_t dwVInfoBlocage(stRequest& stCall) {
     stCall.clFields.Read<uint32_t>();
-    CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const auto dwReference = stCall.clFields.Read<uint32_t>();
     stCall.clFields.xpszText();
     const auto llRecord = stCall.clFields.Read<int64_t>();
     char* pszInformation = nullptr;
-    clUse.clGet().xVInfoBlocage(&pszInformation, llRecord);
+    if (dwReference == 0) {
+        stCall.xstSession();
+    } else {
+        CAccessInUse clUse(stCall, dwReference);
+        clUse.clGet().xVInfoBlocage(&pszInformation, llRecord);
+    }
     const CHeapPtr<char> pszOwned(pszInformation);
     stCall.OutText(pszInformation);
     return reply::Answer;

@@ -143,6 +143,8 @@ case("a change moves the version, and a local file names no lock holder", functi
     local version = ok(VVersion("City"))
     assert(add("City", {Code = 1}) and VVersion("City") ~= version)
     equal(ok(VInfoLock("City")), "")
+    -- A connection and a table on it: the server is asked with no access of the file.
+    if require("support.server").wanted() then equal(ok(VInfoLock("Srv", "City", 1)), "") end
 end)
 
 case("a copy takes, leaves or rebuilds the index, and never destroys its source", function()
