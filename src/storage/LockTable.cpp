@@ -58,7 +58,7 @@ bool bSelected(const CLockTable::stSelection& stWhich, const CLockTable::stHolde
 }  // namespace
 
 CLockTable::~CLockTable() {
-    if (!m_bAnnounced) return;
+    if (!bAnnounced()) return;
     // The locks go with the descriptor, and the announcement only after them.
     Free(NoReadRegion, RegionSize);
     if (!m_apclProcessHolders.empty()) Free(ProcessByte, EndOfLocks - ProcessByte);
@@ -141,6 +141,11 @@ bool CLockTable::bHoldsNoReads() const {
     return m_nReadWriteRecords > 0 || m_eFileType == eLOCKTYPE::ReadWrite || !m_apclProcessHolders.empty();
 }
 
+// A forked child inherits the table with the parent's word, but neither its locks nor its place in the count.
+bool CLockTable::bAnnounced() const {
+    return m_nAnnouncer != 0 && m_nAnnouncer == getpid();
+}
+
 // The number of processes that announce, and the byte that readers look at, change together under the announcement
 // lock, so that they never need an atomic operation of the memory: any descriptor open for writing can take part.
 void CLockTable::xChangeAnnouncements(CDiskFile* pclFile, int nChange) {
@@ -182,16 +187,16 @@ void CLockTable::xChangeAnnouncements(CDiskFile* pclFile, int nChange) {
 
 // Before the first read-and-write lock of the process, whatever its kind, is asked of the system.
 void CLockTable::xAnnounce(CDiskFile* pclFile) {
-    if (m_bAnnounced || !bIsWritable(pclFile->veGetAccess())) return;
+    if (bAnnounced() || !bIsWritable(pclFile->veGetAccess())) return;
     xChangeAnnouncements(pclFile, 1);
-    m_bAnnounced = true;
+    m_nAnnouncer = getpid();
 }
 
 // After the last one was given back to the system. A failure leaves the count too high, which only costs the readers
 // their shortcut until the count is mended.
 void CLockTable::Withdraw() {
-    if (!m_bAnnounced || bHoldsNoReads()) return;
-    m_bAnnounced = false;
+    if (m_nAnnouncer == 0 || bHoldsNoReads() || !bAnnounced()) return;
+    m_nAnnouncer = 0;
     try {
         xChangeAnnouncements(m_pclFile.get(), -1);
     } catch (...) {
@@ -200,7 +205,7 @@ void CLockTable::Withdraw() {
 
 // What a killed process announced stays, until a process finds that nobody else has the file open.
 void CLockTable::xMendAnnouncements() {
-    if (m_bWritable && !m_bAnnounced && !m_pclFile->xbIsLockedByOther(PresenceByte, 1, true))
+    if (m_bWritable && !bAnnounced() && !m_pclFile->xbIsLockedByOther(PresenceByte, 1, true))
         xChangeAnnouncements(m_pclFile.get(), 0);
 }
 
@@ -225,11 +230,11 @@ CLockTable::stConflict CLockTable::xstJoin(const CLocks* pclObject, CDiskFile* p
     if (pclFile && (!m_pclFile || (!m_bWritable && bIsWritable(pclFile->veGetAccess())))) {
         // Other readers may share the process's lock until now.
         if (!m_apclProcessHolders.empty()) {
-            const bool bWasAnnounced = m_bAnnounced;
+            const bool bWasAnnounced = bAnnounced();
             xAnnounce(pclFile);
             if (!pclFile->bLock(ProcessByte, EndOfLocks - ProcessByte)) {
-                if (m_bAnnounced && !bWasAnnounced) {
-                    m_bAnnounced = false;
+                if (bAnnounced() && !bWasAnnounced) {
+                    m_nAnnouncer = 0;
                     try {
                         xChangeAnnouncements(pclFile, -1);
                     } catch (...) {

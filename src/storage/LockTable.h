@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -117,6 +119,8 @@ private:
     void Changed();
     stConflict xstFileConflict(eLOCKCONFLICT eOtherwise) const;
     bool bHoldsNoReads() const;
+    /// Whether this process is counted among those that announce.
+    bool bAnnounced() const;
     void xAnnounce(CDiskFile* pclFile);
     void Withdraw();
     void xMendAnnouncements();
@@ -151,7 +155,7 @@ private:
     std::map<int64_t, stRecordLock> m_mapRecords;
     /// Those of m_mapRecords whose user's layer is a read-and-write lock.
     std::size_t m_nReadWriteRecords = 0;
-    /// Whether the process is counted among those that announce read-and-write locks in the file's header.
-    bool m_bAnnounced = false;
+    /// The process that is counted among those that announce read-and-write locks in the file's header, or 0.
+    pid_t m_nAnnouncer = 0;
     std::vector<std::pair<const CLocks*, const uint8_t*>> m_apbyFlags;
 };

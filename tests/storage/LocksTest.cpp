@@ -202,6 +202,42 @@ TEST_F(Locks, ReadAndWriteLocksAreAnnouncedUntilTheyGoAndWhatAKilledHolderLeftIs
     EXPECT_EQ(clAlone.sName(*clAlone.pclRead(1)), "changed");
 }
 
+// A forked child inherits the parent's objects, and with them the record of the parent's announcement, but none of its
+// locks: what the child does through those objects must neither take the parent's announcement away nor stand for
+// one of its own.
+TEST_F(Locks, AForkedChildNeitherWithdrawsItsParentsAnnouncementNorLocksUnderIt) {
+    // Read by a process that opens the set anew.
+    const auto nReadElsewhere = [&](int64_t llRecord) {
+        CForkedProcess clReader([&] {
+            CFileSet clOwn(m_clFolder, eCREATE::OpenExisting);
+            return static_cast<int>(nCodeThrownBy([&] { clOwn.pclRead(llRecord); }));
+        });
+        return static_cast<uint32_t>(clReader.nResult());
+    };
+
+    LockRecord(2, ReadWrite)(m_clSet);
+    {
+        CForkedProcess clCloser([&] {
+            m_clSet.m_clData.Close();
+            return 0;
+        });
+        clCloser.nResult();
+    }
+    EXPECT_EQ(nAnnounced(m_clSet), 1);
+    EXPECT_EQ(nReadElsewhere(2), Record);
+    m_clSet.m_clData.clGetLocks().xDeleteAllLocks();
+
+    LockRecord(2, ReadWrite)(m_clSet);
+    CForkedProcess clLocker([&] {
+        LockRecord(1, ReadWrite)(m_clSet);
+        return 0;
+    });
+    clLocker.nResult();
+    m_clSet.m_clData.clGetLocks().xDeleteAllLocks();
+    EXPECT_EQ(nAnnounced(m_clSet), 1);
+    EXPECT_EQ(nReadElsewhere(1), Record);
+}
+
 TEST_F(Locks, AReadOnlyHolderKeepsWritersOut) {
     for (const eLOCKTYPE eType : {ReadWrite, Header}) {
         const auto pclProcess = pclHolder(LockFile(eType), eACCESS::Read);
