@@ -196,6 +196,9 @@ void CMappedFile::xAttach(IXStream* piStream, CDiskFile* pclDisk) {
     const bool bHoles = bHasHoles(pclDisk->hGetDescriptor());
     // In memory, even reading a hole takes room.
     if (!std::ranges::count(LocalFileSystems, dwType) || (bHoles && dwType == TMPFS_MAGIC)) return;
+    // An overlay copies a file of its lower layer up when somebody opens it for writing: a descriptor opened for
+    // reading before that reads the copy from then on, but a mapping made through it keeps the former pages.
+    if (dwType == OVERLAYFS_SUPER_MAGIC && !bIsWritable(pclDisk->veGetAccess())) return;
     InstallBusHandler();
     m_hDescriptor = pclDisk->hGetDescriptor();
     m_bWritesInPlace = bIsWritable(pclDisk->veGetAccess()) && std::ranges::count(InPlaceFileSystems, dwType) && !bHoles;

@@ -1,5 +1,6 @@
 // What a reader of a shared file sees while another process changes it.
 #include <sys/mman.h>
+#include <sys/mount.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "base/XStream.h"
 #include "storage/FileSet.h"
 #include "support/ForkedProcess.h"
+#include "support/ThrownError.h"
 
 namespace {
 
@@ -119,6 +121,39 @@ TEST(SharedRead, AReaderBesideAWriterThatChangesAndShortensReadsOnlyWhatWasWritt
 
 TEST(SharedRead, AReadWithoutTheLockIsKeptOnlyWhenTheSetStoodStillAndMarksNothing) {
     ReadBesideAWriter(true);
+}
+
+// A file of a lower layer that one process opened for reading is copied up when another opens it for writing: the
+// first one's descriptor then reads the copy, and a mapping made through it would go on showing the former content.
+// The reader must see the other's change, and its lock, as on any other file system. Mounting needs privileges.
+TEST(SharedRead, AReaderOfAFileThatAnotherCopiesUpInAnOverlaySeesItsChangesAndLocks) {
+    const CTempFolder clLower, clLayers, clMerged;
+    {
+        CFileSet clSet(clLower, eCREATE::CreateAlways);
+        clSet.llAdd("one");
+        clSet.llAdd("two");
+    }
+    const std::string sOptions =
+        "lowerdir=" + clLower.sPath() + ",upperdir=" + clLayers.sPath("upper") + ",workdir=" + clLayers.sPath("work");
+    clLayers.sWrite("upper/.keep", "");
+    clLayers.sWrite("work/.keep", "");
+    if (mount("overlay", clMerged.sPath().c_str(), "overlay", 0, sOptions.c_str()) != 0)
+        GTEST_SKIP() << "no overlay could be mounted";
+    const ScopeExit clUnmount([&] { umount2(clMerged.sPath().c_str(), MNT_DETACH); });
+
+    CFileSet clReader(clMerged, eCREATE::OpenExisting, {}, eACCESS::Read);
+    EXPECT_EQ(clReader.sName(*clReader.pclRead(1)), "one");
+    CForkedProcess clWriter([&] {
+        // Kept open, with the lock, until the process is killed.
+        CFileSet& clOwn = *new CFileSet(clMerged, eCREATE::OpenExisting);
+        clOwn.Modify(1, "changed");
+        clOwn.m_clData.xeLockRecord(&clOwn.m_stAccess, 2, eLOCKTYPE::ReadWrite, eLOCKTYPE::NotAsked);
+        return 0;
+    });
+    clWriter.nResult();
+    EXPECT_EQ(clReader.sName(*clReader.pclRead(1)), "changed");
+    EXPECT_EQ(nCodeThrownBy([&] { clReader.pclRead(2); }), 71311u);
+    clWriter.Kill();
 }
 
 }  // namespace
