@@ -9,7 +9,8 @@
 -- inside transactions. Each transfer also adds a child on each side, so that a parent's balance is always its first
 -- balance plus the amounts of its children. A child needs its parent, which cannot be deleted while it has one. Workers
 -- also read views of both files while the others write, seek and browse the parents without a lock, try what the
--- integrity rule must refuse, and the first worker reindexes now and then. Every wait is bounded: one that lasts longer than `patience` seconds is reported as a
+-- integrity rule must refuse, and the first worker reindexes now and then. A worker also holds a parent under a
+-- read-and-write lock for a while, named apart from its count, which no other may read. Every wait is bounded: one that lasts longer than `patience` seconds is reported as a
 -- deadlock.
 --
 -- Each worker writes REPORTS/NUMBER: its process ("pid P"), and at its end what it did ("done increments ...
@@ -95,7 +96,7 @@ local function work(number, seconds, seed, folder)
     V.NbRetry = 1
     math.randomseed(seed * 1000 + number)
     local tag = "w" .. number
-    local increments, transfers, cancelled, views, reads, refusals, reindexations = {}, 0, 0, 0, 0, 0, 0
+    local increments, transfers, cancelled, views, reads, refusals, reindexations, holds = {}, 0, 0, 0, 0, 0, 0, 0
     for code = 1, parents do increments[code] = 0 end
 
     local function seek(code, what)
@@ -166,7 +167,8 @@ local function work(number, seconds, seed, folder)
 
     -- A view of the parents has each of them once, and a view of the children only children of known parents. A read
     -- that meets another's lock or reindexation reports the error of the view's fill, which then stops: such a view
-    -- holds only what it had read, and is made again.
+    -- holds only what it had read, and is made again. A server fills it whole, past a record held under a
+    -- read-and-write lock, and reports that it could not read them all.
     local function view()
         local name = "V" .. number
         local file, items = table.unpack(math.random(2) == 1 and {"Parent", "Code,Balance,Count"} or {"Child", "Id,Code,Amount"})
@@ -190,7 +192,9 @@ local function work(number, seconds, seed, folder)
                 end
                 read, message, code = VReadNext(name)
             end
-            if not read and code and not busy[code] then failure("read of a view of " .. file, message, code) end
+            if not read and code and not busy[code] and code ~= 71910 then
+                failure("read of a view of " .. file, message, code)
+            end
             persist("deletion of a view", function() return VDeleteView(name) end)
             if read or not code then
                 if file == "Parent" and count ~= parents then failure("view of the parents", count .. " records", 0) end
@@ -246,6 +250,25 @@ local function work(number, seconds, seed, folder)
         end
     end
 
+    -- A parent under a read-and-write lock bears a name that does not go with its count, until it is put back just
+    -- before the lock goes: a read of another worker, which the lock refuses, would find the record not whole.
+    local function hold()
+        local code = math.random(parents)
+        persist("read-and-write lock of " .. code, function()
+            local found, message, code_ = VReadSeekFirst("Parent", "Code", code, vLockReadWrite)
+            if not found and not code_ then failure("read-and-write lock of " .. code .. ": not found", message, code_) end
+            return found, message, code_
+        end)
+        local name = p.Name
+        p.Name = "held"
+        persist("modification of held parent " .. code, function() return VModify("Parent") end)
+        Sleep(math.random(0, 3))
+        p.Name = name
+        persist("modification of held parent " .. code .. " back", function() return VModify("Parent") end)
+        persist("unlock of held parent " .. code, function() return VUnlockRecNum("Parent") end)
+        holds = holds + 1
+    end
+
     -- A child without a parent, and a parent that has children, are refused.
     local function refuse()
         assert(VReset("Child"))
@@ -270,7 +293,8 @@ local function work(number, seconds, seed, folder)
 
     -- The operations and their weights; VX_RACE_OPERATIONS may keep only some of them, to narrow a fault down.
     local operations = {{increment, 45, "increment"}, {transfer, 35, "transfer"}, {view, 12, "view"},
-                        {read, 12, "read"}, {refuse, 6, "refuse"}, {reindex, number == 1 and 2 or 0, "reindex"}}
+                        {read, 12, "read"}, {refuse, 6, "refuse"}, {hold, 8, "hold"},
+                        {reindex, number == 1 and 2 or 0, "reindex"}}
     local kept = os.getenv("VX_RACE_OPERATIONS")
     if kept == "" then kept = nil end
     local weights = 0
@@ -295,8 +319,8 @@ local function work(number, seconds, seed, folder)
         report:write("fault ", type(why) == "table" and why.fault or tostring(why), "\n")
         return
     end
-    report:write(("done increments %s transfers %d cancelled %d views %d reads %d refusals %d reindexations %d\n"):format(
-        table.concat(increments, ","), transfers, cancelled, views, reads, refusals, reindexations))
+    report:write(("done increments %s transfers %d cancelled %d views %d reads %d refusals %d reindexations %d holds %d\n")
+        :format(table.concat(increments, ","), transfers, cancelled, views, reads, refusals, reindexations, holds))
 end
 
 if phase == "setup" then
@@ -336,7 +360,7 @@ local function fault(text, ...) faults[#faults + 1] = text:format(...) end
 
 -- What the workers did.
 local increments, transfers, incomplete = {}, {}, false
-local totals = {transfers = 0, cancelled = 0, views = 0, reads = 0, refusals = 0, reindexations = 0}
+local totals = {transfers = 0, cancelled = 0, views = 0, reads = 0, refusals = 0, reindexations = 0, holds = 0}
 for code = 1, parents do increments[code] = 0 end
 for number = 1, workers do
     local ended = false
@@ -455,7 +479,7 @@ local children = 0
 for _ in pairs(child_rows) do children = children + 1 end
 local made = 0
 for _, count in ipairs(increments) do made = made + count end
-print(("ok: %d workers, %d increments, %d transfers, %d cancelled, %d views, %d reads, %d refusals, %d reindexations, %d children")
+print(("ok: %d workers, %d increments, %d transfers, %d cancelled, %d views, %d reads, %d refusals, %d reindexations, %d holds, %d children")
     :format(workers, made, totals.transfers, totals.cancelled, totals.views, totals.reads, totals.refusals,
-            totals.reindexations, children))
+            totals.reindexations, totals.holds, children))
 return 0
