@@ -369,9 +369,11 @@ void AnswerPage(stRequest& stCall, const stPageRequest& stPage, uint8_t byKind, 
             // plain reads that the client answers from it.
             // A record that another holds ends the page before it: the client reads up to it, and meets the lock when
             // its browse comes to that record, as on a local file.
+            // The lines after the first are read without a lock request: one for no lock would let go of a lock that
+            // the client holds on a record that it has not read yet.
             try {
-                Step(clAccess, stPage.sItem, eStep, 1, ullReadOptions(stPage.nOptions) & ~uint64_t{opt::Distinct},
-                     pstSearch);
+                Step(clAccess, stPage.sItem, eStep, 1,
+                     ullReadOptions(stPage.nOptions) & ~uint64_t{opt::Distinct | opt::LockMask}, pstSearch);
             } catch (const CXError& clError) {
                 if (!bLockErrorCode(clError.nGetUserErrorCode())) throw;
                 break;

@@ -396,6 +396,77 @@ case("reads, records, files and a lock block keep the other context out", functi
     equal(counter.Id, 1)
 end)
 
+-- Tries to lock each record of the numbers given, once, and writes what each try met into the file "tried".
+role("try to lock", function(...)
+    open_counters()
+    V.NbRetry = 1
+    local met = {}
+    for _, number in ipairs {...} do
+        local result, _, code = VLockRecNum("Counter", tonumber(number))
+        met[#met + 1] = result and "free" or code
+        if result then assert(VUnlockRecNum("Counter", tonumber(number))) end
+    end
+    write_file("tried", table.concat(met, " "))
+end)
+
+-- A read without a lock, a plain read and a move only leave alone the locks that the context holds on other records,
+-- those that a server reads beside the one asked for to fill the page of the browse among them.
+case("the reads that follow a locking read keep its lock", function()
+    open_counters()
+    assert(VCreation("Counter"))
+    for id = 1, 4 do assert(add("Counter", {Id = id})) end
+    local function tried(...)
+        os.remove("tried")
+        assert(start("try to lock", ...):close())
+        return read_file("tried")
+    end
+    for _, reads in ipairs {{"VReadLastNoLock"}, {"VReadLast"}, {"VLast"}, {"VReadLastNoLock", "VReadPreviousNoLock"}} do
+        assert(VReadFirstLock("Counter", "Id") and VReadNextLock("Counter", "Id"))
+        for _, read in ipairs(reads) do assert(_G[read]("Counter", "Id"), read) end
+        equal(tried(1, 2, 3), "70100 70100 free", table.concat(reads, ", "))
+        assert(VUnlockRecNum("Counter", 1) and VUnlockRecNum("Counter", 2))
+    end
+    -- So inside a lock block, where a plain read locks.
+    assert(VStartLock())
+    assert(VReadFirst("Counter", "Id") and VReadLastNoLock("Counter", "Id"))
+    equal(tried(1, 4), "70100 free", "in a lock block")
+    assert(VEndLock())
+    equal(tried(1), "free", "after the lock block")
+end)
+
+-- Holds the records of the numbers given under a read-and-write lock until the file "done" appears.
+role("hold records", function(...)
+    open_counters()
+    for _, number in ipairs {...} do assert(VLockRecNum("Counter", tonumber(number), vLockReadWrite)) end
+    write_file("held", "")
+    -- A case that failed before it let them go is not waited for beyond two minutes.
+    local deadline = os.time() + 120
+    while not read_file("done") and os.time() < deadline do Sleep(10) end
+end)
+
+-- The loop of the language steps over the records that another holds, and reads none of them, whichever end it starts
+-- from and however many follow one another.
+case("a loop steps over a held first record and a run of held records, and reads none of them", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    V.NbRetry = 1
+    for id = 1, 5 do assert(add("Counter", {Id = id})) end
+    local process = start("hold records", 1, 3, 4)
+    while not read_file("held") do Sleep(10) end
+    local function loop(first, step)
+        local ids, found, context = {}, Context[first](nil, "Counter", "Id", 0)
+        while found do
+            ids[#ids + 1] = counter.Id
+            found, context = Context[step](context, 0)
+        end
+        return {ids, context}
+    end
+    equal(loop("bKL_VLitPremier", "bKL_VLitSuivant"), {{2, 5}, nil}, "forward")
+    equal(loop("bKL_VLitDernier", "bKL_VLitPrecedent"), {{5, 2}, nil}, "backward")
+    write_file("done", "")
+    assert(process:close())
+end)
+
 case("a browse reads up to a record that another context holds for reading, from either end", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
