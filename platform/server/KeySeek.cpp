@@ -179,3 +179,16 @@ bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<con
     pclItem->StartParsing(false, false);
     return true;
 }
+
+bool bMayHoldKey(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey) {
+    CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
+    CTableAccess* pclTableAccess = nullptr;
+    CTable* pclTable = pclIndexedTable(clAccess, *pclItem, &pclTableAccess);
+    if (!pclTable) return true;
+    auto* pclPosition = static_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
+    PutOnPair(*pclItem, *pclPosition, abyKey, llBeforeKey);
+    // The first entry at or after the lowest place of the key is one of the key when there is any.
+    if (!bStepInIndex(*pclTable, *pclTableAccess, pclItem, ePARSEDIRECTION::Current)) return false;
+    const auto nCompared = std::min<size_t>(abyKey.size(), pclItem->pclGetItem()->nGetKeySize());
+    return pclPosition->pGetValue() && std::memcmp(pclPosition->pGetValue(), abyKey.data(), nCompared) == 0;
+}

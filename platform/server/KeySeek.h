@@ -39,3 +39,8 @@ bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span
 /// record: the steps that follow go on from there. False, with the browse anywhere, when the index holds no such entry,
 /// for an item that is no key of a local file set, and while a filter of the access's own condition is on.
 bool bStandOnEntry(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord);
+
+/// Whether the index of the key `pszItem` may hold an entry whose key begins with `abyKey`, told from its entries
+/// alone, without reading a record. True also when it cannot tell: for an item that is no key of a local file set, and
+/// while a filter of the access's own condition is on. The browse of the item is left anywhere.
+bool bMayHoldKey(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey);

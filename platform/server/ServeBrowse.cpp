@@ -651,8 +651,23 @@ uint32_t dwGetPageRecherche(stRequest& stCall) {
     using enum ePARSEDIRECTION;
     const CFilterLeftOut clFilter(stPage);
     const bool bForward = stPage.nOptions & opt::Forward;
-    SeekKey(clAccess, stPage, stSearch.abyKey, bForward ? llBeforeKey : llAfterKey, bForward,
-            ullReadOptions(stPage.nOptions), &stSearch);
+    try {
+        SeekKey(clAccess, stPage, stSearch.abyKey, bForward ? llBeforeKey : llAfterKey, bForward,
+                ullReadOptions(stPage.nOptions), &stSearch);
+    } catch (const CXError& clError) {
+        // The seek reads the record on which it stands, the nearest one when none holds what is sought. Another may
+        // hold that one against reads: the search, which did not ask for it, finds nothing all the same, as on a local
+        // file, and the page has no line.
+        if (eKind != eSEARCH::Key || !bLockErrorCode(clError.nGetUserErrorCode()) ||
+            bMayHoldKey(clAccess, stPage.sItem.c_str(), stSearch.abyKey))
+            throw;
+        stCall.clReply.AddPart([](CRZBuffer&) {});
+        AddPageHead(
+            stCall, 0,
+            static_cast<uint8_t>((bForward ? pageflag::NextPage : pageflag::PreviousPage) | pageflag::StartReached |
+                                 pageflag::EndReached | (stPage.bFiltered ? pageflag::FilterApplied : 0)));
+        return reply::Answer;
+    }
     AnswerPage(stCall, stPage, bForward ? pageflag::NextPage : pageflag::PreviousPage, bForward ? Next : Previous);
     return reply::Answer;
 }

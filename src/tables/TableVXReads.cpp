@@ -193,9 +193,14 @@ bool CTableVX::__xbReachFound(CTableAccess* pclAccess, int64_t llRecord, bool bR
 
 bool CTableVX::__xbReachKeyEntry(CTableAccess* pclAccess, CItemData* pclItem, int64_t llRecord, bool bRead,
                                  eLOCKTYPE eLock, eLOCKTYPE* pePrevious, bool bFound) {
-    // A record that the read did not find is only where the browse stands.
+    // A record that the read did not find is only where the browse stands. One that another holds against reads is
+    // not what was asked for: the read still finds nothing, and the current record stays as it was.
     if (!bFound) {
-        __xGoToRecord(pclAccess, llRecord, bRead, eLock, pePrevious);
+        try {
+            __xGoToRecord(pclAccess, llRecord, bRead, eLock, pePrevious);
+        } catch (const CXError& clError) {
+            if (!bLockRecordErrorCode(clError.nGetUserErrorCode())) throw;
+        }
         return true;
     }
     const CItem* pclKey = pclItem->pclGetItem();

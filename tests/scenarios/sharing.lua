@@ -467,6 +467,29 @@ case("a loop steps over a held first record and a run of held records, and reads
     assert(process:close())
 end)
 
+-- A search that finds nothing stands on the nearest record: another that holds that record against reads makes it
+-- neither fail nor read it. One that finds the held record meets the lock.
+case("a search that finds nothing raises nothing for the nearest record, which another holds", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    V.NbRetry = 1
+    for id = 1, 3 do assert(add("Counter", {Id = 10 * id, Count = id})) end
+    local process = start("hold records", 1, 3)
+    while not read_file("held") do Sleep(10) end
+    -- Each seek: the value, and what it answers, its error and its found state.
+    for _, seek in ipairs {{"VReadSeekFirst", 20, true, nil, true}, {"VReadSeekFirst", 25, false, nil, false},
+                           {"VReadSeekFirst", 5, false, nil, false}, {"VReadSeekLast", 15, false, nil, false},
+                           {"VSeekFirst", 25, false, nil, false}, {"VReadSeekFirst", 30, false, 70100}} do
+        local found, _, code = _G[seek[1]]("Counter", "Id", seek[2])
+        local what = seek[1] .. " " .. seek[2]
+        equal({found, code}, {seek[3], seek[4]}, what)
+        if seek[5] ~= nil then equal(VFound("Counter"), seek[5], what) end
+        equal(counter.Count, 2, what .. ": the record in the buffer")
+    end
+    write_file("done", "")
+    assert(process:close())
+end)
+
 case("a browse reads up to a record that another context holds for reading, from either end", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
