@@ -84,8 +84,12 @@ uint32_t ServeBounds(stRequest& stCall, bool bValues, bool bEitherText) {
         if (!CSerializeRPC::bDeserializeCAny(&clBounds, &clMin, dwFlags) ||
             !CSerializeRPC::bDeserializeCAny(&clBounds, &clMax, dwFlags))
             xThrowInvalidMessage(stCall.clPeer.pszGetName());
-        pszChosen =
-            clAccess.xpzVFiltre(sItem.c_str(), &clMin, bIncludeMin, &clMax, bIncludeMax, stCondition.clGet(), true);
+        // A bound that the client left out comes as an empty value that it does not include: it is no bound.
+        const auto pclBound = [](const CAny& clBound, bool bIncluded) {
+            return !bIncluded && clBound.bIsEmpty() ? nullptr : &clBound;
+        };
+        pszChosen = clAccess.xpzVFiltre(sItem.c_str(), pclBound(clMin, bIncludeMin), bIncludeMin,
+                                        pclBound(clMax, bIncludeMax), bIncludeMax, stCondition.clGet(), true);
     } else {
         const uint32_t nMin = CSerializeRPC::xdwGetCount(&clBounds, 1);
         const uint8_t* pbyMin = clBounds.xpbyTake(nMin);

@@ -485,6 +485,8 @@ case("filters keep the records between their bounds", function()
         shows(ok(VFilterStartsWith("T", "Word", low)), function(word) return word:find(low) == 1 end)
         shows(ok(VFilter("T", "Word", low, vMaxVal)), function(word) return word >= low end)
     end
+    -- A separator in first place leaves no bound on either side.
+    shows(ok(VFilterIncludedBetween("T", "Word", vBoundSeparator, "c")), function() return true end)
     local function between(word) return word >= "b" and word <= "c" end
     shows(ok(VFilter("T", "Word", "b", "c")), between)
     assert(VDeactivateFilter("T"))
