@@ -38,6 +38,7 @@ CContext::~CContext() {
     if (m_pclSQLManager) RunQuietly([&] { m_pclSQLManager->FermeSQLManager(); });
     RunQuietly([&] { m_clTableManager.CloseCurrentAnalysis(); });
     RunQuietly([&] { gpclVXManager->xDeleteAllLocks(m_nContextID); });
+    RunQuietly([&] { __ReleaseTransactionTables(); });
     RunQuietly([&] { gpclVXManager->NotifyDriversForContextClose(m_nContextID); });
     RunQuietly([&] { __CloseOnServers(); });
 }

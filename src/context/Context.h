@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "base/AUString.h"
 #include "base/CriticalSection.h"
@@ -152,6 +153,10 @@ public:
     Text pszGetTRSFileList() const {
         return m_pszTRSFileList.pszGet();
     }
+    /// The transaction has changed a record of that table: the table and its locks stay until the transaction ends,
+    /// whatever the program closes meanwhile, so that its records are never taken for those of a transaction whose
+    /// owner is gone.
+    void KeepTableForTransaction(CTable* pclTable);
     /// Closes the program's access of that name, if it is open, and gives it; null when there is none.
     CDataAccess* pclVFerme(Text pszFile);
 
@@ -544,6 +549,8 @@ private:
     static IVXTransaction* __xpiNewTransaction(uint32_t nSite);
     /// Gives m_piTransaction back to the library, and forgets it.
     void __ReleaseTransaction();
+    /// Once the transaction has ended: gives back what KeepTableForTransaction kept.
+    void __ReleaseTransactionTables();
     void __xStartTransactionISAM(Text pszText, Text pszFiles);
     void __xCancelTransactionISAM(Text pszFiles);
     void __xCancelTransactionCS();
@@ -636,6 +643,7 @@ private:
     bool m_bUnvalidateOrValidateTransactionInProgress = false;
     bool m_bTransactionInProgress = false;
     COptionalText m_pszTRSFileList;
+    std::vector<CTable*> m_apclTransactionTables;  ///< one reference of the engine manager's each
 
     stUTILISATEUR m_stUtilisateur;
     stGROUPE m_stGroupe;

@@ -1,4 +1,5 @@
 // Transactions: the local files through the transaction library, the database servers through the table manager.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -69,6 +70,19 @@ void CContext::__ReleaseTransaction() {
     gpclVXManager->FreeTRSInterface(service::Transaction, std::exchange(m_piTransaction, nullptr));
 }
 
+void CContext::KeepTableForTransaction(CTable* pclTable) {
+    if (std::find(m_apclTransactionTables.begin(), m_apclTransactionTables.end(), pclTable) !=
+        m_apclTransactionTables.end())
+        return;
+    m_apclTransactionTables.reserve(m_apclTransactionTables.size() + 1);
+    gpclVXManager->AddRefVXManager(pclTable);
+    m_apclTransactionTables.push_back(pclTable);
+}
+
+void CContext::__ReleaseTransactionTables() {
+    for (CTable* pclTable : std::exchange(m_apclTransactionTables, {})) gpclVXManager->bReleaseTable(pclTable);
+}
+
 void CContext::__xStartTransactionISAM(Text pszText, Text pszFiles) {
     m_piTransaction = __xpiNewTransaction(SiteInterfaceForStart);
     m_piTransaction->SetStation(pszGetVPoste());
@@ -130,6 +144,7 @@ bool CContext::bVTransactionFin() {
         __ReleaseTransaction();
         m_pszTRSFileList = COptionalText();
         m_bTransactionInProgress = false;
+        __ReleaseTransactionTables();
     });
 }
 
@@ -169,6 +184,7 @@ bool CContext::bVTransactionAnnule(Text pszFiles) {
         __xCancelTransactionISAM(pszFiles);
         m_pszTRSFileList = COptionalText();
         m_bTransactionInProgress = false;
+        __ReleaseTransactionTables();
     });
 }
 

@@ -153,6 +153,7 @@ void CTableVX::CChange::xRecordOperation(uint32_t nFunction, CRecord* pclBefore)
     m_nOperation = m_piTransaction->nRecordOperation(nFunction, m_pclAccess->pszGetName(), m_llRecord,
                                                      m_dwOptions & transactionopt::CascadeEnd);
     __xRequire(m_nOperation != IVXTransaction::NoOperation);
+    m_pclAccess->pclGetContext()->KeepTableForTransaction(&m_clTable);
 }
 
 void CTableVX::CChange::__xSetDiskRecordValueForTransaction(CRecord* pclBefore) {

@@ -99,6 +99,57 @@ case("a file closed and opened again in a transaction keeps its marked records",
     equal(column("Account", "Note"), {"before"})
 end)
 
+-- Tries the records of a transaction that runs in another context or process: what VTransactionInterrupted answers,
+-- then, after a VTransactionFree, the error of a change to each account.
+local function try_held_accounts()
+    local a = accounts()
+    assert(VMode(vModeMulti))
+    V.NbRetry = 1
+    local found = {tostring(ok(VTransactionInterrupted()))}
+    VTransactionFree("Account")
+    -- The first modified, the second added, the third no part of the transaction.
+    for _, number in ipairs {1, 4, 3} do
+        assert(VRead("Account", number, vLockNo))
+        a.Balance = 0
+        local _, _, code = VModify("Account")
+        found[#found + 1] = code or "done"
+    end
+    return table.concat(found, " ")
+end
+
+role("try held", function() write_file("tried", try_held_accounts()) end)
+
+-- Closing its files ends none of a transaction's hold on its records, which stay its own to undo.
+for _, how in ipairs {{"VClose", "process"}, {"VEndLock", "context"}} do
+    case(("a transaction keeps its records after %s, against another %s"):format(how[1], how[2]), function()
+        local a = accounts()
+        assert(VMode(vModeMulti))
+        assert(VCreation("Account"))
+        for id = 1, 3 do assert(add("Account", {Id = id, Balance = 5, Note = "n" .. id})) end
+        assert(VTransactionStart())
+        assert(VReadSeekFirst("Account", "Id", 1))
+        a.Balance = 6
+        assert(VModify("Account"))
+        assert(VDelete("Account", 2))
+        assert(add("Account", {Id = 4, Balance = 7}))
+        if how[1] == "VClose" then assert(VClose("Account")) else assert(VStartLock() and VEndLock()) end
+        local tried
+        if how[2] == "process" then
+            assert(start("try held"):close())
+            tried = read_file("tried")
+        else
+            local other = NewContext()
+            tried = other:run(try_held_accounts)
+            other:close()
+        end
+        equal(tried, "false 70100 70100 done")
+        assert(VTransactionCancel())
+        equal(column("Account", "Balance", "Id"), {5, 5, 0})
+        equal(column("Account", "Note", "Id"), {"n1", "n2", "n3"})
+        equal(ok(VCheckIndex("Account")), 0)
+    end)
+end
+
 case("a cancel gives a crossed or deleted record back its state", function()
     local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4, KeyType = vDuplicatesKey}})
     for n = 1, 3 do assert(add("T", {N = n})) end
