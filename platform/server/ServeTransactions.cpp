@@ -27,10 +27,15 @@ std::shared_ptr<CServedContext> xpclContextOf(stRequest& stCall, uint32_t nConte
     return stCall.clPeer.xpclGetContext(nContext);
 }
 
-/// Runs a command of the local context, and throws its error.
+/// Runs a command of the local context, and throws its error. The client's program tests the error that it is sent:
+/// this context must not hold it against the next command as one that nobody tested.
 template <class Command>
 void xRun(CContext& clContext, Command fnCommand) {
-    if (!fnCommand(clContext)) throw CXError(*clContext.pclGetError());
+    if (fnCommand(clContext)) return;
+    const CXError clError(*clContext.pclGetError());
+    int32_t nTested = 0;
+    clContext.bVErreur(&nTested, _eVERRORPARSE::Current);
+    throw clError;
 }
 
 std::filesystem::path xclDatabaseOf(stRequest& stCall, const std::string& sDatabase) {

@@ -16,10 +16,14 @@
 namespace {
 
 // How the undo reaches the records. Reading as stored passes over the marks and the conflict check; the rewrite keeps
-// the identifier, skips duplicates and integrity, and revives a deleted or crossed record with its keys.
+// the identifier, skips integrity, and revives a deleted or crossed record with its keys. It checks the unique keys as
+// any change does: going back newest first, each step gives back a state that the transaction passed through, so a
+// duplicate can only be a key that another record took since the transaction let go of it, and the undo stops there.
+// A crossed record holds no key, so another may hold its values: its revival, crossed again at once, checks none.
 constexpr uint32_t dwReadAsStored = opt::AsStored;
 constexpr uint32_t dwRemove = opt::IgnoreIntegrity | opt::AsStored;
-constexpr uint32_t dwRestore = opt::ForceAutoId | opt::IgnoreDuplicates | opt::IgnoreIntegrity | opt::AsStored;
+constexpr uint32_t dwRestore = opt::ForceAutoId | opt::IgnoreIntegrity | opt::AsStored;
+constexpr uint32_t dwRestoreCrossed = dwRestore | opt::IgnoreDuplicates;
 constexpr uint32_t dwRewrite = opt::ForceAutoId;
 /// A cross-out takes only lock and integrity options.
 constexpr uint32_t dwCrossAgain = opt::IgnoreIntegrity;
@@ -177,7 +181,8 @@ void CUndo::__xUndo(const stOPERATION& stOperation, const stLOGCONTENT& stConten
     if (stOperation.nFunction == vxfunction::Write)
         __xRequire(m_piContext->bVEcrit(pszFile, llRecord, dwRewrite));
     else
-        __xRequire(m_piContext->bVModifie(pszFile, llRecord, dwRestore));
+        __xRequire(m_piContext->bVModifie(pszFile, llRecord,
+                                          eState == _eVRECORDSTATE::Crossed ? dwRestoreCrossed : dwRestore));
 
     // The image holds the values; the state comes back apart.
     if (eState == _eVRECORDSTATE::Crossed) __xRequire(m_piContext->bVRaye(pszFile, llRecord, dwCrossAgain));

@@ -150,10 +150,69 @@ for _, how in ipairs {{"VClose", "process"}, {"VEndLock", "context"}} do
     end)
 end
 
+-- Lets go of the unique key 3 of the accounts inside a transaction: by deleting its record, or by giving it key 7.
+local function give_up_key(how)
+    local a = File("Account")
+    assert(VTransactionStart())
+    assert(VReadSeekFirst("Account", "Id", 3))
+    if how == "delete" then
+        assert(VDelete("Account"))
+    else
+        a.Id = 7
+        assert(VModify("Account"))
+    end
+end
+
+role("give up a key", function(how)
+    accounts()
+    assert(VMode(vModeMulti))
+    give_up_key(how)
+end)
+
+-- A cancel brings back no unique key that another record has taken meanwhile: it stops, and goes on once the key is
+-- free again.
+for _, how in ipairs {"delete", "recode"} do
+    for _, holder in ipairs {"context", "process"} do
+        if holder == "process" then local_only("a server rolls back the transaction of a lost link at once") end
+        case(("a cancel refuses a unique key taken since a transaction's %s (%s)"):format(how, holder), function()
+            accounts()
+            assert(VMode(vModeMulti))
+            assert(VCreation("Account"))
+            for id = 1, 3 do assert(add("Account", {Id = id, Balance = id})) end
+            if holder == "process" then
+                assert(start("give up a key", how):close())
+            else
+                give_up_key(how)
+            end
+            local other = NewContext()
+            equal(other:run(function()
+                accounts()
+                assert(VMode(vModeMulti))
+                return ok(add("Account", {Id = 3, Balance = 30}))
+            end), true, "another's add of key 3")
+            fails(70010, VTransactionCancel())
+            if holder == "context" then
+                local kept = how == "delete" and {1, 2, 30} or {1, 2, 30, 3}
+                equal(settled(function() return column("Account", "Balance", "Id") end), kept)
+            else
+                -- The record stays out of reach until the undo is done.
+                fails(72502, VRead("Account", 3))
+                equal(ok(VTransactionInterrupted()), true)
+            end
+            other:run(function() assert(VReadSeekFirst("Account", "Id", 3) and VDelete("Account")) end)
+            other:close()
+            assert(VTransactionCancel())
+            equal(settled(function() return column("Account", "Balance", "Id") end), {1, 2, 3})
+            equal({ok(VTransactionInterrupted()), ok(VCheckIndex("Account"))}, {false, 0})
+        end)
+    end
+end
+
 case("a cancel gives a crossed or deleted record back its state", function()
-    local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4, KeyType = vDuplicatesKey}})
+    local t = create("T", {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"N", vItemInteger4, KeyType = vUniqueKey}})
     for n = 1, 3 do assert(add("T", {N = n})) end
-    assert(VCross("T", 2) and VDelete("T", 3))
+    -- A crossed record holds no key: another may take its value, which the crossed record's undo leaves to it.
+    assert(VCross("T", 2) and add("T", {N = 2}) and VDelete("T", 3))
     assert(VTransactionStart())
     assert(VDelete("T", 2))
     t.Id, t.N = 3, 30
@@ -161,7 +220,7 @@ case("a cancel gives a crossed or deleted record back its state", function()
     equal({VState("T", 2), VState("T", 3)}, {vStateDel, vStateActive})
     assert(VTransactionCancel())
     equal({VState("T", 1), VState("T", 2), VState("T", 3), column("T", "N", "N")},
-          {vStateActive, vStateCrossed, vStateDel, {1}})
+          {vStateActive, vStateCrossed, vStateDel, {1, 2}})
     equal(ok(VCheckIndex("T")), 0)
 end)
 
