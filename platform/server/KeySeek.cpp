@@ -61,6 +61,25 @@ CTable* pclIndexedTable(CDataAccess& clAccess, CItemData& clItem, CTableAccess**
     return pclTableAccess->pclGetTable();
 }
 
+/// Leaves the filter of the access's own condition out while the item's position is put on an entry of the index: a
+/// step under it reads the records to test them, where a place among the entries needs none. The records that the
+/// browse reads from there are tested as ever.
+class CConditionSetAside {
+public:
+    explicit CConditionSetAside(CDataAccess& clAccess) : m_clAccess(clAccess), m_bOn(clAccess.bActiveISQLFilter()) {
+        m_clAccess.DeactivateISQLFilter();
+    }
+    ~CConditionSetAside() {
+        if (m_bOn) m_clAccess.ResumeISQLFilter();
+    }
+    CConditionSetAside(const CConditionSetAside&) = delete;
+    CConditionSetAside& operator=(const CConditionSetAside&) = delete;
+
+private:
+    CDataAccess& m_clAccess;
+    const bool m_bOn;
+};
+
 /// Puts the item's position on the pair of a key and a record number, which the next step in the index looks up. The
 /// search that the position stands in stays when it is kept.
 void PutOnPair(CItemData& clItem, CLastItemKeyBTree& clPosition, std::span<const uint8_t> abyKey, int64_t llRecord,
@@ -84,6 +103,7 @@ void PutOnPair(CItemData& clItem, CLastItemKeyBTree& clPosition, std::span<const
 
 bool bStandOnEntry(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord) {
     CItemData* pclItem = clAccess.xpclGetItemData(pszItem);
+    const CConditionSetAside clCondition(clAccess);
     CTableAccess* pclTableAccess = nullptr;
     CTable* pclTable = pclIndexedTable(clAccess, *pclItem, &pclTableAccess);
     if (!pclTable || abyKey.size() != pclItem->pclGetItem()->nGetKeySize()) return false;

@@ -36,8 +36,9 @@ bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span
                            int64_t llRecord, bool bForward, uint64_t ullOptions);
 
 /// Puts the browse of `pszItem` on the entry of `abyKey`, a whole key, and `llRecord` in the index, without reading the
-/// record: the steps that follow go on from there. False, with the browse anywhere, when the index holds no such entry,
-/// for an item that is no key of a local file set, and while a filter of the access's own condition is on.
+/// record: the steps that follow go on from there, and test the filter of the access's own condition on the records
+/// that they read. False, with the browse anywhere, when the index holds no such entry, and for an item that is no key
+/// of a local file set.
 bool bStandOnEntry(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord);
 
 /// Whether the index of the key `pszItem` may hold an entry whose key begins with `abyKey`, told from its entries

@@ -750,6 +750,9 @@ public:
     bool bActiveISQLFilter() const { return m_bActiveISQLFilter; }
     void ActivateISQLFilter();
     void DeactivateISQLFilter() { m_bActiveISQLFilter = false; }
+    /// Turns the filter of the access's condition back on after DeactivateISQLFilter, and nothing else: the item that
+    /// the program filtered on stays as it is.
+    void ResumeISQLFilter() { m_bActiveISQLFilter = m_piFilter.get() != nullptr; }
     ISQLFilter* piGetFilterSelection() const { return m_piFilterSelectionOnly.get(); }
     ISQLFilter* piGetFilterJointureUniquement() const { return m_piFilterJoinOnly.get(); }
     _eVORDER eGetVOrder() const { return m_eOrder; }

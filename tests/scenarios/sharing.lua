@@ -508,30 +508,38 @@ case("a browse reads up to a record that another context holds for reading, from
     equal({step(VReadFirst), step(VReadNext)}, {1, 70100})
     equal({step(VReadLast), step(VReadPrevious), step(VReadPrevious)}, {4, 3, 70100})
     -- It goes on from the record on which it stands, which the other context may hold since, and tells where it stands:
-    -- that record is not read again.
+    -- that record is not read again. So it does under a filter of a condition, which is tested on the records that the
+    -- browse reads.
     local function hold(free, held)
         other:run(function()
             for _, number in ipairs(free) do assert(VUnlockRecNum("Counter", number)) end
             assert(VLockRecNum("Counter", held, vLockReadWrite))
         end)
     end
-    equal(step(VReadFirst), 1)
-    hold({2}, 1)
-    equal(VGetCurrentPosition("Counter", "Id"), 250)
-    -- A write of the other context empties the page, and the position saved then is still that of the record.
-    other:run(function()
-        assert(VRead("Counter", 4))
-        File("Counter").Count = 40
-        assert(VModify("Counter"))
-    end)
-    local saved = ok(VSavePosition("Counter", "Id"))
-    equal({step(VReadNext), step(VReadNext)}, {2, 3})
-    hold({1, 3}, 3)
-    assert(VRestorePosition(saved))
-    equal({counter.Id, step(VReadNext)}, {1, 2})
-    equal(step(VReadLast), 4)
-    hold({3}, 4)
-    equal({step(VReadPrevious), step(VReadPrevious)}, {3, 2})
+    for _, condition in ipairs {false, "Count >= 0"} do
+        if condition then
+            hold({4}, 2)
+            equal(VFilter("Counter", condition), "Id")
+        end
+        local what = condition or "no filter"
+        equal(step(VReadFirst), 1, what)
+        hold({2}, 1)
+        equal(VGetCurrentPosition("Counter", "Id"), 250, what)
+        -- A write of the other context empties the page, and the position saved then is still that of the record.
+        other:run(function()
+            assert(VRead("Counter", 4))
+            File("Counter").Count = File("Counter").Count + 40
+            assert(VModify("Counter"))
+        end)
+        local saved = ok(VSavePosition("Counter", "Id"))
+        equal({step(VReadNext), step(VReadNext)}, {2, 3}, what)
+        hold({1, 3}, 3)
+        assert(VRestorePosition(saved))
+        equal({counter.Id, step(VReadNext)}, {1, 2}, what)
+        equal(step(VReadLast), 4, what)
+        hold({3}, 4)
+        equal({step(VReadPrevious), step(VReadPrevious)}, {3, 2}, what)
+    end
 end)
 
 case("a lock and a lost race are reported to the other context", function()

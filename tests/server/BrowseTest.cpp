@@ -354,13 +354,22 @@ TEST_F(ServerBrowse, MovesFromAPositionOnARecordThatAnotherContextHoldsWithoutRe
     m_pclManager->SetVNbEssais(0);
 
     // A move of the table control from fig, as a local one, does not read the record that it starts from, which would
-    // be refused at once with no tries.
-    CSerialiseClientServeur clMove;
-    PositionBody(clMove, *stFirst.apclPositions[1], false);
-    const uint32_t dwMoved = clClient().dwTableVirtualMove(m_pclSession, m_dwAccess, "Name", 10, 1, &clMove);
-    ASSERT_EQ(dwMoved, reply::Answer) << sErrorOf(dwMoved, clMove, clClient());
-    clMove.bDeserialisation();
-    EXPECT_EQ(clMove.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 3);
+    // be refused at once with no tries; nor does it under a filter of a condition, which it tests on the records that
+    // it passes.
+    for (const char* pszCondition : {static_cast<const char*>(nullptr), "Name <> 'zzz'"}) {
+        if (pszCondition) {
+            CSerialiseClientServeur clFilter;
+            const uint32_t dwFiltered = clClient().dwpzVFiltre(m_pclSession, m_dwAccess, 0, pszCondition, &clFilter);
+            ASSERT_EQ(dwFiltered, reply::Answer) << sErrorOf(dwFiltered, clFilter, clClient());
+        }
+        CSerialiseClientServeur clMove;
+        PositionBody(clMove, *stFirst.apclPositions[1], false);
+        const uint32_t dwMoved = clClient().dwTableVirtualMove(m_pclSession, m_dwAccess, "Name", 10, 1, &clMove);
+        ASSERT_EQ(dwMoved, reply::Answer)
+            << sErrorOf(dwMoved, clMove, clClient()) << (pszCondition ? pszCondition : "");
+        clMove.bDeserialisation();
+        EXPECT_EQ(clMove.pclGetRZBufferPartie(0, true)->Read<int64_t>(), 3) << (pszCondition ? pszCondition : "");
+    }
 }
 
 TEST_F(ServerBrowse, ChangesTheItemOfABrowse) {
