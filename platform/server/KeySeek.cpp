@@ -9,6 +9,7 @@
 
 #include "access/DataAccess.h"
 #include "access/TableAccess.h"
+#include "host/SQLFilter.h"
 #include "items/Item.h"
 #include "items/ItemData.h"
 #include "items/LastItemKeyBTree.h"
@@ -99,6 +100,69 @@ void PutOnPair(CItemData& clItem, CLastItemKeyBTree& clPosition, std::span<const
     clPosition.vUnvalidate();
 }
 
+/// Whether a filter of the access's own condition moves a browse from range to range, so that a step along it may
+/// begin beyond the place that it starts from.
+bool bHasRanges(CDataAccess& clAccess) {
+    ISQLFilter* piFilter = clAccess.bActiveISQLFilter() ? clAccess.piGetFilter() : nullptr;
+    return piFilter && (piFilter->nGetNumGroups() > 1 || !piFilter->clGetBounds().empty());
+}
+
+/// Whether the entry on which the item's position stands lies short of the bounds that the position keeps, on the side
+/// where a browse in that direction enters them: a step from there meets the entry outside them and stops. False for a
+/// key whose order the bounds may not follow byte by byte.
+bool bShortOfBounds(const CItemData& clItem, const CLastItem& clPosition, bool bForward) {
+    const CItem* pclKey = clItem.pclGetItem();
+    if (!(bForward ? clPosition.bActiveFilterMin() : clPosition.bActiveFilterMax())) return false;
+    if ((pclKey->wGetKeyType() & keyword::Descending) || pclKey->bIsComposedKey()) return true;
+    const void* pBound = bForward ? clPosition.pGetMin() : clPosition.pGetMax();
+    const uint32_t nBound = std::min(bForward ? clPosition.nGetMin() : clPosition.nGetMax(), pclKey->nGetKeySize());
+    const int nOrder = clPosition.xnCompare(clPosition.pGetValue(), pBound, nBound);
+    const bool bIncluded = bForward ? clPosition.bIncludeMin() : clPosition.bIncludeMax();
+    return (bForward ? nOrder < 0 : nOrder > 0) || (nOrder == 0 && !bIncluded);
+}
+
+/// Whether a step along the filter that runs out from the place shows that no record beyond it passes the filter, as
+/// the index tells without reading a record: when no entry lies beyond the place; and when one does, an entry lies on
+/// the near side of the place too, and the filter has no ranges, nor bounds beyond that entry, so that the step goes
+/// from the place over the entries beyond it and tests their records, as a local seek does. False otherwise, and when
+/// the index does not order the keys as they compare. The item's position is left anywhere.
+bool bRunOutIsFinal(CDataAccess& clAccess, CItemData& clItem, std::span<const uint8_t> abyKey, int64_t llRecord,
+                    bool bForward) {
+    using enum ePARSEDIRECTION;
+    if (clAccess.eGetVOrder() == _eVORDER::Descending) return false;
+    const bool bRanges = bHasRanges(clAccess);
+    const CConditionSetAside clCondition(clAccess);
+    CTableAccess* pclTableAccess = nullptr;
+    CTable* pclTable = pclIndexedTable(clAccess, clItem, &pclTableAccess);
+    if (!pclTable) return false;
+    auto* pclPosition = static_cast<CLastItemKeyBTree*>(clItem.pclGetLastItem());
+    PutOnPair(clItem, *pclPosition, abyKey, llRecord);
+    CItemData* pclItem = &clItem;
+    const auto bStep = [&](ePARSEDIRECTION eDirection) {
+        return bStepInIndex(*pclTable, *pclTableAccess, pclItem, eDirection);
+    };
+    const auto bBeyond = [&] {
+        const int nOrder =
+            nOrderToPlace(clItem, pclPosition->pGetValue(), pclPosition->llGetRecNum(), abyKey, llRecord);
+        return bForward ? nOrder > 0 : nOrder < 0;
+    };
+
+    // The entry reached is the first at or after the pair: forward it is the nearest beyond the place, unless it is the
+    // record of the place itself; backward the nearest comes before it.
+    bool bOn = bStep(Current);
+    if (!bOn && !bForward)
+        bOn = bStep(Last);
+    else if (bOn && !bBeyond())
+        bOn = bStep(bForward ? Next : Previous);
+    if (!bOn) {
+        // Nothing lies beyond: the nearest entry on the other side must fall short of the place.
+        return !bStep(bForward ? Last : First) || !bBeyond();
+    }
+    if (!bBeyond() || bRanges || bShortOfBounds(clItem, *pclPosition, bForward)) return false;
+    // A place before every entry is not one that the step goes from.
+    return bStep(bForward ? Previous : Next) && !bBeyond();
+}
+
 }  // namespace
 
 bool bStandOnEntry(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord) {
@@ -135,14 +199,16 @@ bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span
     if (!dynamic_cast<CTableAccess*>(&clAccess) || !pclKey->bIsKey() || !pclPosition ||
         (pclKey->bUnicode_() && pclKey->xpiGetCollator()))
         return false;
+    const bool bFinal = bRunOutIsFinal(clAccess, *pclItem, abyKey, llRecord, bForward);
     PutOnPair(*pclItem, *pclPosition, abyKey, llRecord);
     // The step goes from the place as from a record that is gone, along the filter, which it keeps to as a browse from
     // the first record would on its options: the records that it passes are those that a local seek under the filter
     // reads, and none before the place. A place outside the bounds of the filter, or before every entry, runs out
-    // there without telling whether a record lies beyond it.
+    // there without telling whether a record lies beyond it, unless the index tells.
     pclItem->StartParsing((ullOptions & (opt::KeepFilter | opt::QueryMode)) == opt::KeepFilter, false);
     clAccess.xVLitxxx(pszItem, bForward ? ePARSEDIRECTION::Next : ePARSEDIRECTION::Previous, 1, ullOptions);
-    return !clAccess.bGetVEnDehors() && bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward);
+    if (!clAccess.bGetVEnDehors()) return bBeyondPlace(clAccess, pszItem, abyKey, llRecord, bForward);
+    return bFinal;
 }
 
 bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey, int64_t llRecord,

@@ -186,12 +186,19 @@ case("a seek and a browse without a lock meet another process's read-and-write l
                     assert(_G[seek[1]]("Counter", "Id", table.unpack(seek, 2)))
                     equal(counter.Count, 10 * seek[2], seek[1])
                 end
-                -- So does one that keeps to a filter of bounds or of a condition.
-                for _, filter in ipairs {{"Id", 1, 3}, {"Count > 0"}} do
-                    equal(VFilter("Counter", table.unpack(filter)), "Id")
-                    for _, seek in ipairs {{"VReadSeekFirst", 3}, {"VReadSeekLast", 1}} do
+                -- So does one that keeps to a filter of bounds or of a condition, and one that finds nothing beyond
+                -- its value along the filter, which reads no record before the value: each seek, its value and the
+                -- Count of the record found.
+                local beyond = {{"VReadSeekFirst", 3, 30}, {"VReadSeekLast", 1, 10}, {"VReadSeekFirst", 4},
+                                {"VReadSeekLast", 0}}
+                for _, filter in ipairs {{{"Id", 1, 3}, beyond}, {{"Count > 0"}, beyond},
+                                         {{"Count > 25"}, {{"VReadSeekLast", 1}}}} do
+                    equal(VFilter("Counter", table.unpack(filter[1])), "Id")
+                    for _, seek in ipairs(filter[2]) do
                         local found, _, code = _G[seek[1]]("Counter", "Id", seek[2], vKeepFilter)
-                        equal({found, code, counter.Count}, {true, nil, 10 * seek[2]}, seek[1] .. " " .. filter[1])
+                        equal({found, code, VOut("Counter") and "out" or counter.Count},
+                              {seek[3] ~= nil, nil, seek[3] or "out"},
+                              ("%s %d %s"):format(seek[1], seek[2], filter[1][1]))
                     end
                     assert(VDeactivateFilter("Counter"))
                 end
