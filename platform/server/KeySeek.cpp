@@ -113,7 +113,9 @@ bool bHasRanges(CDataAccess& clAccess) {
 bool bShortOfBounds(const CItemData& clItem, const CLastItem& clPosition, bool bForward) {
     const CItem* pclKey = clItem.pclGetItem();
     if (!(bForward ? clPosition.bActiveFilterMin() : clPosition.bActiveFilterMax())) return false;
-    if ((pclKey->wGetKeyType() & keyword::Descending) || pclKey->bIsComposedKey()) return true;
+    if ((pclKey->wGetKeyType() & keyword::Descending) || pclKey->bIsComposedKey() ||
+        (pclKey->bUnicode_() && pclKey->xpiGetCollator()))
+        return true;
     const void* pBound = bForward ? clPosition.pGetMin() : clPosition.pGetMax();
     const uint32_t nBound = std::min(bForward ? clPosition.nGetMin() : clPosition.nGetMax(), pclKey->nGetKeySize());
     const int nOrder = clPosition.xnCompare(clPosition.pGetValue(), pBound, nBound);
@@ -195,9 +197,9 @@ bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span
     const CItem* pclKey = pclItem->pclGetItem();
     auto* pclPosition = dynamic_cast<CLastItemKeyBTree*>(pclItem->pclGetLastItem());
     // The bytes that a shorter key leaves make the place exact only in a rising order of bytes, which a collation
-    // does not keep.
+    // does not keep: a whole key needs none.
     if (!dynamic_cast<CTableAccess*>(&clAccess) || !pclKey->bIsKey() || !pclPosition ||
-        (pclKey->bUnicode_() && pclKey->xpiGetCollator()))
+        (pclKey->bUnicode_() && pclKey->xpiGetCollator() && abyKey.size() < pclKey->nGetKeySize()))
         return false;
     const bool bFinal = bRunOutIsFinal(clAccess, *pclItem, abyKey, llRecord, bForward);
     PutOnPair(*pclItem, *pclPosition, abyKey, llRecord);

@@ -29,9 +29,9 @@ bool bSeekPlaceInIndex(CDataAccess& clAccess, const char* pszItem, std::span<con
                        bool bForward, uint64_t ullOptions);
 
 /// The same along the filter that the access has on: the first record beyond the place that the filter lets through,
-/// read from the place on. False, with the access anywhere, for an item that is no key of a local file set, for a key
-/// whose index is collated, and when the step from the place finds no record beyond it while the index cannot tell
-/// that there is none, so that the caller must find the record, or that there is none, itself.
+/// read from the place on. False, with the access anywhere, for an item that is no key of a local file set, for a part
+/// of a key whose index is collated, and when the step from the place finds no record beyond it while the index cannot
+/// tell that there is none, so that the caller must find the record, or that there is none, itself.
 bool bSeekPlaceAlongFilter(CDataAccess& clAccess, const char* pszItem, std::span<const uint8_t> abyKey,
                            int64_t llRecord, bool bForward, uint64_t ullOptions);
 

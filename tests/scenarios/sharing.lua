@@ -497,6 +497,30 @@ case("a search that finds nothing raises nothing for the nearest record, which a
     assert(process:close())
 end)
 
+-- The order of a Unicode key is that of its collation, in which a seek of a whole key still finds its place among the
+-- entries of the index: along a filter it reads from there, and not the records before it.
+case("a seek along a filter of a collated key reads no record before its value", function()
+    assert(VMode(vModeMulti))
+    local words = create("W", {{"Word", vItemUnicodeText, Size = 6, KeyType = vUniqueKey}, {"N", vItemInteger4}})
+    V.NbRetry = 1
+    for n, word in ipairs {"a", "b", "c"} do assert(add("W", {Word = word, N = n})) end
+    local other = NewContext()
+    other:run(function()
+        V.NbRetry = 1
+        assert(VMode(vModeMulti))
+        describe("W", {{"Word", vItemUnicodeText, Size = 6, KeyType = vUniqueKey}, {"N", vItemInteger4}})
+    end)
+    equal(VFilter("W", "N > 0"), "Word")
+    -- Each seek, the record that the other context holds, the value sought and the N found.
+    for _, seek in ipairs {{VReadSeekFirst, 1, "c", 3}, {VReadSeekLast, 3, "a", 1}, {VReadSeekFirst, 2, "d"},
+                           {VReadSeekLast, 2, ""}} do
+        other:run(function() assert(VLockRecNum("W", seek[2], vLockReadWrite)) end)
+        local found, _, code = seek[1]("W", "Word", seek[3], vKeepFilter)
+        equal({found, code, VOut("W") and "out" or words.N}, {seek[4] ~= nil, nil, seek[4] or "out"}, seek[3])
+        other:run(function() assert(VUnlockRecNum("W", seek[2])) end)
+    end
+end)
+
 case("a browse reads up to a record that another context holds for reading, from either end", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
