@@ -544,8 +544,11 @@ void CCachePage::_xUpdateRecordVTrouveLastItem(uint32_t dwOptions) {
         bMarked = stCurrent.byFlags & Marked;
     }
     const eLOCKTYPE eLock = eLockTypeFromOptions(dwOptions);
+    // A lock of another against reads, announced since the window came, refuses the record as a read by number does;
+    // only a read without a lock passes it, as it does on a local file.
+    const bool bAgainstReads = eLock != eLOCKTYPE::NoLock;
     const auto xCheckLock = [&] {
-        m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, false);
+        m_pclCache->xCheckLockForOperation(pclAccess, eOPERATION::Browse, llRecord, eLock, bAgainstReads);
         return 0u;
     };
     // A lock found may be one whose release the notifier is about to apply, and the notifier needs the file's record
@@ -647,6 +650,8 @@ void CCachePage::VLitxxx(ePARSEDIRECTION eDirection, int64_t llCount, uint32_t d
             bAtEdge = llCount == 1 && bKnown && (bForward ? nOffset + 1 == m_nUsed : nOffset == 0);
         }
         if (bInWindow) {
+            // A record that a lock refuses leaves the browse where it stood.
+            const ScopeFail clStay([&] { m_nCurrent = nStart; });
             m_nCurrent = nTarget;
             m_bOut = false;
             return _xUpdateRecordVTrouveLastItem(dwOptions);

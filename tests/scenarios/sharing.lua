@@ -521,6 +521,27 @@ case("a seek along a filter of a collated key reads no record before its value",
     end
 end)
 
+-- A record that another process came to hold against reads after the browse read it ahead is refused once the lock is
+-- known, as a read by number refuses it, and the browse stays on the record before it; a read without a lock passes.
+case("a browse refuses a record that another came to hold against reads after it was read ahead", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    V.NbRetry = 1
+    for id = 1, 4 do assert(add("Counter", {Id = id})) end
+    assert(VReadFirst("Counter", "Id"))
+    local process = start("hold records", 3)
+    while not read_file("held") do Sleep(10) end
+    equal(awaited(function() return select(3, VRead("Counter", 3)) end, 70100), 70100, "the read by number")
+    local function step(command)
+        local result, _, code = command("Counter", "Id")
+        return code or result and counter.Id
+    end
+    equal({step(VReadNext), step(VReadNext), counter.Id}, {2, 70100, 2})
+    equal(step(VReadNextNoLock), 3)
+    write_file("done", "")
+    assert(process:close())
+end)
+
 case("a browse reads up to a record that another context holds for reading, from either end", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
