@@ -242,6 +242,46 @@ void AnswerOpened(stRequest& stCall, stServedAccess& stAccess) {
     stCall.clReply.AddPart([&](CRZBuffer& clPart) { SerializeDescription(clPart, stAccess, pclForm); });
 }
 
+bool bAsksForNewIndex(uint32_t nUserCode) {
+    switch (nUserCode) {
+    case usererr::IndexDamaged:
+    case usererr::KeySizeDiffers:
+    case usererr::IndexMissing:
+    case usererr::ReindexAbandoned: return true;
+    default: return false;
+    }
+}
+
+/// The opening of an existing file that the first command on the access would make, as the client sends none.
+void xOpenAsFirstUse(stServedAccess& stAccess, const char* pszPassword) {
+    CDataAccess& clAccess = *stAccess.pclAccess;
+    if (!std::filesystem::is_regular_file(stAccess.sDataPath) || !clAccess.vbNeedOpen(eACCESS::ReadWrite, true)) return;
+    try {
+        clAccess.xVOuvre(eACCESS::ReadWrite, openopt::Automatic | openopt::NoClose, pszPassword);
+    } catch (const CXError& clError) {
+        if (!clError.bErreurDroit()) throw;
+        clAccess.xVOuvre(eACCESS::Read, openopt::Automatic | openopt::NoClose, pszPassword);
+    }
+}
+
+/// The functions that make, open, close or mend the access itself, and so run on it as it stands.
+bool bRunsUnopened(eFUNCTION eFunction) {
+    switch (eFunction) {
+        using enum eFUNCTION;
+    case VCreationDataAccess:
+    case VCreationSiInexistantDataAccess:
+    case SupprimeTout:
+    case KLVOuvre:
+    case VFerme:
+    case ReOpenSameMode:
+    case CloseDataAccess:
+    case AutoIndexing:
+    case GetReindexationInProgress:
+    case SetStatus: return true;
+    default: return false;
+    }
+}
+
 uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
     const auto nContext = stCall.clFields.Read<uint32_t>();
     stCall.clFields.Read<int32_t>();
@@ -261,16 +301,15 @@ uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
                                              pclDesc, pszPassword, eOPENING::Open, eACCESS::ReadWrite, 0);
     // The client counts the access as open and sends no opening: a file that is there is opened now, as the first
     // command that uses it would open it. One that is not is created through the access later.
-    CDataAccess& clAccess = *stAccess.pclAccess;
     const uint32_t dwReference = stAccess.dwReference;
     const ScopeFail clForget([&] { pclContext->bCloseAccess(dwReference); });
-    if (std::filesystem::is_regular_file(stAccess.sDataPath) && clAccess.vbNeedOpen(eACCESS::ReadWrite, true)) {
-        try {
-            clAccess.xVOuvre(eACCESS::ReadWrite, openopt::Automatic | openopt::NoClose, pszPassword);
-        } catch (const CXError& clError) {
-            if (!clError.bErreurDroit()) throw;
-            clAccess.xVOuvre(eACCESS::Read, openopt::Automatic | openopt::NoClose, pszPassword);
-        }
+    try {
+        xOpenAsFirstUse(stAccess, pszPassword);
+    } catch (const CXError& clError) {
+        // The client mends such an index through the access, which it must have for that: its first command meets
+        // the error instead.
+        if (!bAsksForNewIndex(__nGetUserErrorCodeFromInternalUserErrorCode(&clError))) throw;
+        stAccess.bOpenOnUse = true;
     }
     AnswerOpened(stCall, stAccess);
     return reply::Answer;
@@ -599,6 +638,10 @@ CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) {
     // Closed by another request meanwhile.
     m_pstAccess = m_pclContext->pstFindAccess(dwReference);
     if (!m_pstAccess) xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    if (m_pstAccess->bOpenOnUse && !bRunsUnopened(stCall.eGetFunction())) {
+        xOpenAsFirstUse(*m_pstAccess, m_pstAccess->pclAccess->pzGetPassword());
+        m_pstAccess->bOpenOnUse = false;
+    }
 }
 
 CRef<CTableDesc> xpclFetchDescription(stRequest& stCall, uint32_t nContext, const char* pszName) {

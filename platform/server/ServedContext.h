@@ -43,6 +43,8 @@ struct stServedAccess {
     std::set<int64_t> setRecordLocksAnnounced;
     /// The local context keeps the access under its name, and closes it itself: only that name is closed.
     bool bKeptByName = false;
+    /// Its file could not be opened with its first command: the next one opens it.
+    bool bOpenOnUse = false;
 };
 
 /// Requests of a context are run one at a time, under its lock: clGetLock. Finding an access by its reference does not

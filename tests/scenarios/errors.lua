@@ -74,6 +74,39 @@ case("a damaged or lost index is rebuilt when the file is small enough, and only
     equal({t.N, VCheckIndex("T"), V.Error}, {20, 0, 0})
 end)
 
+local function describe_codes(name)
+    describe(name, {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"N", vItemInteger4}})
+end
+
+role("make codes", function(name)
+    describe_codes(name)
+    assert(VCreation(name))
+    for n = 1, 20 do assert(add(name, {Code = n, N = n})) end
+    assert(VClose(name))
+end)
+
+-- The damage is met by the first command that uses the file in this process, which has no access to it yet.
+case("a file made elsewhere whose index is lost or damaged is rebuilt by its first command, which runs once", function()
+    local function index(name) return "'" .. data_path(name:lower() .. ".ndx") .. "'" end
+    for _, each in ipairs {
+        {"Lost", function(name) assert(os.remove(data_path(name:lower() .. ".ndx"))) end},
+        {"Cut", function(name) assert(os.execute("truncate -s 1000 " .. index(name))) end},
+        {"Zeroed", function(name)
+            assert(os.execute("dd if=/dev/zero of=" .. index(name) .. " bs=4096 count=1 conv=notrunc status=none"))
+        end},
+    } do
+        local name, damage = table.unpack(each)
+        assert(start("make codes", name):close())
+        damage(name)
+        describe_codes(name)
+        local file = File(name)
+        assert(add(name, {Code = 21, N = 21}), name)
+        equal({VNbRec(name), #column(name, "Code", "Code")}, {21, 21}, name)
+        assert(VReadSeekFirst(name, "Code", 15), name)
+        equal({file.N, ok(VCheckIndex(name))}, {15, 0}, name)
+    end
+end)
+
 case("an index or full-text file whose header is gone is a damaged one, rebuilt when the file is small enough",
      function()
     local search = "MATCH(Title, Note) AGAINST('fruit')"
