@@ -540,6 +540,7 @@ private:
     static void __StartGauge(IGaugeControl* piGauge);
     /// Opens nothing, and does nothing without a name.
     void __xMakeNamedFileCurrent(Text pszFile);
+    const char* __xpszFileForServer(Text pszFile);
     void xVReindexe(Text pszFile, Text pszPhysicalName, Text pszDirectory, uint32_t dwMode, IGaugeControl* piGauge,
                     uint32_t nFillRate);
     void xVVerifieIndex(int32_t* pnResult, CTString* pclReport, Text pszFile, Text pszItem, IGaugeControl* piGauge);

@@ -81,6 +81,11 @@ void CContext::__StartGauge(IGaugeControl* piGauge) {
     piGauge->Move(0);
 }
 
+// A server knows nothing of this context's current file: the request names it.
+const char* CContext::__xpszFileForServer(Text pszFile) {
+    return pszFile && *pszFile ? pszFile : m_clTableManager.xpclGetLastUsedDataAccess()->pszGetName();
+}
+
 void CContext::__xMakeNamedFileCurrent(Text pszFile) {
     if (pszFile && *pszFile)
         __SetCurrentAccess(xpclGetUserDataAccess(pszFile, eOPENTIME::Never, true, nullptr, true, 0, false));
@@ -111,8 +116,8 @@ void CContext::xVReindexe(Text pszFile, Text pszPhysicalName, Text pszDirectory,
     if (nFillRate < 1 || nFillRate > 100) nFillRate = nFallbackFillRate;
     if (CNAVXConnection* pclServer = m_clTableManager.xpclGetVXServer(pszFile, true)) {
         xCallWithGauge(*pclServer, piGauge, [&](CVXClient& clClient, uint64_t qwGauge, auto* pclBody) {
-            return clClient.dwVReindexe(pclServer, m_nContextID, pszFile, pszPhysicalName, pszDirectory, dwMode,
-                                        qwGauge, nFillRate, pclBody);
+            return clClient.dwVReindexe(pclServer, m_nContextID, __xpszFileForServer(pszFile), pszPhysicalName,
+                                        pszDirectory, dwMode, qwGauge, nFillRate, pclBody);
         });
         CDataAccess* pclOpen =
             dwMode & reindex::ChangeCharset ? xpclGetUserDataAccessIfOpened(pszFile, false) : nullptr;
@@ -176,8 +181,9 @@ bool CContext::bVVerifieIndex(int32_t* pnResult, Text pszFile, Text pszItem, IGa
             xCallWithGauge(*pclServer, piGauge, [&](CVXClient& clClient, uint64_t qwGauge, auto* pclBody) {
                 uint32_t dwVerdict = verdict::NotChecked;
                 char* pszReport = nullptr;
-                const uint32_t dwResult = clClient.dwVVerifieIndex(pclServer, m_nContextID, pszFile, pszItem, qwGauge,
-                                                                   &dwVerdict, &pszReport, pclBody);
+                const uint32_t dwResult =
+                    clClient.dwVVerifieIndex(pclServer, m_nContextID, __xpszFileForServer(pszFile), pszItem, qwGauge,
+                                             &dwVerdict, &pszReport, pclBody);
                 clReport = CHeapPtr<char>(pszReport).get();
                 nVerdict = static_cast<int32_t>(dwVerdict);
                 return dwResult;

@@ -217,6 +217,8 @@ case("positions in thousandths, the index check and the statistics of a local fi
     equal(VCheckIndex("T"), 0)
     assert(VReadSeekFirst("T", "Code", 999))
     equal(t.N, 2)
+    -- Without a name, both work on the current file.
+    equal({VCheckIndex(), VIndex(), VCheckIndex()}, {0, true, 0})
 end)
 
 case("a saved position comes back to its entry among equal keys, across splits and a rebuild", function()
