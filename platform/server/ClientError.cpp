@@ -1,8 +1,19 @@
 #include "platform/server/ClientError.h"
 
 #include "base/XError.h"
+#include "storage/VXError.h"
 
 namespace {
+
+// An error of the base library has no user code, and the client gives it one by the numbers of its messages, which
+// do not travel: it is given here. A missing file is left as it came, since the client tells one by the system code
+// and opens with a warning on it.
+uint32_t nUserCodeForClient(const CXError& clError) {
+    const uint32_t nCode = clError.nGetUserErrorCode();
+    if (nCode != 0 || !clError.bIsError()) return nCode;
+    const uint32_t nMapped = __nGetUserErrorCodeFromInternalUserErrorCode(&clError);
+    return nMapped == err::DataFileNotFound ? 0 : nMapped;
+}
 
 void ReplaceAll(std::string& sText, const std::string& sFolder, const std::string& sBy) {
     if (sFolder.empty()) return;
@@ -18,7 +29,7 @@ void CopyForClient(const CXError& clFrom, CXError& clTo, const std::filesystem::
         clTo.InitModVersion(clFrom.pszGetModVersion());
     }
     clTo.SetErrorLevel(clFrom.eGetErrorLevel());
-    clTo.SetUserErrorCode(clFrom.nGetUserErrorCode());
+    clTo.SetUserErrorCode(nUserCodeForClient(clFrom));
     clTo.SetUserErrorCode55(clFrom.nGetUserErrorCode55());
     clTo.SetSystemErrorMessageList(clFrom.dwGetSystemErrorCode(), sClean(clFrom.pszGetSystemErrorMessage()).c_str(),
                                    {});

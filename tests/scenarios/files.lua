@@ -212,6 +212,13 @@ case("the check of an older, another set's, cut or flipped index answers 1 with 
     end
 end)
 
+case("a file of another kind in the data file's place is refused as no data file", function()
+    create_people()
+    assert(VClose("People"))
+    write_file(data_path("people.fic"), read_file(data_path("people.mmo")))
+    fails(70410, VOpen("People"))
+end)
+
 case("an older memo file, or one of another set, is refused until a rebuild that checks the memos takes it over",
      function()
     create_people_and_others()
