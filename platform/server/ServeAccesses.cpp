@@ -443,6 +443,13 @@ uint32_t dwReOpenSameMode(stRequest& stCall) {
     return reply::Done;
 }
 
+uint32_t dwPrivateStatus(stRequest& stCall) {
+    const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const bool bDefaults = stCall.clFields.Read<uint8_t>() != 0;
+    clUse.clGet().xConnectStatusItemSource("*", eSTATUSITEMSOURCE::Private, bDefaults);
+    return reply::Done;
+}
+
 uint32_t dwCloseDataAccess(stRequest& stCall) {
     const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
     clUse.clGetContext().bCloseAccess(clUse.stGet().dwReference);
@@ -619,6 +626,7 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::KLVOuvre, dwKLVOuvre},
     {eFUNCTION::VFerme, dwVFerme},
     {eFUNCTION::ReOpenSameMode, dwReOpenSameMode},
+    {eFUNCTION::PrivateStatus, dwPrivateStatus},
     {eFUNCTION::CloseDataAccess, dwCloseDataAccess},
 };
 

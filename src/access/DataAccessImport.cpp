@@ -45,7 +45,8 @@ void CDataAccess::_xVImporteTexte(const char* pszFile, const char* pszItems, con
         xCopyRecord(pclProgram, pclProgram->pclGetCurrentRecord(), pclGetCurrentRecord(), true);
         clImporter.xSetDefaultRecord(pclGetCurrentRecord());
     }
-    vxnSetStatus("*", eSTATUS::Duplicates, bCheckDuplicates, true);
+    // Set on this access alone: the table's settings in the context are the program's, and the import leaves them be.
+    vxnSetStatus("*", eSTATUS::Duplicates, bCheckDuplicates, false);
     xbSetIntegrityCheckToAll(eSTATUS::Integrity, bCheckIntegrity);
 
     // Building the indexes once at the end is quicker, when nothing needs them on the way.

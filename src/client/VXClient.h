@@ -178,6 +178,8 @@ public:
                         Body* pclBody);
     uint32_t dwVFerme(Session* pclSession, uint32_t dwAccess, int32_t nArgument, Body* pclBody);
     uint32_t dwReOpenSameMode(Session* pclSession, uint32_t dwAccess, Body* pclBody);
+    /// Gives the access settings of its own, apart from the table's in its context.
+    uint32_t dwPrivateStatus(Session* pclSession, uint32_t dwAccess, uint8_t byDefaults, Body* pclBody);
     uint32_t dwVCreationSiInnexistantVOuvreList(Session* pclSession, uint32_t nContext, int32_t nMode,
                                                 uint32_t dwOptions, uint8_t byOpenOnly, const char* pszPassword,
                                                 Body* pclRequest, Body* pclReply);

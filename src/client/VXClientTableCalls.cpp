@@ -172,6 +172,10 @@ uint32_t CVXClient::dwReOpenSameMode(Session* pclSession, uint32_t dwAccess, Bod
     return CRemoteCall(this, eFUNCTION::ReOpenSameMode, pclSession).Send(dwAccess).dwReply(pclBody);
 }
 
+uint32_t CVXClient::dwPrivateStatus(Session* pclSession, uint32_t dwAccess, uint8_t byDefaults, Body* pclBody) {
+    return CRemoteCall(this, eFUNCTION::PrivateStatus, pclSession).Send(dwAccess, byDefaults).dwReply(pclBody);
+}
+
 uint32_t CVXClient::dwVCreationSiInnexistantVOuvreList(Session* pclSession, uint32_t nContext, int32_t nMode,
                                                        uint32_t dwOptions, uint8_t byOpenOnly, const char* pszPassword,
                                                        Body* pclRequest, Body* pclReply) {

@@ -232,6 +232,7 @@ void CDataAccessVXClient::__xReadInitReply(CSerialiseClientServeur& clReply, uin
     if (!m_pclCacheEnreg || m_sIdentification.svGet() != sId.svGet())
         __xSetCacheEnreg(sId.pszGet(), sPhysicalName.pszGet(), sDirectory.pszGet());
     m_bNeedOpen = false;
+    __xSendPrivateStatus();
     if (dwResult == reply::Warning) clReply.xTraiteError(__pclClient(), __pszDatabase(), bDescription ? 3 : 2);
 }
 
@@ -282,6 +283,23 @@ void CDataAccessVXClient::_xVOuvre(eACCESS eAccess, uint32_t /*dwOptions*/, cons
     m_eOpenMode = eAccess;
     __Count();
     m_bNeedOpen = false;
+}
+
+void CDataAccessVXClient::xConnectStatusItemSource(const char* pszItem, eSTATUSITEMSOURCE eSource, bool bDefaults) {
+    CDataAccess::xConnectStatusItemSource(pszItem, eSource, bDefaults);
+    // The server checks the duplicates and the links by its own access's settings: they must be apart too.
+    if (eSource != eSTATUSITEMSOURCE::Private || !bIsAllName(pszItem)) return;
+    m_bPrivateStatus = true;
+    m_bPrivateDefaults = bDefaults;
+    __xSendPrivateStatus();
+}
+
+void CDataAccessVXClient::__xSendPrivateStatus() {
+    if (!m_bPrivateStatus || m_dwDataAccessServer == 0) return;
+    CSerialiseClientServeur clReply(0, 10000);
+    m_pclSession->xdwCheck(
+        __pclClient()->dwPrivateStatus(m_pclSession.get(), m_dwDataAccessServer, m_bPrivateDefaults ? 1 : 0, &clReply),
+        &clReply);
 }
 
 void CDataAccessVXClient::xReOpenSameMode() {
@@ -363,6 +381,7 @@ void CDataAccessVXClient::VOuvreListEnd(CRZBuffer* pclPart) {
     __xAddRep();
     __Count();
     m_bNeedOpen = false;
+    __xSendPrivateStatus();
 }
 
 void CDataAccessVXClient::VFermeList() {

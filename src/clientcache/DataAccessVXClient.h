@@ -187,6 +187,7 @@ public:
     void xVPasse(const char* pszPassword) override;
     void xVReindexe(_eVNDXMODE eMode, IGaugeControl* piGauge, uint32_t nFillRate) override;
     void xVVerifieIndex(const char*, IGaugeControl*, CTString*) override {}
+    void xConnectStatusItemSource(const char* pszItem, eSTATUSITEMSOURCE eSource, bool bDefaults) override;
     void xVImporteTexte(const char* pszFile, const char* pszItems, const char* pszSeparators, uint32_t dwOptions,
                         IGaugeControl* piGauge) override {
         _xVImporteTexte(pszFile, pszItems, pszSeparators, dwOptions, piGauge);
@@ -309,6 +310,8 @@ private:
     static uint32_t __dwModeWord(eACCESS eMode);
     void __xRefreshCacheAfterCreation(CSerialiseClientServeur& clReply);
     void __xReadInitReply(CSerialiseClientServeur& clReply, uint32_t dwResult, bool bDescription);
+    /// Gives the server's access settings of its own too, once there is one, when this access has them.
+    void __xSendPrivateStatus();
     void __xSetCacheEnreg(const char* pszId, const char* pszPhysicalName, const char* pszDirectory);
     void __DropCacheEnreg();
     void __Count();
@@ -355,6 +358,9 @@ private:
     CRef<CRecord> m_pclConflictUser;
     uint32_t m_dwRecordFormat = 32;
     uint32_t m_dwCharset = 0;
+    /// Whether the settings are this access's own (and from the defaults), apart from the table's in the context.
+    bool m_bPrivateStatus = false;
+    bool m_bPrivateDefaults = false;
     CRef<CNAVXConnection> m_pclSession;
     bool m_bCounted = false;
 };

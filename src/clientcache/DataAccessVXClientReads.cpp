@@ -272,7 +272,7 @@ uint32_t CDataAccessVXClient::dwGetCachePage(const char* pszItem, eSTATUS eStatu
     }
 }
 
-int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool) {
+int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, int32_t nValue, bool bNotify) {
     const bool bAll = !pszItem || !*pszItem || std::string_view(pszItem) == "*";
     if (eStatus == eSTATUS::Cache || eStatus == eSTATUS::CacheHalfPage || eStatus == eSTATUS::CachePageSize) {
         const auto nFormer = static_cast<int32_t>(dwGetCachePage(pszItem, eStatus));
@@ -298,7 +298,7 @@ int32_t CDataAccessVXClient::vxnSetStatus(const char* pszItem, eSTATUS eStatus, 
     m_pclSession->xdwCheck(__pclClient()->dwSetStatus(m_pclSession.get(), m_dwDataAccessServer, pszSent,
                                                       static_cast<uint8_t>(eStatus), dwValue, &clReply),
                            &clReply);
-    CDataAccess::vxnSetStatus(pszItem, eStatus, nValue, true);
+    CDataAccess::vxnSetStatus(pszItem, eStatus, nValue, bNotify);
     return static_cast<int32_t>(dwValue);
 }
 

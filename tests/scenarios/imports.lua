@@ -85,6 +85,19 @@ case("records imported in one pass are found by their keys and their full-text i
     equal(fulltext_entries("n.ftx"), "APPLE:1 APPLE:2 GREEN:1 PEAR:3 RED:2")
 end)
 
+case("the duplicates check asked of an import stays with the import, and the program's own is as it was", function()
+    create("P", {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Name", vItemText, Size = 20}})
+    assert(add("P", {Code = 1, Name = "before"}))
+    write_file("p.txt", '2,"a"\r\n2,"b"\r\n')
+    -- Without vImpTestDuplicates the import admits the second 2, and only the import does.
+    ok(VImportText("P", "p.txt"))
+    equal(column("P", "Code", "Code"), {1, 2, 2})
+    fails(70010, add("P", {Code = 1, Name = "again"}))
+    assert(VClose("P"))
+    fails(70010, add("P", {Code = 2, Name = "again"}))
+    equal(ok(VCheckIndex("P")), 0)
+end)
+
 case("a trigger before each record can pass over it or stop the import", function()
     create("T", {{"N", vItemInteger4}})
     assert(add("T", {N = 0}))
