@@ -290,14 +290,22 @@ private:
     int64_t& __llCountOf(uint8_t byState);
     int64_t __oPlacesStart() const { return _oGetContentOffset() + RedoHeaderSize + m_nPlaceSize; }
     int64_t __oGroupSize() const { return CheckBlockSize + int64_t{PlacesPerGroup} * m_nPlaceSize; }
-    int64_t __oPlace(int64_t llRecord) const;
+    // Every read and write of a place asks for these: they stay in the header, to be inlined.
+    int64_t __oPlace(int64_t llRecord) const {
+        if (!m_bChecked) return __oPlacesStart() + (llRecord - 1) * m_nPlaceSize;
+        return __oPlacesStart() + (llRecord - 1) / PlacesPerGroup * __oGroupSize() + CheckBlockSize +
+               (llRecord - 1) % PlacesPerGroup * m_nPlaceSize;
+    }
     /// Where the file ends with that many places.
     int64_t __oEnd(int64_t llPlaces) const {
         return llPlaces == 0 ? __oPlacesStart() : __oPlace(llPlaces) + m_nPlaceSize;
     }
     /// The whole places that the first bytes of the file hold.
     int64_t __llPlacesIn(int64_t oSize) const;
-    int64_t __oCheck(int64_t llRecord) const;
+    int64_t __oCheck(int64_t llRecord) const {
+        return __oPlacesStart() + (llRecord - 1) / PlacesPerGroup * __oGroupSize() +
+               (llRecord - 1) % PlacesPerGroup * CheckSize;
+    }
     void __xRequireRecord(int64_t llRecord) const;
     void __xRequireKey() const;
     void __xRequireLayout(uint32_t nItems, uint32_t nValuesSize) const;

@@ -42,17 +42,6 @@ int64_t CFileFic::_oRecordNumber2RecordOffset(int64_t llRecord) const {
     return llRecord >= 1 ? __oPlace(llRecord) : oGetFirstRecordOffset() + (llRecord - 1) * m_nPlaceSize;
 }
 
-int64_t CFileFic::__oPlace(int64_t llRecord) const {
-    if (!m_bChecked) return __oPlacesStart() + (llRecord - 1) * m_nPlaceSize;
-    return __oPlacesStart() + (llRecord - 1) / PlacesPerGroup * __oGroupSize() + CheckBlockSize +
-           (llRecord - 1) % PlacesPerGroup * m_nPlaceSize;
-}
-
-int64_t CFileFic::__oCheck(int64_t llRecord) const {
-    return __oPlacesStart() + (llRecord - 1) / PlacesPerGroup * __oGroupSize() +
-           (llRecord - 1) % PlacesPerGroup * CheckSize;
-}
-
 int64_t CFileFic::__llPlacesIn(int64_t oSize) const {
     const int64_t oInPlaces = oSize - __oPlacesStart();
     if (oInPlaces <= 0) return 0;
@@ -261,18 +250,20 @@ void CFileFic::__xAppend(int64_t llRecord, uint8_t* pbyImage, bool bLink) {
     int64_t llHead = __llValue(ChainHead);
     std::vector<uint8_t> abyGap;
     // Whatever lies past the state's end is taken for nothing, so a new group's checks go with its places.
+    const auto PutCheck = [&](int64_t llPlace, const uint8_t* pbyStored) {
+        if (!m_bChecked) return;
+        if ((llPlace - 1) % PlacesPerGroup == 0) abyGap.resize(abyGap.size() + CheckBlockSize);
+        const int64_t oCheck = __oCheck(llPlace) - m_clBytes.oGetExtent();
+        uint8_t abyCheck[CheckSize];
+        StoreLE<uint32_t>(abyCheck, dwChecksum(pbyStored, m_nPlaceSize));
+        StoreLE<uint32_t>(abyCheck + 4, LoadLE<uint32_t>(abyCheck));
+        if (oCheck >= 0)
+            std::memcpy(&abyGap[static_cast<std::size_t>(oCheck)], abyCheck, CheckSize);
+        else
+            m_clBytes.xWrite(__oCheck(llPlace), abyCheck, CheckSize);
+    };
     const auto Put = [&](int64_t llPlace, const uint8_t* pbyStored) {
-        if (m_bChecked) {
-            if ((llPlace - 1) % PlacesPerGroup == 0) abyGap.resize(abyGap.size() + CheckBlockSize);
-            const int64_t oCheck = __oCheck(llPlace) - m_clBytes.oGetExtent();
-            uint8_t abyCheck[CheckSize];
-            StoreLE<uint32_t>(abyCheck, dwChecksum(pbyStored, m_nPlaceSize));
-            StoreLE<uint32_t>(abyCheck + 4, LoadLE<uint32_t>(abyCheck));
-            if (oCheck >= 0)
-                std::memcpy(&abyGap[static_cast<std::size_t>(oCheck)], abyCheck, CheckSize);
-            else
-                m_clBytes.xWrite(__oCheck(llPlace), abyCheck, CheckSize);
-        }
+        PutCheck(llPlace, pbyStored);
         abyGap.insert(abyGap.end(), pbyStored, pbyStored + m_nPlaceSize);
     };
     const auto Flush = [&] {
@@ -287,8 +278,15 @@ void CFileFic::__xAppend(int64_t llRecord, uint8_t* pbyImage, bool bLink) {
         if (abyGap.size() >= GapChunk) Flush();
     }
     if (bLink) StoreLE<int64_t>(pbyImage + m_nHeaderSize, std::exchange(llHead, llRecord));
-    Put(llRecord, bIsEnciphered() ? __xpbyEncoded(pbyImage) : pbyImage);
-    Flush();
+    const uint8_t* pbyStored = bIsEnciphered() ? __xpbyEncoded(pbyImage) : pbyImage;
+    PutCheck(llRecord, pbyStored);
+    // The usual append, one place inside a group that has begun, goes from the image without a copy.
+    if (abyGap.empty()) {
+        m_clBytes.xWrite(m_clBytes.oGetExtent(), pbyStored, m_nPlaceSize);
+    } else {
+        abyGap.insert(abyGap.end(), pbyStored, pbyStored + m_nPlaceSize);
+        Flush();
+    }
 
     __llValue(ChainHead) = llHead;
     __llValue(Deleted) += llRecord - 1 - m_llPlaces;

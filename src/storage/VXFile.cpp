@@ -235,10 +235,6 @@ void CVXFile::_vxThrowDamaged() const {
     xThrowError(&clError);
 }
 
-int64_t CVXFile::_oGetContentOffset() const {
-    return KindHeaderOffset + 2 * int64_t{m_nKindHeaderRoom};
-}
-
 void CVXFile::__WatchHeader() {
     uint8_t* pbyWord = m_clBytes.pbyMapped(WaitingWordOffset, sizeof(uint64_t));
     m_clLocks.SetWaitingWord(reinterpret_cast<uint64_t*>(pbyWord), m_clBytes.bWritesInPlace(),

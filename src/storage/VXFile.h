@@ -7,6 +7,7 @@
 
 #include "base/RZBuffer.h"
 #include "base/RZFile.h"
+#include "storage/FileLayout.h"
 #include "storage/Locks.h"
 #include "storage/MappedFile.h"
 
@@ -225,7 +226,7 @@ protected:
     void _xCheckSizeLimit(int64_t oSize) const;
     void _AddFileInfo(CXError& clError, const CFileUser& clUser) const;
     /// Where the headers end.
-    int64_t _oGetContentOffset() const;
+    int64_t _oGetContentOffset() const { return filelayout::KindHeaderOffset + 2 * int64_t{m_nKindHeaderRoom}; }
     /// Null for a library element.
     CDiskFile* _pclGetDiskFile() const { return m_pclDisk.get(); }
     bool _bInChange() const { return m_nChangeDepth > 0; }

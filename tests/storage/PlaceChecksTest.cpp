@@ -113,6 +113,27 @@ INSTANTIATE_TEST_SUITE_P(
         return sName;
     });
 
+// An append writes one place on its own inside a group that has begun, and a new group's checks with its first place;
+// a write far past the end fills the places between, over more than one group and in more than one write.
+TEST(PlaceChecksOfAWrite, AppendedPlacesPassTheirChecksAndADamagedOneFails) {
+    constexpr int64_t Far = 3000;
+    const CTempFolder clFolder;
+    std::optional<CFileSet> clSet(std::in_place, clFolder, eCREATE::CreateAlways);
+    clSet->Modify(Far, "far");
+    for (int64_t llRecord = Far + 1; llRecord <= Far + 600; ++llRecord) clSet->Modify(llRecord, "next");
+    const std::string sData = clSet->m_clData.pszGetName();
+    const int64_t oLast = clSet->m_clData._oRecordNumber2RecordOffset(Far + 600);
+    clSet.emplace(clFolder, eCREATE::OpenExisting);
+    for (int64_t llRecord = 1; llRecord < Far; ++llRecord) ASSERT_TRUE(clSet->pclRead(llRecord)->bIsDeleted());
+    EXPECT_EQ(clSet->sName(*clSet->pclRead(Far)), "far");
+    for (int64_t llRecord = Far + 1; llRecord <= Far + 600; ++llRecord)
+        ASSERT_EQ(clSet->sName(*clSet->pclRead(llRecord)), "next") << llRecord;
+    clSet.reset();
+    Overwrite(sData, oLast + 8, sFlipped(sRead(sData, oLast + 8, 1), 0));
+    clSet.emplace(clFolder, eCREATE::OpenExisting);
+    EXPECT_EQ(nCodeThrownBy([&] { clSet->pclRead(Far + 600); }), err::InvalidRecordHeader);
+}
+
 // The place is whole whichever moment its writer died at, and the engine never reads a place as it writes it.
 TEST(PlaceChecksOfAWrite, ThePlaceAsBeforeAndAsAfterBothPass) {
     const CTempFolder clFolder;
