@@ -297,9 +297,15 @@ void CDataAccessVXClient::xConnectStatusItemSource(const char* pszItem, eSTATUSI
 void CDataAccessVXClient::__xSendPrivateStatus() {
     if (!m_bPrivateStatus || m_dwDataAccessServer == 0) return;
     CSerialiseClientServeur clReply(0, 10000);
-    m_pclSession->xdwCheck(
-        __pclClient()->dwPrivateStatus(m_pclSession.get(), m_dwDataAccessServer, m_bPrivateDefaults ? 1 : 0, &clReply),
-        &clReply);
+    try {
+        m_pclSession->xdwCheck(__pclClient()->dwPrivateStatus(m_pclSession.get(), m_dwDataAccessServer,
+                                                              m_bPrivateDefaults ? 1 : 0, &clReply),
+                               &clReply);
+    } catch (const CXError&) {
+        // A server that does not know this call keeps its accesses' settings by its own rule: the access works on
+        // as before. A lost link is reported by the next call that needs it.
+        if (__pclClient()->bIsBroken()) throw;
+    }
 }
 
 void CDataAccessVXClient::xReOpenSameMode() {
