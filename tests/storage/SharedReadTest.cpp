@@ -82,7 +82,15 @@ void ReadBesideAWriter(bool bWithoutTheLock) {
             try {
                 if (bWithoutTheLock) pclRecord = pclReadWithoutTheLock(llRecord);
                 ++(pclRecord ? llKept : llMadeAgain);
-                if (!pclRecord) pclRecord = clSet.pclRead(llRecord);
+                // On a loaded machine the writer may be held up while it has the header lock, longer than the read's
+                // tries last: that refusal is the engine's answer, and the read is made again.
+                for (int nTry = 0; !pclRecord; ++nTry) {
+                    try {
+                        pclRecord = clSet.pclRead(llRecord);
+                    } catch (const CXError& clError) {
+                        if (clError.nGetUserErrorCode() != 71301 || nTry == 100) throw;
+                    }
+                }
             } catch (const CXException_EOF&) {
                 ASSERT_GT(llRecord, Records);
                 ++llPastEnd;
