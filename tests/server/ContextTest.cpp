@@ -13,6 +13,7 @@
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
+#include "support/Relay.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "support/TestServer.h"
@@ -28,16 +29,7 @@ class ServerContext : public testing::Test {
 protected:
     ServerContext() {
         m_clEngine.SetVNbEssais(0);
-        using enum eVXTYPES;
-        xWriteAnalysis(
-            m_sAnalysis.c_str(),
-            {.sName = "Words",
-             .sGUID = "00112233445566778899AABBCCDDEEFF",
-             .astFiles = {{.sName = "T",
-                           .sConnection = "Office",
-                           .astItems = {{"Word", Text, 8, keyword::Duplicates}, {"N", I4, 0, keyword::Unique}}}},
-             .astConnections = {{"Office", "TavrinClientServeurVX", m_clServer.sAddress(), CTestServer::pszDatabase,
-                                 CTestServer::pszUser, CTestServer::pszPassword}}});
+        WriteAnalysis(m_clServer.sAddress());
     }
     ~ServerContext() override {
         for (CContext* pclContext : m_apclContexts) pclContext->nExternalRelease();
@@ -50,6 +42,20 @@ protected:
         EXPECT_TRUE(pclNew->bVMode(&eFormer, "*", _eVMODE::MultiUser, _eVLOCKMETHOD::Direct));
         EXPECT_TRUE(pclNew->bVOuvreAnalyse(m_sAnalysis.c_str(), nullptr)) << sError(*pclNew);
         return *pclNew;
+    }
+
+    /// The analysis, whose connection leads to that address; the contexts read it when they open it.
+    void WriteAnalysis(const std::string& sAddress) const {
+        using enum eVXTYPES;
+        xWriteAnalysis(
+            m_sAnalysis.c_str(),
+            {.sName = "Words",
+             .sGUID = "00112233445566778899AABBCCDDEEFF",
+             .astFiles = {{.sName = "T",
+                           .sConnection = "Office",
+                           .astItems = {{"Word", Text, 8, keyword::Duplicates}, {"N", I4, 0, keyword::Unique}}}},
+             .astConnections = {{"Office", "TavrinClientServeurVX", sAddress, CTestServer::pszDatabase,
+                                 CTestServer::pszUser, CTestServer::pszPassword}}});
     }
 
     static std::string sError(CContext& clContext) { return clContext.pclGetError()->pszGetUserMessage(); }
@@ -192,6 +198,56 @@ TEST_F(ServerContext, AnAccessOutlivesTheErrorsThatNameIt) {
         EXPECT_NE(nCode(clContext), usererr::Disconnected) << sError(clContext);
         EXPECT_NE(nCode(clContext), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A server that lacks the call for an access's own settings, as an older one does, answers it as a call that it does
+// not know: the client then leaves its accesses to the server's own rule and goes on.
+class ServerWithoutOwnSettings : public ServerContext {
+protected:
+    ServerWithoutOwnSettings() {
+        m_clRelay.Treat(eFUNCTION::PrivateStatus, CRelay::eTREATMENT::Unknown);
+        WriteAnalysis(m_clRelay.sAddress());
+    }
+
+    /// A text file of two lines for the import, which asks for settings of its own access.
+    std::string sTwoLines() const { return m_clFolder.sWrite("more.txt", "\"quince\",6\r\n\"kiwi\",7\r\n"); }
+
+    CRelay m_clRelay{m_clServer.sAddress()};
+};
+
+TEST_F(ServerWithoutOwnSettings, OpensReadsWritesAndImportsAsBefore) {
+    CContext& clContext = clNewContext();
+    ASSERT_TRUE(clContext.bVCreationSiInexistant("T", nullptr)) << sError(clContext);
+    for (int32_t n = 1; const char* pszWord : apszWords)
+        ASSERT_TRUE(bAdd(clContext, pszWord, n++)) << sError(clContext);
+    ASSERT_TRUE(clContext.bVImporteTexte("T", sTwoLines().c_str(), "Word,N", "", 0, nullptr)) << sError(clContext);
+    EXPECT_GT(m_clRelay.nCallsOf(eFUNCTION::PrivateStatus), 0);
+    EXPECT_EQ(asForward(clContext), (Words{"apple", "fig", "kiwi", "peach", "pear", "plum", "quince"}));
+
+    // The import's access has ended; the program's own goes on reading and writing.
+    ASSERT_TRUE(clContext.bVLit("T", 7, 0)) << sError(clContext);
+    EXPECT_EQ(sWord(clContext), "kiwi");
+    CAny clWord;
+    clWord.SetText("lime");
+    ASSERT_TRUE(clContext.bVVersRubrique("T", nItemWord, -1, nullptr, &clWord));
+    ASSERT_TRUE(clContext.bVModifie("T", 0, 0)) << sError(clContext);
+    ASSERT_TRUE(clContext.bVFerme("T")) << sError(clContext);
+    EXPECT_EQ(asForward(clNewContext()), (Words{"apple", "fig", "lime", "peach", "pear", "plum", "quince"}));
+}
+
+// Only a call that the server answers is left aside: a link lost during it fails the import with the link's error.
+TEST_F(ServerWithoutOwnSettings, ReportsALinkLostDuringTheCall) {
+    CContext& clContext = clNewContext();
+    ASSERT_TRUE(clContext.bVCreationSiInexistant("T", nullptr)) << sError(clContext);
+    ASSERT_TRUE(bAdd(clContext, "pear", 1)) << sError(clContext);
+    m_clRelay.Treat(eFUNCTION::PrivateStatus, CRelay::eTREATMENT::Cut);
+    EXPECT_FALSE(clContext.bVImporteTexte("T", sTwoLines().c_str(), "Word,N", "", 0, nullptr));
+    EXPECT_EQ(nCode(clContext), usererr::Disconnected) << sError(clContext);
+    EXPECT_GT(m_clRelay.nCallsOf(eFUNCTION::PrivateStatus), 0);
 }
 
 }  // namespace
