@@ -46,6 +46,13 @@ CTString sConflictingItems(CDataAccess& clAccess, const CRecord* pclRead, const 
     return sItems;
 }
 
+/// A record that was deleted or crossed out since the client read it active, or deleted since the client read it
+/// crossed out, is a conflict that names no item, as on a local file. One that the client read as deleted may be
+/// written again.
+bool bStateLost(const CRecord* pclRead, const CRecord* pclDisk) {
+    return (pclRead->bIsActive() && !pclDisk->bIsActive()) || (pclRead->bIsCrossed() && pclDisk->bIsDeleted());
+}
+
 /// The integrity rules of a file with links may have changed the records of the files linked to it, whose pages are
 /// told as well.
 void NotifyLinkedFiles(stRequest& stCall, CAccessInUse& clUse) {
@@ -109,14 +116,15 @@ uint32_t ServeWrite(stRequest& stCall, eWRITE eWrite) {
         clAccess.xVLit(llRecord, opt::ReadRecord, eLOCKTYPE::NotAsked, false);
         if (clAccess.bGetVEnDehors())
             xThrowError(family::ServerLink, nSite, err::RecordOutOfFile, llRecord, clUse.stGet().sName.c_str());
-        // The record changed since the client read it, in an item that the client changes too: the client keeps the
-        // file's for its error assistance. A modify of another record than the one read replaces it without a check,
-        // as on a local file.
+        // The record changed since the client read it, in an item that the client changes too, or it was deleted or
+        // crossed out: the client keeps the file's for its error assistance. A modify of another record than the one
+        // read replaces it without a check, as on a local file.
         const bool bReadRecord = pclRead->llGetRecNum() == llRecord;
+        const CRecord* pclDisk = clAccess.pclGetCurrentRecord();
+        const bool bLost = bReadRecord && bStateLost(pclRead.get(), pclDisk);
         const CTString sConflict =
-            bReadRecord ? sConflictingItems(clAccess, pclRead.get(), clAccess.pclGetCurrentRecord(), pclSent.get())
-                        : CTString();
-        if (!sConflict.bEstVide()) {
+            bReadRecord && !bLost ? sConflictingItems(clAccess, pclRead.get(), pclDisk, pclSent.get()) : CTString();
+        if (bLost || !sConflict.bEstVide()) {
             CXError clConflict = clMakeError(family::ServerLink, nSite, err::ModificationConflict);
             clConflict.AddInfo(EIT_ITEMNAME, sConflict.pszGet());
             clConflict.AddInfo(EIT_LOGICALTABLENAME, clUse.stGet().sName.c_str());

@@ -317,4 +317,29 @@ case("a conflict names the items changed on both sides; one elsewhere to others 
     other:close()
 end)
 
+case("a record that another context deleted or crossed out since it was read is a conflict that names no item", function()
+    local items = {{"Id", vItemIdAuto, KeyType = vUniqueKey}, {"Code", vItemInteger4, KeyType = vUniqueKey},
+                   {"N", vItemInteger4}}
+    assert(VMode(vModeMulti))
+    local t = create("T", items)
+    for code = 1, 3 do assert(add("T", {Code = code, N = code})) end
+    local other = NewContext()
+    other:run(function() assert(VMode(vModeMulti)); describe("T", items) end)
+    -- Each step: the record, what this context does to it before it reads it, what the other then does, and the
+    -- record's state in the file afterwards.
+    local steps = {{1, nil, "VDelete", vStateDel}, {2, nil, "VCross", vStateCrossed}, {3, "VCross", "VDelete", vStateDel}}
+    for _, step in ipairs(steps) do
+        local n, before, theirs, state = table.unpack(step)
+        if before then assert(_G[before]("T", n)) end
+        assert(VRead("T", n))
+        other:run(function(command, record) assert(_G[command]("T", record)) end, theirs, n)
+        t.N = 50
+        fails(70700, VModify("T"))
+        equal({VErrorInfo(vErrItem), VErrorStatusModification("T", vRecFile)}, {"", state}, theirs .. " " .. n)
+        equal(settled(function() return VState("T", n) end), state, "the record stays as the other left it")
+    end
+    equal({VNbRec("T"), VNbRec("T", vStateAll)}, {0, 3})
+    other:close()
+end)
+
 return run()
