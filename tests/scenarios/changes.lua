@@ -592,6 +592,12 @@ case("triggers run around a change and can stop it", function()
     V.ToDo = "A"
     assert(add("T", {N = 6}) and add("T", {N = 7}))
     equal(column("T", "N"), {1, 3, 4, 5, 7})
+    -- A cross-out runs whatever its trigger answers, and what that leaves stops no later change either.
+    function Skip() V.ToDo = "A" end
+    assert(VDescribeTrigger("T", "VCross", "Skip", vTriggerBefore))
+    assert(VCross("T", 1))
+    assert(add("T", {N = 8}))
+    equal({VState("T", 1), column("T", "N")}, {vStateCrossed, {3, 4, 5, 7, 8}})
 end)
 
 case("a handler can mend a duplicate and have the command retried", function()
