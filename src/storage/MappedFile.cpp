@@ -187,21 +187,28 @@ CMappedFile::~CMappedFile() {
     Detach();
 }
 
+stTransfer stChooseTransfer(uint32_t dwFileSystem, bool bHoles, bool bWritable) {
+    // In memory, even reading a hole takes room.
+    if (!std::ranges::count(LocalFileSystems, dwFileSystem) || (bHoles && dwFileSystem == TMPFS_MAGIC)) return {};
+    // An overlay copies a file of its lower layer up when somebody opens it for writing: a descriptor opened for
+    // reading before that reads the copy from then on, but a mapping made through it keeps the former pages.
+    if (dwFileSystem == OVERLAYFS_SUPER_MAGIC && !bWritable) return {};
+    return {.bMapped = true,
+            .bWritesInPlace = bWritable && std::ranges::count(InPlaceFileSystems, dwFileSystem) && !bHoles};
+}
+
 void CMappedFile::xAttach(IXStream* piStream, CDiskFile* pclDisk) {
     Detach();
     m_piStream = CRef<IXStream>::Share(piStream);
     struct statfs stSystem;
     if (!pclDisk || fstatfs(pclDisk->hGetDescriptor(), &stSystem) != 0) return;
-    const auto dwType = static_cast<uint32_t>(stSystem.f_type);
-    const bool bHoles = bHasHoles(pclDisk->hGetDescriptor());
-    // In memory, even reading a hole takes room.
-    if (!std::ranges::count(LocalFileSystems, dwType) || (bHoles && dwType == TMPFS_MAGIC)) return;
-    // An overlay copies a file of its lower layer up when somebody opens it for writing: a descriptor opened for
-    // reading before that reads the copy from then on, but a mapping made through it keeps the former pages.
-    if (dwType == OVERLAYFS_SUPER_MAGIC && !bIsWritable(pclDisk->veGetAccess())) return;
+    const stTransfer stChosen =
+        stChooseTransfer(static_cast<uint32_t>(stSystem.f_type), bHasHoles(pclDisk->hGetDescriptor()),
+                         bIsWritable(pclDisk->veGetAccess()));
+    if (!stChosen.bMapped) return;
     InstallBusHandler();
     m_hDescriptor = pclDisk->hGetDescriptor();
-    m_bWritesInPlace = bIsWritable(pclDisk->veGetAccess()) && std::ranges::count(InPlaceFileSystems, dwType) && !bHoles;
+    m_bWritesInPlace = stChosen.bWritesInPlace;
 }
 
 void CMappedFile::Detach() {

@@ -15,6 +15,16 @@ bool bLoadMappedWord(const uint64_t* pllWord, uint64_t* pllValue);
 bool bStoreMappedWord(uint64_t* pllWord, uint64_t llValue);
 bool bLoadMappedByte(const uint8_t* pbyByte, uint8_t* pbyValue);
 
+/// How the bytes of a file are best transferred: through a shared mapping or by the system's calls, and when mapped,
+/// written through the mapping or by the system's calls.
+struct stTransfer {
+    bool bMapped = false;
+    bool bWritesInPlace = false;
+};
+/// The transfer that is safe for a file of the file system `dwFileSystem` (as statfs gives its type), with or without
+/// holes, open for writing or only for reading.
+stTransfer stChooseTransfer(uint32_t dwFileSystem, bool bHoles, bool bWritable);
+
 /// Transfers bytes to and from a file with the fewest system calls that are safe on its file system.
 ///
 /// A local file is read through a shared mapping. It is written through it only where no block can be missing or be
