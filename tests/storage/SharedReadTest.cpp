@@ -1,9 +1,16 @@
 // What a reader of a shared file sees while another process changes it.
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/XStream.h"
@@ -131,9 +138,64 @@ TEST(SharedRead, AReadWithoutTheLockIsKeptOnlyWhenTheSetStoodStillAndMarksNothin
     ReadBesideAWriter(true);
 }
 
+std::string sWhyNot(const char* pszStep) {
+    return std::string(pszStep) + ": " + std::strerror(errno);
+}
+
+bool bWriteWhole(const char* pszPath, const std::string& sContent) {
+    const int hFile = open(pszPath, O_WRONLY | O_CLOEXEC);
+    if (hFile < 0) return false;
+    const bool bWritten = write(hFile, sContent.data(), sContent.size()) == std::ssize(sContent);
+    close(hFile);
+    return bWritten;
+}
+
+// Mounts an overlay in a mount namespace of the calling process, which the processes that it starts then share, and
+// which ends with the last of them. It mounts as the process is when it may, or else as the owner of a user namespace
+// of its own, in which the kernel lets its owner mount an overlay. Returns why neither way could, or an empty text.
+// The second way needs a process of a single thread: under the thread sanitizer, which keeps a thread of its own in
+// every process, only the first can mount.
+std::string sMountOverlayApart(const std::string& sOptions, const std::string& sMerged) {
+    const auto sMount = [&]() -> std::string {
+        // Nothing mounted from now on reaches the namespace that the process came from.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return sWhyNot("keeping the mounts apart");
+        if (mount("overlay", sMerged.c_str(), "overlay", 0, sOptions.c_str()) != 0) return sWhyNot("mount");
+        return {};
+    };
+    const std::string sAsItIs = unshare(CLONE_NEWNS) != 0 ? sWhyNot("unshare") : sMount();
+    if (sAsItIs.empty()) return {};
+    // Inside, the user and group of the process become the superuser, who holds every right in the namespace.
+    const std::string sUser = "0 " + std::to_string(getuid()) + " 1";
+    const std::string sGroup = "0 " + std::to_string(getgid()) + " 1";
+    const std::string sInItsOwn = [&]() -> std::string {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return sWhyNot(errno == EINVAL ? "unshare, refused to a process of several threads" : "unshare");
+        if (!bWriteWhole("/proc/self/setgroups", "deny") || !bWriteWhole("/proc/self/uid_map", sUser) ||
+            !bWriteWhole("/proc/self/gid_map", sGroup))
+            return sWhyNot("mapping the user");
+        return sMount();
+    }();
+    if (sInItsOwn.empty()) return {};
+    return "as the process is, " + sAsItIs + "; in a user namespace of its own, " + sInItsOwn;
+}
+
+// What the reader in the overlay saw, kept where the test's process reads it.
+struct stSeenInTheOverlay {
+    char szWhyNotMounted[512];
+    char szBefore[16];
+    char szAfter[16];
+    uint32_t nLockCode;
+};
+
+template <std::size_t Size>
+void Keep(char (&szTarget)[Size], const std::string& sSeen) {
+    std::snprintf(szTarget, Size, "%s", sSeen.c_str());
+}
+
 // A file of a lower layer that one process opened for reading is copied up when another opens it for writing: the
 // first one's descriptor then reads the copy, and a mapping made through it would go on showing the former content.
-// The reader must see the other's change, and its lock, as on any other file system. Mounting needs privileges.
+// The reader must see the other's change, and its lock, as on any other file system. The overlay is mounted in a
+// namespace of the reader's own, which the writer that it starts shares.
 TEST(SharedRead, AReaderOfAFileThatAnotherCopiesUpInAnOverlaySeesItsChangesAndLocks) {
     const CTempFolder clLower, clLayers, clMerged;
     {
@@ -145,23 +207,37 @@ TEST(SharedRead, AReaderOfAFileThatAnotherCopiesUpInAnOverlaySeesItsChangesAndLo
         "lowerdir=" + clLower.sPath() + ",upperdir=" + clLayers.sPath("upper") + ",workdir=" + clLayers.sPath("work");
     clLayers.sWrite("upper/.keep", "");
     clLayers.sWrite("work/.keep", "");
-    if (mount("overlay", clMerged.sPath().c_str(), "overlay", 0, sOptions.c_str()) != 0)
-        GTEST_SKIP() << "no overlay could be mounted";
-    const ScopeExit clUnmount([&] { umount2(clMerged.sPath().c_str(), MNT_DETACH); });
+    void* pShared =
+        mmap(nullptr, sizeof(stSeenInTheOverlay), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pShared, MAP_FAILED);
+    const ScopeExit clUnmap([&] { munmap(pShared, sizeof(stSeenInTheOverlay)); });
+    auto& stSeen = *new (pShared) stSeenInTheOverlay{};
+    // The overlay leaves its work folder closed to all but those who may override its rights: once the reader is gone,
+    // and the namespace with the overlay, it is opened to its owner so that the layers can be removed.
+    const ScopeExit clOpenTheWork([&] { chmod(clLayers.sPath("work/work").c_str(), S_IRWXU); });
 
-    CFileSet clReader(clMerged, eCREATE::OpenExisting, {}, eACCESS::Read);
-    EXPECT_EQ(clReader.sName(*clReader.pclRead(1)), "one");
-    CForkedProcess clWriter([&] {
-        // Kept open, with the lock, until the process is killed.
-        CFileSet& clOwn = *new CFileSet(clMerged, eCREATE::OpenExisting);
-        clOwn.Modify(1, "changed");
-        clOwn.m_clData.xeLockRecord(&clOwn.m_stAccess, 2, eLOCKTYPE::ReadWrite, eLOCKTYPE::NotAsked);
+    CForkedProcess clReaderProcess([&] {
+        Keep(stSeen.szWhyNotMounted, sMountOverlayApart(sOptions, clMerged.sPath()));
+        if (stSeen.szWhyNotMounted[0]) return 0;
+        CFileSet clReader(clMerged, eCREATE::OpenExisting, {}, eACCESS::Read);
+        Keep(stSeen.szBefore, clReader.sName(*clReader.pclRead(1)));
+        CForkedProcess clWriter([&] {
+            // Kept open, with the lock, until the process is killed.
+            CFileSet& clOwn = *new CFileSet(clMerged, eCREATE::OpenExisting);
+            clOwn.Modify(1, "changed");
+            clOwn.m_clData.xeLockRecord(&clOwn.m_stAccess, 2, eLOCKTYPE::ReadWrite, eLOCKTYPE::NotAsked);
+            return 0;
+        });
+        clWriter.nResult();
+        Keep(stSeen.szAfter, clReader.sName(*clReader.pclRead(1)));
+        stSeen.nLockCode = nCodeThrownBy([&] { clReader.pclRead(2); });
         return 0;
     });
-    clWriter.nResult();
-    EXPECT_EQ(clReader.sName(*clReader.pclRead(1)), "changed");
-    EXPECT_EQ(nCodeThrownBy([&] { clReader.pclRead(2); }), 71311u);
-    clWriter.Kill();
+    clReaderProcess.nResult();
+    ASSERT_STREQ(stSeen.szWhyNotMounted, "") << "no overlay could be mounted";
+    EXPECT_STREQ(stSeen.szBefore, "one");
+    EXPECT_STREQ(stSeen.szAfter, "changed");
+    EXPECT_EQ(stSeen.nLockCode, 71311u);
 }
 
 }  // namespace
