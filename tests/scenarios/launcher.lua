@@ -44,7 +44,7 @@ case("a service runs until SIGTERM or its own end", function()
     local folder = shell("pwd"):match("[^\n]*")
     local name = "vardex-test-" .. folder:gsub("%W", "")
     local pid_file = "/var/run/" .. name .. ".pid"
-    if not os.execute("test -w /var/run/") then return print("skipped: /var/run cannot be written") end
+    assert(os.execute("test -w /var/run/"), "a service's PID file needs write access to /var/run")
     deploy(([[
         local folder = %q
         assert(VReadFirst("Nothing") == false)
