@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Relay.h"
 #include "base/XMalloc.h"
 #include "context/Context.h"
 #include "platform/analysis/AnalysisWriter.h"
 #include "storage/Options.h"
 #include "storage/VXError.h"
 #include "storage/VXManager.h"
-#include "support/Relay.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "support/TestServer.h"

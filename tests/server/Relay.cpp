@@ -1,4 +1,4 @@
-#include "support/Relay.h"
+#include "Relay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
