@@ -354,17 +354,19 @@ void CTableVX::__xOpenClosedFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE
 void CTableVX::__xOpenIndexSibling(CDataAccess* pclAccess, CFileNdx& clFile, const CTString& sName,
                                    uint32_t nMissingCode, eACCESS eAccess, eSHARE eShare, eCREATE eCreate) {
     // An opening reads the headers without the data file's header lock, under which another process's rebuild makes
-    // its new index: the opening may meet that index before its header is written. A rebuild shows its progress in
-    // the data file from before it makes the index until after it has finished it, so a look at the progress tells
-    // such a moment from damage; a rebuild that ended in between leaves a whole index, and the opening is made again.
+    // its new index: the opening may meet that index before its header is written, or read the former index's headers
+    // and then find its state wiped, which its reading takes for damage once its tries are spent. A rebuild shows its
+    // progress in the data file from before it makes the index until after it has finished it, so a look at the
+    // progress tells such a moment from damage; a rebuild that ended in between leaves a whole index, and the opening
+    // is made again.
     constexpr int Attempts = 3;
     for (int nTry = 1;; ++nTry) {
         try {
             return __xOpenSibling(pclAccess, clFile, sName, nMissingCode, eAccess, eShare, eCreate);
         } catch (const CXError& clError) {
             const uint32_t nFirst = clError.nGetErrorId(0);
-            const bool bHeaderFailed =
-                nFirst == err::BadSignature || nFirst == err::WrongFileType || nFirst == err::BadHeaderSize;
+            const bool bHeaderFailed = nFirst == err::BadSignature || nFirst == err::WrongFileType ||
+                                       nFirst == err::BadHeaderSize || clError.nGetUserErrorCode() == err::IndexDamaged;
             if (eCreate != eCREATE::OpenExisting || !bHeaderFailed) throw;
             if (m_pclFic->bIsOpen()) {
                 const eREBUILD eRebuild = __xeGetRebuildSeen(pclAccess);

@@ -789,7 +789,9 @@ case("a process reads and adds while another rebuilds, and gets what it asked fo
 end)
 
 -- An opening reads the headers of the index without the header lock, under which another process's rebuild makes its
--- new index: one that meets that index before its header is written is refused as at any other moment of the rebuild.
+-- new index: one that meets that index before its header is written, or that reads the former index's headers and then
+-- finds its state wiped, is refused as at any other moment of the rebuild. A loaded machine, where the rebuild is held
+-- up in the midst of making the index, shows the second.
 local_only("on a server the opening and the rebuild meet in its one table, which a rebuild holds to its end")
 case("a process opens the files again and again while another rebuilds them, and is refused or reads", function()
     open_rebuilt()
