@@ -97,10 +97,15 @@ uint32_t dwVRegenereFichier(stRequest& stCall) {
     }
     if (!sDataFile.bEstVide() && !bSetIsInside(clDatabase, sDataFile.pszGet()))
         xThrowError(family::TableManager, nSite, err::InvalidLogicalName, sJournal.c_str());
-    if (!clContext.bVRegenereFichier(clJournal.c_str(), pszStart, pszEnd, static_cast<uint32_t>(nOptions), pszPassword,
-                                     clFolder.empty() ? nullptr : clFolder.c_str(), nullptr, nullptr))
-        throw CXError(*clContext.pclGetError());
-    return reply::Done;
+    if (clContext.bVRegenereFichier(clJournal.c_str(), pszStart, pszEnd, static_cast<uint32_t>(nOptions), pszPassword,
+                                    clFolder.empty() ? nullptr : clFolder.c_str(), nullptr, nullptr))
+        return reply::Done;
+    // The client's program tests the error that it is sent: this context must not hold it against the next command
+    // as one that nobody tested.
+    const CXError clError(*clContext.pclGetError());
+    int32_t nTested = 0;
+    clContext.bVErreur(&nTested, _eVERRORPARSE::Current);
+    throw clError;
 }
 
 constexpr stFunctionRow gastRows[] = {

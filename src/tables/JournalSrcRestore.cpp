@@ -126,8 +126,9 @@ void CJournalSrcRestore::_xInitGauge(IGaugeControl* piGauge) {
 }
 
 void CJournalSrcRestore::_xInitJnlFileDesc() {
+    // The backup file has the data file's password: a wrong one is refused here, before the data file is made anew.
     m_pclJournalDesc = CRef<CTableDesc>::Adopt(m_pclContext->pclGetTableManager()->xpclGetExternalTableDesc(
-        nullptr, m_sJournalPath.pszGet(), m_bPassword ? m_sPassword.pszGet() : nullptr, false));
+        nullptr, m_sJournalPath.pszGet(), m_bPassword ? m_sPassword.pszGet() : nullptr, true));
     _xCheckJnlTableDesc(m_sJournalPath.pszGet(), m_pclJournalDesc.get());
     if (!m_pclJournalDesc->pclGetSourceTableDesc())
         xThrowError(family::JournalFile, 1, err::NotAJournal, m_sJournalPath.pszGet());

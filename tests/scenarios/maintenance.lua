@@ -96,10 +96,12 @@ local function change_at_random(seed, steps, last)
 end
 
 -- Regenerates a file from a journal of the case's data, with the arguments of the local command. A journal on a
--- server is the database's, named through the connection, and the command then takes both dates before its options.
+-- server is the database's, named through the connection, and the command then takes both dates before its options,
+-- and a password after them without the data directory that the local form takes beside it.
 local function regenerate(journal, ...)
     if not server.wanted() then return VRegenerateFile(journal, ...) end
-    local start, finish, options = ...
+    local start, finish, options, password = ...
+    if password then return VRegenerateFile("Srv", journal, start, finish, options, password) end
     if options then return VRegenerateFile("Srv", journal, start, finish, options) end
     return VRegenerateFile("Srv", journal, start or "", finish or "")
 end
@@ -172,6 +174,30 @@ case("a regeneration creates, replays or does nothing by its options, and refuse
     fails(72302, regenerate(journal, "", "", 4))
     fails(72351, regenerate(journal, "not a date", "", 3))
     fails(71104, regenerate("ops/journaloperation.fic", "", "", 3))
+end)
+
+case("a protected journal without its password is refused before the data file is made or emptied", function()
+    journal_analysis()
+    assert(VCreation("Customer", "secret"))
+    for _, name in ipairs {"a", "b"} do assert(add("Customer", {Name = name})) end
+    assert(VClose("Customer"))
+    local journal, copy = "jnl/customerjnl.fic", data_path("jnl/customer.fic")
+    assert(regenerate(journal, "", "", 3, "secret", ""))
+    local made = read_file(copy)
+    for _, password in ipairs {"", "wrong"} do
+        for _, options in ipairs {1, 2, 3} do
+            fails(70022, regenerate(journal, "", "", options, password, ""))
+            equal(VErrorPassword(), true)
+            equal(read_file(copy) == made, true, ("password <%s>, options %d"):format(password, options))
+        end
+    end
+    -- Nor is a missing one made.
+    os.remove(copy)
+    fails(70022, regenerate(journal, "", "", 2, "wrong", ""))
+    equal(VErrorPassword(), true)
+    equal(read_file(copy), nil)
+    assert(regenerate(journal, "", "", 2, "secret", ""))
+    equal(read_file(copy) ~= nil, true)
 end)
 
 case("a journal or a regenerated file that would lie outside a server's database is refused there", function()
