@@ -447,6 +447,17 @@ uint32_t dwPrivateStatus(stRequest& stCall) {
     const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
     const bool bDefaults = stCall.clFields.Read<uint8_t>() != 0;
     clUse.clGet().xConnectStatusItemSource("*", eSTATUSITEMSOURCE::Private, bDefaults);
+    clUse.stGet().bOwnSettings = true;
+    return reply::Done;
+}
+
+uint32_t dwPrivateIntegrity(stRequest& stCall) {
+    const CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());
+    const bool bCheck = stCall.clFields.Read<uint8_t>() != 0;
+    // The links of any other access are the context's, which only the program's switches change.
+    if (!clUse.stGet().bOwnSettings)
+        xThrowError(family::ServerLink, nSite, err::ServerProtocolError, stCall.clPeer.pszGetName());
+    clUse.clGet().xbSetIntegrityCheckToAll(eSTATUS::Integrity, bCheck);
     return reply::Done;
 }
 
@@ -627,6 +638,7 @@ constexpr stFunctionRow gastRows[] = {
     {eFUNCTION::VFerme, dwVFerme},
     {eFUNCTION::ReOpenSameMode, dwReOpenSameMode},
     {eFUNCTION::PrivateStatus, dwPrivateStatus},
+    {eFUNCTION::PrivateIntegrity, dwPrivateIntegrity},
     {eFUNCTION::CloseDataAccess, dwCloseDataAccess},
 };
 

@@ -45,6 +45,8 @@ struct stServedAccess {
     bool bKeptByName = false;
     /// Its file could not be opened with its first command: the next one opens it.
     bool bOpenOnUse = false;
+    /// Its settings are its own, apart from the table's in the context: the client may switch its links' checks.
+    bool bOwnSettings = false;
 };
 
 /// Requests of a context are run one at a time, under its lock: clGetLock. Finding an access by its reference does not

@@ -1,6 +1,7 @@
 // The import of a delimited text file.
 #include "access/DataAccess.h"
 #include "base/Scope.h"
+#include "clientcache/DataAccessVXClient.h"
 #include "context/Context.h"
 #include "tables/ImportExportText.h"
 
@@ -47,7 +48,11 @@ void CDataAccess::_xVImporteTexte(const char* pszFile, const char* pszItems, con
     }
     // Set on this access alone: the table's settings in the context are the program's, and the import leaves them be.
     vxnSetStatus("*", eSTATUS::Duplicates, bCheckDuplicates, false);
-    xbSetIntegrityCheckToAll(eSTATUS::Integrity, bCheckIntegrity);
+    if (eGetAccessType() == eDATAACCESSTYPE::ServerTable)
+        // The server's access checks the links of a file there: it must hear of this access's own checks.
+        static_cast<CDataAccessVXClient*>(this)->xSetOwnIntegrityCheck(bCheckIntegrity);
+    else
+        xbSetIntegrityCheckToAll(eSTATUS::Integrity, bCheckIntegrity);
 
     // Building the indexes once at the end is quicker, when nothing needs them on the way.
     const eDATATYPE eSource = eGetSourceType();

@@ -180,6 +180,8 @@ public:
     uint32_t dwReOpenSameMode(Session* pclSession, uint32_t dwAccess, Body* pclBody);
     /// Gives the access settings of its own, apart from the table's in its context.
     uint32_t dwPrivateStatus(Session* pclSession, uint32_t dwAccess, uint8_t byDefaults, Body* pclBody);
+    /// Switches the three integrity checks of the links of an access whose settings are its own.
+    uint32_t dwPrivateIntegrity(Session* pclSession, uint32_t dwAccess, uint8_t byCheck, Body* pclBody);
     uint32_t dwVCreationSiInnexistantVOuvreList(Session* pclSession, uint32_t nContext, int32_t nMode,
                                                 uint32_t dwOptions, uint8_t byOpenOnly, const char* pszPassword,
                                                 Body* pclRequest, Body* pclReply);

@@ -176,6 +176,10 @@ uint32_t CVXClient::dwPrivateStatus(Session* pclSession, uint32_t dwAccess, uint
     return CRemoteCall(this, eFUNCTION::PrivateStatus, pclSession).Send(dwAccess, byDefaults).dwReply(pclBody);
 }
 
+uint32_t CVXClient::dwPrivateIntegrity(Session* pclSession, uint32_t dwAccess, uint8_t byCheck, Body* pclBody) {
+    return CRemoteCall(this, eFUNCTION::PrivateIntegrity, pclSession).Send(dwAccess, byCheck).dwReply(pclBody);
+}
+
 uint32_t CVXClient::dwVCreationSiInnexistantVOuvreList(Session* pclSession, uint32_t nContext, int32_t nMode,
                                                        uint32_t dwOptions, uint8_t byOpenOnly, const char* pszPassword,
                                                        Body* pclRequest, Body* pclReply) {

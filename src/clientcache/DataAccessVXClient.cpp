@@ -305,6 +305,29 @@ void CDataAccessVXClient::__xSendPrivateStatus() {
         // A server that does not know this call keeps its accesses' settings by its own rule: the access works on
         // as before. A lost link is reported by the next call that needs it.
         if (__pclClient()->bIsBroken()) throw;
+        return;
+    }
+    // The server's access has taken its settings anew: the links' checks that this access switched go with them.
+    __xSendOwnIntegrity();
+}
+
+void CDataAccessVXClient::xSetOwnIntegrityCheck(bool bCheck) {
+    xbSetIntegrityCheckToAll(eSTATUS::Integrity, bCheck);
+    if (!m_bPrivateStatus) return;
+    m_obOwnIntegrity = bCheck;
+    __xSendOwnIntegrity();
+}
+
+void CDataAccessVXClient::__xSendOwnIntegrity() {
+    if (!m_obOwnIntegrity || m_dwDataAccessServer == 0) return;
+    CSerialiseClientServeur clReply(0, 10000);
+    try {
+        m_pclSession->xdwCheck(__pclClient()->dwPrivateIntegrity(m_pclSession.get(), m_dwDataAccessServer,
+                                                                 *m_obOwnIntegrity ? 1 : 0, &clReply),
+                               &clReply);
+    } catch (const CXError&) {
+        // A server that does not know this call checks the links as its context does, which errs on the safe side.
+        if (__pclClient()->bIsBroken()) throw;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "access/DataAccess.h"
 #include "base/Ref.h"
@@ -188,6 +189,9 @@ public:
     void xVReindexe(_eVNDXMODE eMode, IGaugeControl* piGauge, uint32_t nFillRate) override;
     void xVVerifieIndex(const char*, IGaugeControl*, CTString*) override {}
     void xConnectStatusItemSource(const char* pszItem, eSTATUSITEMSOURCE eSource, bool bDefaults) override;
+    /// Switches the three integrity checks of the links of this access and, when its settings are its own, of its
+    /// server access too, which checks them. Throws a CXError.
+    void xSetOwnIntegrityCheck(bool bCheck);
     void xVImporteTexte(const char* pszFile, const char* pszItems, const char* pszSeparators, uint32_t dwOptions,
                         IGaugeControl* piGauge) override {
         _xVImporteTexte(pszFile, pszItems, pszSeparators, dwOptions, piGauge);
@@ -312,6 +316,8 @@ private:
     void __xReadInitReply(CSerialiseClientServeur& clReply, uint32_t dwResult, bool bDescription);
     /// Gives the server's access settings of its own too, once there is one, when this access has them.
     void __xSendPrivateStatus();
+    /// Gives the server's access the links' checks that this access switched, once there is one.
+    void __xSendOwnIntegrity();
     void __xSetCacheEnreg(const char* pszId, const char* pszPhysicalName, const char* pszDirectory);
     void __DropCacheEnreg();
     void __Count();
@@ -361,6 +367,8 @@ private:
     /// Whether the settings are this access's own (and from the defaults), apart from the table's in the context.
     bool m_bPrivateStatus = false;
     bool m_bPrivateDefaults = false;
+    /// The integrity checks of this access's own links, when it switched them.
+    std::optional<bool> m_obOwnIntegrity;
     CRef<CNAVXConnection> m_pclSession;
     bool m_bCounted = false;
 };

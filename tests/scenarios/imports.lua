@@ -98,6 +98,28 @@ case("the duplicates check asked of an import stays with the import, and the pro
     equal(ok(VCheckIndex("P")), 0)
 end)
 
+case("the links are checked by an import only when it asks, and the program's own check is as it was", function()
+    describe("Cust", {{"CCode", vItemInteger4, KeyType = vUniqueKey}})
+    describe("Ord", {{"ONum", vItemInteger4, KeyType = vUniqueKey}, {"CCode", vItemInteger4, KeyType = vDuplicatesKey}})
+    assert(VDescribeLink(New("LinkDescription", {
+        Name = "CustOrd", SourceFile = "Cust", SourceKey = "CCode", LinkedFile = "Ord", LinkedKey = "CCode",
+        MinSourceCardinality = 0, MaxSourceCardinality = vInfiniteCardinality, MinLinkedCardinality = 1,
+        MaxLinkedCardinality = 1})))
+    assert(VCreation("Cust") and VCreation("Ord"))
+    assert(add("Cust", {CCode = 1}))
+    write_file("o.txt", "1,1\r\n2,9\r\n3,1\r\n")
+    -- Line 2 names a customer that is not there.
+    fails(70015, VImportText("Ord", "o.txt", "*", "", vImpTestIntegrity))
+    equal(column("Ord", "ONum", "ONum"), {1})
+    assert(VCreation("Ord"))
+    ok(VImportText("Ord", "o.txt"))
+    equal(column("Ord", "ONum", "ONum"), {1, 2, 3})
+    fails(70015, add("Ord", {ONum = 4, CCode = 8}))
+    assert(VClose("Ord"))
+    fails(70015, add("Ord", {ONum = 5, CCode = 8}))
+    equal(column("Ord", "ONum", "ONum"), {1, 2, 3})
+end)
+
 case("a trigger before each record can pass over it or stop the import", function()
     create("T", {{"N", vItemInteger4}})
     assert(add("T", {N = 0}))
