@@ -75,5 +75,7 @@ CXError clErrorForClient(const CXError& clError, const std::filesystem::path& cl
                          const std::filesystem::path& clDatabase) {
     CXError clCopy;
     CopyForClient(clError, clCopy, clData, clDatabase);
+    // A missing file keeps no code, which the client's open would otherwise take for a fatal error.
+    if (clCopy.nGetUserErrorCode() != 0) __nTransformUserErrorCodeForUser(&clCopy);
     return clCopy;
 }

@@ -7,7 +7,8 @@
 class CXError;
 
 /// A copy of the error, its sub-errors included, in which every text names the files of `clDatabase` relative to it,
-/// and any other place below `clData` by what follows that folder. `clDatabase` may be empty, before a login.
+/// and any other place below `clData` by what follows that folder. `clDatabase` may be empty, before a login. The
+/// error has its user code, but for a missing file, which the client tells by the system code.
 CXError clErrorForClient(const CXError& clError, const std::filesystem::path& clData,
                          const std::filesystem::path& clDatabase);
 

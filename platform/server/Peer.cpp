@@ -367,7 +367,6 @@ void CPeer::__Serve(stRequest& stCall) {
     } catch (...) {
         CXError clError = clErrorForClient(clErrorOfCurrentException(family::ServerLink, nSiteServe),
                                            m_clServer.stGetSettings().clDataDirectory, __clDatabaseOf(stCall));
-        __nTransformUserErrorCodeForUser(&clError);
         stCall.abyOut.resize(stShape.nOutBytes);
         stCall.clReply.InitSerialisation();
         stCall.clReply.bSerialiseErreur(&clError, CSerialiseClientServeur::nComToXErrorFlags(m_pclForm.get()));

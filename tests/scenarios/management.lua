@@ -66,8 +66,10 @@ end)
 
 case("creation if not found keeps what exists, and creation empties it", function()
     open_shop()
-    -- A server's error comes with its user code, which keeps the client from judging a missing file not fatal.
-    equal(select(2, fails(70406, VOpen("City"))), require("support.server").wanted() and 3 or 2, "level")
+    -- A missing file is no fatal error for an open, on a server too, whether the mode is given, or a group is opened.
+    for _, opened in ipairs {{"City"}, {"City", vORead}, {"City", vOReadWrite}, {"Places"}} do
+        equal(select(2, fails(70406, VOpen(table.unpack(opened)))), 2, "level")
+    end
     equal({ok(VFileExist("City")), ok(VFileExist("Nowhere"))}, {false, false})
     assert(VCreationIfNotFound("Places"))
     equal({VFileExist("City"), VFileExist("Store")}, {true, false})
