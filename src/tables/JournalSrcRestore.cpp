@@ -19,6 +19,7 @@
 #include "storage/VXError.h"
 #include "tablemanager/TableManager.h"
 #include "tables/Finally.h"
+#include "tables/Table.h"
 #include "values/TypeCodes.h"
 
 namespace {
@@ -177,10 +178,12 @@ void CJournalSrcRestore::xRestore(uint32_t dwOptions) {
     m_pclContext->pclVFerme(m_pclData->pszGetName());
     const bool bJournaled = m_pclData->bSetJournal(false, false);
     const CFinally clJournalBack([&] { m_pclData->bSetJournal(bJournaled, false); });
+    // A file made here is the data file that the journal was made for, and keeps its identifier: its journal goes on
+    // taking its writes.
     if (dwOptions & restoreopt::Create)
-        m_pclData->xVCreation(eACCESS::ReadWrite, pszPassword, 0);
+        m_pclData->xVCreation(eACCESS::ReadWrite, pszPassword, openopt::KeepFileGUID);
     else
-        m_pclData->xVCreationSiInexistant(eACCESS::ReadWrite, pszPassword, 0);
+        m_pclData->xVCreationSiInexistant(eACCESS::ReadWrite, pszPassword, openopt::KeepFileGUID);
     if (dwOptions & restoreopt::Replay) _xRestoreData();
 }
 

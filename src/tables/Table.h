@@ -42,6 +42,8 @@ namespace openopt {
 inline constexpr uint32_t RecordCharset = 0x80;
 /// A creation leaves the description's Unicode language and the data file's character set as its caller set them.
 inline constexpr uint32_t ForUpgrade = 0x800000;
+/// A creation keeps the file identifier that the description carries: the file made again is the same data file.
+inline constexpr uint32_t KeepFileGUID = 0x400000;
 }  // namespace openopt
 
 /// The states that CTable::xllVNbEnr counts.

@@ -300,9 +300,11 @@ void CTableVX::__xOpenFic(CTableAccess* pclAccess, eACCESS eAccess, eSHARE eShar
                           const CryptKey* pKey, uint32_t dwOptions) {
     const bool bCreating = eCreate == eCREATE::CreateAlways;
     if (bCreating) {
-        CRZGUID clGUID;
-        UuidCreate(&clGUID);
-        m_pclDesc->SetFileGUID(clGUID);
+        if (!(dwOptions & openopt::KeepFileGUID) || m_pclDesc->clGetFileGUID() == CRZGUID()) {
+            CRZGUID clGUID;
+            UuidCreate(&clGUID);
+            m_pclDesc->SetFileGUID(clGUID);
+        }
         if (__bIndexFile()) m_pclFic->SetNdxCompatibleVersion();
         if (__bMemosOn(pclAccess)) m_pclFic->SetMmoCompatibleVersion();
         m_pclFic->SetCryptKey(pKey);

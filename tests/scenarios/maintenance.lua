@@ -200,6 +200,30 @@ case("a protected journal without its password is refused before the data file i
     equal(read_file(copy) ~= nil, true)
 end)
 
+-- Removes the files of a set of the case's data.
+local function remove_set(name)
+    for _, extension in ipairs {".fic", ".ndx", ".mmo", ".ftx"} do os.remove(data_path(name .. extension)) end
+end
+
+case("a file made again from its journal goes on being journaled into it, made anew or because it was missing", function()
+    journaled(1, "", "")
+    assert(add("Customer", {Name = "a"}))
+    local names = {"a"}
+    for _, step in ipairs {{"b", 3}, {"c", 2}} do
+        local added, options = step[1], step[2]
+        assert(VClose("Customer"))
+        remove_set("customer")
+        assert(regenerate("customerjnl.fic", "", "", options))
+        equal(column("Customer", "Name", "Name"), names, options)
+        names[#names + 1] = added
+        assert(add("Customer", {Name = added}))
+    end
+    assert(VClose("Customer"))
+    remove_set("customer")
+    assert(regenerate("customerjnl.fic", "", "", 3))
+    equal(column("Customer", "Name", "Name"), names)
+end)
+
 case("a journal or a regenerated file that would lie outside a server's database is refused there", function()
     local outside = io.popen("mktemp -d"):read("l")
     local function outside_files() return io.popen("ls -A '" .. outside .. "'"):read("a") end
