@@ -2,6 +2,7 @@
 #include "access/TableAccess.h"
 #include "analysis/TableDesc.h"
 #include "base/Scope.h"
+#include "host/VXTransaction.h"
 #include "tables/JournalSaveTable.h"
 #include "tables/Table.h"
 #include "values/Any.h"
@@ -35,8 +36,9 @@ bool CTableAccess::vxbLockJournal(uint32_t nCommand, int64_t llRecord) {
     const CCriticalScope clSection(*this);
     if (!__bLocalJournal()) return false;
     const uint32_t dwMethod = m_pclTableDesc->dwLogMethod();
-    if (!(dwMethod & LogsReadsAndWrites) && !((dwMethod & LogsWrites) && CJournalSaveTable::bWriteAction(nCommand)))
-        return false;
+    // An emptying removes every record: a journal of the writes that left it out would regenerate them.
+    const bool bWrite = CJournalSaveTable::bWriteAction(nCommand) || nCommand == vxfunction::DeleteAll;
+    if (!(dwMethod & LogsReadsAndWrites) && !((dwMethod & LogsWrites) && bWrite)) return false;
     __xpclGetJournal()->xLockJournal(nCommand, llRecord);
     return true;
 }

@@ -247,11 +247,17 @@ void CJournalSrcRestore::_xParseJnlFile() {
         }
         if (!bToEnd && tTime > tEnd) break;
 
+        const uint64_t qwCommand = qwRawOf(m_pclAccess.get(), stItems.pszCommand) & 0xFFFF;
+        // The image of an emptying is the record that was current then, not a record of the file.
+        if (qwCommand == vxfunction::DeleteAll) {
+            m_pclData->xVSupprimeTout();
+            continue;
+        }
         const int64_t llRecord = static_cast<int64_t>(qwRawOf(m_pclAccess.get(), stItems.pszRecord));
-        // An emptying of the whole file saves an image without a record: nothing is written for it.
+        // An image that names no record has nothing to write back.
         if (llRecord < 1) continue;
         _xRestoreCurrentRecord(stItems.pszRecord, stItems.pszState);
-        switch (qwRawOf(m_pclAccess.get(), stItems.pszCommand) & 0xFFFF) {
+        switch (qwCommand) {
         case vxfunction::Delete: m_pclData->xVSupprime(llRecord, opt::IgnoreIntegrity); break;
         case vxfunction::Cross: m_pclData->xVRaye(llRecord, opt::IgnoreIntegrity, nullptr); break;
         default: break;

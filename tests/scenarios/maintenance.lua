@@ -287,7 +287,7 @@ case("a modification journals the record before and after, and one operation tha
     equal(column("Images", item("VLogInfoMsg"))[5], "a comment lo")
 end)
 
-case("a journal of every command keeps one image of a record that is only read, and replays no emptying", function()
+case("a journal of every command keeps one image of a record that is only read, and one of each emptying", function()
     journaled(2)
     for _, name in ipairs {"a", "b", "c"} do assert(add("Customer", {Name = name})) end
     for _ = 1, 2 do assert(VRead("Customer", 2)) end
@@ -300,10 +300,21 @@ case("a journal of every command keeps one image of a record that is only read, 
     equal({codes[5], codes[6], originals[5], originals[6]}, {5, 5, 2, 2})
     equal({codes[7], originals[7]}, {326, 4})
 
-    -- The emptying is not replayed: record 1 comes back as it was written last, the others as they were.
-    assert(regenerate("jnl/customerjnl.fic", "", "", 3))
-    equal(regenerated(3), {{4, "d", 0}, {2, "b", 0}, {3, "c", 0}})
 end)
+
+for _, method in ipairs {1, 2} do
+    case("an emptying is journaled and replayed, each one, with journal method " .. method, function()
+        journaled(method)
+        for _, name in ipairs {"a", "b", "c", "d", "e"} do
+            -- Each emptying comes first after an opening, so that no record is current.
+            if name == "a" or name == "d" then assert(VClose("Customer") and VDeleteAll("Customer")) end
+            assert(add("Customer", {Name = name}))
+        end
+        local last = ok(VNbRec("Customer", vStateAll))
+        assert(regenerate("jnl/customerjnl.fic", "", "", 3))
+        equal({regenerated(last)}, {records("Customer", last), {"d", "e"}})
+    end)
+end
 
 case("a data file in another place gets a journal number of its own", function()
     -- The folder of the case's data files, on the disk or in the server's database.

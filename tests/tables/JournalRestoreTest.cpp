@@ -80,12 +80,13 @@ TEST(JournalRestore, AJournalWithEnglishItemNamesIsReplayedUpToItsEndDate) {
     CTableManager& clManager = *clAnalysis.pclGetManager();
     using namespace vxfunction;
     xWriteForeignJournal(clManager, clManager.xpclGetTableDesc("Customer"), sJournal,
-                         {{1, Add, 1, "ann", 1},
+                         {{3, Add, 3, "zed", 1},
+                          // An emptying of the whole file has no record, and removes those before it.
+                          {-1, DeleteAll, 0, "", 1},
+                          {1, Add, 1, "ann", 1},
                           {2, Add, 2, "bob", 2},
                           {1, Modify, 1, "anne", 3},
                           {2, Delete, 2, "bob", 4},
-                          // An emptying of the whole file has no record.
-                          {-1, DeleteAll, 0, "", 5},
                           {3, Add, 3, "cy", 9}});
 
     CJournalSrcRestore clRestore(clAnalysis.pclGetContext());
