@@ -134,6 +134,7 @@ void CJournalSrcRestore::_xInitJnlFileDesc() {
     if (!m_pclJournalDesc->pclGetSourceTableDesc())
         xThrowError(family::JournalFile, 1, err::NotAJournal, m_sJournalPath.pszGet());
     m_bForeignFormat = m_pclJournalDesc->pclGetItem(gstOwnFormat.pszCommand) == nullptr;
+    m_clFileGUID = m_pclJournalDesc->pclGetSourceTableDesc()->clGetFileGUID();
 }
 
 void CJournalSrcRestore::_xGetFullSrcFileName(char* pszPath) {
@@ -184,6 +185,11 @@ void CJournalSrcRestore::xRestore(uint32_t dwOptions) {
         m_pclData->xVCreation(eACCESS::ReadWrite, pszPassword, openopt::KeepFileGUID);
     else
         m_pclData->xVCreationSiInexistant(eACCESS::ReadWrite, pszPassword, openopt::KeepFileGUID);
+    // Another data file of the same structure, another set's or one made again apart from its journal, would have its
+    // records replaced by those of the file that the journal was made for.
+    if (!(m_clFileGUID == CRZGUID()) && !(m_pclData->pclGetTable()->pstGetGUID() == m_clFileGUID))
+        xThrowError(family::JournalRestore, 3, err::JournalOfAnotherFile, m_sDataFile.pszGet(),
+                    m_sJournalPath.pszGet());
     if (dwOptions & restoreopt::Replay) _xRestoreData();
 }
 

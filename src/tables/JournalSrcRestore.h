@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/RZGUID.h"
 #include "base/TString.h"
 #include "tables/JournalSaveTable.h"
 #include "values/Any.h"
@@ -61,6 +62,8 @@ private:
     IGaugeControl* m_piProgress = nullptr;
     IGaugeControl* m_piReindex = nullptr;
     bool m_bForeignFormat = false;
+    /// The identifier of the data file that the journal was made for; null when the journal names none.
+    CRZGUID m_clFileGUID;
     CRef<CTableDesc> m_pclJournalDesc;
     CRef<CTableDesc> m_pclDataDesc;
     CRef<CTableAccess> m_pclData;

@@ -224,6 +224,22 @@ case("a file made again from its journal goes on being journaled into it, made a
     equal(column("Customer", "Name", "Name"), names)
 end)
 
+case("a journal is not replayed into another data file of the same structure", function()
+    journaled(1, "", "")
+    assert(add("Customer", {Name = "a"}))
+    assert(VClose("Customer"))
+    -- Another set made from the same analysis, with a record of its own, and the first set's journal put beside it.
+    assert(os.execute(("mkdir '%s'"):format(data_path("other"))))
+    assert(VAssign("Customer", "other"))
+    assert(VCreation("Customer") and add("Customer", {Name = "z"}) and VClose("Customer"))
+    for _, extension in ipairs {".fic", ".ndx"} do
+        local name = "customerjnl" .. extension
+        assert(os.execute(("cp '%s' '%s'"):format(data_path(name), data_path("other/" .. name))))
+    end
+    fails(71109, regenerate("other/customerjnl.fic", "", "", 2))
+    equal(column("Customer", "Name", "Name"), {"z"})
+end)
+
 case("a journal or a regenerated file that would lie outside a server's database is refused there", function()
     local outside = io.popen("mktemp -d"):read("l")
     local function outside_files() return io.popen("ls -A '" .. outside .. "'"):read("a") end
