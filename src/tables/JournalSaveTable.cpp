@@ -259,8 +259,11 @@ void CJournalSaveTable::_xAddRecord(CRecord* pclRecord, const COpInfo& stInfo, u
 
     CTableAccess* pclBackup = m_pclAccess.get();
     pclBackup->xVRAZ("*", 0, nullptr);
+    // The place that a write past the end fills held no record: its image before the change has no values, and is
+    // saved so in a backup file without null values too.
     if (m_bItemsJournaled)
-        pclBackup->xCopyRecordItems(m_pclSource, pclRecord, nullptr, nullptr, copyopt::ResetFirst | copyopt::AutoId);
+        pclBackup->xCopyRecordItems(m_pclSource, pclRecord, nullptr, nullptr,
+                                    copyopt::ResetFirst | copyopt::AutoId | copyopt::AcceptNull);
 
     const int64_t llNumber = pclRecord->llGetRecNum() > 0 ? pclRecord->llGetRecNum() : stInfo.llRecord;
     xSetJournalNumber(pclBackup, gpszRecordNumber, static_cast<uint64_t>(llNumber));

@@ -303,6 +303,23 @@ case("a modification journals the record before and after, and one operation tha
     equal(column("Images", item("VLogInfoMsg"))[5], "a comment lo")
 end)
 
+case("a write past the end of a journaled file is journaled as a modification, and regenerated", function()
+    journaled()
+    for _, name in ipairs {"a", "b"} do assert(add("Customer", {Name = name, N = 1})) end
+    assert(VReset("Customer"))
+    fill("Customer", {Name = "far", N = 4})
+    assert(VWrite("Customer", 4))
+    local written = records("Customer", 4)
+    equal({written[3], written[4][2], written[4][3]}, {vStateDel, "far", 4})
+    -- The place as it was (it held no record), then the record written.
+    assert(declare_external("jnl/customerjnl.fic", "Images"))
+    equal(column("Images", "ID_FonctionKL"), {0, 0, 5, 3})
+    equal(column("Images", "Numero_Enregistrement"), {1, 2, 4, 4})
+    assert(VClose("Images") and VCancelDeclaration("Images"))
+    assert(regenerate("jnl/customerjnl.fic", "", "", 3))
+    equal(regenerated(4), written)
+end)
+
 case("a journal of every command keeps one image of a record that is only read, and one of each emptying", function()
     journaled(2)
     for _, name in ipairs {"a", "b", "c"} do assert(add("Customer", {Name = name})) end
