@@ -120,7 +120,7 @@ std::vector<std::string> xRollBackInterrupted(const std::filesystem::path& clDat
             if (!oFirstFailure) oFirstFailure = clError;
             continue;
         }
-        for (const auto& stFile : stLog.astFiles) asUndone.push_back(stFile.second);
+        for (const auto& stFile : stLog.astFiles) asUndone.push_back(stFile.second + szDataExtension);
     }
     if (oFirstFailure) throw *oFirstFailure;
     return asUndone;

@@ -30,6 +30,6 @@ std::vector<stInterruptedLog> xastInterruptedLogs(const std::filesystem::path& c
 /// it changed is put back and freed, and its log removed. Each log is undone by a context of its own, which knows its
 /// files by the log's names at the log's places, with the password that `pclAsking`, the context of the client that
 /// asks, has for the name, if any; a log that names a file outside the database is refused. Returns the data files
-/// (paths without extension) that were undone. Every log is tried; the first failure is thrown then, and the logs
+/// (their paths) that were undone. Every log is tried; the first failure is thrown then, and the logs
 /// that failed stay, still interrupted. The caller holds the lock of the asking context.
 std::vector<std::string> xRollBackInterrupted(const std::filesystem::path& clDatabase, CContext* pclAsking);

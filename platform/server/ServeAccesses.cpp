@@ -41,6 +41,7 @@ constexpr auto RebuildLookPause = std::chrono::milliseconds(20);
 
 /// Gives the protected identification of a table on a server.
 struct CTableIdentification : CTable {
+    using CTable::xpszGetTableIdCSGUID;
     using CTable::xpszGetTableIdCSIP;
 };
 
@@ -155,8 +156,13 @@ void xCheckJournalPlaces(CServedContext& clContext, const std::filesystem::path&
 }
 
 std::string sFileIdentification(const CServer& clServer, const std::string& sDatabase, const std::string& sRelative) {
-    const CHeapPtr<char> pszIdentification(CTableIdentification::xpszGetTableIdCSIP(
-        "127.0.0.1", clServer.wGetPort(), sDatabase.c_str(), sRelative.c_str()));
+    // A client names the file by its server's GUID when the server gives one, and by its data file's path with the
+    // extension: the identification that it closes its accesses of a file by must be this one.
+    const CHeapPtr<char> pszIdentification(
+        clServer.stGetSettings().stAnnounced.bHas(eFONC_CS::ServerGUID)
+            ? CTableIdentification::xpszGetTableIdCSGUID(clServer.pszGetGUID(), sDatabase.c_str(), sRelative.c_str())
+            : CTableIdentification::xpszGetTableIdCSIP("127.0.0.1", clServer.wGetPort(), sDatabase.c_str(),
+                                                       sRelative.c_str()));
     return pszIdentification.get();
 }
 
@@ -181,8 +187,7 @@ stServedAccess& xstOpenAccess(CPeer& clPeer, const std::string& sDatabase, CServ
         xThrowError(family::TableManager, nSite, err::InvalidLogicalName, stNew.sPhysicalName.c_str());
     std::filesystem::create_directories(std::filesystem::path(stNew.sDataPath).parent_path());
 
-    const std::string sRelative =
-        std::filesystem::path(stNew.sDataPath).lexically_relative(clDatabase).replace_extension().string();
+    const std::string sRelative = std::filesystem::path(stNew.sDataPath).lexically_relative(clDatabase).string();
     stNew.sIdentification = sFileIdentification(clPeer.clGetServer(), sDatabase, sRelative);
 
     stNew.pclAccess =

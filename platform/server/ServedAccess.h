@@ -19,8 +19,8 @@ enum class eACCESS : int32_t;
 
 enum class eOPENING { Open, Create, CreateIfNeeded };
 
-/// The identification of a file of a database, by its path within it without extension: the same text for every
-/// access to the file, after a restart too.
+/// The identification of a file of a database, by its data file's path within it: the same text for every access to
+/// the file, after a restart too, and the one that a client builds from that path.
 std::string sFileIdentification(const CServer& clServer, const std::string& sDatabase, const std::string& sRelative);
 
 /// Makes the local access of a description in a database, with a new reference. `pclDesc` may be replaced by the

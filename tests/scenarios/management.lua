@@ -52,6 +52,29 @@ case("a copy to the database takes, leaves or rebuilds the index, with the memos
     fails(72345, VCopyFile(to, "whole.fic", "", "src.fic", vCopyIfNotFound))
 end)
 
+case("a copy over a file that this context has open is what it reads next", function()
+    local server = require "support.server"
+    local at = server.wanted() and "Srv" or ""
+    local items = {{"Code", vItemInteger4, KeyType = vUniqueKey}, {"Note", vItemTextMemo}}
+    create("Src", items)
+    for code = 3, 1, -1 do assert(add("Src", {Code = code, Note = "note " .. code})) end
+    create("Dup", items)
+    assert(add("Dup", {Code = 9, Note = "old"}))
+    equal(column("Dup", "Note", "Code"), {"old"})
+    assert(VClose("Src") and VCopyFile(at, "dup.fic", at, "src.fic"))
+    equal(column("Dup", "Note", "Code"), {"note 1", "note 2", "note 3"}, "a copy beside it")
+    -- A write goes into the copy, and stays there.
+    assert(add("Dup", {Code = 4, Note = "note 4"}) and VClose("Dup"))
+    equal(column("Dup", "Note", "Code"), {"note 1", "note 2", "note 3", "note 4"}, "written after the copy")
+    if not server.wanted() then return end
+    -- From the disk to the server.
+    assert(VChangeConnection("*", ""))
+    create("Loc", items)
+    assert(add("Loc", {Code = 7, Note = "sent"}))
+    assert(VClose("Loc") and VChangeConnection("*", "Srv") and VCopyFile("Srv", "dup.fic", "", "loc.fic"))
+    equal(column("Dup", "Note", "Code"), {"sent"}, "a copy from the disk")
+end)
+
 case("a file opened for reading refuses writes until it is opened for them", function()
     fill_shop()
     assert(VClose("*") and VOpen("City", vORead))
