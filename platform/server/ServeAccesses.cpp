@@ -257,6 +257,12 @@ bool bAsksForNewIndex(uint32_t nUserCode) {
     }
 }
 
+/// The opening that a new access makes on its own may wait for the client's first command: the client mends such an
+/// index through the access, and gives the file's password with its opening, after the access is made.
+bool bWaitsForFirstCommand(uint32_t nUserCode) {
+    return bAsksForNewIndex(nUserCode) || nUserCode == usererr::Password;
+}
+
 /// The opening of an existing file that the first command on the access would make, as the client sends none.
 void xOpenAsFirstUse(stServedAccess& stAccess, const char* pszPassword) {
     CDataAccess& clAccess = *stAccess.pclAccess;
@@ -311,9 +317,8 @@ uint32_t ServeNewAccess(stRequest& stCall, bool bExtended) {
     try {
         xOpenAsFirstUse(stAccess, pszPassword);
     } catch (const CXError& clError) {
-        // The client mends such an index through the access, which it must have for that: its first command meets
-        // the error instead.
-        if (!bAsksForNewIndex(__nGetUserErrorCodeFromInternalUserErrorCode(&clError))) throw;
+        // Its first command meets the error instead, or opens the file with the password that it gives.
+        if (!bWaitsForFirstCommand(__nGetUserErrorCodeFromInternalUserErrorCode(&clError))) throw;
         stAccess.bOpenOnUse = true;
     }
     AnswerOpened(stCall, stAccess);
@@ -421,6 +426,7 @@ uint32_t dwKLVOuvre(stRequest& stCall) {
     const CAccessInUse clUse(stCall, dwReference);
     stServedAccess* pstAccess = &clUse.stGet();
     pstAccess->pclAccess->xVOuvre(eAccess, openopt::NoClose, pszPassword);
+    pstAccess->bOpenOnUse = false;
     stCall.clReply.AddPart([&](CRZBuffer& clPart) {
         clPart << uint8_t{1};
         clPart.SetString(pstAccess->sIdentification.c_str());

@@ -164,7 +164,9 @@ bool CTableAccess::bIsOpen() const {
 bool CTableAccess::vbNeedOpen(eACCESS eAccess, bool bAutomatic) {
     using enum eACCESS;
     const CCriticalScope clSection(*this);
-    if (!m_pclTable || m_pclTable->vbOpenWithBadPassword() || !m_pclTable->bIsOpen(this) || m_eAccess == None)
+    // A set that another context opened with its password is not this one's until it gives the password too.
+    if (!m_pclTable || m_pclTable->vbOpenWithBadPassword() || !m_pclTable->bIsOpen(this) || m_eAccess == None ||
+        m_pclTable->vbPasswordUnshown(this))
         return true;
 
     const eACCESS eTableAccess = m_pclTable->eGetAccess();
@@ -276,6 +278,8 @@ void CTableAccess::_xInitParameters(bool bReset) {
 void CTableAccess::vxReOpen(eACCESS eAccess, bool bAutomatic) {
     const CCriticalScope clSection(*this);
     SetRightErrorOnAutoOpen(false);
+    if (m_pclTable && m_pclTable->vbPasswordUnshown(this))
+        return _xVOuvre(eAccess, openopt::NoClose | (bAutomatic ? openopt::Automatic : 0), nullptr);
     __xReopen(eAccess, 0, bAutomatic, nullptr);
 }
 

@@ -23,6 +23,7 @@ void CTableAccess::vxCopyContext(CContext* pclContext, CTableAccess* pclSource, 
     m_nFillState = pclSource->m_nFillState;
     if (pclSource->m_pclTable) pclSource->m_pclTable->AddRef(pclGetTableManager());
     m_pclTable = pclSource->m_pclTable;
+    if (m_pclTable) m_pclTable->vSharePasswordShown(pclSource->nGetContextID(), nGetContextID());
 
     const auto xpclCopy = [&](auto* pclObject) {
         return xpclCopyOf(pclObject, m_pclContext, pclMap, piInfo, dwOptions);

@@ -267,6 +267,11 @@ public:
     virtual void vxVCopieFichierClientVersServeur(CTableAccess*, CNAVXConnection*, const char* /*pszTarget*/,
                                                   int32_t /*nMode*/, IGaugeControl*, const char* /*pszPassword*/) {}
     virtual bool vbOpenWithBadPassword() { return false; }
+    /// The set is open and protected, and the context of the access has not given it its password: the access opens
+    /// the set itself, which checks the password, rather than take it as another context left it.
+    virtual bool vbPasswordUnshown(const CDataAccess*) { return false; }
+    /// A copy of a context has the password that its original gave.
+    virtual void vSharePasswordShown(uint32_t /*nFrom*/, uint32_t /*nTo*/) {}
     virtual bool vbOpenWithBadIndex() { return false; }
 
     /// For a local file set, the path of the data file without its extension.

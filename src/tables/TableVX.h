@@ -65,6 +65,8 @@ public:
     void xInit(CTableManager* pclManager, CTableDesc* pclDesc, CNAVXConnectionDescription* pclConnection,
                CDataAccessParameters* pclParameters, IVM* piVM) override;
     bool bIsOpen(const CDataAccess* pclAccess) override;
+    bool vbPasswordUnshown(const CDataAccess* pclAccess) override;
+    void vSharePasswordShown(uint32_t nFrom, uint32_t nTo) override;
     void xVOuvre(CTableAccess* pclAccess, eACCESS eAccess, const char* pszPassword, uint32_t dwOptions) override;
     void xReopen(CTableAccess* pclAccess, int32_t nFlush, eACCESS eAccess, eSHARE eShare) override;
 
@@ -353,6 +355,7 @@ private:
     void __xOpenFilesAfterOperation(CTableAccess* pclAccess, const stOpenedForOperation& stOpened);
     /// The objects stay, ready to be opened again: records and memos point to them.
     void __CloseFiles();
+    void __PasswordShown(uint32_t nContext);
     void __FreeBTree();
     void __FreeFTIndex();
     void __FreeRZLElement();
@@ -508,6 +511,8 @@ private:
     // By the ranks of the description; empty while the file is closed.
     std::vector<std::unique_ptr<CBTree>> m_apclBTrees;
     std::vector<std::unique_ptr<CFTIndex>> m_apclFTIndexes;
+    /// The contexts that opened or created the set with its password, while it stays open.
+    std::vector<uint32_t> m_anPasswordContexts;
 };
 
 /// A local table opened on a journal file.

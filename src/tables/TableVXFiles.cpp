@@ -1,4 +1,5 @@
 // The names, places and opening of the files of a local table.
+#include <algorithm>
 #include <cerrno>
 
 #include "access/TableAccess.h"
@@ -77,6 +78,23 @@ bool CTableVX::__bFICExist() const {
 bool CTableVX::bIsOpen(const CDataAccess*) {
     const CCriticalScope clSection(*this);
     return m_pclFic && m_pclFic->bIsOpen();
+}
+
+bool CTableVX::vbPasswordUnshown(const CDataAccess* pclAccess) {
+    const CCriticalScope clSection(*this);
+    // An access that opens without a password, such as a maintenance one on a description of its own, needs none.
+    return pclAccess->bOpenWithUserPassword() && m_pclFic && m_pclFic->bIsOpen() && m_pclFic->bPasswordProtected() &&
+           std::ranges::find(m_anPasswordContexts, pclAccess->nGetContextID()) == m_anPasswordContexts.end();
+}
+
+void CTableVX::vSharePasswordShown(uint32_t nFrom, uint32_t nTo) {
+    const CCriticalScope clSection(*this);
+    if (std::ranges::find(m_anPasswordContexts, nFrom) != m_anPasswordContexts.end()) __PasswordShown(nTo);
+}
+
+void CTableVX::__PasswordShown(uint32_t nContext) {
+    if (std::ranges::find(m_anPasswordContexts, nContext) == m_anPasswordContexts.end())
+        m_anPasswordContexts.push_back(nContext);
 }
 
 CTString CTableVX::__BuildFICName() const {
@@ -257,6 +275,7 @@ void CTableVX::__xOpenSet(CTableAccess* pclAccess, eACCESS eAccess, const char* 
         __SetAllRecordFile(pclAccess, m_pclFic.get());
     }
     if (bMonoUser()) __xLockAllFile(pclAccess->nGetContextID());
+    if (bPasswordGiven) __PasswordShown(pclAccess->nGetContextID());
 }
 
 void CTableVX::__RegisterLocation(CTableAccess* pclAccess) {

@@ -64,6 +64,7 @@ void CTableVX::__xCreate(CTableAccess* pclAccess, eACCESS eAccess, const CryptKe
     xReopen(pclAccess, 0, eAccess, eSHARE::NoLock);
     if (bMonoUser()) __xLockAllFile(pclAccess->nGetContextID());
     clClose.Dismiss();
+    m_anPasswordContexts.assign(1, pclAccess->nGetContextID());
 
     __RegisterLocation(pclAccess);
 }
@@ -147,6 +148,7 @@ void CTableVX::xDeleteFiles(CTableAccess*) {
 }
 
 void CTableVX::__CloseFiles() {
+    m_anPasswordContexts.clear();
     __FreeBTree();
     __FreeFTIndex();
     const auto Close = [](CVXFile* pclFile, const CRef<IXStream>& piStream) {

@@ -273,6 +273,64 @@ case("an enciphered file needs its password", function()
     equal(column("People", "Note", "Id")[1], "Maud's note")
 end)
 
+case("a protected file that another context has open still needs its password", function()
+    WriteAnalysis("vault.rzd", {Name = "Vault", Files = {{Name = "Vault", Items = {
+        {Name = "N", Type = vItemInteger4, KeyType = vUniqueKey}}}}})
+    assert(VOpenAnalysis("vault.rzd"))
+    assert(VCreation("Vault", "secret") and add("Vault", {N = 1}) and add("Vault", {N = 2}))
+    local function outcome(done, _, code) return done and "done" or code end
+    local function records(name)
+        local n, _, code = VNbRec(name)
+        return n >= 0 and n or code
+    end
+    local function count(name) return outcome(VReadFirst(name, "N")) == "done" and records(name) or VErrorPassword() end
+    -- Each road runs in a context of its own while the set stays open here with its password: only a context that
+    -- gives the password itself gets in, by an explicit opening or by the first use of the file.
+    local roads = {
+        {"wrong", function() return outcome(VOpen("Vault", "wrong")), outcome(VReadFirst("Vault", "N")) end,
+         {70022, 70022}},
+        {"empty", function() return outcome(VOpen("Vault", "")), outcome(VReadFirst("Vault", "N")) end,
+         {70022, 70022}},
+        {"first use", function() return outcome(VReadFirst("Vault", "N")), records("Vault") end,
+         {70022, 70022}},
+        {"query", function() return outcome(VExecuteSQLQuery("Q", "SELECT N FROM Vault")) end, {70022}},
+        {"view", function() return outcome(VCreateView("V", "Vault")) end, {70022}},
+        {"alias", function()
+            assert(VAlias("Vault", "Other") and VChangeName("Other", "Vault"))
+            return outcome(VReadFirst("Other", "N"))
+        end, {70022}},
+        {"opened", function()
+            local opened = outcome(VOpen("Vault", "secret"))
+            return opened, count("Vault"), outcome(VCreateView("V", "Vault")) == "done" and count("V"),
+                   outcome(VExecuteSQLQuery("Q", "SELECT N FROM Vault")) == "done" and records("Q")
+        end, {"done", 2, 2, 2}},
+        {"given", function()
+            assert(VPass("Vault", "secret"))
+            local first = count("Vault")
+            assert(VAlias("Vault", "Other") and VChangeName("Other", "Vault"))
+            return first, count("Other")
+        end, {2, 2}},
+        {"thread", function()
+            assert(VOpen("Vault", "secret"))
+            return Thread(function() return count("Vault") end):join()
+        end, {2}},
+        {"reopened", function()
+            assert(VOpen("Vault", "secret") and VClose("Vault"))
+            return outcome(VOpen("Vault", "secret")), count("Vault")
+        end, {"done", 2}},
+    }
+    for _, road in ipairs(roads) do
+        local other, got = NewContext(), nil
+        other:run(function()
+            assert(VOpenAnalysis("vault.rzd"))
+            got = {road[2]()}
+        end)
+        other:close()
+        equal(got, road[3], road[1])
+    end
+    equal(VNbRec("Vault"), 2)
+end)
+
 case("a file that is not open gives the identifications kept in its data file", function()
     local analysis, file = ("0123456789ABCDEF"):rep(2), ("11111111AAAAAAAA"):rep(2)
     WriteAnalysis("shop.rzd", {Name = "Shop", GUID = analysis, Files = {
