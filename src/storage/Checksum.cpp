@@ -134,7 +134,12 @@ uint32_t dwChecksumOfChange(uint32_t dwFormer, const void* pOld, const void* pNe
     uint32_t dwRegister = 0;
     for (std::size_t nDone = 0; nDone < nSize; nDone += Chunk) {
         const std::size_t nPart = std::min(Chunk, nSize - nDone);
-        for (std::size_t i = 0; i < nPart; ++i) abyChange[i] = pbyOld[nDone + i] ^ pbyNew[nDone + i];
+        std::size_t i = 0;
+        // By words, then bytes: a record's header is a word or two.
+        for (; i + 8 <= nPart; i += 8)
+            StoreLE<uint64_t>(&abyChange[i],
+                              LoadLE<uint64_t>(pbyOld + nDone + i) ^ LoadLE<uint64_t>(pbyNew + nDone + i));
+        for (; i < nPart; ++i) abyChange[i] = pbyOld[nDone + i] ^ pbyNew[nDone + i];
         dwRegister = ~dwChecksum(abyChange.data(), nPart, ~dwRegister);
     }
     return dwFormer ^ clAfter.dwPast(dwRegister);

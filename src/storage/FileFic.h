@@ -340,6 +340,8 @@ private:
     /// Before a place changes: its check takes the new content, and keeps that of the content that it replaces, so
     /// that the place passes whichever of the two a death leaves. `nOffset` and `nSize` give the part that changes.
     void __xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize, bool bInChange);
+    /// The check that such a write takes, into `pbyCheck`; false when it keeps the one it has, or the file has none.
+    bool __xbMakeCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize, uint8_t* pbyCheck);
     void __xReadImage(int64_t llRecord, uint8_t* pbyImage);
     uint8_t __xbyState(int64_t llRecord);
     const uint8_t* __xpbyEncoded(const uint8_t* pbyImage);

@@ -88,7 +88,9 @@ bool CFileFic::__xbMendHeaders(bool bDeleteInvalid) {
                 continue;
             }
         }
-        const uint8_t byState = __xbyState(llRecord);
+        // The place that passed holds its state, unless the redo area speaks for it.
+        const bool bRead = m_bChecked && llRecord != m_llRedoRecord && llRecord != m_llRedoSource;
+        const uint8_t byState = bRead ? m_abyLinked[0] : __xbyState(llRecord);
         if (CRecordVX::s_bValidState(byState)) {
             bInTransaction |= (byState & recordstate::InTransaction) != 0;
             continue;

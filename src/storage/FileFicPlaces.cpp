@@ -135,9 +135,16 @@ bool CFileFic::__bMatches(int64_t llRecord, const uint8_t* pbyStored, const uint
 
 void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize,
                              bool bInChange) {
-    if (!m_bChecked) return;
-    m_abyChecked.resize(m_nPlaceSize);
     uint8_t abyCheck[CheckSize];
+    if (!__xbMakeCheck(llRecord, pbyPart, nOffset, nSize, abyCheck)) return;
+    if (bInChange) return _xWriteInPlace(__oCheck(llRecord), abyCheck, CheckSize);
+    m_bUnflushed = true;
+    m_clBytes.xWrite(__oCheck(llRecord), abyCheck, CheckSize);
+}
+
+bool CFileFic::__xbMakeCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t nOffset, uint32_t nSize,
+                             uint8_t* pbyCheck) {
+    if (!m_bChecked) return false;
     // A place that a read found whole in this hold of the header lock, with nothing written since, is still so: its
     // sum is the former one, and the new one follows from the bytes that change alone, so that neither the place nor
     // its check is read again. The new sum is that of the place as the read found it with the part written: were the
@@ -154,28 +161,26 @@ void CFileFic::__xWriteCheck(int64_t llRecord, const uint8_t* pbyPart, uint32_t 
             if (m_clPastHeader.nGetZeros() != nAfter) m_clPastHeader = CChecksumShift(nAfter);
             dwNew = dwChecksumOfChange(dwFormer, &m_stPassed.abyFirst[nOffset], pbyPart, nSize, m_clPastHeader);
         }
-        StoreLE<uint32_t>(abyCheck, dwNew);
-        StoreLE<uint32_t>(abyCheck + 4, dwFormer);
-        if (bInChange) return _xWriteInPlace(__oCheck(llRecord), abyCheck, CheckSize);
-        m_bUnflushed = true;
-        return m_clBytes.xWrite(__oCheck(llRecord), abyCheck, CheckSize);
+        StoreLE<uint32_t>(pbyCheck, dwNew);
+        StoreLE<uint32_t>(pbyCheck + 4, dwFormer);
+        return true;
     }
+    m_abyChecked.resize(m_nPlaceSize);
     const bool bBoth = m_clBytes.bReadMappedTwo(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize,
-                                                __oCheck(llRecord), abyCheck, CheckSize);
+                                                __oCheck(llRecord), pbyCheck, CheckSize);
     const bool bWhole =
         bBoth || m_clBytes.xnRead(__oPlace(llRecord), m_abyChecked.data(), m_nPlaceSize) == m_nPlaceSize;
     const uint32_t dwFormer = dwChecksum(m_abyChecked.data(), m_nPlaceSize);
     // Only what passed its check is vouched for again: a damaged place keeps failing after a write of a part of it,
     // and after a write of the whole of it whose writer dies before the place.
-    const bool bSound = (bBoth || (bWhole && m_clBytes.xnRead(__oCheck(llRecord), abyCheck, CheckSize) == CheckSize)) &&
-                        (dwFormer == LoadLE<uint32_t>(abyCheck) || dwFormer == LoadLE<uint32_t>(abyCheck + 4));
-    if (!bSound && nSize < m_nPlaceSize) return;
+    const bool bSound = (bBoth || (bWhole && m_clBytes.xnRead(__oCheck(llRecord), pbyCheck, CheckSize) == CheckSize)) &&
+                        (dwFormer == LoadLE<uint32_t>(pbyCheck) || dwFormer == LoadLE<uint32_t>(pbyCheck + 4));
+    if (!bSound && nSize < m_nPlaceSize) return false;
     std::memcpy(&m_abyChecked[nOffset], pbyPart, nSize);
-    StoreLE<uint32_t>(abyCheck, dwChecksum(m_abyChecked.data(), m_nPlaceSize));
-    StoreLE<uint32_t>(abyCheck + 4, bSound ? dwFormer : LoadLE<uint32_t>(abyCheck));
-    if (bInChange) return _xWriteInPlace(__oCheck(llRecord), abyCheck, CheckSize);
-    m_bUnflushed = true;
-    m_clBytes.xWrite(__oCheck(llRecord), abyCheck, CheckSize);
+    const uint32_t dwNew = dwChecksum(m_abyChecked.data(), m_nPlaceSize);
+    StoreLE<uint32_t>(pbyCheck, dwNew);
+    StoreLE<uint32_t>(pbyCheck + 4, bSound ? dwFormer : dwNew);
+    return true;
 }
 
 void CFileFic::__xReadImage(int64_t llRecord, uint8_t* pbyImage) {
@@ -428,9 +433,13 @@ void CFileFic::xWrite(int64_t oOffset, const void* pData, uint32_t nSize, uint32
         // A reindexation marks each record so. No count moves, and a torn write leaves a valid header.
         const CReadScope clKeepingTheSize(*this);
         __xRequireRecord(llRecord);
-        __xWriteCheck(llRecord, static_cast<const uint8_t*>(pData), 0, nSize, false);
+        uint8_t abyCheck[CheckSize];
         m_bUnflushed = true;
-        m_clBytes.xWrite(oOffset, pData, nSize);
+        // The check first, then the part, as always; one guard covers both where the mapping takes them.
+        if (__xbMakeCheck(llRecord, static_cast<const uint8_t*>(pData), 0, nSize, abyCheck))
+            m_clBytes.xWriteTwo(__oCheck(llRecord), abyCheck, CheckSize, oOffset, pData, nSize);
+        else
+            m_clBytes.xWrite(oOffset, pData, nSize);
     } else {
         xInChange(nullptr, [&] {
             __xRequireRecord(llRecord);

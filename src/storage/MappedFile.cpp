@@ -276,15 +276,39 @@ void CMappedFile::xWrite(int64_t oOffset, const void* pData, uint32_t nSize) {
     if (uint8_t* pbyMappedBytes = m_bWritesInPlace ? pbyMapped(oOffset, nSize) : nullptr) {
         // What survives a killed process depends on the order of the writes, which the guard keeps.
         if (bGuardedCopy(pbyMappedBytes, pData, nSize, pbyMappedBytes)) return;
-        // A write through the stream would fill the gap with zeros and hide the loss.
-        CXError clError;
-        clBeginStreamError(&clError).SetSystemError(EIO);
-        clError.AddUserMessageFirst(err::WriteFailed, m_piStream->pszGetName());
-        clError.AddInfo(EIT_SRCFILE, m_piStream->pszGetName());
-        xThrowStreamError(&clError);
+        __xThrowLostWrite();
     }
     m_piStream->xWrite(oOffset, pData, nSize);
     if (oOffset + nSize > m_oExtent) SetExtent(oOffset + nSize);
+}
+
+void CMappedFile::xWriteTwo(int64_t oFirst, const void* pFirst, uint32_t nFirst, int64_t oSecond, const void* pSecond,
+                            uint32_t nSecond) {
+    uint8_t* pbyFirst = m_bWritesInPlace && nFirst != 0 ? pbyMapped(oFirst, nFirst) : nullptr;
+    uint8_t* pbySecond = pbyFirst && nSecond != 0 ? pbyMapped(oSecond, nSecond) : nullptr;
+    if (!pbySecond) {
+        xWrite(oFirst, pFirst, nFirst);
+        return xWrite(oSecond, pSecond, nSecond);
+    }
+    ++m_llWrites;
+    const uint8_t* pbyLow = std::min(pbyFirst, pbySecond);
+    const uint8_t* pbyEnd = std::max(pbyFirst + nFirst, pbySecond + nSecond);
+    // The copies are made in their order, as the two writes would be.
+    if (!bGuarded(pbyLow, static_cast<std::size_t>(pbyEnd - pbyLow), [&] {
+            std::memcpy(pbyFirst, pFirst, nFirst);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            std::memcpy(pbySecond, pSecond, nSecond);
+        }))
+        __xThrowLostWrite();
+}
+
+// A write through the stream would fill the gap with zeros and hide the loss.
+void CMappedFile::__xThrowLostWrite() const {
+    CXError clError;
+    clBeginStreamError(&clError).SetSystemError(EIO);
+    clError.AddUserMessageFirst(err::WriteFailed, m_piStream->pszGetName());
+    clError.AddInfo(EIT_SRCFILE, m_piStream->pszGetName());
+    xThrowStreamError(&clError);
 }
 
 bool CMappedFile::bReadMapped(int64_t oOffset, void* pBuffer, uint32_t nSize) const {

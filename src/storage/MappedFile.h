@@ -65,6 +65,10 @@ public:
     /// Returns the number of bytes that were there.
     uint32_t xnRead(int64_t oOffset, void* pBuffer, uint32_t nSize);
     void xWrite(int64_t oOffset, const void* pData, uint32_t nSize);
+    /// Writes the first range, then the second, as two calls of xWrite would, with one guard for both where both are
+    /// written through the mapping.
+    void xWriteTwo(int64_t oFirst, const void* pFirst, uint32_t nFirst, int64_t oSecond, const void* pSecond,
+                   uint32_t nSecond);
     /// Whether a killed process leaves that write either done or not begun.
     bool bWriteIsAtomic(int64_t oOffset, uint32_t nSize) const;
     /// Writes zeros from the extent up to `oSize`.
@@ -74,6 +78,8 @@ public:
     uint64_t llGetWrites() const { return m_llWrites; }
 
 private:
+    [[noreturn]] void __xThrowLostWrite() const;
+
     CRef<IXStream> m_piStream;
     int m_hDescriptor = -1;  ///< -1 when the file is not to be mapped
     bool m_bWritesInPlace = false;

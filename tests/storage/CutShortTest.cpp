@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/DiskFile.h"
 #include "storage/Checksum.h"
@@ -164,6 +165,14 @@ TEST(CutShort, APageThatAnotherProgramCutsOffFailsWhereItIsCopiedAndEndsTheProce
     EXPECT_STREQ(clWrite.pszGetInfo(EIT_SRCFILE), pclDisk->pszGetName());
     EXPECT_EQ(CDiskFile::oGetSize(sPath.c_str()), Page) << "a write must not fill the gap with zeros";
     clBytes.xWrite(Page - 8, abyRead, 8);
+    // Two ranges under one guard: the first is written, as a write of its own would be, and then the second fails.
+    const uint8_t abyFirst[4] = {1, 2, 3, 4};
+    const CXError clWriteTwo = clThrownBy([&] { clBytes.xWriteTwo(Page - 4, abyFirst, 4, 2 * Page, abyRead, 8); });
+    EXPECT_EQ(clWriteTwo.dwGetSystemErrorCode(), uint32_t{EIO});
+    EXPECT_EQ(CDiskFile::oGetSize(sPath.c_str()), Page);
+    uint8_t abyBack[4] = {};
+    ASSERT_TRUE(clBytes.bReadMapped(Page - 4, abyBack, sizeof abyBack));
+    EXPECT_EQ(std::vector<uint8_t>(abyBack, abyBack + 4), std::vector<uint8_t>(abyFirst, abyFirst + 4));
 
     // A fault outside a copy is not the engine's to handle: it goes on to the handler of the process, if any.
     const auto bDiedOfTheFault = [](int nStatus) {
