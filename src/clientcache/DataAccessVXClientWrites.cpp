@@ -50,8 +50,9 @@ void CDataAccessVXClient::__DeleteFromPages(int64_t llRecord) {
 }
 
 void CDataAccessVXClient::__UpdateLocksAfterWrite(int64_t llRecord, eLOCKTYPE eOld, eLOCKTYPE eNew, uint16_t wCounter) {
-    // A write that asks for no lock, or for the table's default, leaves the record unlocked.
-    if (bIsLock(eOld) && !bIsLock(eNew))
+    // A write that asks for no lock leaves the record unlocked; one that asks nothing of the locks keeps the lock that
+    // the context held, as the server does, which other accesses of this process must still meet.
+    if (bIsLock(eOld) && eNew == eLOCKTYPE::NoLock)
         m_pclCacheEnreg->xSetRecordUnlocked(llRecord);
     else if (bIsLock(eNew) && eOld != eNew)
         m_pclCacheEnreg->xSetRecordLockedLocal(this, llRecord, wCounter, eNew, CLockDescVXClient::OfContext,

@@ -179,11 +179,14 @@ TEST_F(ServerAccess, AWriteTakesTheStoredRecordAndALock) {
     const Bytes abySent = clServer.astReceived().back().abyBody;
     EXPECT_EQ(Bytes(abySent.begin(), abySent.begin() + 8), w(Reference) + w(opt::LockWrite));
 
-    // A modification with a lock keeps it, one without releases it.
+    // A modification with a lock keeps it, and so does one that asks nothing of the locks, as the server does; one
+    // without a lock releases it.
     clServer.Answer(F::ModifieRecord, abyStandardReply(reply::Answer, {abyRecord(9, "Anna"), w(0)}));
     clAccess.xVModifie(recnum::Current, opt::LockWrite);
     EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::Write);
     clAccess.xVModifie(recnum::Current, 0);
+    EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::Write);
+    clAccess.xVModifie(recnum::Current, opt::LockNo);
     EXPECT_EQ(clAccess.pclGetCacheEnreg()->eGetRecordLockType(9), eLOCKTYPE::NotAsked);
 }
 

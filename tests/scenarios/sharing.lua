@@ -542,6 +542,41 @@ case("a browse refuses a record that another came to hold against reads after it
     assert(process:close())
 end)
 
+-- A browse of a thread that meets a record that this process holds, which its window read ahead, is refused it or
+-- reads it once it is free, as it was put back: the holder's change of it, which asked nothing of the locks, kept the
+-- lock, and the reader never sees what it was changed to meanwhile.
+case("a browse that meets a record that another thread holds and changes never reads it changed", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    -- The reader tries for seconds, well beyond the time the record is held.
+    V.NbRetry, V.NbRetryRead = 2000, 2000
+    for id = 1, 4 do assert(add("Counter", {Id = id, Count = id})) end
+    for _, name in ipairs {"ahead", "held", "reading"} do os.remove(name) end
+    local reader = Thread(function()
+        local read = File("Counter")
+        assert(VReadFirst("Counter", "Id") and VReadNext("Counter", "Id"))
+        write_file("ahead", "")
+        while not read_file("held") do Sleep(10) end
+        write_file("reading", "")
+        local found, _, code = VReadNext("Counter", "Id")
+        return found and {read.Id, read.Count} or code
+    end)
+    while not read_file("ahead") do Sleep(10) end
+    assert(VReadSeekFirst("Counter", "Id", 3, vLockReadWrite))
+    write_file("held", "")
+    while not read_file("reading") do Sleep(10) end
+    Sleep(200)
+    for _, count in ipairs {-1, 3} do
+        counter.Count = count
+        assert(VModify("Counter"))
+        Sleep(300)
+    end
+    assert(VUnlockRecNum("Counter", 3))
+    -- A local file refuses the lock of another context of the process at once; a server's client waits for it.
+    local met = reader:join()
+    if met ~= 70100 then equal(met, {3, 3}) end
+end)
+
 case("a browse reads up to a record that another context holds for reading, from either end", function()
     local counter = open_counters()
     assert(VCreation("Counter"))
