@@ -659,7 +659,7 @@ std::span<const stFunctionRow> astAccessFunctions() {
     return gastRows;
 }
 
-CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) {
+CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) : m_stCall(stCall), m_dwReference(dwReference) {
     const stPeerSession& stSession = stCall.xstSession();
     m_pclContext = stCall.clPeer.pclFindContext(stSession.nContext);
     if (m_pclContext) m_pstAccess = m_pclContext->pstFindAccess(dwReference);
@@ -672,6 +672,17 @@ CAccessInUse::CAccessInUse(stRequest& stCall, uint32_t dwReference) {
     if (m_pstAccess->bOpenOnUse && !bRunsUnopened(stCall.eGetFunction())) {
         xOpenAsFirstUse(*m_pstAccess, m_pstAccess->pclAccess->pzGetPassword());
         m_pstAccess->bOpenOnUse = false;
+    }
+}
+
+CAccessInUse::~CAccessInUse() {
+    if (!m_pstAccess || !m_clLock.owns_lock()) return;
+    try {
+        // The request may have closed the access.
+        m_pstAccess = m_pclContext->pstFindAccess(m_dwReference);
+        if (m_pstAccess) AnnounceRecordLocksOfRequest(m_stCall, *this);
+    } catch (...) {
+        // The other clients then learn of the lock when it is met on the server, as before the announcement.
     }
 }
 

@@ -1,13 +1,18 @@
 // Locks of files and records. Each client context has a local context of its own, so that their locks conflict as two
 // programs' would; every client that uses the file hears of each lock taken or released.
 #include "access/DataAccess.h"
+#include "access/TableAccess.h"
 #include "base/XMalloc.h"
 #include "items/Record.h"
 #include "platform/server/Families.h"
 #include "platform/server/Peer.h"
 #include "platform/server/ServedAccess.h"
 #include "platform/server/Server.h"
+#include "storage/FileFic.h"
+#include "storage/FileUser.h"
+#include "storage/Locks.h"
 #include "storage/Options.h"
+#include "tables/TableVX.h"
 
 namespace {
 
@@ -50,6 +55,38 @@ void AnnounceAllReleased(stRequest& stCall, CAccessInUse& clUse) {
     for (const int64_t llRecord : setRecords) Announce(stCall, clUse, false, llRecord, eLOCKTYPE::NoLock);
     if (clUse.stGet().bFileLockAnnounced) Announce(stCall, clUse, true, 0, eLOCKTYPE::NoLock);
 }
+
+/// The locks of the file of a table access, and the number of the context that holds the access's locks in them.
+std::pair<const CLocks*, uint32_t> stLocksOf(CDataAccess& clAccess) {
+    auto* pclAccess = dynamic_cast<CTableAccess*>(&clAccess);
+    const auto* pclTable = pclAccess ? dynamic_cast<const CTableVX*>(pclAccess->pclGetTable()) : nullptr;
+    CFileFic* pclFic = pclTable ? pclTable->pclGetFileFic() : nullptr;
+    if (!pclFic) return {nullptr, 0};
+    return {&pclFic->clGetLocks(), CFileUser(pclAccess).nGetContextID()};
+}
+
+}  // namespace
+
+void AnnounceRecordLocksOfRequest(stRequest& stCall, CAccessInUse& clUse) {
+    stServedAccess& stAccess = clUse.stGet();
+    if (!stAccess.pclAccess) return;
+    CDataAccess& clAccess = clUse.clGet();
+    const auto [pclLocks, nContext] = stLocksOf(clAccess);
+    if (!pclLocks) return;
+    // A read without a lock, or a write, may have let go of a lock that the others know of.
+    const std::set<int64_t> setAnnounced = stAccess.setRecordLocksAnnounced;
+    for (const int64_t llRecord : setAnnounced)
+        if (!bLocks(pclLocks->eGetLockTypeOnRecord(nContext, llRecord)))
+            Announce(stCall, clUse, false, llRecord, eLOCKTYPE::NoLock);
+    // A read that locks leaves the access on the record that it locked.
+    const CRecord* pclCurrent = clAccess.bGetVEnDehors() ? nullptr : clAccess.pclGetCurrentRecord();
+    const int64_t llCurrent = pclCurrent ? pclCurrent->llGetRecNum() : 0;
+    if (llCurrent < 1 || stAccess.setRecordLocksAnnounced.contains(llCurrent)) return;
+    if (const eLOCKTYPE eHeld = pclLocks->eGetLockTypeOnRecord(nContext, llCurrent); bLocks(eHeld))
+        Announce(stCall, clUse, false, llCurrent, eHeld);
+}
+
+namespace {
 
 uint32_t dwVBloqueFichier(stRequest& stCall) {
     CAccessInUse clUse(stCall, stCall.clFields.Read<uint32_t>());

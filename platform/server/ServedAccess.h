@@ -10,6 +10,7 @@
 #include "platform/server/Request.h"
 #include "platform/server/ServedContext.h"
 
+class CAccessInUse;
 class CDataAccess;
 class CRZBuffer;
 class CServer;
@@ -55,15 +56,26 @@ void WritePagePosition(CRZBuffer& clPart, CVXClient* pclForm, CDataAccess& clAcc
 
 /// The access of a reference with its context, whose lock is held as long as the object lives. Throws a CXError for a
 /// reference that the connection does not know.
+/// Announces to the other clients the changes of the access's record locks that its last request made besides the
+/// lock commands: the lock that a read took on the record that it read, and the release of an announced lock that a
+/// read or a write let go of. Their caches refuse a record held against reads only by a lock they know of.
+void AnnounceRecordLocksOfRequest(stRequest& stCall, CAccessInUse& clUse);
+
 class CAccessInUse {
 public:
     CAccessInUse(stRequest& stCall, uint32_t dwReference);
+    /// Tells the other clients of the record locks that the request took or let go of by its reads and writes.
+    ~CAccessInUse();
+    CAccessInUse(const CAccessInUse&) = delete;
+    CAccessInUse& operator=(const CAccessInUse&) = delete;
 
     CServedContext& clGetContext() const { return *m_pclContext; }
     stServedAccess& stGet() const { return *m_pstAccess; }
     CDataAccess& clGet() const { return *m_pstAccess->pclAccess; }
 
 private:
+    stRequest& m_stCall;
+    const uint32_t m_dwReference;
     std::shared_ptr<CServedContext> m_pclContext;
     std::unique_lock<std::recursive_mutex> m_clLock;
     stServedAccess* m_pstAccess = nullptr;

@@ -542,6 +542,121 @@ case("a browse refuses a record that another came to hold against reads after it
     assert(process:close())
 end)
 
+-- Holds the record of the number given by a read that locks it for reading and writing, changes it when the file
+-- "change" appears, and puts it back and lets it go when the file "done" appears.
+role("hold by a locking read", function(number)
+    local counter = open_counters()
+    assert(VReadSeekFirst("Counter", "Id", tonumber(number), vLockReadWrite))
+    write_file("held", "")
+    local deadline = os.time() + 120
+    while not read_file("change") and os.time() < deadline do Sleep(10) end
+    counter.Count = -1
+    assert(VModify("Counter"))
+    write_file("changed", "")
+    while not read_file("done") and os.time() < deadline do Sleep(10) end
+    counter.Count = tonumber(number)
+    assert(VModify("Counter") and VUnlockRecNum("Counter", tonumber(number)))
+end)
+
+-- A record that another context, thread or process holds by a read that locks it against reads is refused to the reads that
+-- ask for no lock type, before and after the holder changes it, as it is once the holder locks it by the lock command:
+-- by a read by number of the copy that the browse brought, by the browse that read it ahead and by a second browse.
+-- Only a read without a lock passes. Once it is free, the read finds the record as it was put back.
+case("a record that another holds by a locking read is refused to plain reads, before and after it changes", function()
+    local counter = open_counters()
+    assert(VCreation("Counter"))
+    V.NbRetry = 1
+    for id = 1, 4 do assert(add("Counter", {Id = id, Count = id})) end
+    local other = NewContext()
+    other:run(function() open_counters() end)
+    local process
+    local holders = {
+        context = {
+            take = function() other:run(function() assert(VReadSeekFirst("Counter", "Id", 3, vLockReadWrite)) end) end,
+            change = function()
+                other:run(function()
+                    File("Counter").Count = -1
+                    assert(VModify("Counter"))
+                end)
+            end,
+            free = function()
+                other:run(function()
+                    File("Counter").Count = 3
+                    assert(VModify("Counter") and VUnlockRecNum("Counter", 3))
+                end)
+            end,
+        },
+        -- A thread works on a copy of the context, with its files.
+        thread = {
+            take = function()
+                for _, name in ipairs {"held", "change", "changed", "done"} do os.remove(name) end
+                process = Thread(function()
+                    local deadline = os.time() + 120
+                    assert(VReadSeekFirst("Counter", "Id", 3, vLockReadWrite))
+                    write_file("held", "")
+                    while not read_file("change") and os.time() < deadline do Sleep(10) end
+                    File("Counter").Count = -1
+                    assert(VModify("Counter"))
+                    write_file("changed", "")
+                    while not read_file("done") and os.time() < deadline do Sleep(10) end
+                    File("Counter").Count = 3
+                    assert(VModify("Counter") and VUnlockRecNum("Counter", 3))
+                end)
+                while not read_file("held") do Sleep(10) end
+            end,
+            change = function()
+                write_file("change", "")
+                while not read_file("changed") do Sleep(10) end
+            end,
+            free = function()
+                write_file("change", "")
+                write_file("done", "")
+                process:join()
+            end,
+        },
+        process = {
+            take = function()
+                for _, name in ipairs {"held", "change", "changed", "done"} do os.remove(name) end
+                process = start("hold by a locking read", 3)
+                while not read_file("held") do Sleep(10) end
+            end,
+            change = function()
+                write_file("change", "")
+                while not read_file("changed") do Sleep(10) end
+            end,
+            free = function()
+                write_file("change", "")
+                write_file("done", "")
+                assert(process:close())
+            end,
+        },
+    }
+    local function step(command)
+        local result, _, code = command("Counter", "Id")
+        return code or result and counter.Id
+    end
+    local function by_number() return select(3, VRead("Counter", 3)) or counter.Count end
+    for _, name in ipairs {"context", "thread", "process"} do
+        local holder = holders[name]
+        for _, changed in ipairs {false, true} do
+            local what = name .. (changed and ", changed" or "")
+            -- The browse stands on the record, whose copy it keeps while the holder changes it.
+            equal({step(VReadFirst), step(VReadNext), step(VReadNext)}, {1, 2, 3}, what)
+            holder.take()
+            if changed then holder.change() end
+            -- Another process's lock is announced in its own time; a lock of this process is known at once.
+            local first = by_number()
+            if name == "process" then first = awaited(by_number, 70100) end
+            equal(first, 70100, what .. ": the read by number")
+            equal({step(VReadPrevious), step(VReadNext), counter.Id}, {2, 70100, 2}, what .. ": the browse")
+            equal({step(VReadFirst), step(VReadNext), step(VReadNext)}, {1, 2, 70100}, what .. ": a second browse")
+            equal(step(VReadNextNoLock), 3, what .. ": a read without a lock")
+            holder.free()
+            equal(awaited(by_number, 3), 3, what .. ": the read once it is free")
+        end
+    end
+end)
+
 -- A browse of a thread that meets a record that this process holds, which its window read ahead, is refused it or
 -- reads it once it is free, as it was put back: the holder's change of it, which asked nothing of the locks, kept the
 -- lock, and the reader never sees what it was changed to meanwhile.
