@@ -160,6 +160,13 @@ void CVXFile::__xCatchUp(bool bChange) {
         m_bStateKnown = false;
         _xRefresh();
     }
+    // The state may have been read before this lock was taken, while another process wrote the older copy and then the
+    // newer: only the newer was whole then, and its sequence numbers still say that the state is current. Whether a
+    // change was cut short is judged by a reading made under the lock.
+    if (_bNeedsRecovery()) {
+        m_bStateKnown = false;
+        _xRefresh();
+    }
     _vxCheckUsable();
     if (!_bNeedsRecovery()) return;
     if (m_pclLeader->m_clLocks.bUnlockedRead()) throw CXUnlockedReadFailed();

@@ -315,4 +315,33 @@ TEST(CutShort, TheStateThatAnOlderEngineWroteIsRead) {
     EXPECT_EQ(clSet->llAdd("four"), 4);
 }
 
+// A reader without the header lock reads the two copies of the state one after the other: a writer may write the older
+// one meanwhile and then the newer, leaving only the newer whole in what was read although both are whole by the time
+// the reader takes the lock. Under the lock that state is read again before the file is taken for one whose change was
+// cut short; a copy that stays torn is still taken so.
+TEST(CutShort, AStateReadAcrossAnotherWriteIsReadAgainUnderTheLockBeforeItCountsAsCutShort) {
+    constexpr uint32_t StateOffset = 256;
+    constexpr uint32_t StateRoom = 256;
+    for (const bool bWriteEnds : {true, false}) {
+        SCOPED_TRACE(bWriteEnds ? "the write ends" : "the copy stays torn");
+        const CTempFolder clFolder;
+        CFileSet clSet(clFolder, eCREATE::CreateAlways);
+        clSet.llAdd("one");
+        std::fstream clFile(clSet.m_clIndex.pszGetName(), std::ios::in | std::ios::out | std::ios::binary);
+        std::array<std::array<char, StateRoom>, 2> aabyCopies{};
+        for (uint32_t nCopy = 0; nCopy < 2; ++nCopy)
+            clFile.seekg(StateOffset + nCopy * StateRoom).read(aabyCopies[nCopy].data(), StateRoom);
+        const uint32_t nOlder = LoadLE<uint64_t>(&aabyCopies[0][8]) < LoadLE<uint64_t>(&aabyCopies[1][8]) ? 0 : 1;
+        const uint32_t oOlder = StateOffset + nOlder * StateRoom;
+        std::array<char, 4> abyTorn = {aabyCopies[nOlder][0], aabyCopies[nOlder][1], aabyCopies[nOlder][2],
+                                       static_cast<char>(~aabyCopies[nOlder][3])};
+        clFile.seekp(oOlder).write(abyTorn.data(), abyTorn.size()).flush();
+
+        CFileSet clReader(clFolder, eCREATE::OpenExisting);
+        if (bWriteEnds) clFile.seekp(oOlder).write(aabyCopies[nOlder].data(), abyTorn.size()).flush();
+        EXPECT_EQ(clReader.nBrowse(), bWriteEnds ? 0u : 71502u);
+        EXPECT_EQ(CFileSet(clFolder, eCREATE::OpenExisting).nBrowse(), bWriteEnds ? 0u : 71502u);
+    }
+}
+
 }  // namespace
